@@ -1,0 +1,103 @@
+#include "graphics/ImagePoolRef.h"
+
+#include "graphics/MemoryImage.h"
+#include "shell/PyxoAppBase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Pyxo::ImagePoolEntry;
+using Pyxo::ImagePoolRef;
+using Pyxo::MemoryImage;
+
+// Counts its own destruction, so the tests see when an unshared image is freed.
+struct CountedImage : MemoryImage {
+    int* deaths;
+    explicit CountedImage(int* counter) : MemoryImage(nullptr), deaths(counter) {}
+    ~CountedImage() override { ++*deaths; }
+};
+
+TEST(ImagePoolRef, CopiesCountTheSharedEntry)
+{
+    ImagePoolEntry entry;
+    {
+        ImagePoolRef first(&entry);
+        EXPECT_EQ(entry.mRefCount, 1);
+        ImagePoolRef second(first);
+        EXPECT_EQ(entry.mRefCount, 2);
+        ImagePoolRef third;
+        third = second;
+        EXPECT_EQ(entry.mRefCount, 3);
+        third = third; // self-assignment keeps the count
+        EXPECT_EQ(entry.mRefCount, 3);
+        second.Release();
+        EXPECT_EQ(entry.mRefCount, 2);
+        EXPECT_EQ(static_cast<MemoryImage*>(second), nullptr);
+    }
+    // The last release leaves the entry in place for the application's sweep.
+    EXPECT_EQ(entry.mRefCount, 0);
+    ImagePoolRef none(static_cast<ImagePoolEntry*>(nullptr));
+    EXPECT_EQ(static_cast<MemoryImage*>(none), nullptr);
+}
+
+TEST(ImagePoolRef, AssigningAnEntryReleasesTheOldOne)
+{
+    ImagePoolEntry a;
+    ImagePoolEntry b;
+    ImagePoolRef ref(&a);
+    ref = &b;
+    EXPECT_EQ(a.mRefCount, 0);
+    EXPECT_EQ(b.mRefCount, 1);
+    ref = &b;
+    EXPECT_EQ(b.mRefCount, 1);
+}
+
+TEST(ImagePoolRef, UnsharedImageOutlivesTheOriginalWhileACopyHoldsIt)
+{
+    int deaths = 0;
+    auto* image = new CountedImage(&deaths);
+    auto original = std::make_unique<ImagePoolRef>();
+    *original = image;
+    ImagePoolRef copy(*original);
+    EXPECT_EQ(static_cast<MemoryImage*>(copy), image);
+
+    original.reset();
+    EXPECT_EQ(deaths, 0) << "a copy must never point at a deleted image";
+    EXPECT_EQ(static_cast<MemoryImage*>(copy), image);
+
+    copy.Release();
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(ImagePoolRef, AssignmentTakesOnlyTheSharedEntry)
+{
+    int deaths = 0;
+    ImagePoolEntry entry;
+    ImagePoolRef holder;
+    holder = new CountedImage(&deaths);
+    ImagePoolRef target(&entry);
+    target = holder;
+    EXPECT_EQ(entry.mRefCount, 0);
+    EXPECT_EQ(static_cast<MemoryImage*>(target), nullptr);
+
+    holder = static_cast<MemoryImage*>(holder); // holding it already: kept, not freed
+    EXPECT_EQ(deaths, 0);
+    holder = static_cast<MemoryImage*>(nullptr);
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(ImagePoolRef, ReleasingTheLastReferenceRaisesTheCleanUpFlag)
+{
+    Pyxo::PyxoAppBase app;
+    ImagePoolEntry entry;
+    ImagePoolRef first(&entry);
+    ImagePoolRef second(first);
+    first.Release();
+    EXPECT_FALSE(app.mCleanSharedImages);
+    second.Release();
+    EXPECT_TRUE(app.mCleanSharedImages) << "the sweep after the next update frees the entry";
+    EXPECT_EQ(entry.mImage, nullptr);
+}
+
+} // namespace
