@@ -1,5 +1,7 @@
 #include "fuzz/FuzzTargets.h"
 
+#include "graphics/DescParser.h"
+#include "graphics/FontData.h"
 #include "graphics/GifDecoder.h"
 #include "graphics/Jpeg2000Decoder.h"
 #include "graphics/JpegCodec.h"
@@ -7,10 +9,15 @@
 #include "graphics/PngCodec.h"
 #include "graphics/TgaDecoder.h"
 #include "graphics/XMLParser.h"
+#include "platform/audio/AuDecoder.h"
+#include "platform/audio/OggDecoder.h"
+#include "platform/audio/WavDecoder.h"
 #include "platform/log/Log.h"
 #include "tools/pak/PakWriter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,16 +64,20 @@ void PakArchive(std::span<const uint8_t> data)
     }
 }
 
-void XmlDocument(std::span<const uint8_t> data)
+// Mounts the bytes as the one file of an in-memory pack, so that a reader runs over the pack layer as it does in
+// the game. False when the archive cannot be built.
+bool ServeAsFile(std::span<const uint8_t> data, const char* name, PakInterface& pak)
 {
-    // Served from an archive, so the reader runs over the pack layer as it does in the game.
     std::vector<uint8_t> archive;
     std::string error;
-    if (!PakTool::BuildPak({{"fuzz.xml", std::vector<uint8_t>(data.begin(), data.end()), 0}}, archive, error)) {
-        return;
-    }
+    return PakTool::BuildPak({{name, std::vector<uint8_t>(data.begin(), data.end()), 0}}, archive, error) &&
+           pak.AddPakBytes("fuzz.pak", std::move(archive));
+}
+
+void XmlDocument(std::span<const uint8_t> data)
+{
     PakInterface pak;
-    if (!pak.AddPakBytes("fuzz.pak", std::move(archive))) {
+    if (!ServeAsFile(data, "fuzz.xml", pak)) {
         return;
     }
     Pyxo::XMLParser parser;
@@ -77,6 +88,90 @@ void XmlDocument(std::span<const uint8_t> data)
     Pyxo::XMLItem item;
     while (parser.ReadItem(item)) {
     }
+}
+
+// Every parameter of every command through each conversion, definitions included.
+class ConvertingParser : public Pyxo::DescParser {
+public:
+    bool HandleCommand(const Pyxo::ListDataElement& params) override
+    {
+        if (params.size() > 0 && !params[0]->mIsList &&
+            static_cast<const Pyxo::SingleDataElement*>(params[0])->mString == L"Define") {
+            return HandleDefine(params);
+        }
+        for (size_t i = 1; i < params.size(); ++i) {
+            std::wstring text;
+            Pyxo::ListDataElement list;
+            std::vector<std::wstring> strings;
+            std::vector<int> ints;
+            std::vector<double> doubles;
+            Pyxo::Color color;
+            DataToString(params[i], text);
+            DataToList(params[i], list);
+            DataToStringVector(params[i], strings);
+            DataToIntVector(params[i], ints);
+            DataToDoubleVector(params[i], doubles);
+            DataToColor(params[i], color);
+        }
+        return true;
+    }
+};
+
+void Descriptor(std::span<const uint8_t> data)
+{
+    PakInterface pak;
+    if (!ServeAsFile(data, "fuzz.txt", pak)) {
+        return;
+    }
+    // The last byte (the high byte of a text's last unit) picks the reader: the font descriptor's commands, or
+    // every conversion with either separator.
+    const uint8_t mode = data.empty() ? 0 : data.back();
+    if ((mode & 1) == 0) {
+        Pyxo::FontData font;
+        font.Load(nullptr, "fuzz.txt");
+        return;
+    }
+    ConvertingParser parser;
+    parser.mCmdSep = (mode & 2) ? Pyxo::DescParser::CMDSEP_NO_INDENT : Pyxo::DescParser::CMDSEP_SEMICOLON;
+    parser.LoadDescriptor("fuzz.txt");
+}
+
+// Decodes the sound in pieces of varying length, then again from the start, and whole when it is small.
+void Sound(std::unique_ptr<Platform::SoundDecoder> decoder, uint8_t seed)
+{
+    if (decoder == nullptr) {
+        return;
+    }
+    const size_t frame = std::max<size_t>(decoder->Format().blockAlign, 1);
+    std::vector<uint8_t> piece(frame * 257);
+    for (size_t step = 0;; ++step) {
+        const size_t frames = 1 + (step * 37 + seed) % 257;
+        if (decoder->Read({piece.data(), frames * frame}) == 0) {
+            break;
+        }
+    }
+    if (decoder->Rewind()) {
+        decoder->Read({piece.data(), frame * (1 + seed % 5)});
+    }
+    if (decoder->Rewind() && decoder->TotalBytes() <= (1u << 22)) {
+        std::vector<uint8_t> whole(decoder->TotalBytes());
+        (void)Platform::DecodeWhole(*decoder, whole);
+    }
+}
+
+void WavSound(std::span<const uint8_t> data)
+{
+    Sound(Platform::WavDecoder::Open(Platform::ByteSoundSource(data)), data.empty() ? 0 : data.back());
+}
+
+void AuSound(std::span<const uint8_t> data)
+{
+    Sound(Platform::AuDecoder::Open(Platform::ByteSoundSource(data)), data.empty() ? 0 : data.back());
+}
+
+void OggSound(std::span<const uint8_t> data)
+{
+    Sound(Platform::OggDecoder::Open(Platform::ByteSoundSource(data)), data.empty() ? 0 : data.back());
 }
 
 void TgaImage(std::span<const uint8_t> data)
@@ -106,7 +201,8 @@ void J2KImage(std::span<const uint8_t> data)
 
 constexpr Target kTargets[] = {
     {"pak", PakArchive}, {"xml", XmlDocument}, {"tga", TgaImage}, {"gif", GifImage},
-    {"png", PngImage},   {"jpeg", JpegImage},  {"j2k", J2KImage},
+    {"png", PngImage},   {"jpeg", JpegImage},  {"j2k", J2KImage}, {"desc", Descriptor},
+    {"wav", WavSound},   {"au", AuSound},      {"ogg", OggSound},
 };
 
 } // namespace
