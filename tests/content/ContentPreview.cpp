@@ -3,14 +3,17 @@
 // 800 x 600 frame as PNG.
 //
 // usage: ilvane-content-preview DIALOG OUT.png [--data FOLDER] [--hide PATH]... [--var NAME=TEXT]...
-//                                [--texture PATH=TEXTURE]...
+//                                [--texture PATH=TEXTURE]... [--under DIALOG]... [--row PATH=TEXT]...
 //        ilvane-content-preview --scene SCENE OUT.png [--data FOLDER]   (e.g. scenes/cafe1.xml)
 // PATH names a control by its names from the dialog down, joined by '/' (right_part/expert_bkg); a hidden control
 // hides what lies in it. --texture gives a button or text the picture the game would give it. The application's
-// settings and files go to a scratch folder that is removed at the end.
+// settings and files go to a scratch folder that is removed at the end. --under draws another dialog beneath (the
+// menu's backdrop behind a book screen); --row adds a row to the list at PATH, checked and selected when the text
+// starts with '*'.
 #include "engine/ResourceIds.h"
 #include "engine/TMButton.h"
 #include "engine/TMDialog.h"
+#include "engine/TMList.h"
 #include "engine/TMText.h"
 #include "engine/TextVars.h"
 #include "engine/TextureTable.h"
@@ -93,7 +96,7 @@ TMCandyWidget* FindPath(TMCandyWidget* dialog, const std::string& path)
 int Usage()
 {
     std::fprintf(stderr, "usage: ilvane-content-preview DIALOG OUT.png [--data FOLDER] [--hide PATH]... "
-                         "[--var NAME=TEXT]... [--texture PATH=TEXTURE]...\n"
+                         "[--var NAME=TEXT]... [--texture PATH=TEXTURE]... [--under DIALOG]... [--row PATH=TEXT]...\n"
                          "       ilvane-content-preview --scene SCENE OUT.png [--data FOLDER]\n");
     return 2;
 }
@@ -129,6 +132,8 @@ int main(int argc, char** argv)
     fs::path data = ILVANE_DATA_FOLDER;
     std::vector<std::string> hidePaths;
     std::vector<std::pair<std::string, std::string>> textures;
+    std::vector<std::string> underNames;
+    std::vector<std::pair<std::string, std::string>> rows;
     std::map<std::string, std::wstring> variables = kSampleVariables;
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
@@ -149,6 +154,13 @@ int main(int argc, char** argv)
             if (equals == std::string::npos)
                 return Usage();
             textures.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        } else if (option == "--under") {
+            underNames.push_back(value);
+        } else if (option == "--row") {
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos)
+                return Usage();
+            rows.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         } else {
             return Usage();
         }
@@ -175,6 +187,16 @@ int main(int argc, char** argv)
     if (!interface) {
         std::fprintf(stderr, "cfg\\ui.xml: missing or not readable\n");
         return 1;
+    }
+    std::vector<std::unique_ptr<TMDialog>> unders;
+    for (const std::string& name : underNames) {
+        auto under = std::make_unique<TMDialog>(nullptr, app.get());
+        under->LoadByName(XmlSelectNode(*interface, "root"), name);
+        if (under->mWidgets.empty() && !under->GetNormalTextureSet()) {
+            std::fprintf(stderr, "%s: no such dialog in cfg\\ui.xml\n", name.c_str());
+            return 1;
+        }
+        unders.push_back(std::move(under));
     }
     auto* dialog = new TMDialog(nullptr, app.get());
     dialog->LoadByName(XmlSelectNode(*interface, "root"), dialogName);
@@ -206,10 +228,29 @@ int main(int argc, char** argv)
         else if (auto* text = dynamic_cast<TMText*>(widget))
             text->SetTextureAll(texture);
     }
+    for (const auto& [path, text] : rows) {
+        auto* list = dynamic_cast<TMList*>(FindPath(dialog, path));
+        if (!list) {
+            std::fprintf(stderr, "%s: no list %s\n", dialogName.c_str(), path.c_str());
+            delete dialog;
+            return 1;
+        }
+        const bool checked = !text.empty() && text[0] == '*';
+        list->AddItem(Platform::Utf8ToUtf16(checked ? text.substr(1) : text));
+        if (checked) {
+            list->SetCheckedItem(static_cast<int>(list->GetItems().size()) - 1);
+            list->SetSelection(static_cast<int>(list->GetItems().size()) - 1);
+        }
+    }
     for (const auto& [name, text] : variables)
         app->GetTextVars()->Set(name, text);
 
     Pyxo::WidgetManager& manager = *app->mWidgetManager;
+    for (const std::unique_ptr<TMDialog>& under : unders) {
+        manager.AddWidget(under.get());
+        under->SetVisible(true);
+        ShowAll(*under, {});
+    }
     manager.AddWidget(dialog);
     dialog->SetVisible(true);
     ShowAll(*dialog, hidden);
@@ -235,6 +276,8 @@ int main(int argc, char** argv)
         }
         Pyxo::Image* screen = manager.mImage;
         manager.mImage = &frame;
+        for (const std::unique_ptr<TMDialog>& under : unders)
+            under->MarkDirty();
         dialog->MarkDirty();
         manager.DrawScreen();
         manager.mImage = screen;
@@ -247,6 +290,9 @@ int main(int argc, char** argv)
     }
     manager.RemoveWidget(dialog);
     delete dialog;
+    for (const std::unique_ptr<TMDialog>& under : unders)
+        manager.RemoveWidget(under.get());
+    unders.clear();
     app.reset();
     if (!written) {
         std::fprintf(stderr, "%s: cannot be written\n", outputPath.c_str());
