@@ -3,14 +3,20 @@
 // 800 x 600 frame as PNG.
 //
 // usage: ilvane-content-preview DIALOG OUT.png [--data FOLDER] [--hide PATH]... [--var NAME=TEXT]...
-//                                [--texture PATH=TEXTURE]...
+//                                [--texture PATH=TEXTURE]... [--disable PATH]... [--over PATH]...
+//                                [--value PATH=N]...
 //        ilvane-content-preview --scene SCENE OUT.png [--data FOLDER]   (e.g. scenes/cafe1.xml)
 // PATH names a control by its names from the dialog down, joined by '/' (right_part/expert_bkg); a hidden control
-// hides what lies in it. --texture gives a button or text the picture the game would give it. The application's
+// hides what lies in it. --texture gives a button or text the picture the game would give it; --disable and --over
+// draw a control disabled or under the pointer; --value sets a slider or bar to N of 100, or ticks a check box
+// (N not 0). The application's
 // settings and files go to a scratch folder that is removed at the end.
 #include "engine/ResourceIds.h"
+#include "engine/TMBar.h"
 #include "engine/TMButton.h"
+#include "engine/TMCheckBox.h"
 #include "engine/TMDialog.h"
+#include "engine/TMSlider.h"
 #include "engine/TMText.h"
 #include "engine/TextVars.h"
 #include "engine/TextureTable.h"
@@ -93,7 +99,8 @@ TMCandyWidget* FindPath(TMCandyWidget* dialog, const std::string& path)
 int Usage()
 {
     std::fprintf(stderr, "usage: ilvane-content-preview DIALOG OUT.png [--data FOLDER] [--hide PATH]... "
-                         "[--var NAME=TEXT]... [--texture PATH=TEXTURE]...\n"
+                         "[--var NAME=TEXT]... [--texture PATH=TEXTURE]... [--disable PATH]... [--over PATH]...\n"
+                         "       [--value PATH=N]...\n"
                          "       ilvane-content-preview --scene SCENE OUT.png [--data FOLDER]\n");
     return 2;
 }
@@ -128,6 +135,9 @@ int main(int argc, char** argv)
     const std::string output = argv[2];
     fs::path data = ILVANE_DATA_FOLDER;
     std::vector<std::string> hidePaths;
+    std::vector<std::string> disabledPaths;
+    std::vector<std::string> overPaths;
+    std::vector<std::pair<std::string, int>> values;
     std::vector<std::pair<std::string, std::string>> textures;
     std::map<std::string, std::wstring> variables = kSampleVariables;
     for (int i = 3; i < argc; ++i) {
@@ -139,6 +149,15 @@ int main(int argc, char** argv)
             data = value;
         } else if (option == "--hide") {
             hidePaths.push_back(value);
+        } else if (option == "--disable") {
+            disabledPaths.push_back(value);
+        } else if (option == "--over") {
+            overPaths.push_back(value);
+        } else if (option == "--value") {
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos)
+                return Usage();
+            values.emplace_back(value.substr(0, equals), std::atoi(value.c_str() + equals + 1));
         } else if (option == "--var") {
             const size_t equals = value.find('=');
             if (equals == std::string::npos)
@@ -213,6 +232,38 @@ int main(int argc, char** argv)
     manager.AddWidget(dialog);
     dialog->SetVisible(true);
     ShowAll(*dialog, hidden);
+    for (const auto* paths : {&disabledPaths, &overPaths}) {
+        for (const std::string& path : *paths) {
+            TMCandyWidget* widget = FindPath(dialog, path);
+            if (!widget) {
+                std::fprintf(stderr, "%s: no control %s\n", dialogName.c_str(), path.c_str());
+                manager.RemoveWidget(dialog);
+                delete dialog;
+                return 1;
+            }
+            if (paths == &disabledPaths)
+                widget->SetDisabled(true);
+            else
+                widget->mIsOver = true;
+        }
+    }
+    for (const auto& [path, number] : values) {
+        TMCandyWidget* widget = FindPath(dialog, path);
+        if (auto* slider = dynamic_cast<TMSlider*>(widget)) {
+            slider->SetMax(100);
+            slider->SetValue(number);
+        } else if (auto* bar = dynamic_cast<TMBar*>(widget)) {
+            bar->SetMax(100);
+            bar->SetValue(number);
+        } else if (auto* box = dynamic_cast<TMCheckBox*>(widget)) {
+            box->SetChecked(number != 0);
+        } else {
+            std::fprintf(stderr, "%s: no slider, bar or check box %s\n", dialogName.c_str(), path.c_str());
+            manager.RemoveWidget(dialog);
+            delete dialog;
+            return 1;
+        }
+    }
     // Two frames: the texts expand their variables in the first, and everything has its layout by the second.
     manager.UpdateFrame();
     manager.UpdateFrame();
