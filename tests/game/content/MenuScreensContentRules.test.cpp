@@ -10,6 +10,7 @@
 #include "engine/TMText.h"
 #include "engine/TMTexture.h"
 #include "engine/XmlConfig.h"
+#include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "tests/SuiteLabels.h"
 #include "tests/game/content/CoreContentKit.h"
@@ -418,7 +419,7 @@ TEST_F(MenuScreensContentEngineTest, EveryScreenBuildsWithTheControlsItsBoardBin
             bound += control ? 1 : 0;
         }
     }
-    EXPECT_EQ(bound, 24u + 42u + 6u + 6u + 6u); // survival, records (20 rows), settings, help, escape menu
+    EXPECT_EQ(bound, 21u + 42u + 6u + 6u + 6u); // survival (three cafes), records (20 rows), settings, help, escape menu
     // Building them resolved every texture, font and effect they name.
     EXPECT_EQ(ContentWarnings(), std::vector<std::string>());
 }
