@@ -3,19 +3,21 @@
 // 800 x 600 frame as PNG.
 //
 // usage: ilvane-content-preview DIALOG OUT.png [--data FOLDER] [--hide PATH]... [--var NAME=TEXT]...
-//                                [--texture PATH=TEXTURE]... [--disable PATH]... [--over PATH]...
-//                                [--value PATH=N]...
+//                                [--texture PATH=TEXTURE]... [--under DIALOG]... [--row PATH=TEXT]...
+//                                [--disable PATH]... [--over PATH]... [--value PATH=N]...
 //        ilvane-content-preview --scene SCENE OUT.png [--data FOLDER]   (e.g. scenes/cafe1.xml)
 // PATH names a control by its names from the dialog down, joined by '/' (right_part/expert_bkg); a hidden control
-// hides what lies in it. --texture gives a button or text the picture the game would give it; --disable and --over
-// draw a control disabled or under the pointer; --value sets a slider or bar to N of 100, or ticks a check box
-// (N not 0). The application's
-// settings and files go to a scratch folder that is removed at the end.
+// hides what lies in it. --texture gives a button or text the picture the game would give it. The application's
+// settings and files go to a scratch folder that is removed at the end. --under draws another dialog beneath (the
+// menu's backdrop behind a book screen); --row adds a row to the list at PATH, checked and selected when the text
+// starts with '*'. --disable and --over draw a control disabled or under the pointer; --value sets a slider or bar
+// to N of 100, or ticks a check box (N not 0).
 #include "engine/ResourceIds.h"
 #include "engine/TMBar.h"
 #include "engine/TMButton.h"
 #include "engine/TMCheckBox.h"
 #include "engine/TMDialog.h"
+#include "engine/TMList.h"
 #include "engine/TMSlider.h"
 #include "engine/TMText.h"
 #include "engine/TextVars.h"
@@ -99,8 +101,8 @@ TMCandyWidget* FindPath(TMCandyWidget* dialog, const std::string& path)
 int Usage()
 {
     std::fprintf(stderr, "usage: ilvane-content-preview DIALOG OUT.png [--data FOLDER] [--hide PATH]... "
-                         "[--var NAME=TEXT]... [--texture PATH=TEXTURE]... [--disable PATH]... [--over PATH]...\n"
-                         "       [--value PATH=N]...\n"
+                         "[--var NAME=TEXT]... [--texture PATH=TEXTURE]... [--under DIALOG]... [--row PATH=TEXT]...\n"
+                         "       [--disable PATH]... [--over PATH]... [--value PATH=N]...\n"
                          "       ilvane-content-preview --scene SCENE OUT.png [--data FOLDER]\n");
     return 2;
 }
@@ -139,6 +141,8 @@ int main(int argc, char** argv)
     std::vector<std::string> overPaths;
     std::vector<std::pair<std::string, int>> values;
     std::vector<std::pair<std::string, std::string>> textures;
+    std::vector<std::string> underNames;
+    std::vector<std::pair<std::string, std::string>> rows;
     std::map<std::string, std::wstring> variables = kSampleVariables;
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
@@ -168,6 +172,13 @@ int main(int argc, char** argv)
             if (equals == std::string::npos)
                 return Usage();
             textures.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        } else if (option == "--under") {
+            underNames.push_back(value);
+        } else if (option == "--row") {
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos)
+                return Usage();
+            rows.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         } else {
             return Usage();
         }
@@ -194,6 +205,16 @@ int main(int argc, char** argv)
     if (!interface) {
         std::fprintf(stderr, "cfg\\ui.xml: missing or not readable\n");
         return 1;
+    }
+    std::vector<std::unique_ptr<TMDialog>> unders;
+    for (const std::string& name : underNames) {
+        auto under = std::make_unique<TMDialog>(nullptr, app.get());
+        under->LoadByName(XmlSelectNode(*interface, "root"), name);
+        if (under->mWidgets.empty() && !under->GetNormalTextureSet()) {
+            std::fprintf(stderr, "%s: no such dialog in cfg\\ui.xml\n", name.c_str());
+            return 1;
+        }
+        unders.push_back(std::move(under));
     }
     auto* dialog = new TMDialog(nullptr, app.get());
     dialog->LoadByName(XmlSelectNode(*interface, "root"), dialogName);
@@ -225,22 +246,47 @@ int main(int argc, char** argv)
         else if (auto* text = dynamic_cast<TMText*>(widget))
             text->SetTextureAll(texture);
     }
+    for (const auto& [path, text] : rows) {
+        auto* list = dynamic_cast<TMList*>(FindPath(dialog, path));
+        if (!list) {
+            std::fprintf(stderr, "%s: no list %s\n", dialogName.c_str(), path.c_str());
+            delete dialog;
+            return 1;
+        }
+        const bool checked = !text.empty() && text[0] == '*';
+        list->AddItem(Platform::Utf8ToUtf16(checked ? text.substr(1) : text));
+        if (checked) {
+            list->SetCheckedItem(static_cast<int>(list->GetItems().size()) - 1);
+            list->SetSelection(static_cast<int>(list->GetItems().size()) - 1);
+        }
+    }
     for (const auto& [name, text] : variables)
         app->GetTextVars()->Set(name, text);
 
     Pyxo::WidgetManager& manager = *app->mWidgetManager;
+    for (const std::unique_ptr<TMDialog>& under : unders) {
+        manager.AddWidget(under.get());
+        under->SetVisible(true);
+        ShowAll(*under, {});
+    }
     manager.AddWidget(dialog);
     dialog->SetVisible(true);
     ShowAll(*dialog, hidden);
+    // A state asked of a control that is not there ends the preview, the widgets out of the manager first.
+    const auto noControl = [&](const char* what, const std::string& path) {
+        std::fprintf(stderr, "%s: no %s %s\n", dialogName.c_str(), what, path.c_str());
+        manager.RemoveWidget(dialog);
+        delete dialog;
+        for (const std::unique_ptr<TMDialog>& under : unders)
+            manager.RemoveWidget(under.get());
+        unders.clear();
+        return 1;
+    };
     for (const auto* paths : {&disabledPaths, &overPaths}) {
         for (const std::string& path : *paths) {
             TMCandyWidget* widget = FindPath(dialog, path);
-            if (!widget) {
-                std::fprintf(stderr, "%s: no control %s\n", dialogName.c_str(), path.c_str());
-                manager.RemoveWidget(dialog);
-                delete dialog;
-                return 1;
-            }
+            if (!widget)
+                return noControl("control", path);
             if (paths == &disabledPaths)
                 widget->SetDisabled(true);
             else
@@ -258,10 +304,7 @@ int main(int argc, char** argv)
         } else if (auto* box = dynamic_cast<TMCheckBox*>(widget)) {
             box->SetChecked(number != 0);
         } else {
-            std::fprintf(stderr, "%s: no slider, bar or check box %s\n", dialogName.c_str(), path.c_str());
-            manager.RemoveWidget(dialog);
-            delete dialog;
-            return 1;
+            return noControl("slider, bar or check box", path);
         }
     }
     // Two frames: the texts expand their variables in the first, and everything has its layout by the second.
@@ -286,6 +329,8 @@ int main(int argc, char** argv)
         }
         Pyxo::Image* screen = manager.mImage;
         manager.mImage = &frame;
+        for (const std::unique_ptr<TMDialog>& under : unders)
+            under->MarkDirty();
         dialog->MarkDirty();
         manager.DrawScreen();
         manager.mImage = screen;
@@ -298,6 +343,9 @@ int main(int argc, char** argv)
     }
     manager.RemoveWidget(dialog);
     delete dialog;
+    for (const std::unique_ptr<TMDialog>& under : unders)
+        manager.RemoveWidget(under.get());
+    unders.clear();
     app.reset();
     if (!written) {
         std::fprintf(stderr, "%s: cannot be written\n", outputPath.c_str());
