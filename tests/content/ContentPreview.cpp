@@ -4,16 +4,21 @@
 //
 // usage: ilvane-content-preview DIALOG OUT.png [--data FOLDER] [--hide PATH]... [--var NAME=TEXT]...
 //                                [--texture PATH=TEXTURE]... [--under DIALOG]... [--row PATH=TEXT]...
+//                                [--disable PATH]... [--over PATH]... [--value PATH=N]...
 //        ilvane-content-preview --scene SCENE OUT.png [--data FOLDER]   (e.g. scenes/cafe1.xml)
 // PATH names a control by its names from the dialog down, joined by '/' (right_part/expert_bkg); a hidden control
 // hides what lies in it. --texture gives a button or text the picture the game would give it. The application's
 // settings and files go to a scratch folder that is removed at the end. --under draws another dialog beneath (the
 // menu's backdrop behind a book screen); --row adds a row to the list at PATH, checked and selected when the text
-// starts with '*'.
+// starts with '*'. --disable and --over draw a control disabled or under the pointer; --value sets a slider or bar
+// to N of 100, or ticks a check box (N not 0).
 #include "engine/ResourceIds.h"
+#include "engine/TMBar.h"
 #include "engine/TMButton.h"
+#include "engine/TMCheckBox.h"
 #include "engine/TMDialog.h"
 #include "engine/TMList.h"
+#include "engine/TMSlider.h"
 #include "engine/TMText.h"
 #include "engine/TextVars.h"
 #include "engine/TextureTable.h"
@@ -97,6 +102,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: ilvane-content-preview DIALOG OUT.png [--data FOLDER] [--hide PATH]... "
                          "[--var NAME=TEXT]... [--texture PATH=TEXTURE]... [--under DIALOG]... [--row PATH=TEXT]...\n"
+                         "       [--disable PATH]... [--over PATH]... [--value PATH=N]...\n"
                          "       ilvane-content-preview --scene SCENE OUT.png [--data FOLDER]\n");
     return 2;
 }
@@ -131,6 +137,9 @@ int main(int argc, char** argv)
     const std::string output = argv[2];
     fs::path data = ILVANE_DATA_FOLDER;
     std::vector<std::string> hidePaths;
+    std::vector<std::string> disabledPaths;
+    std::vector<std::string> overPaths;
+    std::vector<std::pair<std::string, int>> values;
     std::vector<std::pair<std::string, std::string>> textures;
     std::vector<std::string> underNames;
     std::vector<std::pair<std::string, std::string>> rows;
@@ -144,6 +153,15 @@ int main(int argc, char** argv)
             data = value;
         } else if (option == "--hide") {
             hidePaths.push_back(value);
+        } else if (option == "--disable") {
+            disabledPaths.push_back(value);
+        } else if (option == "--over") {
+            overPaths.push_back(value);
+        } else if (option == "--value") {
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos)
+                return Usage();
+            values.emplace_back(value.substr(0, equals), std::atoi(value.c_str() + equals + 1));
         } else if (option == "--var") {
             const size_t equals = value.find('=');
             if (equals == std::string::npos)
@@ -254,6 +272,41 @@ int main(int argc, char** argv)
     manager.AddWidget(dialog);
     dialog->SetVisible(true);
     ShowAll(*dialog, hidden);
+    // A state asked of a control that is not there ends the preview, the widgets out of the manager first.
+    const auto noControl = [&](const char* what, const std::string& path) {
+        std::fprintf(stderr, "%s: no %s %s\n", dialogName.c_str(), what, path.c_str());
+        manager.RemoveWidget(dialog);
+        delete dialog;
+        for (const std::unique_ptr<TMDialog>& under : unders)
+            manager.RemoveWidget(under.get());
+        unders.clear();
+        return 1;
+    };
+    for (const auto* paths : {&disabledPaths, &overPaths}) {
+        for (const std::string& path : *paths) {
+            TMCandyWidget* widget = FindPath(dialog, path);
+            if (!widget)
+                return noControl("control", path);
+            if (paths == &disabledPaths)
+                widget->SetDisabled(true);
+            else
+                widget->mIsOver = true;
+        }
+    }
+    for (const auto& [path, number] : values) {
+        TMCandyWidget* widget = FindPath(dialog, path);
+        if (auto* slider = dynamic_cast<TMSlider*>(widget)) {
+            slider->SetMax(100);
+            slider->SetValue(number);
+        } else if (auto* bar = dynamic_cast<TMBar*>(widget)) {
+            bar->SetMax(100);
+            bar->SetValue(number);
+        } else if (auto* box = dynamic_cast<TMCheckBox*>(widget)) {
+            box->SetChecked(number != 0);
+        } else {
+            return noControl("slider, bar or check box", path);
+        }
+    }
     // Two frames: the texts expand their variables in the first, and everything has its layout by the second.
     manager.UpdateFrame();
     manager.UpdateFrame();
