@@ -114,14 +114,38 @@ std::map<std::string, std::string> WorkerProducts(ContentChecker& c)
     return products;
 }
 
-/// Every mask the boss can carry in one hand: the products of the listed workers and sources, merged as the boss
+/// The objects that take part on a survival day (the listed ones, and those the day stages up to it switch on); on a
+/// career day the listed ones.
+std::set<std::string> PresentOn(const Context& x, int day)
+{
+    std::set<std::string> present;
+    for (const pugi::xml_node& object : x.Objects(false))
+        present.insert(object.attribute("name").value());
+    for (const pugi::xml_node& stage : Select(x.root, "stages/stage")) {
+        if (stage.attribute("num").as_int() <= day) {
+            for (const pugi::xml_node& object : Select(stage, "object"))
+                present.insert(object.attribute("name").value());
+        }
+    }
+    return present;
+}
+
+bool HasSeats(const std::set<std::string>& present)
+{
+    return std::any_of(present.begin(), present.end(),
+                       [](const std::string& name) { return name.rfind("client_sit_place", 0) == 0; });
+}
+
+/// Every mask the boss can carry in one hand: the products of the present workers and sources, merged as the boss
 /// merges two products onto one tray.
-std::set<std::string> Makeable(Context& x, bool withStopped)
+std::set<std::string> Makeable(Context& x, const std::set<std::string>& present)
 {
     const std::map<std::string, std::string> products = WorkerProducts(x.c);
     std::set<std::string> made;
-    for (const pugi::xml_node& object : x.Objects(withStopped)) {
+    for (const pugi::xml_node& object : x.Objects(true)) {
         const std::string name = object.attribute("name").value();
+        if (!present.count(name))
+            continue;
         if (name.rfind("worker", 0) == 0) {
             const auto found = products.find(object.attribute("skin").value());
             if (found != products.end())
@@ -252,19 +276,41 @@ const Rule kRules[] = {
              x.Report(x.root, x.level.survival ? "a survival cafe's queue is made from templates"
                                                : "a career day needs its time points");
      }},
-    {"OrdersCanBeMadeFromTheCafesProducts",
+    {"OrdersCanBeMadeFromTheProductsOfTheirDay",
      [](Context& x) {
-         const std::set<std::string> made = Makeable(x, x.level.survival);
-         for (const pugi::xml_node& order : Select(x.root, "events_queue/time_point/param | "
-                                                           "events_queue/templates/order_template//order")) {
-             const std::string name = order.attribute("name").value();
-             if (name != "sit" && !made.count(name))
-                 x.Report(order, "the order \"" + name + "\" cannot be made here");
+         if (!x.level.survival) {
+             const std::set<std::string> present = PresentOn(x, 1);
+             const std::set<std::string> made = Makeable(x, present);
+             for (const pugi::xml_node& order : Select(x.root, "events_queue/time_point/param")) {
+                 const std::string name = order.attribute("name").value();
+                 if (name == "sit" ? !HasSeats(present) : !made.count(name))
+                     x.Report(order, "the order \"" + name + "\" cannot be served on this day");
+             }
+             return;
+         }
+         // Money stage N runs on survival day N: its arrivals order what that day's objects make.
+         std::map<std::string, pugi::xml_node> templates;
+         for (const pugi::xml_node& t : Select(x.root, "events_queue/templates/order_template"))
+             templates[t.attribute("name").value()] = t;
+         int day = 0;
+         for (const pugi::xml_node& stage : Select(x.root, "events_queue/stages/stage")) {
+             const std::set<std::string> present = PresentOn(x, ++day);
+             const std::set<std::string> made = Makeable(x, present);
+             for (const pugi::xml_node& arrival : Select(stage, "time_point_template")) {
+                 const pugi::xml_node t = templates[arrival.attribute("order_template").value()];
+                 for (const pugi::xml_node& order : Select(t, ".//order")) {
+                     const std::string name = order.attribute("name").value();
+                     if (name != "sit" && !made.count(name))
+                         x.Report(arrival,
+                                  "orders \"" + name + "\", which day " + std::to_string(day) + " cannot make");
+                 }
+                 if (t.child("sit").attribute("prob").as_double() > 0 && !HasSeats(present))
+                     x.Report(arrival, "asks to sit down on day " + std::to_string(day) + ", which has no table");
+             }
          }
      }},
     {"EveryOrderBeginsWithAProductAndSitsAtMostOnce",
      [](Context& x) {
-         const bool seats = !Select(x.root, "objects//object[starts-with(@name,'client_sit_place')]").empty();
          for (const pugi::xml_node& point : Select(x.root, "events_queue/time_point")) {
              const std::vector<pugi::xml_node> params = Select(point, "param");
              int sits = 0;
@@ -272,9 +318,8 @@ const Rule kRules[] = {
                  const std::string name = params[i].attribute("name").value();
                  if (name == "sit") {
                      ++sits;
-                     if (i == 0 || !seats)
-                         x.Report(params[i], i == 0 ? "an order must begin with a product"
-                                                    : "a client asks to sit down where there is no table");
+                     if (i == 0)
+                         x.Report(params[i], "an order must begin with a product");
                  } else if (!IsMask(name)) {
                      x.Report(params[i], "\"" + name + "\" is neither a product nor \"sit\"");
                  }
@@ -288,8 +333,6 @@ const Rule kRules[] = {
                  lists.empty() ? std::vector<pugi::xml_node>() : Select(lists.front(), "order");
              if (first.size() != 1 || std::string(first.front().attribute("name").value()) != "sit")
                  x.Report(sit, "a \"sit\" part begins with an order list of the one order \"sit\"");
-             if (sit.attribute("prob").as_double() > 0 && !seats)
-                 x.Report(sit, "clients ask to sit down where there is no table");
          }
          for (const pugi::xml_node& order : Select(x.root, "events_queue/templates/order_template/stand//order")) {
              if (!IsMask(order.attribute("name").value()))
