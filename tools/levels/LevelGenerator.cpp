@@ -452,14 +452,18 @@ private:
         return int(value);
     }
 
-    double GreenPay(const std::string& kind, const std::map<std::string, double>& overrides, size_t line) const
+    /// What the client kind pays per product in the green mood on this day; false when the table does not say.
+    bool GreenPay(const std::string& kind, const std::map<std::string, double>& overrides, double& pay) const
     {
-        if (const auto found = overrides.find(kind); found != overrides.end())
-            return found->second;
+        if (const auto found = overrides.find(kind); found != overrides.end()) {
+            pay = found->second;
+            return true;
+        }
         const auto found = mPay.find(kind);
         if (found == mPay.end())
-            throw Fault{line, "no \"pay\" row for the client kind \"" + kind + "\" above this row"};
-        return found->second;
+            return false;
+        pay = found->second;
+        return true;
     }
 
     Element ReadTemplate(const pugi::xml_node& node) const
@@ -600,11 +604,24 @@ private:
         for (ObjectState& object : unlockObjects)
             Place(setup.objects, std::move(object));
 
+        // The day's most pay; a share of it needs the pay of every client kind of the day.
         double mostPay = 0;
+        std::optional<Fault> unpaid;
         for (const Arrival& arrival : arrivals) {
-            const double pay = GreenPay(arrival.type, payOverrides, arrival.line);
+            double pay = 0;
+            if (!GreenPay(arrival.type, payOverrides, pay)) {
+                if (!unpaid)
+                    unpaid = Fault{arrival.line, "no \"pay\" row for the client kind \"" + arrival.type +
+                                                     "\" above this row, and the day's goals are shares of its pay"};
+                continue;
+            }
             for (const std::string& entry : arrival.order)
                 mostPay += entry == "sit" ? 0.0 : pay;
+        }
+        for (const char* goal : {"normal", "expert"}) {
+            const std::string text = node.attribute(goal).value();
+            if (unpaid && !text.empty() && text.back() == '%')
+                throw *unpaid;
         }
         const int normal = ReadGoal(node, "normal", mostPay);
         const int expert = ReadGoal(node, "expert", mostPay);

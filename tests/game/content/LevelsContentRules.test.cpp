@@ -390,7 +390,7 @@ const Rule kRules[] = {
          for (int stage = 1; stage <= ChainStages(x.c); ++stage) {
              int kinds = 0;
              for (int kind = 1; kind <= 5; ++kind) {
-                 char key[16];
+                 char key[32];
                  std::snprintf(key, sizeof key, "bonus%02d%02d", kind, stage);
                  kinds += parts.attribute(key).as_double() > 0;
              }
@@ -439,7 +439,7 @@ const Rule kRules[] = {
          const pugi::xml_document* ui = x.c.Document(kUi);
          if (!loc || !ui)
              return;
-         char two[8];
+         char two[16];
          std::snprintf(two, sizeof two, "%02d", x.level.number);
          std::vector<std::string> texts;
          if (x.level.survival)
