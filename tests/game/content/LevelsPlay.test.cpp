@@ -82,6 +82,10 @@ TEST_F(LevelsPlayTest, EveryLevelLoadsAndSeatsClientsForAMinuteWithoutAContentWa
 {
     TMBoard_Game3& board = Board();
     ASSERT_EQ(LevelWarnings(), std::vector<std::string>()) << Lines(mLog);
+    {
+        const std::lock_guard lock(mLogLock);
+        mLog.clear(); // the start's own lines: the levels' are looked at below
+    }
     std::vector<std::pair<int, bool>> levels;
     for (int day = 1; day <= 59; ++day)
         levels.emplace_back(day, false);
@@ -98,9 +102,13 @@ TEST_F(LevelsPlayTest, EveryLevelLoadsAndSeatsClientsForAMinuteWithoutAContentWa
         EXPECT_GT(seated, 0u) << "no client was seated in a minute";
         EXPECT_TRUE(board.mRunning) << "the level ended within a minute";
         EXPECT_EQ(LevelWarnings(), std::vector<std::string>());
+        // Nothing else is logged either: no dropped time point, no missing object, skin or setting.
         const std::lock_guard lock(mLogLock);
-        for (const std::string& line : mLog)
-            EXPECT_EQ(line.find("cannot be served"), std::string::npos) << line;
+        for (const std::string& line : mLog) {
+            if (line.rfind("debug: ", 0) != 0 && line.find("Note: Crossparent part") == std::string::npos &&
+                line.find(" ---primary part") == std::string::npos)
+                ADD_FAILURE() << line;
+        }
         mLog.clear();
     }
 }
