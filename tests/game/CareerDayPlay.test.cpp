@@ -6,17 +6,20 @@
 #include "engine/TMItemPart.h"
 #include "game/TMBoss.h"
 #include "game/TMClient.h"
+#include "game/TMItemBonus.h"
 #include "game/TMPref.h"
 #include "game/TMTrash.h"
 #include "game/TMTray.h"
 #include "game/TMWorker.h"
 #include "tests/SuiteLabels.h"
+#include "tests/engine/AnmFixture.h"
 #include "tests/game/GameTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,7 +48,7 @@ constexpr const char* kScene = R"(
     <object class="pickable" name="table1" rgn="100 100 150 100 150 150 100 150">
         <point owner="boss" offs_x="125" offs_y="200"/><part name="soiling_table1"/><part name="soiling_floor01"/>
         <part name="soiling_front01"/><part name="cleaning"/></object>
-    <object class="worker" name="worker1" skin="cook"><part name="worker_up"/></object>
+    <object class="worker" name="worker1"><part name="worker_up"/></object>
     <object class="status_bubble" name="status_bubble_worker1"><part name="status_bubble"/>
         <part name="status_production"/></object>
     <object class="tray" name="material1" thing="0100" rgn="200 100 250 100 250 150 200 150">
@@ -53,7 +56,7 @@ constexpr const char* kScene = R"(
     <object class="tray" name="wash_stand" thing="wash" rgn="300 100 350 100 350 150 300 150">
         <point owner="boss" offs_x="325" offs_y="200"/></object>
     <object class="trash_bin" name="trash_bin" rgn="400 100 450 100 450 150 400 150">
-        <point owner="boss" offs_x="425" offs_y="200"/></object>
+        <point owner="boss" offs_x="425" offs_y="200"/><part name="bin"/></object>
     <object class="pickable" name="client_place1" rgn="500 100 550 100 550 150 500 150">
         <point owner="boss" offs_x="525" offs_y="200"/><part name="client_money"/></object>
     <object class="pickable" name="client_place2" rgn="600 100 650 100 650 150 600 150">
@@ -66,7 +69,7 @@ constexpr const char* kGraphPoints = R"(<graphs><graph name="boss"><points><poin
 
 /// Day 2: the first client wants what the cook makes, the second that with the tray's product on the same tray.
 constexpr const char* kLevelBody = R"(<params normal="50" expert="100"/>
-    <objects><object name="boss"/><object name="bonus"/><object name="table1"/><object name="worker1"/>
+    <objects><object name="boss"/><object name="bonus"/><object name="table1"/><object name="worker1" skin="cook"/>
         <object name="status_bubble_worker1"/>
         <object name="material1"/><object name="wash_stand"/><object name="trash_bin"/><object name="client_place1"/>
         <object name="client_place2"/><object name="client1"/><object name="client2"/></objects>
@@ -86,6 +89,19 @@ protected:
         WriteGameConfig(mFolder, "", kActors);
         WriteScene("career2.xml", kScene, kGraphPoints);
         WriteGameLevel(2, false, "", kLevelBody, "scene\\career2.xml");
+        // The boss's body walks and stands facing every way; the bin swallows.
+        std::vector<AnmFixtureSequence> body;
+        for (const char* way : {"t", "tr", "r", "br", "b", "bl", "l", "tl"}) {
+            for (const char* animation :
+                 {"boss_idle_empty1", "boss_idle_empty2", "boss_idle_full", "boss_idle_second", "boss_idle_full_second",
+                  "boss_move_empty", "boss_move_full", "boss_move_second", "boss_move_full_second"})
+                body.push_back({"sheet", std::string("boss") + way + animation, 1, 0, 10, StripFrames(2, 1, 1)});
+        }
+        WriteBytes(mFolder / "anm" / "boss.anm", WriteAnmFixture(body, 0xC0DE0000));
+        WriteBytes(mFolder / "anm" / "bin.anm",
+                   WriteAnmFixture({{"sheet", "binidle", 1, 0, 10, StripFrames(2, 1, 1)},
+                                    {"sheet", "binactivation", 1, 0, 10, StripFrames(3, 1, 1)}},
+                                   0xC0DE0000));
     }
 
     /// Game frames until the condition holds, at most n; true when it held.
@@ -161,8 +177,8 @@ TEST_F(CareerDayPlayTest, ADayIsPlayedByClicksFromTheFirstOrderToTheSavedResult)
     }));
     EXPECT_NEAR(fill->mFillLevel, 1.0f, 0.02f) << "and ends it full";
     ASSERT_TRUE(PlayUntil([&] { return worker->GetState() == 2; }));
-    StepGame();
-    EXPECT_FALSE(fill->mFillEnabled);
+    StepGame(3);
+    EXPECT_FALSE(fill->mFillEnabled) << "no fill outside a run";
     EXPECT_EQ(worker->mValue, "1000");
     EXPECT_NEAR(worker->GetTidiness(), 40.0f, 0.5f);
 
@@ -193,6 +209,8 @@ TEST_F(CareerDayPlayTest, ADayIsPlayedByClicksFromTheFirstOrderToTheSavedResult)
     // With empty hands the bin refuses on arrival and the rest of the queue is dropped.
     board.ClickItem("trash_bin");
     board.ClickItem("material1");
+    StepGame();
+    ASSERT_EQ(boss->GetTargets().size(), 2u);
     ASSERT_TRUE(PlayUntil([&] { return boss->GetTargets().empty() && !boss->IsBusy(); }));
     EXPECT_EQ(boss->GetCurrentPoint(), "trash_bin");
     EXPECT_EQ(boss->GetFirstHand(), "") << "the tray after the refused bin was never reached";
@@ -209,7 +227,7 @@ TEST_F(CareerDayPlayTest, ADayIsPlayedByClicksFromTheFirstOrderToTheSavedResult)
     EXPECT_TRUE(boss->GetHandPart(3)->IsVisible());
     board.ClickItem("table1");
     ASSERT_TRUE(PlayUntil([&] { return worker->GetState() == 3; }));
-    EXPECT_FLOAT_EQ(worker->GetTidiness(), 100.0f);
+    EXPECT_NEAR(worker->GetTidiness(), 100.0f, 0.5f) << "washed clean, one frame of work since";
     EXPECT_EQ(boss->GetSecondHand(), "");
     EXPECT_TRUE(boss->IsDelayPending()) << "the boss stays at the workplace it washes";
     // The click on the table waits for the wash time; the worker finishes the third of its run it had left.

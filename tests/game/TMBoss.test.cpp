@@ -383,8 +383,9 @@ TEST_F(TMBossInteractTest, InteractCasesPerObjectKind)
         EXPECT_EQ(boss->GetSecondHand(), c.second);
         chain.OnAction(0, nullptr);
         chain.OnAction(1, nullptr);
-        if (c.check)
+        if (c.check) {
             EXPECT_FALSE(boss->Interact(object, false, nullptr));
+        }
         EXPECT_EQ(boss->GetFirstHand(), c.firstAfter);
         EXPECT_EQ(boss->GetSecondHand(), c.secondAfter);
         EXPECT_EQ(chain.GetCounter(), c.chain);
@@ -410,8 +411,11 @@ protected:
         LoadWorkersConfig(config.Root());
         std::string objects = ClientTest::kClientObjects;
         const std::string plain = R"(<object class="item" name="worker1"/>)";
-        objects.replace(objects.find(plain), plain.size(), R"(<object class="worker" name="worker1" skin="cook"/>)");
-        LoadScene(objects);
+        objects.replace(objects.find(plain), plain.size(), R"(<object class="worker" name="worker1"/>)");
+        std::string level = ClientTest::kClientLevelObjects;
+        const std::string entry = R"(<object name="worker1"/>)";
+        level.replace(level.find(entry), entry.size(), R"(<object name="worker1" skin="cook"/>)");
+        LoadScene(objects, level);
     }
 
     void TearDown() override
