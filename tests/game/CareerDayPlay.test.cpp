@@ -8,8 +8,6 @@
 #include "game/TMClient.h"
 #include "game/TMItemBonus.h"
 #include "game/TMPref.h"
-#include "game/TMTrash.h"
-#include "game/TMTray.h"
 #include "game/TMWorker.h"
 #include "tests/SuiteLabels.h"
 #include "tests/engine/AnmFixture.h"

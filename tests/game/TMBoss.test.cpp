@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -125,6 +126,48 @@ TEST_F(TMBossTest, TrailWithTheSpeedRewardOrTheOwnedUpgrade)
     boss->Update();
     EXPECT_TRUE(boss->IsTrailOn()) << "while the speed reward runs";
     EXPECT_FLOAT_EQ(boss->GetMoveSpeed(), pace) << "the reward only turns the trail on";
+}
+
+TEST_F(TMBossTest, TrailAfterimagesFadeFasterWithTheSpeedRewardThanWithTheUpgrade)
+{
+    WriteGameConfig(mFolder, kCatalogue);
+    TMBoard_Game3& board = MakeGameBoard();
+    board.mSurvival = false;
+    WriteBytes(mFolder / "anm" / "boss.anm",
+               WriteAnmFixture({{"sheet", "bossbboss_idle_empty1", 1, 0, 10, StripFrames(2, 1, 1)},
+                                {"sheet", "bossbboss_idle_empty2", 1, 0, 10, StripFrames(2, 1, 1)}},
+                               0xC0DE0000));
+    RegisterItemFactory("boss", []() -> TMItem* { return new TMBoss(); });
+    pugi::xml_document scene;
+    scene.load_string(
+        R"(<root><objects><object class="boss" name="boss"><part name="boss"/></object></objects></root>)");
+    pugi::xml_document level;
+    level.load_string(R"(<level><objects><object name="boss"/></objects></level>)");
+    LoadLevelObjects(scene.document_element());
+    ApplyLevelObjectStates(level.document_element());
+    ActivateLevelObjects(true);
+    TMBoss* boss = GetBoss();
+    ASSERT_NE(boss, nullptr);
+    const std::list<TMItemPart::Afterimage>& images = boss->FindPart("boss")->GetAfterimages();
+
+    // Each 10 ms frame leaves an afterimage and ages the older ones by the fade rate times the frame time.
+    const auto fadeRate = [&] {
+        gFrameDelta = 0.01f;
+        for (int i = 0; i < 3; ++i)
+            boss->Update();
+        gFrameDelta = 0.0f;
+        if (images.size() < 2)
+            return 0.0f;
+        return (std::prev(images.end())->life - std::prev(images.end(), 2)->life) / 0.01f;
+    };
+    board.GetSpeedCountdown().Start(5.0f);
+    EXPECT_NEAR(fadeRate(), 600.0f, 0.5f) << "the speed reward";
+    board.GetSpeedCountdown().Start(0.0f);
+    board.ApplyUpgradeEntry(board.GetFunctionalUpgrades()[0], true);
+    EXPECT_NEAR(fadeRate(), 500.0f, 0.5f) << "the owned upgrade";
+    board.GetSpeedCountdown().Start(5.0f);
+    EXPECT_NEAR(fadeRate(), 600.0f, 0.5f) << "the reward counts first";
+    ActivateLevelObjects(false);
 }
 
 // ---- Hands and animations, without a board ---------------------------------------------------------------------
