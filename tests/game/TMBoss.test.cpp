@@ -1,4 +1,6 @@
-// The boss's character records and its pace: the speed bonus applies only with the owned "boss"/"speed" upgrade.
+// The boss: its character records, its pace and trail (the speed bonus only with the owned "boss"/"speed"
+// upgrade), the animations of its hands, what it does at each kind of object with the chain bonus and the sounds,
+// and where a finished product taken from a worker goes against the wishes of the active clients.
 #include "game/TMBoss.h"
 
 #include "engine/PersInfo.h"
