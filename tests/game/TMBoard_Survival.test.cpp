@@ -26,6 +26,7 @@ protected:
         mSurvival->SetSelectedCafe(selected);
         mSurvival->Hide();
         mSurvival->Show();
+        LandPageTurn();
     }
 
     [[nodiscard]] bool Offered(int cafe) const
@@ -100,6 +101,7 @@ TEST_F(TMBoard_SurvivalTest, CancelTurnsBackToTheMainMenu)
 {
     ShowWithProgress(1);
     ClickWidget(mSurvival->mCancelButton);
+    LandPageTurn();
     EXPECT_FALSE(mSurvival->mVisible);
     EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
 }
