@@ -91,6 +91,7 @@ TEST_F(TMBoard_HelpTest, FromTheEscapeMenuHelpClosesBackToItAndEscapeThenClosesT
     LandPageTurn();
     EXPECT_TRUE(mHelp->mVisible);
     EXPECT_EQ(mHelp->GetPageIndex(), 0);
+    ExpectArrows(false, true);
     ClickWidget(mHelp->mNextButton);
     LandPageTurn();
     EXPECT_EQ(mHelp->GetPageIndex(), 1);

@@ -26,6 +26,7 @@ protected:
         mSurvival->SetSelectedCafe(selected);
         mSurvival->Hide();
         mSurvival->Show();
+        EXPECT_TRUE(mGame->mMainMenuBoard->IsTurning()) << "the main menu board turns the book";
         LandPageTurn();
     }
 
