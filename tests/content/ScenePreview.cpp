@@ -219,6 +219,14 @@ bool DrawScene(const fs::path& dataFolder, const std::string& sceneFile, const f
                 orientation = move.orientation;
         }
         const Art* art = artOf(partName);
+        // The skin a part is given may be exchanged for one of its own (a cafe's floor).
+        const auto skinOf = [&](const std::string& skin) {
+            for (const pugi::xml_node& exchange : d.part.children("exchange_skin")) {
+                if (skin == exchange.attribute("from").value())
+                    return std::string(exchange.attribute("to").value());
+            }
+            return skin;
+        };
         // A part shown for the moment, or a pose asked for.
         const AnmTool::AnmSequence* chosen = nullptr;
         int chosenFrame = 0;
@@ -235,7 +243,7 @@ bool DrawScene(const fs::path& dataFolder, const std::string& sceneFile, const f
         };
         for (const Moment::Shown& shown : moment.shown) {
             if (shown.part == partName && matches(shown.objects, objectName)) {
-                chosen = find(partName + shown.skin + orientation + shown.animation);
+                chosen = find(partName + skinOf(shown.skin) + orientation + shown.animation);
                 chosenFrame = shown.frame;
                 alpha = shown.alpha;
                 shownPart = true;
@@ -253,7 +261,7 @@ bool DrawScene(const fs::path& dataFolder, const std::string& sceneFile, const f
         for (const Moment::Pose& pose : moment.poses) {
             if (shownPart || !matches(pose.objects, objectName))
                 continue;
-            if (const AnmTool::AnmSequence* posed = find(partName + pose.skin + orientation + pose.animation)) {
+            if (const AnmTool::AnmSequence* posed = find(partName + skinOf(pose.skin) + orientation + pose.animation)) {
                 chosen = posed;
                 chosenFrame = pose.frame;
             }
@@ -275,7 +283,7 @@ bool DrawScene(const fs::path& dataFolder, const std::string& sceneFile, const f
         if (art) {
             std::vector<const AnmTool::AnmSequence*> skinned;
             for (const AnmTool::AnmSequence& candidate : art->sequences) {
-                if (candidate.name == partName + orientation + "idle")
+                if (candidate.name == partName + skinOf("") + orientation + "idle")
                     sequence = &candidate;
                 else if (candidate.name.rfind(partName, 0) == 0 &&
                          candidate.name.find(orientation + "idle_green", partName.size()) != std::string::npos)

@@ -392,9 +392,16 @@ const Rule kRules[] = {
                          ? std::vector<std::string>{"idle", "activation", "deactivation", "ready"}
                          : std::vector<std::string>{"idle"};
                  const std::string orientation = mark ? "" : object.attribute("orient").value();
-                 for (const char* skin : {"", "up"}) {
-                     if (mark && *skin)
+                 for (std::string skin : {"", "up"}) {
+                     if (mark && !skin.empty())
                          continue; // marks are not re-skinned
+                     // A part may wear a skin of its own in place of the one it is given.
+                     for (const pugi::xml_node& exchange : part.children("exchange_skin")) {
+                         if (skin == exchange.attribute("from").value()) {
+                             skin = exchange.attribute("to").value();
+                             break;
+                         }
+                     }
                      for (const std::string& animation : animations) {
                          s.checker.RequireAnmSequence("anm/" + partName + ".anm",
                                                       partName + skin + orientation + animation, s.file, part);
