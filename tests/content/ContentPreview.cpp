@@ -6,12 +6,18 @@
 //                                [--texture PATH=TEXTURE]... [--under DIALOG]... [--row PATH=TEXT]...
 //                                [--disable PATH]... [--over PATH]... [--value PATH=N]...
 //        ilvane-content-preview --scene SCENE OUT.png [--data FOLDER]   (e.g. scenes/cafe1.xml)
+//                               [--hide OBJECTS]... [--pose OBJECTS=SKIN:ANIMATION[:FRAME]]...
+//                               [--show OBJECTS:PART=SKIN:ANIMATION[:FRAME[:ALPHA]]]... [--move
+//                               OBJECTS=X,Y[,ORIENT]]...
 // PATH names a control by its names from the dialog down, joined by '/' (right_part/expert_bkg); a hidden control
-// hides what lies in it. --texture gives a button or text the picture the game would give it. The application's
-// settings and files go to a scratch folder that is removed at the end. --under draws another dialog beneath (the
-// menu's backdrop behind a book screen); --row adds a row to the list at PATH, checked and selected when the text
-// starts with '*'. --disable and --over draw a control disabled or under the pointer; --value sets a slider or bar
-// to N of 100, or ticks a check box (N not 0).
+// hides what lies in it. --texture gives a button or text the picture the game would give it. --under draws another
+// dialog beneath (the menu's backdrop behind a book screen); --row adds a row to the list at PATH, checked and
+// selected when the text starts with '*'. --disable and --over draw a control disabled or under the pointer; --value
+// sets a slider or bar to N of 100, or ticks a check box (N not 0). A scene is drawn at a moment of play with the
+// scene options: OBJECTS is a regular expression over object names (client0[1-3]); --pose plays an animation on
+// every part of the objects, --show draws a part the game shows only in use (at a strength for dirt), --move places
+// an actor elsewhere, --hide leaves objects out. The application's settings and files go to a scratch folder that
+// is removed at the end.
 #include "engine/ResourceIds.h"
 #include "engine/TMBar.h"
 #include "engine/TMButton.h"
@@ -100,10 +106,13 @@ TMCandyWidget* FindPath(TMCandyWidget* dialog, const std::string& path)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: ilvane-content-preview DIALOG OUT.png [--data FOLDER] [--hide PATH]... "
-                         "[--var NAME=TEXT]... [--texture PATH=TEXTURE]... [--under DIALOG]... [--row PATH=TEXT]...\n"
-                         "       [--disable PATH]... [--over PATH]... [--value PATH=N]...\n"
-                         "       ilvane-content-preview --scene SCENE OUT.png [--data FOLDER]\n");
+    std::fprintf(stderr,
+                 "usage: ilvane-content-preview DIALOG OUT.png [--data FOLDER] [--hide PATH]... "
+                 "[--var NAME=TEXT]... [--texture PATH=TEXTURE]... [--under DIALOG]... [--row PATH=TEXT]...\n"
+                 "       [--disable PATH]... [--over PATH]... [--value PATH=N]...\n"
+                 "       ilvane-content-preview --scene SCENE OUT.png [--data FOLDER] [--hide OBJECTS]... "
+                 "[--pose OBJECTS=SKIN:ANIMATION[:FRAME]]... [--show OBJECTS:PART=SKIN:ANIMATION[:FRAME[:ALPHA]]]... "
+                 "[--move OBJECTS=X,Y[,ORIENT]]...\n");
     return 2;
 }
 
@@ -124,10 +133,54 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     if (std::string(argv[1]) == "--scene") {
-        if (argc != 4 && !(argc == 6 && std::string(argv[4]) == "--data"))
+        if (argc < 4)
             return Usage();
+        fs::path data = ILVANE_DATA_FOLDER;
+        ScenePreview::Moment moment;
+        // "OBJECTS=SKIN:ANIMATION[:FRAME[:ALPHA]]" and "OBJECTS:PART=..."; the skin may be empty.
+        const auto split = [](const std::string& text, char at) {
+            std::vector<std::string> fields;
+            size_t start = 0;
+            for (size_t end; (end = text.find(at, start)) != std::string::npos; start = end + 1)
+                fields.push_back(text.substr(start, end - start));
+            fields.push_back(text.substr(start));
+            return fields;
+        };
+        for (int i = 4; i < argc; i += 2) {
+            const std::string option = argv[i];
+            if (i + 1 >= argc)
+                return Usage();
+            const std::string value = argv[i + 1];
+            const size_t equals = value.find('=');
+            const std::string left = value.substr(0, equals);
+            const std::vector<std::string> right =
+                split(equals == std::string::npos ? std::string() : value.substr(equals + 1), ':');
+            const auto number = [&](size_t index, double fallback) {
+                return right.size() > index && !right[index].empty() ? std::atof(right[index].c_str()) : fallback;
+            };
+            if (option == "--data") {
+                data = value;
+            } else if (option == "--hide") {
+                moment.hidden.push_back(value);
+            } else if (option == "--pose" && equals != std::string::npos && right.size() >= 2) {
+                moment.poses.push_back({left, right[0], right[1], int(number(2, 0))});
+            } else if (option == "--show" && equals != std::string::npos && right.size() >= 2 &&
+                       left.find(':') != std::string::npos) {
+                const size_t colon = left.rfind(':');
+                moment.shown.push_back({left.substr(0, colon), left.substr(colon + 1), right[0], right[1],
+                                        int(number(2, 0)), number(3, 1)});
+            } else if (option == "--move" && equals != std::string::npos) {
+                const std::vector<std::string> place = split(value.substr(equals + 1), ',');
+                if (place.size() < 2)
+                    return Usage();
+                moment.moves.push_back({left, std::atoi(place[0].c_str()), std::atoi(place[1].c_str()),
+                                        place.size() > 2 ? place[2] : std::string()});
+            } else {
+                return Usage();
+            }
+        }
         std::string error;
-        if (!ScenePreview::DrawScene(argc == 6 ? argv[5] : ILVANE_DATA_FOLDER, argv[2], argv[3], error)) {
+        if (!ScenePreview::DrawScene(data, argv[2], argv[3], error, moment)) {
             std::fprintf(stderr, "ilvane-content-preview: %s\n", error.c_str());
             return 1;
         }
