@@ -12,8 +12,9 @@
 #pragma GCC target("avx2")
 #define RASTER_SPAN_AVX2 1
 #define RASTER_SPAN_NAMESPACE Avx2Span
-#include "graphics/raster/VectorBlit.h"
 #include "graphics/raster/VectorSpan.h"
+// After the lanes it is written over.
+#include "graphics/raster/VectorBlit.h"
 #pragma GCC pop_options
 
 namespace Raster::Detail {

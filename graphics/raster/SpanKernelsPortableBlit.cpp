@@ -9,8 +9,9 @@
 #endif
 
 #define RASTER_SPAN_NAMESPACE PortableSpan
-#include "graphics/raster/VectorBlit.h"
 #include "graphics/raster/VectorSpan.h"
+// After the lanes it is written over.
+#include "graphics/raster/VectorBlit.h"
 
 namespace Raster::Detail {
 
