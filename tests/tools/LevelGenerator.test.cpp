@@ -219,6 +219,9 @@ TEST(LevelGenerator, AFaultyRowIsNamedWithItsLineAndNothingIsWritten)
         {"an unlock on the first day", R"(<survival num="1" setup="base" normal="5" expert="9">
     <unlock num="1" upgrade="func"/></survival>)",
          5, "from 2 to"},
+        {"a misspelt attribute", R"(<day num="1" setup="base" normal="5" expert="9" upgarde="func">
+    <client time="1" type="walker" order="1000"/></day>)",
+         4, "no attribute \"upgarde\""},
         {"a day twice",
          R"(<day num="1" setup="base" normal="5" expert="9"><client time="1" type="w" order="1000"/></day>
   <day num="1" setup="base" normal="5" expert="9"><client time="1" type="w" order="1000"/></day>)",

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -197,6 +198,17 @@ public:
 private:
     [[nodiscard]] size_t Line(const pugi::xml_node& node) const { return mRecipe.LineOf(node); }
 
+    /// A row carries only the attributes its kind knows: a misspelt one would otherwise be dropped without a word.
+    void OnlyAttributes(const pugi::xml_node& node, std::initializer_list<const char*> known) const
+    {
+        for (const pugi::xml_attribute& attribute : node.attributes()) {
+            if (std::none_of(known.begin(), known.end(),
+                             [&](const char* name) { return std::string(name) == attribute.name(); }))
+                throw Fault{Line(node),
+                            std::string("\"") + node.name() + "\" has no attribute \"" + attribute.name() + "\""};
+        }
+    }
+
     std::string Required(const pugi::xml_node& node, const char* attribute) const
     {
         const pugi::xml_attribute found = node.attribute(attribute);
@@ -228,6 +240,7 @@ private:
 
     void ReadPay(const pugi::xml_node& node)
     {
+        OnlyAttributes(node, {"kind", "green"});
         const std::string kind = Required(node, "kind");
         mPay[kind] = RequiredNumber(node, "green", 0);
     }
@@ -259,22 +272,26 @@ private:
             Place(objects, ObjectState{name, skin, "", stop, line});
         };
         if (kind == "object") {
+            OnlyAttributes(node, {"name", "skin", "anim", "stop"});
             ObjectState object{Required(node, "name"), node.attribute("skin").value(), node.attribute("anim").value(),
                                stop || node.attribute("stop").as_bool(), line};
             Place(objects, std::move(object));
         } else if (kind == "worker") {
+            OnlyAttributes(node, {"num", "type"});
             const std::string n = TwoDigits(RequiredInt(node, "num", 1, 99));
             add("table" + n, "");
             add("worker" + n, Required(node, "type"));
             add("status_bubble_worker" + n, "");
             add("status_hp_worker" + n, "");
         } else if (kind == "stand") {
+            OnlyAttributes(node, {"num"});
             const std::string n = TwoDigits(RequiredInt(node, "num", 1, 99));
             add("client_place" + n, "");
             add("client" + n, "");
             add("status_bubble_client" + n, "");
             add("status_hp_client" + n, "");
         } else if (kind == "seat") {
+            OnlyAttributes(node, {"num"});
             const std::string n = TwoDigits(RequiredInt(node, "num", 1, 99));
             add("client_sit_place" + n, "");
             add("client_sit" + n, "");
@@ -297,6 +314,7 @@ private:
 
     Element ReadParts(const pugi::xml_node& node) const
     {
+        OnlyAttributes(node, {"speed"});
         Element parts("partparams", Line(node));
         const double speed = RequiredNumber(node, "speed", kLeastPartSpeed);
         parts.Set("speed", Number(speed));
@@ -304,6 +322,7 @@ private:
         for (const pugi::xml_node& row : XmlConvert::ElementChildren(node)) {
             if (std::string(row.name()) != "weights")
                 throw Fault{Line(row), "\"parts\" holds only \"weights\" rows"};
+            OnlyAttributes(row, {"stage", "coin", "clean", "ice", "happy", "speed"});
             const int stage = RequiredInt(row, "stage", 1, kPartStages);
             if (!stages.insert(stage).second)
                 throw Fault{Line(row), "stage " + std::to_string(stage) + " has its weights twice"};
@@ -351,6 +370,7 @@ private:
 
     void ReadSetup(const pugi::xml_node& node)
     {
+        OnlyAttributes(node, {"name", "base", "doc"});
         const std::string name = Required(node, "name");
         if (mSetups.count(name))
             throw Fault{Line(node), "the setup \"" + name + "\" is defined twice"};
@@ -404,10 +424,12 @@ private:
     void ReadClients(const pugi::xml_node& node, std::vector<Arrival>& arrivals) const
     {
         if (std::string(node.name()) == "client") {
+            OnlyAttributes(node, {"time", "type", "order"});
             arrivals.push_back({RequiredNumber(node, "time", 0), Required(node, "type"),
                                 ReadOrder(Required(node, "order"), Line(node)), Line(node)});
             return;
         }
+        OnlyAttributes(node, {"start", "every", "count", "types", "orders"});
         double time = RequiredNumber(node, "start", 0);
         const int count = RequiredInt(node, "count", 1, 1000);
         std::vector<double> gaps;
@@ -468,6 +490,7 @@ private:
 
     Element ReadTemplate(const pugi::xml_node& node) const
     {
+        OnlyAttributes(node, {"name", "stand", "sit"});
         Element element("order_template", Line(node));
         element.Set("name", Required(node, "name"));
         Element stand("stand", Line(node));
@@ -484,6 +507,7 @@ private:
             const std::string kind = child.name();
             if (kind != "stand_list" && kind != "sit_list")
                 throw Fault{Line(child), "a template holds \"stand_list\" and \"sit_list\" rows only"};
+            OnlyAttributes(child, {"prob", "orders"});
             Element list("order_list", Line(child));
             list.Set("prob", Number(RequiredNumber(child, "prob", 0)));
             for (const std::string& word : Words(Required(child, "orders"))) {
@@ -508,6 +532,10 @@ private:
 
     void MakeLevel(const pugi::xml_node& node, bool survival, std::map<std::string, XmlConvert::Assembled>& files)
     {
+        if (survival)
+            OnlyAttributes(node, {"num", "setup", "normal", "expert"});
+        else
+            OnlyAttributes(node, {"num", "setup", "normal", "expert", "upgrade", "boss_speed", "ach"});
         const int number = RequiredInt(node, "num", 1, survival ? kSurvivalCafes : kCareerDays);
         const std::string file = std::string("cfg/") + (survival ? "e" : "l") + std::to_string(number) + ".xml";
         if (files.count(file))
@@ -551,6 +579,7 @@ private:
                                 "the template \"" + made.attributes.front().second + "\" is defined twice"};
                 templates.push_back(std::move(made));
             } else if (survival && kind == "stage") {
+                OnlyAttributes(child, {"points"});
                 const int points = RequiredInt(child, "points", 1, 100000000);
                 if (points <= lastPoints)
                     throw Fault{Line(child), "a stage's points must rise above the stage before's"};
@@ -561,6 +590,7 @@ private:
                 for (const pugi::xml_node& arrival : XmlConvert::ElementChildren(child)) {
                     if (std::string(arrival.name()) != "arrival")
                         throw Fault{Line(arrival), "a stage holds \"arrival\" rows only"};
+                    OnlyAttributes(arrival, {"prob", "type", "template", "min", "max"});
                     const double least = RequiredNumber(arrival, "min", 0);
                     const double most = RequiredNumber(arrival, "max", least);
                     const std::string name = Required(arrival, "template");
@@ -577,6 +607,7 @@ private:
                     throw Fault{Line(child), "a stage needs at least one \"arrival\""};
                 stages.emplace_back(std::move(stage), std::move(named));
             } else if (survival && kind == "unlock") {
+                OnlyAttributes(child, {"num", "upgrade"});
                 const int day = RequiredInt(child, "num", 2, 10000);
                 if (day <= lastUnlock)
                     throw Fault{Line(child), "unlocks come in rising days from 2 on, each once"};

@@ -136,8 +136,8 @@ bool HasSeats(const std::set<std::string>& present)
                        [](const std::string& name) { return name.rfind("client_sit_place", 0) == 0; });
 }
 
-/// Every mask the boss can carry in one hand: the products of the present workers and sources, merged as the boss
-/// merges two products onto one tray.
+/// Every mask a guest can be served: the products of the present workers and sources, and two of them merged as the
+/// boss merges them onto one tray.
 std::set<std::string> Makeable(Context& x, const std::set<std::string>& present)
 {
     const std::map<std::string, std::string> products = WorkerProducts(x.c);
@@ -156,14 +156,12 @@ std::set<std::string> Makeable(Context& x, const std::set<std::string>& present)
                 made.insert(thing);
         }
     }
-    for (bool grew = true; grew;) {
-        grew = false;
-        const std::vector<std::string> now(made.begin(), made.end());
-        for (const std::string& a : now) {
-            for (const std::string& b : now) {
-                if (MasksCompatible(a, b))
-                    grew |= made.insert(MergeMasks(a, b)).second;
-            }
+    // A product joins the one in hand only when the two make what a guest wants: an order is one product or two.
+    const std::vector<std::string> single(made.begin(), made.end());
+    for (const std::string& a : single) {
+        for (const std::string& b : single) {
+            if (MasksCompatible(a, b))
+                made.insert(MergeMasks(a, b));
         }
     }
     return made;
