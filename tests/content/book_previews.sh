@@ -29,6 +29,10 @@ for n in $(seq -w 1 24); do
         01 | 03) hidden+=(--hide "career_dlg/left_page/expert_$n") ;;
         *) hidden+=(--hide "career_dlg/left_page/goal_$n" --hide "career_dlg/left_page/expert_$n") ;;
     esac
+    # Days after the furthest open one (4) cannot be chosen yet.
+    if [ "$n" -gt 4 ] && [ "$n" -le 20 ]; then
+        hidden+=(--texture "career_dlg/left_page/day_button_$n=career_day_disabled")
+    fi
     if [ "$n" -gt 20 ]; then
         hidden+=(--hide "career_dlg/left_page/day_button_$n" --hide "career_dlg/left_page/day_text_$n")
     fi
