@@ -196,6 +196,8 @@ int main(int argc, char** argv)
     fs::create_directories(scratch.folder);
     setenv("XDG_CONFIG_HOME", (scratch.folder / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (scratch.folder / "data").c_str(), 1);
+    // The single-instance lock too: a running game or another preview would otherwise end this one at once.
+    setenv("TMPDIR", scratch.folder.c_str(), 1);
 
     auto app = std::make_unique<PreviewApp>(fs::absolute(data));
     app->Init();

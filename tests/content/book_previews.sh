@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the menu book's screens as the engine builds them from the built data folder, over the menu's backdrop:
-# the main menu, the players' page with three players, the new player's card, the career book with cafe 2 open
-# (day 4 chosen, days 1-3 passed) and a comic page.
+# the main menu, the players' page with three players (Play under the pointer, Delete disabled), the new player's card, the career book with cafe 2 open
+# (day 1 chosen, days 1-3 passed) and a comic page.
 # usage: book_previews.sh PREVIEW_PROGRAM OUT_FOLDER
 set -euo pipefail
 preview=$1 out=$2
@@ -14,11 +14,13 @@ book=(--under global_bkg --under menu_bg --hide f_pages --hide f_cover)
 "$preview" main_menu "$out/main_menu_players.png" "${book[@]}" --hide main_menu_dlg --hide create_profile \
     --hide profile_open --var profile_name=Anna \
     --row select_profile/left_page/list=Marek --row 'select_profile/left_page/list=*Anna' \
-    --row select_profile/left_page/list=Светлана
+    --row select_profile/left_page/list=Светлана \
+    --texture select_profile/left_page/delete=book_small_button_disabled \
+    --texture select_profile/left_page/select=book_button_over
 "$preview" main_menu "$out/main_menu_new_player.png" "${book[@]}" --hide select_profile --hide profile_close \
     --var profile_name=Anna
 
-# Cafe 2 (20 days), day 4 chosen: days 1-3 passed (day 2 as an expert), the rest still closed.
+# Cafe 2 (20 days), day 1 chosen: days 1-3 passed (day 2 as an expert).
 hidden=()
 for n in $(seq -w 1 24); do
     hidden+=(--hide "career_dlg/left_page/star_$n")
@@ -38,7 +40,7 @@ done
     --hide career_dlg/right_page/ach_prize --hide career_dlg/right_page/achievment_bg/ach_2 \
     --hide career_dlg/right_page/achievment_bg/ach_2_bg --hide career_dlg/right_page/achievment_bg/ach_4 \
     --hide career_dlg/right_page/achievment_bg/ach_4_bg \
-    --texture career_dlg/left_page/photo_cafe=cafe_2 --var day=3 --var score=640 --var cafe=2 \
+    --texture career_dlg/left_page/photo_cafe=cafe_2 --var day=1 --var score=640 --var cafe=2 \
     --var brief_debrief="Families fill the park on Sunday. Juice and cake sell fast: keep the press clean and the cakes coming."
 
 comics=()
