@@ -22,6 +22,7 @@
 #include "game/TMTray.h"
 #include "game/TMWorker.h"
 #include "graphics/Graphics.h"
+#include "graphics/Image.h"
 #include "graphics/ImageFont.h"
 #include "shell/CrashCatcher.h"
 #include "shell/CrashReportUpload.h"
@@ -30,6 +31,7 @@
 #include "shell/MersenneTwister.h"
 #include "shell/PathHelpers.h"
 #include "shell/Stopwatch.h"
+#include "tests/engine/BoardTestKit.h"
 #include "tests/engine/EngineTestKit.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +154,7 @@ TEST_F(GlobalDefaultsGame, TheGameFillsTheFactoryTheSlotsAndTheEffectFunctionNam
     EXPECT_EQ(slots[1].objectName, "bonus");
     EXPECT_EQ(slots[1].global, &gBonusItem);
 
-    TMBoard_Game board(mApp.get());
+    EngineTest::RecordingBoard board(mApp.get());
     EXPECT_NE(board.GetPathGraph("boss"), nullptr) << "the board's graph of the boss's walks";
 
     // Timer functions, then the two message functions; an alias names its function's entry point.
