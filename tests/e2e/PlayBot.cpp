@@ -232,8 +232,10 @@ bool PlayBot::SaveFrame(const std::string& name)
     fs::remove_all(folder, error);
     game->TakeScreenshot();
     const fs::path shot = folder / "image1.png";
-    if (!fs::exists(shot, error))
+    if (!fs::exists(shot, error)) {
+        Log("no frame: %s was not written", shot.c_str());
         return false;
+    }
     fs::create_directories(mOptions.out, error);
     fs::copy_file(shot, mOptions.out / (name + ".png"), fs::copy_options::overwrite_existing, error);
     fs::remove_all(folder, error);
@@ -251,6 +253,15 @@ void PlayBot::Step(uint32_t now)
     }
     if (mQuitPosted || mPhase >= mPhases.size())
         return;
+    // Once the program shuts down its screens go away: nothing is read any more.
+    if (!Game() || Game()->mShutdown || Game()->mShutdownRequested) {
+        if (mPhases[mPhase].name != "quit" && mFailed.empty()) {
+            mFailed = mPhases[mPhase].name;
+            Log("the program shut down in phase %s", mFailed.c_str());
+        }
+        mPhase = mPhases.size();
+        return;
+    }
     ++mPhaseSteps;
     if (now - mPhaseStart > kPhaseMilliseconds || mPhaseSteps > kPhaseSteps) {
         Fail("no end within 15 minutes of virtual time or " + std::to_string(kPhaseSteps) + " loop steps");
@@ -729,22 +740,17 @@ bool PlayBot::PlayLevel(bool survival)
     }
     if (!board->mRunning)
         return true;
-    // A hint that waits for the player.
+    // A tutorial note closes at a click on it.
     if (TBoard_Hud* hud = board->GetHud()) {
         for (int id = 1; id <= 24; ++id) {
             if (!hud->IsTutorialHintVisible(id))
                 continue;
-            if (!mHintFrameSaved) {
+            if (!mHintFrameSaved)
                 mHintFrameSaved = SaveFrame("day1_hint");
-            }
-            char path[64];
-            for (const char* button : {"close", "ok", "next", "button"}) {
-                std::snprintf(path, sizeof path, "hud/tutorial%d/%s", id, button);
-                TMCandyWidget* widget = Find(path);
-                if (widget && widget != Find(std::string("hud/tutorial") + std::to_string(id)) && Click(widget, path)) {
-                    mNextAction = mNow + kRetryMs;
-                    return true;
-                }
+            const std::string path = "hud/tutorial" + std::to_string(id);
+            if (TMCandyWidget* hint = Find(path); hint && !hint->IsShowing() && Click(hint, path)) {
+                mNextAction = mNow + kRetryMs;
+                return true;
             }
         }
     }
