@@ -227,7 +227,10 @@ bool PlayBot::SaveFrame(const std::string& name)
     TMEngine3* game = Game();
     if (mOptions.out.empty() || !game)
         return false;
-    const fs::path folder = fs::path(Pyxo::GetAppDataFolder()) / "_screenshots";
+    // The framework's folder names end in a backslash; the file system takes either separator.
+    std::string appData = Pyxo::GetAppDataFolder();
+    std::replace(appData.begin(), appData.end(), '\\', '/');
+    const fs::path folder = fs::path(appData) / "_screenshots";
     std::error_code error;
     fs::remove_all(folder, error);
     game->TakeScreenshot();
