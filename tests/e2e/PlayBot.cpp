@@ -265,6 +265,13 @@ void PlayBot::Step(uint32_t now)
         mPhase = mPhases.size();
         return;
     }
+    // The window has the player's focus, as a click on it gives it; the headless video driver never reports
+    // activation itself.
+    if (!Game()->mActive && Game()->mMainWindow && int32_t(now - mNextActivation) >= 0) {
+        mNextActivation = now + 1000;
+        Log("activating the window");
+        Platform::PostMessage(Game()->mMainWindow, Platform::WM_ACTIVATEAPP, 1);
+    }
     ++mPhaseSteps;
     if (now - mPhaseStart > kPhaseMilliseconds || mPhaseSteps > kPhaseSteps) {
         Fail("no end within 15 minutes of virtual time or " + std::to_string(kPhaseSteps) + " loop steps");
@@ -687,6 +694,16 @@ bool PlayBot::PlayLevel(bool survival)
             Log("level %d running (%s)", board->mLevel, survival ? "survival" : "career");
         }
         mLevelMoney = board->mMoney;
+    }
+    if (int32_t(mNow - mNextStatus) >= 0) {
+        mNextStatus = mNow + 10000;
+        TMBoss* boss = GetBoss();
+        Log("status: board %s, running %d, paused %d, money %d, lives %d, clients %zu, boss %s/%s %s, briefing %d, "
+            "tutorial step %d",
+            Shown(board) ? "shown" : "hidden", board->mRunning, board->mPauseCount, board->mMoney, board->GetLives(),
+            gClients.size(), boss ? boss->GetFirstHand().c_str() : "-", boss ? boss->GetSecondHand().c_str() : "-",
+            boss && boss->IsBusy() ? "busy" : "idle", Shown(board->GetBriefing()),
+            board->GetTutorial() ? board->GetTutorial()->GetStepIndex() : -1);
     }
     if (!Ready(0))
         return false;

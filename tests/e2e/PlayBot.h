@@ -91,6 +91,8 @@ private:
     uint32_t mNextAction = 0;
     uint32_t mNextPlay = 0;
     uint32_t mNextMiniGame = 0;
+    uint32_t mNextStatus = 0;
+    uint32_t mNextActivation = 0;
     bool mStarted = false;
     bool mQuitPosted = false;
     bool mQuitClicked = false;
