@@ -3,6 +3,7 @@
 #   SOURCE/art/*.xml     art recipes      -> ilvane-art        (pictures, sprite sheets, .anm files)
 #   SOURCE/fonts/*.xml   font recipes     -> ilvane-fontsheet  (glyph sheets and their descriptors)
 #   SOURCE/sounds/*.xml  sound recipes    -> ilvane-sound      (WAV and Ogg files)
+#   SOURCE/levels/*.xml  level tables     -> ilvane-levels     (DATA/cfg/l<day>.xml, DATA/cfg/e<cafe>.xml)
 #   any other SOURCE/**/<file>.xml, with the fragments SOURCE/**/<file>.d/*.xml
 #                                         -> ilvane-xmlconv    (DATA/**/<file>.xml, UTF-16LE with a mark)
 # Each generator run writes a list of the files it made into WORK; the pack holds exactly the listed files, in
@@ -18,7 +19,7 @@ function(ilvane_content)
 
     # Configuration XML: main files and fragment folders.
     file(GLOB_RECURSE xml_files CONFIGURE_DEPENDS RELATIVE ${ARG_SOURCE} ${ARG_SOURCE}/*.xml)
-    list(FILTER xml_files EXCLUDE REGEX "^(art|fonts|sounds)/")
+    list(FILTER xml_files EXCLUDE REGEX "^(art|fonts|sounds|levels)/")
     set(targets)
     foreach(file IN LISTS xml_files)
         if(file MATCHES "^(.*)\\.d/[^/]*\\.xml$")
@@ -94,6 +95,21 @@ function(ilvane_content)
             list(APPEND lists ${list_file})
             list(APPEND outputs ${list_file})
         endforeach()
+    endforeach()
+
+    # Level tables: each makes many level files, with the table line of each element kept for the checks.
+    file(GLOB tables CONFIGURE_DEPENDS ${ARG_SOURCE}/levels/*.xml)
+    list(SORT tables)
+    foreach(table IN LISTS tables)
+        get_filename_component(name ${table} NAME_WE)
+        set(list_file ${ARG_WORK}/lists/levels-${name}.list)
+        add_custom_command(OUTPUT ${list_file}
+            COMMAND ilvane-levels ${table} ${ARG_DATA} ${list_file} ${ARG_WORK}/origins
+            DEPENDS ilvane-levels ${table}
+            COMMENT "Content: levels/${name}"
+            VERBATIM)
+        list(APPEND lists ${list_file})
+        list(APPEND outputs ${list_file})
     endforeach()
 
     add_custom_command(OUTPUT ${ARG_PAK}

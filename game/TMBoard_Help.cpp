@@ -5,6 +5,7 @@
 #include "game/ScreenControls.h"
 #include "game/TMBoard_EscapeMenu.h"
 #include "game/TMBoard_Game3.h"
+#include "game/TMBoard_MainMenu.h"
 #include "game/TMEngine3.h"
 #include "shell/WidgetManager.h"
 
@@ -54,7 +55,7 @@ void TMBoard_Help::ShowPage(int index)
     const int count = static_cast<int>(mPages.size());
     const bool onPage = index >= 0 && index < count;
     if (onPage)
-        TurnMenuBook(mPages[static_cast<size_t>(index)], mBackwards, kBookHelp);
+        TurnMenuBook(mPages[static_cast<size_t>(index)], mBackwards, TMBoard_MainMenu::kTargetHelp);
     for (TMButton* button : {mPrevButton, mNextButton, mCloseButton})
         ScreenControls::BringForward(button);
     // Off the pages (none at all, or an index past either end) neither arrow leads anywhere.
@@ -80,13 +81,13 @@ void TMBoard_Help::OnControl(intptr_t controlId)
         // The turn hides this screen without OnHide, and keys reach the focus even when it is hidden: the focus
         // goes where the book lands.
         if (gGameBoard && gGameBoard->mRunning && menu) {
-            TurnMenuBook(menu->GetDialog(), true, kBookNoScreen);
+            TurnMenuBook(menu->GetDialog(), true, TMBoard_MainMenu::kTargetNone);
             SendEffectMessage("onshiftleft");
             menu->SendEffectMessage("onshiftleft");
             if (manager)
                 manager->SetFocus(menu);
         } else {
-            TurnMenuBook(nullptr, true, kBookNoScreen);
+            TurnMenuBook(nullptr, true, TMBoard_MainMenu::kTargetNone);
             if (manager)
                 manager->SetFocus(nullptr);
         }

@@ -4,6 +4,7 @@
 #include "engine/TMText.h"
 #include "game/MenuBook.h"
 #include "game/ScreenControls.h"
+#include "game/TMBoard_MainMenu.h"
 #include "game/TMEngine3.h"
 #include "shell/WidgetManager.h"
 
@@ -81,7 +82,7 @@ void TMBoard_HiScores::OnShow()
             }
         }
     }
-    TurnMenuBook(mDialog, false, kBookRecords);
+    TurnMenuBook(mDialog, false, TMBoard_MainMenu::kTargetRecords);
     if (mApp && mApp->mWidgetManager)
         mApp->mWidgetManager->SetFocus(this);
     ScreenControls::PlaySound("window_open");
@@ -90,5 +91,5 @@ void TMBoard_HiScores::OnShow()
 void TMBoard_HiScores::OnControl(intptr_t controlId)
 {
     if (controlId != 0 && reinterpret_cast<const TMCandyWidget*>(controlId) == mCloseButton)
-        TurnMenuBook(nullptr, true, kBookNoScreen);
+        TurnMenuBook(nullptr, true, TMBoard_MainMenu::kTargetNone);
 }

@@ -4,6 +4,7 @@
 #include "game/MenuBook.h"
 #include "game/ScreenControls.h"
 #include "game/TMBoard_Game3.h"
+#include "game/TMBoard_MainMenu.h"
 #include "game/TMEngine3.h"
 
 #include <string>
@@ -63,7 +64,7 @@ void TMBoard_Survival::OnShow()
 {
     Refresh();
     ScreenControls::PlaySound("briefing_show");
-    TurnMenuBook(mDialog, false, kBookSurvival);
+    TurnMenuBook(mDialog, false, TMBoard_MainMenu::kTargetSurvival);
 }
 
 void TMBoard_Survival::OnControl(intptr_t controlId)
@@ -72,7 +73,7 @@ void TMBoard_Survival::OnControl(intptr_t controlId)
     if (!control)
         return;
     if (control == mCancelButton) {
-        TurnMenuBook(nullptr, true, kBookNoScreen);
+        TurnMenuBook(nullptr, true, TMBoard_MainMenu::kTargetNone);
         return;
     }
     if (control == mPlayButton) {

@@ -5,10 +5,12 @@
 #include "graphics/MemoryImageGeometry.h"
 #include "graphics/MemoryImagePixels.h"
 #include "graphics/SoftwareTriangleAdapter.h"
+#include "graphics/raster/SpanKernels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace Pyxo {
 
@@ -16,123 +18,79 @@ using namespace Pixels;
 
 namespace {
 
-/// How a blit's pixels are combined, chosen once per call.
-enum class BlitKind {
-    OntoOpaque, // normal, white, onto a destination without alpha or transparency
-    White,      // normal, white
-    Grey,       // normal, colour with red = green = blue
-    Tinted,     // normal, any other colour
-    AddWhite,   // additive, white
-    AddTinted,  // additive, any other colour
+/// The blit kernel's rule and colour for a normal or additive blit of the colour onto a destination.
+struct BlitChoice {
+    Raster::BlitRule rule = Raster::BlitRule::Over;
+    Raster::SpanContext colour; // channels and alpha for the Over rules, factors for the Add rules
+
+    [[nodiscard]] Raster::BlitKernel Kernel() const
+    {
+        return Raster::ActiveSpanKernels().blits[static_cast<size_t>(rule)];
+    }
 };
 
-BlitKind ChooseBlit(int drawMode, const DrawColor& c, bool destOpaque)
+BlitChoice ChooseBlit(int drawMode, const DrawColor& c, bool destOpaque, bool sourceHasAlpha)
 {
+    BlitChoice choice;
     if (drawMode == 1) {
-        return c.IsWhite() ? BlitKind::AddWhite : BlitKind::AddTinted;
+        // Pixels of alpha 0 add nothing, also from a source without partial alpha; white adds the texel as it is.
+        choice.rule = sourceHasAlpha ? Raster::BlitRule::Add : Raster::BlitRule::AddKeyed;
+        const bool white = c.IsWhite();
+        choice.colour.red = white ? 256 : c.FactorR();
+        choice.colour.green = white ? 256 : c.FactorG();
+        choice.colour.blue = white ? 256 : c.FactorB();
+        return choice;
     }
     if (c.IsWhite()) {
-        return destOpaque ? BlitKind::OntoOpaque : BlitKind::White;
+        choice.rule = destOpaque ? Raster::BlitRule::Opaque : Raster::BlitRule::Over;
+        return choice;
     }
-    return c.r == c.g && c.g == c.b ? BlitKind::Grey : BlitKind::Tinted;
+    choice.rule = c.r == c.g && c.g == c.b ? Raster::BlitRule::OverGrey : Raster::BlitRule::OverTinted;
+    choice.colour.red = c.r;
+    choice.colour.green = c.g;
+    choice.colour.blue = c.b;
+    choice.colour.alpha = c.a;
+    return choice;
 }
 
-struct OverWeights {
-    uint32_t oa; // out alpha
-    uint32_t w;  // source weight, 0..255
+/// A source image's texels as rows: its ARGB bits, or its palette through its colour indices (looked up a row at
+/// a time, without turning the image back into bits).
+class SourceTexels {
+public:
+    explicit SourceTexels(MemoryImage& source) : mWidth(source.GetWidth())
+    {
+        if (source.mColorTable && source.mColorIndices) {
+            mPalette = source.mColorTable.get();
+            mIndices = source.mColorIndices.get();
+        } else {
+            mBits = source.GetBits();
+        }
+    }
+
+    [[nodiscard]] bool Valid() const { return mBits != nullptr || mPalette != nullptr; }
+    /// Whether every row lies in one array, width words apart.
+    [[nodiscard]] bool Direct() const { return mBits != nullptr; }
+    [[nodiscard]] int Width() const { return mWidth; }
+
+    /// Texels x .. x + count - 1 of row y, which must lie in the image.
+    [[nodiscard]] const uint32_t* Row(int y, int x, int count)
+    {
+        const size_t at = size_t(y) * size_t(mWidth) + size_t(x);
+        if (mBits != nullptr)
+            return mBits + at;
+        mRow.resize(size_t(count));
+        std::transform(mIndices + at, mIndices + at + count, mRow.begin(),
+                       [palette = mPalette](uint8_t index) { return palette[index]; });
+        return mRow.data();
+    }
+
+private:
+    int mWidth = 0;
+    const uint32_t* mBits = nullptr;
+    const uint32_t* mPalette = nullptr;
+    const uint8_t* mIndices = nullptr;
+    std::vector<uint32_t> mRow;
 };
-
-OverWeights WeightsOf(uint32_t d, uint32_t a)
-{
-    const uint32_t da = AlphaOf(d);
-    const uint32_t oa = da + ((255 - da) * a) / 255;
-    return {oa, (a * 255) / oa};
-}
-
-/// Calls fn with the per-pixel operation (destination, source) -> destination of the given kind, so that each
-/// loop is instantiated once per kind without a per-pixel branch on it.
-template <typename Fn>
-void WithBlitOp(BlitKind kind, const DrawColor& c, bool sourceHasAlpha, Fn&& fn)
-{
-    switch (kind) {
-    case BlitKind::OntoOpaque:
-        fn([](uint32_t d, uint32_t s) {
-            const uint32_t a = AlphaOf(s);
-            return a == 0 ? d : a == 255 ? s : OverOpaque(d, s, a);
-        });
-        break;
-    case BlitKind::White:
-        fn([](uint32_t d, uint32_t s) {
-            const uint32_t a = AlphaOf(s);
-            return a == 0 ? d : Over(d, RedOf(s), GreenOf(s), BlueOf(s), a);
-        });
-        break;
-    case BlitKind::Grey:
-        fn([k = c.r, ca = c.a](uint32_t d, uint32_t s) {
-            const uint32_t a = AlphaOf(s) * ca / 255;
-            if (a == 0) {
-                return d;
-            }
-            const auto [oa, w] = WeightsOf(d, a);
-            const uint32_t red = (((RedOf(s) * k) >> 8) * w + RedOf(d) * (256 - w)) >> 8;
-            const uint32_t green = (((GreenOf(s) * w * k) >> 8) + GreenOf(d) * (256 - w)) >> 8;
-            const uint32_t blue = ((((BlueOf(s) * k) >> 8) * w) >> 8) + ((BlueOf(d) * (256 - w)) >> 8);
-            return Pack(oa, red, green, blue);
-        });
-        break;
-    case BlitKind::Tinted:
-        fn([c](uint32_t d, uint32_t s) {
-            const uint32_t a = AlphaOf(s) * c.a / 255;
-            if (a == 0) {
-                return d;
-            }
-            const auto [oa, w] = WeightsOf(d, a);
-            const uint32_t red = (RedOf(s) * w * c.r + ((RedOf(d) * (256 - w)) << 8)) >> 16;
-            const uint32_t green = (((GreenOf(s) * w * c.g) >> 8) + GreenOf(d) * (256 - w)) >> 8;
-            const uint32_t blue = ((BlueOf(s) * w * c.b) >> 16) + ((BlueOf(d) * (256 - w)) >> 8);
-            return Pack(oa, red, green, blue);
-        });
-        break;
-    case BlitKind::AddWhite:
-        // Pixels of alpha 0 add nothing, also from a source without partial alpha.
-        if (sourceHasAlpha) {
-            fn([](uint32_t d, uint32_t s) {
-                const uint32_t sa = AlphaOf(s);
-                return Pack(AlphaOf(d), Saturate(RedOf(d) + ((RedOf(s) * sa) >> 8)),
-                            Saturate(GreenOf(d) + ((GreenOf(s) * sa) >> 8)),
-                            Saturate(BlueOf(d) + ((BlueOf(s) * sa) >> 8)));
-            });
-        } else {
-            fn([](uint32_t d, uint32_t s) {
-                return AlphaOf(s) == 0 ? d
-                                       : Pack(AlphaOf(d), Saturate(RedOf(d) + RedOf(s)),
-                                              Saturate(GreenOf(d) + GreenOf(s)), Saturate(BlueOf(d) + BlueOf(s)));
-            });
-        }
-        break;
-    case BlitKind::AddTinted: {
-        const uint32_t kr = c.FactorR();
-        const uint32_t kg = c.FactorG();
-        const uint32_t kb = c.FactorB();
-        if (sourceHasAlpha) {
-            fn([kr, kg, kb](uint32_t d, uint32_t s) {
-                const uint32_t sa = AlphaOf(s);
-                return Pack(AlphaOf(d), Saturate(RedOf(d) + ((((RedOf(s) * kr) >> 8) * sa) >> 8)),
-                            Saturate(GreenOf(d) + ((((GreenOf(s) * kg) >> 8) * sa) >> 8)),
-                            Saturate(BlueOf(d) + ((((BlueOf(s) * kb) >> 8) * sa) >> 8)));
-            });
-        } else {
-            fn([kr, kg, kb](uint32_t d, uint32_t s) {
-                return AlphaOf(s) == 0 ? d
-                                       : Pack(AlphaOf(d), Saturate(RedOf(d) + ((RedOf(s) * kr) >> 8)),
-                                              Saturate(GreenOf(d) + ((GreenOf(s) * kg) >> 8)),
-                                              Saturate(BlueOf(d) + ((BlueOf(s) * kb) >> 8)));
-            });
-        }
-        break;
-    }
-    }
-}
 
 /// Calls fn with the source's pixels: its palette through the colour indices when palettised (without turning
 /// it back into bits), else its ARGB bits. False when the source has no pixels.
@@ -178,47 +136,6 @@ std::optional<BlitArea> ClipBlit(int x, int y, const Rect& srcRect, const Memory
                     int(right - left), int(bottom - top)};
 }
 
-template <typename Source, typename Op>
-void BlitRows(uint32_t* dest, int destWidth, const Source& source, int sourceWidth, const BlitArea& area, Op op)
-{
-    for (int j = 0; j < area.height; ++j) {
-        uint32_t* d = dest + size_t(area.destY + j) * size_t(destWidth) + size_t(area.destX);
-        const size_t s = size_t(area.srcY + j) * size_t(sourceWidth) + size_t(area.srcX);
-        for (int i = 0; i < area.width; ++i) {
-            d[i] = op(d[i], source[s + size_t(i)]);
-        }
-    }
-}
-
-/// The normal white blit onto an opaque destination, a run at a time: the run-length alpha data tells how many
-/// pixels from each one on are transparent, opaque or partly transparent alike.
-template <typename Source>
-void BlitRuns(uint32_t* dest, int destWidth, const Source& source, const uint8_t* runs, int sourceWidth,
-              const BlitArea& area)
-{
-    for (int j = 0; j < area.height; ++j) {
-        uint32_t* d = dest + size_t(area.destY + j) * size_t(destWidth) + size_t(area.destX);
-        const size_t rowStart = size_t(area.srcY + j) * size_t(sourceWidth) + size_t(area.srcX);
-        int i = 0;
-        while (i < area.width) {
-            const size_t s = rowStart + size_t(i);
-            const int run = std::clamp(int(runs[s]), 1, area.width - i);
-            const uint32_t alpha = AlphaOf(source[s]);
-            if (alpha == 255) {
-                for (int k = 0; k < run; ++k) {
-                    d[i + k] = source[s + size_t(k)];
-                }
-            } else if (alpha != 0) {
-                for (int k = 0; k < run; ++k) {
-                    const uint32_t p = source[s + size_t(k)];
-                    d[i + k] = OverOpaque(d[i + k], p, AlphaOf(p));
-                }
-            }
-            i += run;
-        }
-    }
-}
-
 /// The rasterizer's view of a memory image as the destination of triangles.
 TriTarget TargetOf(MemoryImage& image, uint32_t* bits)
 {
@@ -246,18 +163,20 @@ void MemoryImage::Blt(Image* image, int x, int y, const Rect& srcRect, const Col
     }
     if (const std::optional<BlitArea> area = ClipBlit(x, y, srcRect, *source, *this)) {
         source->CommitBits();
-        const DrawColor c = DrawColor::Of(color);
-        const BlitKind kind = ChooseBlit(drawMode, c, !mHasAlpha && !mHasTrans);
-        const uint8_t* runs = kind == BlitKind::OntoOpaque ? source->GetRLAlphaData() : nullptr;
-        const int sourceWidth = source->GetWidth();
-        WithSourcePixels(*source, [&](const auto& pixels) {
-            if (runs != nullptr) {
-                BlitRuns(bits, mWidth, pixels, runs, sourceWidth, *area);
-                return;
+        SourceTexels texels(*source);
+        if (texels.Valid()) {
+            const BlitChoice choice =
+                ChooseBlit(drawMode, DrawColor::Of(color), !mHasAlpha && !mHasTrans, source->mHasAlpha);
+            uint32_t* to = bits + size_t(area->destY) * size_t(mWidth) + size_t(area->destX);
+            if (texels.Direct()) {
+                choice.Kernel()(to, mWidth, area->height, area->width, texels.Row(area->srcY, area->srcX, area->width),
+                                texels.Width(), nullptr, choice.colour);
+            } else {
+                for (int j = 0; j < area->height; ++j)
+                    choice.Kernel()(to + size_t(j) * size_t(mWidth), 0, 1, area->width,
+                                    texels.Row(area->srcY + j, area->srcX, area->width), 0, nullptr, choice.colour);
             }
-            WithBlitOp(kind, c, source->mHasAlpha,
-                       [&](auto op) { BlitRows(bits, mWidth, pixels, sourceWidth, *area, op); });
-        });
+        }
     }
     BitsChanged();
 }
@@ -449,36 +368,42 @@ void MemoryImage::StretchBlt(Image* image, const Rect& destRect, const Rect& src
     const SourceBounds bounds{readable.mX, readable.mY, readable.mX + readable.mWidth, readable.mY + readable.mHeight};
     const int sourceWidth = source->GetWidth();
 
-    WithSourcePixels(*source, [&](const auto& pixels) {
-        if (fastStretch) {
-            // Nearest sample, always blended normally.
-            double sy = from.mY;
-            for (int j = 0; j < to.mHeight; ++j, sy += ry) {
-                const int row = std::clamp(int(sy), bounds.top, bounds.bottom - 1);
-                uint32_t* d = bits + size_t(to.mY + j) * size_t(mWidth) + size_t(to.mX);
-                double sx = from.mX;
-                for (int i = 0; i < to.mWidth; ++i, sx += rx) {
-                    const int column = std::clamp(int(sx), bounds.left, bounds.right - 1);
-                    const uint32_t p = pixels[size_t(row) * size_t(sourceWidth) + size_t(column)];
-                    if (AlphaOf(p) != 0) {
-                        d[i] = Over(d[i], RedOf(p), GreenOf(p), BlueOf(p), AlphaOf(p));
-                    }
-                }
-            }
-            return;
+    SourceTexels texels(*source);
+    if (!texels.Valid()) {
+        BitsChanged();
+        return;
+    }
+    if (fastStretch) {
+        // Nearest sample, always blended normally: each row's texels through the columns of the first row.
+        std::vector<int32_t> columns(size_t(to.mWidth));
+        double sx = from.mX;
+        for (int32_t& column : columns) {
+            column = std::clamp(int(sx), bounds.left, bounds.right - 1) - bounds.left;
+            sx += rx;
         }
-        const BlitKind kind = ChooseBlit(drawMode, c, !mHasAlpha && !mHasTrans);
-        WithBlitOp(kind, c, source->mHasAlpha, [&](auto op) {
-            for (int j = 0; j < to.mHeight; ++j) {
-                const double y0 = from.mY + double(j) * ry;
-                uint32_t* d = bits + size_t(to.mY + j) * size_t(mWidth) + size_t(to.mX);
-                for (int i = 0; i < to.mWidth; ++i) {
-                    const double x0 = from.mX + double(i) * rx;
-                    const uint32_t sample = AreaSample(pixels, sourceWidth, bounds, x0, x0 + rx, y0, y0 + ry);
-                    d[i] = op(d[i], sample);
-                }
+        const Raster::BlitKernel kernel = Raster::ActiveSpanKernels().blits[size_t(Raster::BlitRule::Over)];
+        double sy = from.mY;
+        for (int j = 0; j < to.mHeight; ++j, sy += ry) {
+            const int row = std::clamp(int(sy), bounds.top, bounds.bottom - 1);
+            kernel(bits + size_t(to.mY + j) * size_t(mWidth) + size_t(to.mX), 0, 1, to.mWidth,
+                   texels.Row(row, bounds.left, bounds.right - bounds.left), 0, columns.data(), Raster::SpanContext{});
+        }
+        BitsChanged();
+        return;
+    }
+    // The area-weighted samples of a row, then the blit's rule over them.
+    const BlitChoice choice = ChooseBlit(drawMode, c, !mHasAlpha && !mHasTrans, source->mHasAlpha);
+    std::vector<uint32_t> samples(size_t(to.mWidth));
+    WithSourcePixels(*source, [&](const auto& pixels) {
+        for (int j = 0; j < to.mHeight; ++j) {
+            const double y0 = from.mY + double(j) * ry;
+            for (int i = 0; i < to.mWidth; ++i) {
+                const double x0 = from.mX + double(i) * rx;
+                samples[size_t(i)] = AreaSample(pixels, sourceWidth, bounds, x0, x0 + rx, y0, y0 + ry);
             }
-        });
+            choice.Kernel()(bits + size_t(to.mY + j) * size_t(mWidth) + size_t(to.mX), 0, 1, to.mWidth, samples.data(),
+                            0, nullptr, choice.colour);
+        }
     });
     BitsChanged();
 }

@@ -48,6 +48,27 @@ using SpanRunKernel = void (*)(void* pixels, std::ptrdiff_t pitch, int32_t rows,
                                std::ptrdiff_t stride, const TexelRun* runs, int32_t runCount,
                                const SpanContext& context);
 
+/// The blend rules of blits between 32-bit ARGB images that keep their straight alpha (the memory images'): a
+/// translucent destination's alpha is composed with the source's, as the converters' 8888 blend (which stores
+/// alpha 255 from a blend alpha of 240 up and skips 8 and below) does not. The colour comes in the context:
+/// red, green, blue and alpha of 0..255 for the Over rules, per-channel factors of 0..256 (256 leaves the
+/// channel as it is) for the Add rules.
+enum class BlitRule : uint8_t {
+    Opaque,     // onto an opaque destination: alpha 0 skipped, 255 copied, the rest blended, the result opaque
+    Over,       // straight over any destination: out alpha da + (255 − da) × a / 255, alpha 0 skipped
+    OverGrey,   // Over with the colour's alpha and its one channel value (red = green = blue)
+    OverTinted, // Over with the colour's alpha and channels
+    Add,        // adds the colour times the factors, times the texel's alpha; the destination keeps its alpha
+    AddKeyed,   // adds the colour times the factors where the texel's alpha is not 0 (no partial alpha)
+};
+inline constexpr std::size_t kBlitRuleCount = 6;
+
+/// rows rows of width pixels of a blit: row r's pixels start at pixels + r × pitch and its texels at
+/// texels + r × stride, both counted in words. Without columns pixel i takes texel i of its row; with them,
+/// texel columns[i] (a nearest stretch's samples along the row), each within the row.
+using BlitKernel = void (*)(uint32_t* pixels, std::ptrdiff_t pitch, int32_t rows, int32_t width, const uint32_t* texels,
+                            std::ptrdiff_t stride, const int32_t* columns, const SpanContext& context);
+
 /// One kernel per format, feature set and draw mode, at 128 × additive + 32 × format block + features, the
 /// untextured ones keeping only the V and G bits. Slots of untextured feature sets without V are null, and
 /// pair kernels exist only where joining can pay (unfiltered texels whose shading needs nothing else per
@@ -56,6 +77,7 @@ struct SpanKernelTable {
     std::array<SpanKernel, kTriConverterCount> spans;
     std::array<SpanPairKernel, kTriConverterCount> pairs;
     std::array<SpanRunKernel, kTriConverterCount> runs;
+    std::array<BlitKernel, kBlitRuleCount> blits; // by BlitRule
 };
 
 constexpr std::size_t SpanKernelIndex(PixelFormat format, unsigned features, bool additive)
@@ -90,6 +112,9 @@ const SpanKernelTable& PortableSpanKernels();
 /// the table entries 32p .. 32p + 31.
 template <std::size_t kPart>
 void FillPortableSpanKernels(SpanKernelTable& table);
+/// The blit kernels of each set, compiled in a source of their own.
+void FillPortableBlitKernels(SpanKernelTable& table);
+void FillAvx2BlitKernels(SpanKernelTable& table);
 const SpanKernelTable* Avx2SpanKernels(); // null where not built for x86-64
 /// The same for the AVX2 kernels, where they are built.
 template <std::size_t kPart>

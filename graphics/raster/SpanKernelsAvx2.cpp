@@ -20,6 +20,7 @@ const SpanKernelTable* Avx2SpanKernels()
         FillAvx2SpanKernels<5>(table);
         FillAvx2SpanKernels<6>(table);
         FillAvx2SpanKernels<7>(table);
+        FillAvx2BlitKernels(table);
         return table;
     }();
     return &kTable;

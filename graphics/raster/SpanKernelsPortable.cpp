@@ -19,6 +19,7 @@ const SpanKernelTable& PortableSpanKernels()
         FillPortableSpanKernels<5>(table);
         FillPortableSpanKernels<6>(table);
         FillPortableSpanKernels<7>(table);
+        FillPortableBlitKernels(table);
         return table;
     }();
     return kTable;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <vector>
 
 namespace ScenePreview {
@@ -41,7 +42,7 @@ class Canvas {
 public:
     Canvas() : mImage(kWidth, kHeight) { std::fill_n(mImage.GetBits(), kWidth * kHeight, 0xFF202020u); }
 
-    void Blit(const ImageLib::Image& sheet, const AnmTool::AnmFrame& frame, int x, int y)
+    void Blit(const ImageLib::Image& sheet, const AnmTool::AnmFrame& frame, int x, int y, double alpha = 1.0)
     {
         for (int row = 0; row < frame.height; ++row) {
             const int sy = frame.y + row, dy = y + row;
@@ -52,7 +53,10 @@ public:
                 if (sx < 0 || sx >= sheet.GetWidth() || dx < 0 || dx >= kWidth)
                     continue;
                 uint32_t& pixel = mImage.GetBits()[size_t(dy) * kWidth + size_t(dx)];
-                pixel = Over(pixel, sheet.GetBits()[size_t(sy) * size_t(sheet.GetWidth()) + size_t(sx)]);
+                uint32_t source = sheet.GetBits()[size_t(sy) * size_t(sheet.GetWidth()) + size_t(sx)];
+                if (alpha < 1.0)
+                    source = (source & 0xFFFFFFu) | uint32_t(double(source >> 24) * std::clamp(alpha, 0.0, 1.0)) << 24;
+                pixel = Over(pixel, source);
             }
         }
     }
@@ -122,8 +126,12 @@ pugi::xml_node PlacedOn(const pugi::xml_node& objects, const pugi::xml_node& obj
 
 } // namespace
 
-bool DrawScene(const fs::path& dataFolder, const std::string& sceneFile, const fs::path& output, std::string& error)
+bool DrawScene(const fs::path& dataFolder, const std::string& sceneFile, const fs::path& output, std::string& error,
+               const Moment& moment)
 {
+    const auto matches = [](const std::string& pattern, const std::string& name) {
+        return std::regex_match(name, std::regex(pattern));
+    };
     pugi::xml_document scene;
     const pugi::xml_parse_result parsed = scene.load_file((dataFolder / sceneFile).c_str());
     if (!parsed) {
@@ -193,24 +201,89 @@ bool DrawScene(const fs::path& dataFolder, const std::string& sceneFile, const f
     Canvas canvas;
     for (const Drawn& d : drawn) {
         const std::string partName = d.part.attribute("name").value();
-        const std::string orientation = partName == "checkmark" ? "" : d.object.attribute("orient").value();
         const pugi::xml_node placed = PlacedOn(objects, d.object);
-        const int x = placed.attribute("pos_x").as_int() + d.part.attribute("offs_x").as_int();
-        const int y = placed.attribute("pos_y").as_int() + d.part.attribute("offs_y").as_int();
-        // Marks and money anchors show only when the game uses them.
-        static const char* const kHiddenAtStart[] = {
-            "checkmark",       "cash", "bonus", "client_money", "cleaning", "held_items", "worker_upgrade_1",
-            "worker_upgrade_2"};
-        if (std::find(std::begin(kHiddenAtStart), std::end(kHiddenAtStart), partName) != std::end(kHiddenAtStart))
+        const std::string objectName = d.object.attribute("name").value();
+        const std::string placedName = placed.attribute("name").value();
+        if (std::any_of(moment.hidden.begin(), moment.hidden.end(),
+                        [&](const std::string& pattern) { return matches(pattern, objectName); }))
             continue;
+        std::string orientation = partName == "checkmark" ? "" : d.object.attribute("orient").value();
+        int x = placed.attribute("pos_x").as_int() + d.part.attribute("offs_x").as_int();
+        int y = placed.attribute("pos_y").as_int() + d.part.attribute("offs_y").as_int();
+        for (const Moment::Move& move : moment.moves) {
+            if (!matches(move.objects, placedName))
+                continue;
+            x = move.x + d.part.attribute("offs_x").as_int();
+            y = move.y + d.part.attribute("offs_y").as_int();
+            if (!move.orientation.empty() && partName != "checkmark")
+                orientation = move.orientation;
+        }
         const Art* art = artOf(partName);
+        // The skin a part is given may be exchanged for one of its own (a cafe's floor).
+        const auto skinOf = [&](const std::string& skin) {
+            for (const pugi::xml_node& exchange : d.part.children("exchange_skin")) {
+                if (skin == exchange.attribute("from").value())
+                    return std::string(exchange.attribute("to").value());
+            }
+            return skin;
+        };
+        // A part shown for the moment, or a pose asked for.
+        const AnmTool::AnmSequence* chosen = nullptr;
+        int chosenFrame = 0;
+        double alpha = 1.0;
+        bool shownPart = false;
+        const auto find = [&](const std::string& name) -> const AnmTool::AnmSequence* {
+            if (!art)
+                return nullptr;
+            for (const AnmTool::AnmSequence& candidate : art->sequences) {
+                if (candidate.name == name || candidate.name == name + "01")
+                    return &candidate;
+            }
+            return nullptr;
+        };
+        for (const Moment::Shown& shown : moment.shown) {
+            if (shown.part == partName && matches(shown.objects, objectName)) {
+                chosen = find(partName + skinOf(shown.skin) + orientation + shown.animation);
+                chosenFrame = shown.frame;
+                alpha = shown.alpha;
+                shownPart = true;
+            }
+        }
+        // Marks, money anchors, dirt and what a client is handed show only when the game uses them.
+        static const char* const kHiddenAtStart[] = {
+            "checkmark",        "cash", "bonus", "client_money", "cleaning", "held_items", "worker_upgrade_1",
+            "worker_upgrade_2", "bar"};
+        const bool hiddenAtStart =
+            std::find(std::begin(kHiddenAtStart), std::end(kHiddenAtStart), partName) != std::end(kHiddenAtStart) ||
+            partName.rfind("soiling_", 0) == 0;
+        if (hiddenAtStart && !shownPart)
+            continue;
+        for (const Moment::Pose& pose : moment.poses) {
+            if (shownPart || !matches(pose.objects, objectName))
+                continue;
+            if (const AnmTool::AnmSequence* posed = find(partName + skinOf(pose.skin) + orientation + pose.animation)) {
+                chosen = posed;
+                chosenFrame = pose.frame;
+            }
+        }
+        if (chosen) {
+            const ImageLib::Image* sheet = sheetOf(chosen->sheet);
+            if (sheet && !chosen->frames.empty()) {
+                const AnmTool::AnmFrame& frame =
+                    chosen->frames[size_t(std::clamp<int>(chosenFrame, 0, int(chosen->frames.size()) - 1))];
+                canvas.Blit(*sheet, frame, x + frame.offsetX, y + frame.offsetY, alpha);
+            }
+            continue;
+        }
+        if (shownPart)
+            continue;
         // The plain "idle"; else, for an actor whose skin the level gives, one of its skins' calm poses, taken in
         // turn from object to object so that the kinds show side by side; else the first pose in its orientation.
         const AnmTool::AnmSequence* sequence = nullptr;
         if (art) {
             std::vector<const AnmTool::AnmSequence*> skinned;
             for (const AnmTool::AnmSequence& candidate : art->sequences) {
-                if (candidate.name == partName + orientation + "idle")
+                if (candidate.name == partName + skinOf("") + orientation + "idle")
                     sequence = &candidate;
                 else if (candidate.name.rfind(partName, 0) == 0 &&
                          candidate.name.find(orientation + "idle_green", partName.size()) != std::string::npos)

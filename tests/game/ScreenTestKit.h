@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace GameTest {
 
@@ -81,8 +82,26 @@ inline std::string HelpScreen(int pages)
 
 inline constexpr int kScreenRows = 10;
 
-/// The screens every menu test uses; the help screen is given.
-inline std::string ScreensUi(const std::string& help = HelpScreen(3), const std::string& splash = "")
+/// A splash of the given number of pictures, after a frame without a picture (never shown).
+inline std::string SplashScreen(int pictures)
+{
+    std::string body = Element("tmtext", "frame", 0, 0, 800, 600);
+    for (int i = 1; i <= pictures; ++i)
+        body += Element("tmtext", "logo" + std::to_string(i), 0, 0, 400, 300,
+                        "<texture id=\"normal\" texture=\"logo" + std::to_string(i) + "\"/>");
+    return Screen("splash", body);
+}
+
+/// The main menu with its book page alone.
+inline std::string BareMainMenu()
+{
+    return Screen("main_menu", Element("tmdialog", "main_menu_dlg", 0, 0, 800, 600));
+}
+
+/// The screens every menu test uses; the help screen, the splash (with any further elements) and the main menu
+/// are given.
+inline std::string ScreensUi(const std::string& help = HelpScreen(3), const std::string& splash = "",
+                             const std::string& mainMenu = BareMainMenu())
 {
     std::string survivalRight;
     std::string survivalLeft;
@@ -115,13 +134,13 @@ inline std::string ScreensUi(const std::string& help = HelpScreen(3), const std:
                                            Element("tmdialog", "right_page", 0, 0, 800, 600, survivalRight) +
                                                Element("tmdialog", "left_page", 0, 0, 10, 10, survivalLeft) +
                                                Button("cancel_button", 0, 500) + Button("play_button", 100, 500))) +
+           // The records spread has the book's size, as its turn gives it; "close" stands beside it.
            Screen("hiscores",
-                  Button("close", 700, 550) + Element("tmdialog", "hiscores_dlg", 0, 0, 600, 300,
-                                                      Element("tmdialog", "right_page", 300, 0, 300, 300, right) +
-                                                          Element("tmdialog", "left_page", 0, 0, 300, 300, left))) +
-           Screen("options", options, 400, 300) + help +
-           Screen("main_menu", Element("tmdialog", "main_menu_dlg", 0, 0, 800, 600)) + Screen("global_bkg", "") +
-           Screen("menu_bg", "") + Screen("load_screen", "") + splash + "</root>";
+                  Button("close", 736, 570) + Element("tmdialog", "hiscores_dlg", 0, 0, 732, 565,
+                                                      Element("tmdialog", "right_page", 366, 0, 366, 565, right) +
+                                                          Element("tmdialog", "left_page", 0, 0, 366, 565, left))) +
+           Screen("options", options, 400, 300) + help + mainMenu + Screen("global_bkg", "") + Screen("menu_bg", "") +
+           Screen("load_screen", "") + splash + "</root>";
 }
 
 inline constexpr const char* kScreensLoc = R"(<root>
@@ -173,6 +192,28 @@ protected:
         mManager->AddWidget(mProbe); // the tree owns it
     }
 
+    /// The content loading on a thread of its own, as the start runs it (the boards wait in the tree's queue), then
+    /// the main thread's hand-over, which shows the splash.
+    void LoadScreensOnThreadAndHandOver(const std::string& ui)
+    {
+        WriteMinimalContent();
+        WriteXml(mFolder / "cfg" / "loc.xml", kScreensLoc);
+        WriteXml(mFolder / "cfg" / "ui.xml", ui);
+        WriteGameConfig(mFolder, "");
+        ASSERT_EQ(InitExitCode(*mGame), -1);
+        mGame->mRunning = true;
+        mGame->mDeferredMessages.clear();
+        mManager = mGame->mWidgetManager.get();
+        std::thread loader([this] { mGame->LoadContent(); });
+        loader.join();
+        ASSERT_EQ(mGame->mSplashBoard->mWidgetManager, nullptr) << "queued, not yet in the tree";
+        mGame->mLoadingThreadCompleted = true;
+        mGame->mLoadingFinishedHandled = true;
+        mGame->OnLoadingFinished();
+        mProbe = new ScriptProbe();
+        mManager->AddWidget(mProbe); // the tree owns it
+    }
+
     void TearDown() override
     {
         if (mProbe)
@@ -198,6 +239,17 @@ protected:
     {
         for (int i = 0; i < n; ++i)
             mGame->RunLoopStep(nullptr);
+    }
+
+    /// Runs loop steps until the menu book's page turn (0.7 s of game time) has landed; fails when it never does.
+    void LandPageTurn()
+    {
+        TMBoard_MainMenu* book = mGame->mMainMenuBoard;
+        ASSERT_NE(book, nullptr);
+        for (int step = 0; book->IsTurning(); ++step) {
+            ASSERT_LT(step, 10000) << "the page turn never landed";
+            mGame->RunLoopStep(nullptr);
+        }
     }
 
     /// Clicks the button's centre on screen.

@@ -26,10 +26,10 @@ protected:
         ASSERT_NE(mMenu, nullptr);
     }
 
-    /// Escape reaches the board as the player's key does while the board has the focus.
+    /// The player's Escape, which the running board has the focus for.
     void OpenWithEscape()
     {
-        mBoard->KeyUp(kEscape);
+        Key(kEscape);
         Step();
         ASSERT_TRUE(mMenu->mVisible);
         ASSERT_EQ(mManager->mFocusWidget, mMenu);

@@ -34,25 +34,30 @@ TEST_F(TMBoard_HelpTest, FromTheMainMenuThreePagesTurnWithTheArrows)
 
     mGame->mMainMenuBoard->Show();
     mHelp->Show();
+    LandPageTurn();
     EXPECT_EQ(mManager->mFocusWidget, mHelp);
     EXPECT_EQ(mHelp->GetPageIndex(), 0);
     EXPECT_FALSE(mGame->mMainMenuBoard->mVisible) << "the book turned to help";
     ExpectArrows(false, true);
     ClickWidget(mHelp->mNextButton);
+    LandPageTurn();
     EXPECT_EQ(mHelp->GetPageIndex(), 1);
     ExpectArrows(true, true);
     ClickWidget(mHelp->mNextButton);
+    LandPageTurn();
     EXPECT_EQ(mHelp->GetPageIndex(), 2);
     ExpectArrows(true, false);
     ClickWidget(mHelp->mNextButton); // disabled: nothing
     EXPECT_EQ(mHelp->GetPageIndex(), 2);
     ClickWidget(mHelp->mPrevButton);
+    LandPageTurn();
     EXPECT_EQ(mHelp->GetPageIndex(), 1);
 
     mHelp->ShowPage(3); // past the last page
     ExpectArrows(false, false);
 
     ClickWidget(mHelp->mCloseButton);
+    LandPageTurn();
     EXPECT_FALSE(mHelp->mVisible);
     EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
     EXPECT_EQ(mManager->mFocusWidget, nullptr);
@@ -67,6 +72,7 @@ TEST_F(TMBoard_HelpTest, WithoutPagesBothArrowsAreDisabled)
     EXPECT_EQ(mHelp->GetPageIndex(), 0);
     ExpectArrows(false, false);
     ClickWidget(mHelp->mCloseButton);
+    LandPageTurn();
     EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
 }
 
@@ -82,14 +88,18 @@ TEST_F(TMBoard_HelpTest, FromTheEscapeMenuHelpClosesBackToItAndEscapeThenClosesT
     ASSERT_TRUE(menu->mVisible);
 
     ClickWidget(menu->mHelpButton);
+    LandPageTurn();
     EXPECT_TRUE(mHelp->mVisible);
     EXPECT_EQ(mHelp->GetPageIndex(), 0);
+    ExpectArrows(false, true);
     ClickWidget(mHelp->mNextButton);
+    LandPageTurn();
     EXPECT_EQ(mHelp->GetPageIndex(), 1);
     ExpectArrows(true, false);
     EXPECT_EQ(board.mPauseCount, 1);
 
     ClickWidget(mHelp->mCloseButton);
+    LandPageTurn();
     EXPECT_FALSE(mHelp->mVisible);
     EXPECT_TRUE(menu->mVisible);
     EXPECT_TRUE(menu->GetDialog()->mVisible);

@@ -40,6 +40,7 @@ TEST_F(TMBoard_HiScoresTest, BothTablesListHighestFirstWithThePlayersRowsEnabled
     pref.InsertHiScore(false, L"Tester", 90);
     pref.InsertHiScore(false, L"Cleo", 120);
     mRecords->Show();
+    LandPageTurn();
 
     const struct {
         int side;
@@ -61,6 +62,7 @@ TEST_F(TMBoard_HiScoresTest, BothTablesListHighestFirstWithThePlayersRowsEnabled
     EXPECT_EQ(mManager->mFocusWidget, mRecords);
 
     ClickWidget(mRecords->mCloseButton);
+    LandPageTurn();
     EXPECT_FALSE(mRecords->mVisible);
     EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
 }

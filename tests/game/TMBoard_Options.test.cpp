@@ -187,6 +187,7 @@ TEST_F(TMBoard_OptionsTest, AnUnwritablePlayerFileLeavesTheSettingsAppliedForThe
     EXPECT_EQ(HeardEffects(), 35);
     EXPECT_EQ(mGame->GetPref().GetHeader().effectsVolume, 35);
     EXPECT_TRUE(fs::is_directory(PrefPath()));
+    EXPECT_TRUE(LogHas("pref: cannot")) << "the player file's own report";
 }
 
 } // namespace

@@ -5,54 +5,55 @@
 
 #include "engine/CursorTable.h"
 #include "game/TMBoard_LoadScreen.h"
+#include "platform/window/WindowSystem.h"
 #include "tests/SuiteLabels.h"
 #include "tests/game/ScreenTestKit.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace {
 
 using namespace GameTest;
 
-std::string SplashScreen(int pictures)
-{
-    std::string body = Element("tmtext", "frame", 0, 0, 800, 600); // no picture: never shown
-    for (int i = 1; i <= pictures; ++i)
-        body += Element("tmtext", "logo" + std::to_string(i), 0, 0, 400, 300,
-                        "<texture id=\"normal\" texture=\"logo" + std::to_string(i) + "\"/>");
-    return Screen("splash", body);
-}
+/// The game run by the real Start (its boards made on the content-loading thread): once the splash shows, a key is
+/// pressed for each of its pictures; the run ends when the splash has gone, or after a bound of updates.
+class KeysThroughTheSplash : public Headless<TMEngine3> {
+public:
+    using Headless<TMEngine3>::Headless;
 
-class TMBoard_SplashTest : public ScreenFixture {
-protected:
-    /// The content loading on a thread of its own, as the start runs it (the boards wait in the tree's queue), then
-    /// the main thread's hand-over.
-    void LoadOnThreadAndHandOver(const std::string& ui)
+    void UpdateFrame() override
     {
-        WriteMinimalContent();
-        WriteXml(mFolder / "cfg" / "loc.xml", kScreensLoc);
-        WriteXml(mFolder / "cfg" / "ui.xml", ui);
-        WriteGameConfig(mFolder, "");
-        ASSERT_EQ(InitExitCode(*mGame), -1);
-        mGame->mRunning = true;
-        mGame->mDeferredMessages.clear();
-        mManager = mGame->mWidgetManager.get();
-        std::thread loader([this] { mGame->LoadContent(); });
-        loader.join();
-        ASSERT_EQ(mGame->mSplashBoard->mWidgetManager, nullptr) << "queued, not yet in the tree";
-        mGame->mLoadingThreadCompleted = true;
-        mGame->mLoadingFinishedHandled = true;
-        mGame->OnLoadingFinished();
+        Headless<TMEngine3>::UpdateFrame();
+        if (!mLoadingFinishedHandled || !mSplashBoard)
+            return;
+        if (++mUpdates > 5000) {
+            Shutdown();
+        } else if (mSplashBoard->mVisible) {
+            // One key per picture: pressed when it shows.
+            const int picture = mSplashBoard->GetPictureIndex();
+            if (picture != mPressedFor && mSplashBoard->GetPictures()[static_cast<size_t>(picture)]->mVisible) {
+                mPressedFor = picture;
+                ++mKeys;
+                Platform::PostMessage(mMainWindow, Platform::WM_KEYDOWN, ' ', 0);
+                Platform::PostMessage(mMainWindow, Platform::WM_KEYUP, ' ', 0);
+            }
+        } else {
+            Shutdown();
+        }
     }
+
+    int mUpdates = 0;
+    int mPressedFor = -1;
+    int mKeys = 0;
 };
+
+class TMBoard_SplashTest : public ScreenFixture {};
 
 ILVANE_THREADED_SUITE(TMBoard_SplashTest);
 
 TEST_F(TMBoard_SplashTest, AKeySkipsEachPictureAndTheMenusFollowTheLast)
 {
-    LoadOnThreadAndHandOver(ScreensUi(HelpScreen(1), SplashScreen(2)));
+    LoadScreensOnThreadAndHandOver(ScreensUi(HelpScreen(1), SplashScreen(2)));
     TMBoard_Splash* splash = mGame->mSplashBoard;
     ASSERT_EQ(splash->GetPictures().size(), 2u) << "the frame without a picture is not one";
     EXPECT_TRUE(splash->mVisible);
@@ -74,9 +75,29 @@ TEST_F(TMBoard_SplashTest, AKeySkipsEachPictureAndTheMenusFollowTheLast)
     EXPECT_EQ(mManager->mFocusWidget, nullptr);
 }
 
+TEST_F(TMBoard_SplashTest, OnTheRealStartAKeySkipsEachPictureAndTheMenusFollowTheLast)
+{
+    WriteMinimalContent();
+    WriteXml(mFolder / "cfg" / "loc.xml", kScreensLoc);
+    WriteXml(mFolder / "cfg" / "ui.xml", ScreensUi(HelpScreen(1), SplashScreen(3)));
+    WriteGameConfig(mFolder, "");
+    auto& game = MakeEngine<KeysThroughTheSplash>();
+    mGame = &game;
+    ASSERT_EQ(InitExitCode(game), -1);
+    game.Start();
+
+    ASSERT_NE(game.mSplashBoard, nullptr);
+    EXPECT_EQ(game.mKeys, 3) << "one key for each picture";
+    EXPECT_LE(game.mUpdates, 5000) << "the splash went";
+    EXPECT_FALSE(game.mSplashBoard->mVisible);
+    EXPECT_EQ(game.mSplashBoard->GetPictureIndex(), 2);
+    EXPECT_TRUE(game.mMenuBoard->mVisible);
+    EXPECT_TRUE(game.mMainMenuBoard->mVisible);
+}
+
 TEST_F(TMBoard_SplashTest, WithoutPicturesTheMenusShowAtOnce)
 {
-    LoadOnThreadAndHandOver(ScreensUi(HelpScreen(1), SplashScreen(0)));
+    LoadScreensOnThreadAndHandOver(ScreensUi(HelpScreen(1), SplashScreen(0)));
     EXPECT_TRUE(mGame->mSplashBoard->GetPictures().empty());
     EXPECT_FALSE(mGame->mSplashBoard->mVisible);
     EXPECT_TRUE(mGame->mMenuBoard->mVisible);

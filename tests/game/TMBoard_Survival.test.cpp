@@ -26,6 +26,8 @@ protected:
         mSurvival->SetSelectedCafe(selected);
         mSurvival->Hide();
         mSurvival->Show();
+        EXPECT_TRUE(mGame->mMainMenuBoard->IsTurning()) << "the main menu board turns the book";
+        LandPageTurn();
     }
 
     [[nodiscard]] bool Offered(int cafe) const
@@ -100,6 +102,7 @@ TEST_F(TMBoard_SurvivalTest, CancelTurnsBackToTheMainMenu)
 {
     ShowWithProgress(1);
     ClickWidget(mSurvival->mCancelButton);
+    LandPageTurn();
     EXPECT_FALSE(mSurvival->mVisible);
     EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
 }

@@ -1,8 +1,9 @@
-// A worker's owned upgrades read from the game board: the shorter run of "speed", the slower soiling of
-// "tidiness", and the two parts that show them.
+// What a worker reads from the game board: the shorter run of the owned "speed" upgrade, the slower soiling of
+// "tidiness" and the two parts that show them; the ice reward and the tutorial's locks holding its tidiness.
 #include "engine/TMItemPart.h"
 #include "game/TMBoss.h"
 #include "game/TMWorker.h"
+#include "game/TutorialScript.h"
 #include "tests/game/GameTestKit.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,40 @@ TEST_F(TMWorkerUpgradeTest, OwnedUpgradesShortenTheRunSlowTheSoilingAndShowTheir
     gFrameDelta = 0.0f;
     EXPECT_NEAR(worker->GetWorkProgress(), 0.8f, 1e-4f) << "one second of a five-second run";
     EXPECT_NEAR(worker->GetTidiness(), 98.0f, 1e-3f) << "5 per second times 0.4";
+}
+
+TEST_F(TMWorkerUpgradeTest, TheIceRewardAndTheTutorialsLockHoldTheTidinessOfAWorkingWorker)
+{
+    WriteGameConfig(mFolder, kCatalogue, kActors);
+    TMBoard_Game3& board = MakeGameBoard();
+    TMWorker* worker = LoadWorker();
+    ASSERT_NE(worker, nullptr);
+    ASSERT_TRUE(worker->Interact(gBoss, true, nullptr));
+    worker->Interact(gBoss, false, nullptr);
+    const auto second = [worker] {
+        gFrameDelta = 1.0f;
+        AdvanceGameTime();
+        worker->Update();
+        gFrameDelta = 0.0f;
+    };
+
+    board.GetIceCountdown().Start(5.0f);
+    second();
+    EXPECT_FLOAT_EQ(worker->GetTidiness(), 100.0f) << "frozen";
+    EXPECT_NEAR(worker->GetWorkProgress(), 0.9f, 1e-4f) << "the run goes on under the ice";
+    board.GetIceCountdown().Start(0.0f);
+
+    // The first day's script starts with work wear (3) and the work timer (4) locked.
+    board.GetTutorial()->Start(1);
+    ASSERT_FALSE(TutorialAllows(3));
+    second();
+    EXPECT_FLOAT_EQ(worker->GetTidiness(), 100.0f);
+    EXPECT_NEAR(worker->GetWorkProgress(), 0.9f, 1e-4f) << "and the run waits";
+    board.GetTutorial()->Clear();
+
+    second();
+    EXPECT_NEAR(worker->GetTidiness(), 95.0f, 1e-3f);
+    EXPECT_NEAR(worker->GetWorkProgress(), 0.8f, 1e-4f);
 }
 
 } // namespace

@@ -8,7 +8,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 [ -s "$build/data.pak" ] || fail "no data.pak beside the program"
 # A real build of the content target: a dry run cannot see past the glob check that CMake adds to every build.
 runs=$(cmake --build "$build" --target ilvane-content -- -v |
-    { grep -oE '/ilvane-(xmlconv|art|fontsheet|sound|pak) ' || true; } |
+    { grep -oE '/ilvane-(xmlconv|art|fontsheet|sound|levels|pak) ' || true; } |
     tr -d '/ ' | sort -u | xargs)
 [ -z "$runs" ] || fail "a build with nothing changed ran: $runs"
 mkdir -p "$scratch"

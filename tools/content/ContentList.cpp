@@ -86,4 +86,19 @@ int RunGenerator(int argc, char** argv, Generator generate)
     return 0;
 }
 
+int RunGenerator(int argc, char** argv, OriginsGenerator generate)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s RECIPE.xml DATA_FOLDER LIST_FILE ORIGINS_FOLDER\n", argv[0]);
+        return 2;
+    }
+    std::vector<std::string> written;
+    std::string error;
+    if (!generate(argv[1], argv[2], argv[4], written, error) || !Write(argv[3], written, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace ContentList

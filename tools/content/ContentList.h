@@ -35,4 +35,14 @@ using Generator = bool (*)(const std::filesystem::path& recipe, const std::files
 /// its list. The exit code: 0, 1 on a fault (reported on stderr), 2 on a wrong command line.
 int RunGenerator(int argc, char** argv, Generator generate);
 
+/// A generator that also keeps, below `originsFolder`, where each element of the XML files it writes came from
+/// ("<file>.origins" beside the data folder's relative path), so that the content checks name the source line.
+using OriginsGenerator = bool (*)(const std::filesystem::path& recipe, const std::filesystem::path& outFolder,
+                                  const std::filesystem::path& originsFolder, std::vector<std::string>& written,
+                                  std::string& error);
+
+/// The same command line with the origins folder after the list file: "RECIPE.xml DATA_FOLDER LIST_FILE
+/// ORIGINS_FOLDER".
+int RunGenerator(int argc, char** argv, OriginsGenerator generate);
+
 } // namespace ContentList

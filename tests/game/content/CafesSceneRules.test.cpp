@@ -19,6 +19,7 @@ namespace {
 using namespace CoreContent;
 
 constexpr const char* kCfg = "cfg/cfg.xml";
+constexpr const char* kEffects = "cfg/effect.xml";
 
 /// The cafes whose scenes are built, with the least each must hold.
 struct Cafe {
@@ -106,6 +107,26 @@ struct Rule {
 bool IsMask(const std::string& text)
 {
     return text.size() == 4 && text.find_first_not_of("01") == std::string::npos;
+}
+
+/// A timer the message starts hides its host at its very end.
+bool EndsHidden(const pugi::xml_node& effect, const std::string& message)
+{
+    for (const pugi::xml_node& command : effect.child("messages").children("message")) {
+        if (message != command.attribute("name").value() ||
+            std::string(command.attribute("command").value()) != "start")
+            continue;
+        const pugi::xml_node timer =
+            effect.child("timers").find_child_by_attribute("timer", "name", command.attribute("timer_id").value());
+        const double end = timer.attribute("ftime").as_double(-1);
+        for (const pugi::xml_node& control : timer.children("control")) {
+            const std::string function = control.attribute("function").value();
+            if ((function == "EffectItemHide" || function == "DlgHide") &&
+                std::fabs(control.attribute("starttime").as_double() - end) < 1e-6)
+                return true;
+        }
+    }
+    return false;
 }
 
 const Rule kRules[] = {
@@ -371,9 +392,16 @@ const Rule kRules[] = {
                          ? std::vector<std::string>{"idle", "activation", "deactivation", "ready"}
                          : std::vector<std::string>{"idle"};
                  const std::string orientation = mark ? "" : object.attribute("orient").value();
-                 for (const char* skin : {"", "up"}) {
-                     if (mark && *skin)
+                 for (std::string skin : {"", "up"}) {
+                     if (mark && !skin.empty())
                          continue; // marks are not re-skinned
+                     // A part may wear a skin of its own in place of the one it is given.
+                     for (const pugi::xml_node& exchange : part.children("exchange_skin")) {
+                         if (skin == exchange.attribute("from").value()) {
+                             skin = exchange.attribute("to").value();
+                             break;
+                         }
+                     }
                      for (const std::string& animation : animations) {
                          s.checker.RequireAnmSequence("anm/" + partName + ".anm",
                                                       partName + skin + orientation + animation, s.file, part);
@@ -448,6 +476,112 @@ const Rule kRules[] = {
                      for (const std::string& animation : figure.animations)
                          s.checker.RequireAnmSequence(std::string("anm/") + figure.part + ".anm",
                                                       figure.part + skin + orientation + animation, s.file, part);
+                 }
+             }
+         }
+     }},
+    {"PlacesHoldTrayPackAndMoney",
+     [](Scene& s, const Cafe&) {
+         // A counter place shows a tray or a bag for its client on the counter, which stays when the place is
+         // empty; every place drops the client's money.
+         for (const pugi::xml_node& place : s.Matching("client_(sit_)?place[0-9]+")) {
+             const bool counter = std::string(place.attribute("name").value()).rfind("client_place", 0) == 0;
+             if (counter)
+                 s.RequireParts(place, {{"counter", 1}});
+             for (const pugi::xml_node& part : place.children("part")) {
+                 const std::string name = part.attribute("name").value();
+                 std::vector<std::string> animations;
+                 if (name == "bar")
+                     animations = {"idle", "tray", "pack"};
+                 else if (name == "client_money")
+                     animations = {"idle", "activation"};
+                 if (name == "bar")
+                     s.Require(part,
+                               std::string(part.attribute("parent_z").value()).find(":counter") != std::string::npos,
+                               "the place's bar is not drawn over its counter");
+                 for (const char* skin : {"", "up"}) {
+                     for (const std::string& animation : animations)
+                         s.checker.RequireAnmSequence("anm/" + name + ".anm", name + skin + animation, s.file, part);
+                 }
+             }
+         }
+     }},
+    {"WorkerUpgradesAndToolsFollowEveryPose",
+     [](Scene& s, const Cafe&) {
+         const pugi::xml_document* cfg = s.checker.Document(kCfg);
+         if (!cfg)
+             return;
+         for (const pugi::xml_node& worker : s.Matching("worker[0-9]+")) {
+             for (const char* part : {"worker_upgrade_1", "worker_upgrade_2", "worker_tool"}) {
+                 const pugi::xml_node at = worker.find_child_by_attribute("part", "name", part);
+                 for (const pugi::xpath_node& type : cfg->select_nodes("/root/workers/worker")) {
+                     for (const char* animation :
+                          {"idle_green", "direct_character", "ready_green_action", "ready_green_begin",
+                           "ready_green_end", "switch_work", "switch_idle", "cooking_idle", "cooking_process_01",
+                           "cooking_process_02", "cooking_process_03", "idle_broken_workplace"})
+                         s.checker.RequireAnmSequence(std::string("anm/") + part + ".anm",
+                                                      part + std::string(type.node().attribute("name").value()) +
+                                                          animation,
+                                                      s.file, at ? at : worker);
+                 }
+             }
+         }
+     }},
+    {"EffectsExistAndTakeTheMessagesOfTheirHosts",
+     [](Scene& s, const Cafe&) {
+         const pugi::xml_document* library = s.checker.Document(kEffects);
+         if (!library)
+             return s.Require({}, false, "no effect library");
+         // What the game sends to each kind of host, and the messages after which the host must end hidden (a
+         // money label that stayed visible would never be free again).
+         struct Host {
+             std::regex object;
+             std::string part; // empty: the object's own effect
+             std::vector<std::string> messages;
+             std::vector<std::string> endHidden;
+         };
+         const Host hosts[] = {
+             {std::regex("client(_sit)?[0-9]+"), "", {"onshow", "onhide"}, {"onhide"}},
+             {std::regex("bonus"), "cash", {"on_cash", "on_penalty"}, {"on_cash", "on_penalty"}},
+             {std::regex("bonus"), "bonus", {"on_bonus"}, {"on_bonus"}},
+             {std::regex("client_(sit_)?place[0-9]+"), "client_money", {"onshow"}, {"onshow"}},
+             {std::regex("status_bubble_.*"),
+              "status_bubble",
+              {"shake_start", "shake_stop", "product_highlight", "hide_product_highlight"},
+              {}},
+             {std::regex("status_hp_.*"), "", {"on_blink_hp", "off_blink_hp"}, {}},
+             {std::regex("table[0-9]+"), "cleaning", {"onshow"}, {"onshow"}},
+             {std::regex("floor|decor|table[0-9]+|client_(sit_)?place[0-9]+"), "", {"on_upgrade", "on_downgrade"}, {}},
+             {std::regex("worker[0-9]+|table[0-9]+|client_(sit_)?place[0-9]+"), "", {"on_add"}, {}},
+         };
+         for (const auto& [name, object] : s.objects) {
+             for (const Host& host : hosts) {
+                 if (!std::regex_match(name, host.object))
+                     continue;
+                 std::vector<pugi::xml_node> nodes;
+                 if (host.part.empty())
+                     nodes.push_back(object);
+                 for (const pugi::xml_node& part : object.children("part")) {
+                     if (!host.part.empty() && host.part == part.attribute("name").value())
+                         nodes.push_back(part);
+                 }
+                 for (const pugi::xml_node& node : nodes) {
+                     const std::string effectName = node.attribute("effect").value();
+                     const pugi::xml_node effect =
+                         library->select_node(("/effects/effect[@name='" + effectName + "']").c_str()).node();
+                     s.Require(node, bool(effect),
+                               name + (host.part.empty() ? "" : ":" + host.part) + " has no effect (\"" + effectName +
+                                   "\" is not in the library)");
+                     if (!effect)
+                         continue;
+                     for (const std::string& message : host.messages)
+                         s.Require(
+                             node,
+                             bool(effect.child("messages").find_child_by_attribute("message", "name", message.c_str())),
+                             "effect " + effectName + " takes no \"" + message + "\"");
+                     for (const std::string& message : host.endHidden)
+                         s.Require(node, EndsHidden(effect, message),
+                                   "effect " + effectName + " does not end hidden after \"" + message + "\"");
                  }
              }
          }

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "graphics/raster/SpanKernels.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Raster::Reference {
+
+/// The blit rules (BlitRule) one pixel at a time, in the plain form the blit kernels must match: destination d and
+/// texel s are 0xAARRGGBB, the colour as the kernels take it in the context. All arithmetic is unsigned 32-bit and
+/// truncating.
+namespace BlitDetail {
+
+constexpr uint32_t Alpha(uint32_t p)
+{
+    return p >> 24;
+}
+constexpr uint32_t Red(uint32_t p)
+{
+    return (p >> 16) & 0xFF;
+}
+constexpr uint32_t Green(uint32_t p)
+{
+    return (p >> 8) & 0xFF;
+}
+constexpr uint32_t Blue(uint32_t p)
+{
+    return p & 0xFF;
+}
+constexpr uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+constexpr uint32_t Saturate(uint32_t sum)
+{
+    return sum < 255 ? sum : 255;
+}
+
+struct Weights {
+    uint32_t out; // out alpha
+    uint32_t w;   // source weight, 0..255
+};
+
+constexpr Weights WeightsOf(uint32_t d, uint32_t a)
+{
+    const uint32_t da = Alpha(d);
+    const uint32_t oa = da + ((255 - da) * a) / 255; // >= a >= 1
+    return {oa, (a * 255) / oa};
+}
+
+} // namespace BlitDetail
+
+constexpr uint32_t BlitPixel(BlitRule rule, uint32_t d, uint32_t s, const SpanContext& c)
+{
+    using namespace BlitDetail;
+    const uint32_t sa = Alpha(s);
+    switch (rule) {
+    case BlitRule::Opaque: {
+        if (sa == 0)
+            return d;
+        if (sa == 255)
+            return s;
+        const uint32_t red = (Red(d) * (256 - sa) + Red(s) * sa) >> 8;
+        const uint32_t green = (Green(d) * (256 - sa) + Green(s) * sa) >> 8;
+        const uint32_t blue = ((Blue(d) * (256 - sa)) >> 8) + ((Blue(s) * sa) >> 8);
+        return Pack(255, red, green, blue);
+    }
+    case BlitRule::Over: {
+        if (sa == 0)
+            return d;
+        const auto [oa, w] = WeightsOf(d, sa);
+        const uint32_t red = (Red(d) * (256 - w) + Red(s) * w) >> 8;
+        const uint32_t green = (Green(d) * (256 - w) + Green(s) * w) >> 8;
+        const uint32_t blue = ((Blue(d) * (256 - w)) >> 8) + ((Blue(s) * w) >> 8);
+        return Pack(oa, red, green, blue);
+    }
+    case BlitRule::OverGrey: {
+        const uint32_t a = sa * c.alpha / 255;
+        if (a == 0)
+            return d;
+        const auto [oa, w] = WeightsOf(d, a);
+        const uint32_t k = c.red;
+        const uint32_t red = (((Red(s) * k) >> 8) * w + Red(d) * (256 - w)) >> 8;
+        const uint32_t green = (((Green(s) * w * k) >> 8) + Green(d) * (256 - w)) >> 8;
+        const uint32_t blue = ((((Blue(s) * k) >> 8) * w) >> 8) + ((Blue(d) * (256 - w)) >> 8);
+        return Pack(oa, red, green, blue);
+    }
+    case BlitRule::OverTinted: {
+        const uint32_t a = sa * c.alpha / 255;
+        if (a == 0)
+            return d;
+        const auto [oa, w] = WeightsOf(d, a);
+        const uint32_t red = (Red(s) * w * c.red + ((Red(d) * (256 - w)) << 8)) >> 16;
+        const uint32_t green = (((Green(s) * w * c.green) >> 8) + Green(d) * (256 - w)) >> 8;
+        const uint32_t blue = ((Blue(s) * w * c.blue) >> 16) + ((Blue(d) * (256 - w)) >> 8);
+        return Pack(oa, red, green, blue);
+    }
+    case BlitRule::Add:
+        return Pack(Alpha(d), Saturate(Red(d) + ((((Red(s) * c.red) >> 8) * sa) >> 8)),
+                    Saturate(Green(d) + ((((Green(s) * c.green) >> 8) * sa) >> 8)),
+                    Saturate(Blue(d) + ((((Blue(s) * c.blue) >> 8) * sa) >> 8)));
+    case BlitRule::AddKeyed:
+        if (sa == 0)
+            return d;
+        return Pack(Alpha(d), Saturate(Red(d) + ((Red(s) * c.red) >> 8)),
+                    Saturate(Green(d) + ((Green(s) * c.green) >> 8)), Saturate(Blue(d) + ((Blue(s) * c.blue) >> 8)));
+    }
+    return d;
+}
+
+/// The blit kernel's rows, pixel by pixel.
+inline void BlitRows(BlitRule rule, uint32_t* pixels, std::ptrdiff_t pitch, int32_t rows, int32_t width,
+                     const uint32_t* texels, std::ptrdiff_t stride, const int32_t* columns, const SpanContext& context)
+{
+    for (int32_t row = 0; row < rows; ++row, pixels += pitch, texels += stride)
+        for (int32_t i = 0; i < width; ++i)
+            pixels[i] = BlitPixel(rule, pixels[i], texels[columns != nullptr ? columns[i] : i], context);
+}
+
+} // namespace Raster::Reference
