@@ -697,6 +697,22 @@ bool PlayBot::PlayLevel(bool survival)
     }
     if (int32_t(mNow - mNextStatus) >= 0) {
         mNextStatus = mNow + 10000;
+        // The shown screens from the bottom up, as the widget manager stacks them.
+        std::string stack;
+        for (Pyxo::Widget* widget : game->mWidgetManager->mWidgets) {
+            if (!widget->mVisible)
+                continue;
+            const char* name = "other";
+            for (const char* dialog :
+                 {"main_menu", "career_menu", "survival_menu", "hiscores", "options", "help", "splash", "menu"}) {
+                if (widget == Board(dialog))
+                    name = dialog;
+            }
+            if (widget == board)
+                name = "game";
+            stack += std::string(" ") + name;
+        }
+        Log("shown screens:%s", stack.c_str());
         TMBoss* boss = GetBoss();
         Log("status: board %s, running %d, paused %d, money %d, lives %d, clients %zu, boss %s/%s %s, briefing %d, "
             "tutorial step %d",
