@@ -8,6 +8,7 @@
 #include "engine/TMSoundChannel.h"
 #include "engine/TMSoundManager.h"
 #include "engine/XmlConfig.h"
+#include "game/GameDefaults.h"
 #include "game/NamedConfigs.h"
 #include "game/ProductMasks.h"
 #include "game/ReentryGuard.h"
@@ -431,9 +432,7 @@ void TMWorker::SetState(int state)
             if (mCurrentAnimation == "ready_green_end") {
                 SetAnimation("switch_work", false);
             } else {
-                static const char* const kCooking[] = {"cooking_idle", "cooking_process_01", "cooking_process_02",
-                                                       "cooking_process_03"};
-                SetAnimation(kCooking[RandInt(0, 3)], false);
+                SetAnimation(kCookingAnimations[RandInt(0, 3)], false);
             }
         }
         break;

@@ -5,6 +5,7 @@
 #include "graphics/Matrix3.h"
 #include "graphics/raster/SoftwareTriangle.h"
 #include "platform/directdraw/DirectDrawSurface.h"
+#include "shell/Defaults.h"
 #include "shell/PyxoAppBase.h"
 
 #include <algorithm>
@@ -18,8 +19,6 @@ namespace Pyxo {
 namespace {
 
 using Platform::Failed;
-
-const Color kWhite(255, 255, 255, 255);
 
 uint32_t ShiftLeft(uint32_t value, int amount)
 {

@@ -4,7 +4,9 @@
 #include "platform/process/MachineContext.h"
 #include "platform/process/SignalSafeText.h"
 #include "platform/window/MessageBox.h"
+#include "shell/Defaults.h"
 #include "shell/PyxoAppBase.h"
+#include "shell/StringHelpers.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -50,7 +52,6 @@ constexpr uint64_t kStackOverflowReach = 64 * 1024;
 // How the crashed process hands the notice to the fresh one.
 constexpr const char* kReportVariable = "ILVANE_CRASH_REPORT=";
 constexpr const char* kTitleVariable = "ILVANE_CRASH_TITLE=";
-constexpr const char* kFirstMessage = "An unexpected error has occured!";
 
 struct ExceptionRow {
     uint32_t code;
@@ -557,12 +558,12 @@ bool CrashCatcher::IsInstalled()
 
 void CrashCatcher::ShowErrorDialog(const std::string& errorTitle, const std::string& reportPath)
 {
-    const std::string text =
-        std::string(kFirstMessage) + "\n\n" + errorTitle + "\n\nThe crash report is in " + reportPath + ".";
+    const std::string firstMessage = WStringToString(kCrashFirstMessage);
+    const std::string text = firstMessage + "\n\n" + errorTitle + "\n\nThe crash report is in " + reportPath + ".";
     if (Platform::ShowStandaloneMessageBox(text, "Fatal Error!"))
         return;
-    const std::string line = "Fatal Error! " + std::string(kFirstMessage) + " " + errorTitle +
-                             ". The crash report is in " + reportPath + ".\n";
+    const std::string line =
+        "Fatal Error! " + firstMessage + " " + errorTitle + ". The crash report is in " + reportPath + ".\n";
     WriteAll(STDERR_FILENO, line);
 }
 

@@ -4,6 +4,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "graphics/SysFont.h"
+#include "shell/Defaults.h"
 #include "shell/DialogButton.h"
 #include "shell/DialogListener.h"
 #include "shell/PyxoAppBase.h"
@@ -55,8 +56,8 @@ Dialog::Dialog(Image* componentImage, Image* buttonComponentImage, intptr_t dial
     if (buttonMode == kButtonModeYesNo || buttonMode == kButtonModeOkCancel) {
         mYesButton = std::make_unique<DialogButton>(buttonComponentImage, kYesButtonId, this);
         mNoButton = std::make_unique<DialogButton>(buttonComponentImage, kNoButtonId, this);
-        mYesButton->mLabel = buttonMode == kButtonModeYesNo ? L"YES" : L"OK";
-        mNoButton->mLabel = buttonMode == kButtonModeYesNo ? L"NO" : L"CANCEL";
+        mYesButton->mLabel = buttonMode == kButtonModeYesNo ? kDialogYesLabel : kDialogOkLabel;
+        mNoButton->mLabel = buttonMode == kButtonModeYesNo ? kDialogNoLabel : kDialogCancelLabel;
     } else if (buttonMode == kButtonModeFooter) {
         mYesButton = std::make_unique<DialogButton>(buttonComponentImage, kYesButtonId, this);
         mYesButton->mLabel = footer;

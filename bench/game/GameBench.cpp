@@ -1,0 +1,354 @@
+// game_bench: what the whole game costs, measured on the built content in this process on the headless back-end.
+//
+//   game_bench [--data <folder holding data.pak>] [--frames <n>]
+//
+// Reports: the wall time from the entry's start to the splash on screen; the load time (StartLoadThread until the
+// level runs) of career days 1 and 36 and survival cafe 3; and, on survival cafe 3 made busy (every worker at work,
+// the mini-game tray full, the clients the queue brought kept waiting), the time per frame split into update and
+// draw, with 3-D off (the software path) and on (the 3-D stand-in), each as a ratio to one memcpy of the
+// 800 x 600 x 4-byte frame measured in the same run. The clock is virtual: the loop's sleeps take no time.
+
+#include "engine/TMBoard_Game.h"
+#include "engine/TMPickItem.h"
+#include "game/TMBoard_Briefing.h"
+#include "game/TMBoard_Game3.h"
+#include "game/TMBoard_Splash.h"
+#include "game/TMClient.h"
+#include "game/TMEngine3.h"
+#include "game/TMMiniGame.h"
+#include "game/TMWorker.h"
+#include "platform/time/Clock.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/WindowMessage.h"
+#include "platform/window/WindowSystem.h"
+#include "shell/CrashCatcher.h"
+#include "shell/ProcessExit.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef ILVANE_BENCH_DATA
+#define ILVANE_BENCH_DATA "."
+#endif
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+double Seconds(WallClock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+/// The game with its update and draw timed.
+class TimedGame : public TMEngine3 {
+public:
+    using TMEngine3::TMEngine3;
+
+    void UpdateFrame() override
+    {
+        const auto start = WallClock::now();
+        TMEngine3::UpdateFrame();
+        if (mMeasuring) {
+            mUpdateSeconds += Seconds(WallClock::now() - start);
+            ++mUpdates;
+        }
+    }
+
+    bool DrawDirty() override
+    {
+        const auto start = WallClock::now();
+        const bool drawn = TMEngine3::DrawDirty();
+        if (mMeasuring) {
+            mDrawSeconds += Seconds(WallClock::now() - start);
+            ++mDraws;
+        }
+        return drawn;
+    }
+
+    void ResetTimes()
+    {
+        mUpdateSeconds = mDrawSeconds = 0.0;
+        mUpdates = mDraws = 0;
+    }
+
+    bool mMeasuring = false;
+    double mUpdateSeconds = 0.0;
+    double mDrawSeconds = 0.0;
+    int mUpdates = 0;
+    int mDraws = 0;
+};
+
+TimedGame* gGame = nullptr;
+
+/// The loop's sleep on the main thread advances virtual time and runs the driver's next step.
+class StepClock : public Platform::ManualClock {
+public:
+    explicit StepClock(std::function<void()> step)
+        : Platform::ManualClock(1000), mStep(std::move(step)), mMain(std::this_thread::get_id())
+    {
+    }
+
+    void Sleep(uint32_t milliseconds) override
+    {
+        if (std::this_thread::get_id() != mMain) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp<uint32_t>(milliseconds, 1, 5)));
+            return;
+        }
+        Advance(milliseconds);
+        if (mInside)
+            return;
+        mInside = true;
+        mStep();
+        mInside = false;
+    }
+
+private:
+    std::function<void()> mStep;
+    std::thread::id mMain;
+    bool mInside = false;
+};
+
+double MemcpySeconds()
+{
+    const size_t bytes = 800 * 600 * 4;
+    std::vector<uint8_t> from(bytes, 7), to(bytes);
+    std::vector<double> runs;
+    for (int i = 0; i < 200; ++i) {
+        const auto start = WallClock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        runs.push_back(Seconds(WallClock::now() - start));
+        from[size_t(i) % bytes] = to[(size_t(i) * 7) % bytes];
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+struct Load {
+    int level;
+    bool survival;
+    double seconds = -1.0;
+};
+
+struct Path {
+    const char* name;
+    bool is3D;
+    double update = 0.0; // seconds per frame
+    double draw = 0.0;
+    int frames = 0;
+    bool active3D = false;
+};
+
+/// The bench's steps, one per loop sleep.
+class Driver {
+public:
+    Driver(WallClock::time_point start, int frames) : mStart(start), mFrames(frames) {}
+
+    void Step()
+    {
+        TimedGame* game = gGame;
+        if (!game || mDone)
+            return;
+        TMBoard_Game3* board = game->mGameBoard;
+        switch (mState) {
+        case 0: // the splash on screen
+            if (game->mLoadingFinishedHandled && game->mSplashBoard && game->mSplashBoard->mVisible) {
+                mSplashSeconds = Seconds(WallClock::now() - mStart);
+                mState = 1;
+            }
+            return;
+        case 1: // the loads, one after another
+            if (mLoad >= mLoads.size()) {
+                mState = 2;
+                return;
+            }
+            if (!mLoadStarted) {
+                mLoadStart = WallClock::now();
+                board->StartLoadThread(mLoads[mLoad].level, mLoads[mLoad].survival);
+                mLoadStarted = true;
+                return;
+            }
+            if (board->IsWaitingForLoad() || board->IsLoadingInProgress() || board->mLevel != mLoads[mLoad].level)
+                return;
+            mLoads[mLoad].seconds = Seconds(WallClock::now() - mLoadStart);
+            mLoadStarted = false;
+            ++mLoad;
+            return;
+        case 2: // survival cafe 3 is loaded: past the briefing, then busy
+            if (TMBoard_Briefing* briefing = board->GetBriefing(); briefing && briefing->mVisible) {
+                if (TMCandyWidget* start = briefing->FindChild("start")) {
+                    const Pyxo::Rect r = start->GetScreenBounds();
+                    const intptr_t at = Platform::MakeLParam(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
+                    if (++mWait % 50 == 1) {
+                        Platform::PostMessage(game->mMainWindow, Platform::WM_MOUSEMOVE, 0, at);
+                        Platform::PostMessage(game->mMainWindow, Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, at);
+                        Platform::PostMessage(game->mMainWindow, Platform::WM_LBUTTONUP, 0, at);
+                    }
+                }
+                return;
+            }
+            KeepBusy(board);
+            if (++mWarm < 3000) // about 30 s of the level, so that clients arrive
+                return;
+            mState = 3;
+            mPath = 0;
+            mWarm = 0;
+            return;
+        case 3: // the frames of each path
+            KeepBusy(board);
+            if (mPath >= std::size(mPaths)) {
+                mState = 4;
+                return;
+            }
+            if (mWarm == 0) {
+                game->Set3DAcceleration(mPaths[mPath].is3D, true);
+                game->mMeasuring = false;
+            }
+            if (++mWarm < 100)
+                return;
+            if (!game->mMeasuring) {
+                game->ResetTimes();
+                game->mMeasuring = true;
+                return;
+            }
+            if (game->mDraws < mFrames)
+                return;
+            game->mMeasuring = false;
+            mPaths[mPath].frames = game->mDraws;
+            mPaths[mPath].update = game->mUpdateSeconds / game->mDraws;
+            mPaths[mPath].draw = game->mDrawSeconds / game->mDraws;
+            mPaths[mPath].active3D = game->Is3DAccelerated();
+            mPlaces = CountTakenPlaces();
+            ++mPath;
+            mWarm = 0;
+            return;
+        default:
+            mDone = true;
+            Platform::PostMessage(game->mMainWindow, Platform::WM_CLOSE);
+            return;
+        }
+    }
+
+    void Report() const
+    {
+        const double unit = MemcpySeconds();
+        std::printf("memcpy of the 800 x 600 x 4-byte frame: %.3f ms\n", unit * 1000.0);
+        std::printf("entry start to splash on screen: %.3f s\n", mSplashSeconds);
+        for (const Load& load : mLoads)
+            std::printf("load of %s %d: %.1f ms\n", load.survival ? "survival cafe" : "career day", load.level,
+                        load.seconds * 1000.0);
+        std::printf("busy frame: survival cafe 3, %d workers at work, %d client places taken, tray %d parts\n",
+                    mWorkers, mPlaces, mTrayParts);
+        std::printf("| path | frames | update ms | update / memcpy | draw ms | draw / memcpy | frame / memcpy |\n");
+        std::printf("|---|---|---|---|---|---|---|\n");
+        for (const Path& path : mPaths) {
+            if (path.frames == 0)
+                continue;
+            std::printf("| %s%s | %d | %.3f | %.1f | %.3f | %.1f | %.1f |\n", path.name,
+                        path.is3D && !path.active3D ? " (3-D refused)" : "", path.frames, path.update * 1000.0,
+                        path.update / unit, path.draw * 1000.0, path.draw / unit, (path.update + path.draw) / unit);
+        }
+    }
+
+private:
+    void KeepBusy(TMBoard_Game3* board)
+    {
+        mWorkers = 0;
+        for (auto& [name, worker] : gWorkersByName) {
+            if (!worker->mPresent)
+                continue;
+            if (worker->GetState() != 3)
+                worker->SetState(3);
+            ++mWorkers;
+        }
+        if (TMMiniGame* tray = board->GetMiniGame()) {
+            for (int guard = 0; tray->GetPartCount() < TMMiniGame::kMaxParts && guard < TMMiniGame::kMaxParts; ++guard)
+                tray->AddPart(guard % TMMiniGame::kKindCount, true, false);
+            mTrayParts = tray->GetPartCount();
+        }
+        // Clients keep waiting: their patience stays full.
+        for (auto& [name, config] : gClientConfigs)
+            config.patienceSpeed = 0.0f;
+    }
+
+    int CountTakenPlaces() const
+    {
+        int taken = 0;
+        for (TMClient* client : gClients)
+            taken += client->IsVisible() && client->GetState() != 0 ? 1 : 0;
+        return taken;
+    }
+
+    WallClock::time_point mStart;
+    int mFrames;
+    int mState = 0;
+    bool mDone = false;
+    double mSplashSeconds = -1.0;
+    std::vector<Load> mLoads = {{1, false}, {36, false}, {3, true}};
+    size_t mLoad = 0;
+    bool mLoadStarted = false;
+    WallClock::time_point mLoadStart;
+    int mWait = 0;
+    int mWarm = 0;
+    Path mPaths[2] = {{"3-D off (software)", false}, {"3-D on (3-D stand-in)", true}};
+    size_t mPath = 0;
+    int mWorkers = 0;
+    int mPlaces = 0;
+    int mTrayParts = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::filesystem::path data = ILVANE_BENCH_DATA;
+    int frames = 300;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--data") == 0)
+            data = argv[i + 1];
+        else if (std::strcmp(argv[i], "--frames") == 0)
+            frames = std::max(1, std::atoi(argv[i + 1]));
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // User folders of the bench's own, so that no player file of a real player is touched.
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("ilvane-game-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(scratch / "data");
+    std::filesystem::create_directories(scratch / "config");
+    setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+
+    const auto start = WallClock::now();
+    Driver driver(start, frames);
+    StepClock clock([&driver] { driver.Step(); });
+    Platform::SetClock(&clock);
+    Platform::MessageBoxScript messageBoxes;
+    Pyxo::CrashCatcher::Install();
+    {
+        auto game = std::make_unique<TimedGame>(std::filesystem::absolute(data));
+        gGame = game.get();
+        gApp = game.get();
+        game->Init();
+        game->Start();
+        gApp = nullptr;
+        gGame = nullptr;
+    }
+    Pyxo::CrashCatcher::Uninstall();
+    Platform::SetClock(nullptr);
+    driver.Report();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    Pyxo::ExitProcess(0);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <filesystem>
+
+/// The game from start to quit: installs the crash catcher before anything else of the game runs, creates the
+/// application object on the content of the working folder, runs it until the player quits, and puts the crash
+/// catcher back. Returns the process's exit status: 0 after a normal quit, 1 when the start-up could not go on.
+/// The program's main passes the executable's folder; a driver in the same process may pass any content folder.
+/// Takes no command switches. Main thread.
+int RunGame(const std::filesystem::path& workingFolder);

@@ -1,0 +1,242 @@
+// e2e_play: the whole program, played in this process by a bot on the headless back-end.
+//
+//   e2e_play --data <folder holding data.pak> [--name <profile>] [--career <level>] [--survival <cafe>]
+//            [--out <folder>] [--bounds <dialog>/<child>/...]
+//
+// The game's entry runs as the real program runs it, with dummy video and audio, the user folders of the
+// environment (XDG_DATA_HOME, XDG_CONFIG_HOME), message boxes answered by a script, and a virtual clock whose sleep
+// advances time at once. Each time the main loop sleeps, the bot takes one turn: it reads the screen and posts
+// mouse and key messages to the main window. The last line printed is
+//   e2e: career <L> money <m> result <expert|goal|fail>; survival <C> money <m> place <p>
+// (the phases asked for). Exit status 0 only when the entry ended with 0 and every phase ended as stated; else 1,
+// with the last frame (last_frame.png) and the bot's log (e2e_log.txt) in --out. With --bounds it prints
+// "x y w h", the layout bounds of that control, and exits.
+
+#include "game/GameEntry.h"
+#include "platform/log/Log.h"
+#include "platform/time/Clock.h"
+#include "platform/window/MessageBox.h"
+#include "shell/ProcessExit.h"
+#include "tests/e2e/PlayBot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Virtual time: the main thread's sleep advances the clock at once and gives the bot its turn; other threads
+/// (the cursor, the loaders) sleep a little real time and leave the clock alone.
+class BotClock : public Platform::ManualClock {
+public:
+    BotClock(PlayBot& bot) : Platform::ManualClock(1000), mBot(bot), mMainThread(std::this_thread::get_id()) {}
+
+    void Sleep(uint32_t milliseconds) override
+    {
+        if (std::this_thread::get_id() != mMainThread) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp<uint32_t>(milliseconds, 1, 5)));
+            return;
+        }
+        Advance(milliseconds);
+        if (milliseconds == 0)
+            std::this_thread::yield();
+        if (mInside)
+            return;
+        mInside = true;
+        mBot.Step(TickCount());
+        mInside = false;
+    }
+
+private:
+    PlayBot& mBot;
+    std::thread::id mMainThread;
+    bool mInside = false;
+};
+
+PlayBot* gBot = nullptr;
+std::mutex gProgramLogLock;
+std::vector<std::string> gProgramLog;
+const PlayOptions* gOptions = nullptr;
+
+void WriteLog()
+{
+    if (!gBot || !gOptions || gOptions->out.empty())
+        return;
+    std::error_code error;
+    fs::create_directories(gOptions->out, error);
+    std::ofstream file(gOptions->out / "e2e_log.txt", std::ios::trunc);
+    file << "--- bot ---\n" << gBot->LogText();
+    const std::lock_guard lock(gProgramLogLock);
+    file << "--- program log ---\n";
+    for (const std::string& line : gProgramLog)
+        file << line << "\n";
+}
+
+// The game ended the process itself (a start-up that could not go on): the run failed.
+void OnProcessExit(int code)
+{
+    if (gBot) {
+        gBot->Log("the program ended the process with status %d", code);
+        WriteLog();
+        std::printf("%s; the program exited with status %d\n", gBot->ResultLine().c_str(), code);
+        std::fflush(stdout);
+    }
+    std::_Exit(code != 0 ? code : 1);
+}
+
+int Usage(const char* why)
+{
+    std::fprintf(stderr,
+                 "e2e_play: %s\nusage: e2e_play --data <folder holding data.pak> [--name <profile>] "
+                 "[--career <level>] [--survival <cafe>] [--out <folder>] [--bounds <dialog>/<child>/...]\n",
+                 why);
+    return 2;
+}
+
+bool ParseNumber(const char* text, int low, int high, int& out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!end || *end != '\0' || end == text || value < low || value > high)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+std::wstring FromUtf8(const std::string& text)
+{
+    // Names typed by the bot are UTF-16 units; the command line is UTF-8.
+    std::wstring out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        uint32_t code = c;
+        size_t length = 1;
+        if (c >= 0xF0 && i + 3 < text.size()) {
+            code = (c & 0x07u) << 18 | (text[i + 1] & 0x3Fu) << 12 | (text[i + 2] & 0x3Fu) << 6 | (text[i + 3] & 0x3Fu);
+            length = 4;
+        } else if (c >= 0xE0 && i + 2 < text.size()) {
+            code = (c & 0x0Fu) << 12 | (text[i + 1] & 0x3Fu) << 6 | (text[i + 2] & 0x3Fu);
+            length = 3;
+        } else if (c >= 0xC0 && i + 1 < text.size()) {
+            code = (c & 0x1Fu) << 6 | (text[i + 1] & 0x3Fu);
+            length = 2;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(static_cast<wchar_t>(0xD800 + (code >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            out.push_back(static_cast<wchar_t>(code));
+        }
+        i += length;
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PlayOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            return Usage(("no value after " + option).c_str());
+        const char* value = argv[++i];
+        if (option == "--data") {
+            options.data = value;
+        } else if (option == "--name") {
+            options.name = FromUtf8(value);
+            if (options.name.empty())
+                return Usage("an empty --name");
+        } else if (option == "--career") {
+            if (!ParseNumber(value, 1, 59, options.career))
+                return Usage("--career takes a level from 1 to 59");
+        } else if (option == "--survival") {
+            if (!ParseNumber(value, 1, 3, options.survival))
+                return Usage("--survival takes a cafe from 1 to 3");
+        } else if (option == "--out") {
+            options.out = value;
+        } else if (option == "--bounds") {
+            options.bounds = value;
+        } else {
+            return Usage(("unknown option " + option).c_str());
+        }
+    }
+    if (options.data.empty())
+        return Usage("--data is needed");
+    std::error_code error;
+    options.data = fs::absolute(options.data, error);
+    if (!fs::exists(options.data / "data.pak", error))
+        return Usage(("no data.pak in " + options.data.string()).c_str());
+    if (!options.out.empty())
+        options.out = fs::absolute(options.out, error);
+
+    // The headless back-end: no display and no sound card needed.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    PlayBot bot(options);
+    gBot = &bot;
+    gOptions = &options;
+    BotClock clock(bot);
+    Platform::SetClock(&clock);
+    Platform::MessageBoxScript messageBoxes;
+    Platform::SetLogSink([](Platform::LogLevel level, const char* area, const std::string& text) {
+        static const char* const kLevels[] = {"debug", "info", "warning", "error"};
+        const char* name = kLevels[static_cast<int>(level)];
+        if (level != Platform::LogLevel::Debug)
+            std::fprintf(stderr, "[%s] %s: %s\n", name, area, text.c_str());
+        const std::lock_guard lock(gProgramLogLock);
+        gProgramLog.push_back(std::string("[") + name + "] " + area + ": " + text);
+    });
+    Pyxo::SetExitHandler(&OnProcessExit);
+
+    const int status = RunGame(options.data);
+
+    Pyxo::SetExitHandler(nullptr);
+    for (const Platform::MessageBoxCall& call : messageBoxes.Calls()) {
+        std::string text;
+        for (const wchar_t unit : call.text)
+            text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+        bot.Log("message box answered %d: %s", call.answer, text.c_str());
+    }
+    bot.Log("the entry returned %d", status);
+
+    int exitCode = 0;
+    if (!options.bounds.empty()) {
+        if (bot.BoundsLine().empty()) {
+            std::fprintf(stderr, "e2e_play: no bounds for %s\n", options.bounds.c_str());
+            exitCode = 1;
+        } else {
+            std::printf("%s\n", bot.BoundsLine().c_str());
+        }
+    } else {
+        std::string line = bot.ResultLine();
+        if (status != 0 || !bot.Succeeded()) {
+            exitCode = 1;
+            if (bot.FailedPhase().empty())
+                line += status != 0 ? "; the entry ended with status " + std::to_string(status)
+                                    : "; the program ended in phase " + bot.CurrentPhase();
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
+    if (exitCode != 0)
+        WriteLog();
+    else if (!options.out.empty())
+        WriteLog();
+    Platform::SetLogSink(nullptr);
+    Platform::SetClock(nullptr);
+    gBot = nullptr;
+    Pyxo::ExitProcess(exitCode);
+}

@@ -1,0 +1,968 @@
+#include "tests/e2e/PlayBot.h"
+
+#include "engine/ItemFactory.h"
+#include "engine/TMBoard_Game.h"
+#include "engine/TMButton.h"
+#include "engine/TMCandyWidget.h"
+#include "engine/TMPickItem.h"
+#include "game/TBoard_Hud.h"
+#include "game/TMBoard_Briefing.h"
+#include "game/TMBoard_Career.h"
+#include "game/TMBoard_EscapeMenu.h"
+#include "game/TMBoard_Game3.h"
+#include "game/TMBoard_Help.h"
+#include "game/TMBoard_HiScores.h"
+#include "game/TMBoard_MainMenu.h"
+#include "game/TMBoard_Menu.h"
+#include "game/TMBoard_Options.h"
+#include "game/TMBoard_Splash.h"
+#include "game/TMBoard_Survival.h"
+#include "game/TMBoard_Upgrade.h"
+#include "game/TMBoss.h"
+#include "game/TMClient.h"
+#include "game/TMEngine3.h"
+#include "game/TMMiniGame.h"
+#include "game/TMWorker.h"
+#include "game/TutorialScript.h"
+#include "platform/files/FileSystem.h"
+#include "platform/window/VirtualKeys.h"
+#include "platform/window/WindowMessage.h"
+#include "platform/window/WindowSystem.h"
+#include "shell/PathHelpers.h"
+#include "shell/WidgetManager.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bounds of every phase: virtual time and loop steps.
+constexpr uint32_t kPhaseMilliseconds = 15 * 60 * 1000;
+constexpr uint64_t kPhaseSteps = 2'000'000;
+// How often a screen action is repeated while its effect has not shown yet.
+constexpr uint32_t kRetryMs = 1500;
+// How often the boss gets a new order.
+constexpr uint32_t kPlayMs = 250;
+// The nine names the first day's tutorial locks and unlocks, in its order.
+constexpr const char* kTutorialNames[] = {"client_place02", "client_place03", "client_place04", "trash_bin", "tray",
+                                          "wash_stand",     "table01",        "table03",        "table04"};
+
+TMEngine3* Game()
+{
+    return gApp;
+}
+
+TMBoard_Game3* GameBoard()
+{
+    return gApp ? gApp->mGameBoard : nullptr;
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+/// Every '1' of the part is a '1' of the whole (masks of equal length).
+bool MaskWithin(const std::string& part, const std::string& whole)
+{
+    if (part.empty() || part.size() != whole.size())
+        return false;
+    bool any = false;
+    for (size_t i = 0; i < part.size(); ++i) {
+        if (part[i] == '1') {
+            any = true;
+            if (whole[i] != '1')
+                return false;
+        } else if (part[i] != '0') {
+            return false;
+        }
+    }
+    return any;
+}
+
+bool MasksDisjoint(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == '1' && b[i] == '1')
+            return false;
+    }
+    return true;
+}
+
+/// A named widget anywhere below the widget (breadth first through the container tree).
+TMCandyWidget* FindBelow(Pyxo::WidgetContainer* from, const std::string& name, int depth = 0)
+{
+    if (!from || depth > 12)
+        return nullptr;
+    if (auto* candy = dynamic_cast<TMCandyWidget*>(from)) {
+        if (TMCandyWidget* child = candy->FindChild(name))
+            return child;
+    }
+    for (Pyxo::Widget* child : from->mWidgets) {
+        if (TMCandyWidget* found = FindBelow(child, name, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> SplitPath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!part.empty())
+            parts.push_back(part);
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+/// Where the dialog loader placed the control: its layout rectangles along its parents, without the offsets and
+/// scales that effects add while they run.
+Pyxo::Rect LayoutBounds(TMCandyWidget* widget)
+{
+    int x = 0;
+    int y = 0;
+    for (TMCandyWidget* at = widget; at; at = at->GetLogicalParent()) {
+        x += at->mLayoutRect.mX;
+        y += at->mLayoutRect.mY;
+    }
+    return {x, y, widget->mWidth, widget->mHeight};
+}
+
+} // namespace
+
+PlayBot::PlayBot(PlayOptions options) : mOptions(std::move(options))
+{
+    if (!mOptions.bounds.empty()) {
+        mPhases.push_back({"bounds", [this] { return PrintBounds(); }});
+        return;
+    }
+    mPhases.push_back({"start", [this] { return StartUp(); }});
+    mPhases.push_back({"name", [this] { return EnterName(); }});
+    if (mOptions.career > 0) {
+        mPhases.push_back({"career", [this] { return PlayCareer(); }});
+        mPhases.push_back({"career menu", [this] { return BackToMainMenu(); }});
+    }
+    if (mOptions.survival > 0) {
+        mPhases.push_back({"survival", [this] { return PlaySurvival(); }});
+        mPhases.push_back({"survival menu", [this] { return BackToMainMenu(); }});
+    }
+    mPhases.push_back({"quit", [this] { return QuitFromMainMenu(); }});
+}
+
+void PlayBot::Log(const char* format, ...)
+{
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%8.3f ", mNow / 1000.0);
+    mLog.push_back(stamp + std::string(text));
+}
+
+std::string PlayBot::LogText() const
+{
+    std::string text;
+    for (const std::string& line : mLog)
+        text += line + "\n";
+    return text;
+}
+
+std::string PlayBot::ResultLine() const
+{
+    static const char* const kResults[] = {"expert", "goal", "fail"};
+    std::string line = "e2e:";
+    char part[160];
+    if (mOptions.career > 0) {
+        const char* result = mCareerResult >= 0 && mCareerResult <= 2 ? kResults[mCareerResult] : "none";
+        std::snprintf(part, sizeof part, " career %d money %d result %s", mOptions.career, mCareerMoney, result);
+        line += part;
+    }
+    if (mOptions.survival > 0) {
+        if (mOptions.career > 0)
+            line += ";";
+        std::snprintf(part, sizeof part, " survival %d money %d place %d", mOptions.survival, mSurvivalMoney,
+                      mSurvivalPlace);
+        line += part;
+    }
+    if (!mFailed.empty())
+        line += "; failed in phase " + mFailed;
+    return line;
+}
+
+void PlayBot::Fail(const std::string& why)
+{
+    if (!mFailed.empty())
+        return;
+    mFailed = mPhase < mPhases.size() ? mPhases[mPhase].name : "end";
+    Log("phase %s failed: %s", mFailed.c_str(), why.c_str());
+    SaveFrame("last_frame");
+    Quit();
+}
+
+void PlayBot::Quit()
+{
+    if (mQuitPosted || !Game())
+        return;
+    mQuitPosted = true;
+    Platform::PostMessage(Game()->mMainWindow, Platform::WM_CLOSE);
+}
+
+bool PlayBot::SaveFrame(const std::string& name)
+{
+    TMEngine3* game = Game();
+    if (mOptions.out.empty() || !game)
+        return false;
+    // The framework's folder names end in a backslash; the file system takes either separator.
+    std::string appData = Pyxo::GetAppDataFolder();
+    std::replace(appData.begin(), appData.end(), '\\', '/');
+    const fs::path folder = fs::path(appData) / "_screenshots";
+    std::error_code error;
+    fs::remove_all(folder, error);
+    game->TakeScreenshot();
+    const fs::path shot = folder / "image1.png";
+    if (!fs::exists(shot, error)) {
+        Log("no frame: %s was not written", shot.c_str());
+        return false;
+    }
+    fs::create_directories(mOptions.out, error);
+    fs::copy_file(shot, mOptions.out / (name + ".png"), fs::copy_options::overwrite_existing, error);
+    fs::remove_all(folder, error);
+    if (!error)
+        Log("frame %s.png saved", name.c_str());
+    return !error;
+}
+
+void PlayBot::Step(uint32_t now)
+{
+    mNow = now;
+    if (!mStarted) {
+        mStarted = true;
+        mPhaseStart = now;
+    }
+    if (mQuitPosted || mPhase >= mPhases.size())
+        return;
+    // Once the program shuts down its screens go away: nothing is read any more.
+    if (!Game() || Game()->mShutdown || Game()->mShutdownRequested) {
+        if (mPhases[mPhase].name != "quit" && mFailed.empty()) {
+            mFailed = mPhases[mPhase].name;
+            Log("the program shut down in phase %s", mFailed.c_str());
+        }
+        mPhase = mPhases.size();
+        return;
+    }
+    // The window has the player's focus, as a click on it gives it; the headless video driver never reports
+    // activation itself.
+    if (!Game()->mActive && Game()->mMainWindow && int32_t(now - mNextActivation) >= 0) {
+        mNextActivation = now + 1000;
+        Log("activating the window");
+        Platform::PostMessage(Game()->mMainWindow, Platform::WM_ACTIVATEAPP, 1);
+    }
+    ++mPhaseSteps;
+    if (now - mPhaseStart > kPhaseMilliseconds || mPhaseSteps > kPhaseSteps) {
+        Fail("no end within 15 minutes of virtual time or " + std::to_string(kPhaseSteps) + " loop steps");
+        return;
+    }
+    if (!mPhases[mPhase].step())
+        return;
+    if (!mFailed.empty())
+        return;
+    Log("phase %s done after %.1f s and %llu steps", mPhases[mPhase].name.c_str(), (now - mPhaseStart) / 1000.0,
+        static_cast<unsigned long long>(mPhaseSteps));
+    ++mPhase;
+    mSubStep = 0;
+    mPhaseStart = now;
+    mPhaseSteps = 0;
+    mNextAction = now;
+}
+
+// --- reading the screen -------------------------------------------------------------------------------------------
+
+TMCandyWidget* PlayBot::Board(const std::string& dialog) const
+{
+    TMEngine3* game = Game();
+    if (!game)
+        return nullptr;
+    TMBoard_Game3* board = game->mGameBoard;
+    if (dialog == "main_menu")
+        return game->mMainMenuBoard;
+    if (dialog == "career_menu")
+        return game->mCareerBoard;
+    if (dialog == "survival_menu")
+        return game->mSurvivalBoard;
+    if (dialog == "hiscores")
+        return game->mHiScoresBoard;
+    if (dialog == "options")
+        return game->mOptionsBoard;
+    if (dialog == "help")
+        return game->mHelpBoard;
+    if (dialog == "splash")
+        return game->mSplashBoard;
+    if (dialog == "menu")
+        return game->mMenuBoard;
+    if (!board)
+        return nullptr;
+    if (dialog == "escape_menu")
+        return board->GetEscapeMenu();
+    if (dialog == "briefing_dialog")
+        return board->GetBriefing();
+    if (dialog == "upgrade_menu")
+        return board->GetUpgradeScreen();
+    if (dialog == "hud")
+        return board->GetHud();
+    if (dialog == "minigame")
+        return board->GetMiniGame();
+    return nullptr;
+}
+
+TMCandyWidget* PlayBot::Find(const std::string& path) const
+{
+    const std::vector<std::string> parts = SplitPath(path);
+    if (parts.empty())
+        return nullptr;
+    TMCandyWidget* at = Board(parts[0]);
+    for (size_t i = 1; at && i < parts.size(); ++i) {
+        TMCandyWidget* next = at->FindChild(parts[i]);
+        at = next ? next : FindBelow(at, parts[i]);
+    }
+    return at;
+}
+
+bool PlayBot::Shown(TMCandyWidget* widget)
+{
+    if (!widget || !widget->IsVisibleWithParents())
+        return false;
+    for (Pyxo::WidgetContainer* at = widget; at; at = at->mParent) {
+        if (auto* shown = dynamic_cast<Pyxo::Widget*>(at); shown && !shown->mVisible)
+            return false;
+    }
+    return true;
+}
+
+// --- acting -------------------------------------------------------------------------------------------------------
+
+void PlayBot::PostClick(int x, int y)
+{
+    using namespace Platform;
+    const WindowHandle window = Game()->mMainWindow;
+    PostMessage(window, WM_MOUSEMOVE, 0, MakeLParam(x, y));
+    PostMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
+    PostMessage(window, WM_LBUTTONUP, 0, MakeLParam(x, y));
+}
+
+void PlayBot::PostKey(uint32_t key)
+{
+    Platform::PostMessage(Game()->mMainWindow, Platform::WM_KEYDOWN, key, 1);
+    Platform::PostMessage(Game()->mMainWindow, Platform::WM_KEYUP, key, static_cast<intptr_t>(0xC0000001u));
+}
+
+void PlayBot::PostChar(wchar_t unit)
+{
+    Platform::PostMessage(Game()->mMainWindow, Platform::WM_CHAR, static_cast<uintptr_t>(unit), 1);
+}
+
+bool PlayBot::Click(TMCandyWidget* widget, const std::string& label)
+{
+    if (!Shown(widget) || widget->mDisabled)
+        return false;
+    const Pyxo::Rect bounds = widget->GetScreenBounds();
+    if (bounds.mWidth <= 0 || bounds.mHeight <= 0)
+        return false;
+    const int x = std::clamp(bounds.mX + bounds.mWidth / 2, 0, 799);
+    const int y = std::clamp(bounds.mY + bounds.mHeight / 2, 0, 599);
+    Log("click %s at %d,%d", label.c_str(), x, y);
+    PostClick(x, y);
+    return true;
+}
+
+bool PlayBot::ClickItem(TMPickItem* item)
+{
+    TMBoard_Game3* board = GameBoard();
+    if (!item || !board)
+        return false;
+    const std::vector<Pyxo::Point>& vertices = item->GetRegion().Vertices();
+    if (vertices.size() < 3)
+        return false;
+    int left = std::numeric_limits<int>::max(), top = left, right = std::numeric_limits<int>::min(), bottom = right;
+    for (const Pyxo::Point& v : vertices) {
+        left = std::min(left, v.mX);
+        right = std::max(right, v.mX);
+        top = std::min(top, v.mY);
+        bottom = std::max(bottom, v.mY);
+    }
+    // The point nearest the middle at which the board's hover choice (the first pickable hit in name order) is
+    // this item.
+    const int middleX = (left + right) / 2;
+    const int middleY = (top + bottom) / 2;
+    const Pyxo::Point origin = board->GetAbsPos();
+    bool found = false;
+    Pyxo::Point best;
+    long bestDistance = std::numeric_limits<long>::max();
+    for (int y = top; y <= bottom; y += 2) {
+        for (int x = left; x <= right; x += 2) {
+            const Pyxo::Point point{x, y};
+            if (!item->HitTest(point))
+                continue;
+            const int screenX = x + origin.mX;
+            const int screenY = y + origin.mY;
+            if (screenX < 0 || screenY < 0 || screenX >= 800 || screenY >= 600)
+                continue;
+            TMPickItem* chosen = nullptr;
+            for (auto& [name, candidate] : gPickItems) {
+                if (candidate->IsPickable(candidate->HitTest(point))) {
+                    chosen = candidate;
+                    break;
+                }
+            }
+            if (chosen != item)
+                continue;
+            const long distance = long(x - middleX) * (x - middleX) + long(y - middleY) * (y - middleY);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = {screenX, screenY};
+                found = true;
+            }
+        }
+    }
+    if (!found)
+        return false;
+    Log("click item %s at %d,%d", item->GetName().c_str(), best.mX, best.mY);
+    PostClick(best.mX, best.mY);
+    return true;
+}
+
+bool PlayBot::Ready(uint32_t intervalMs)
+{
+    if (int32_t(mNow - mNextAction) < 0)
+        return false;
+    mNextAction = mNow + intervalMs;
+    return true;
+}
+
+// --- phases -------------------------------------------------------------------------------------------------------
+
+bool PlayBot::PrintBounds()
+{
+    TMEngine3* game = Game();
+    if (!game || !game->mLoadingFinishedHandled || !game->mSplashBoard)
+        return false;
+    TMCandyWidget* widget = Find(mOptions.bounds);
+    if (!widget) {
+        Fail("no control " + mOptions.bounds + " in the built interface description");
+        return false;
+    }
+    const Pyxo::Rect bounds = LayoutBounds(widget);
+    char line[96];
+    std::snprintf(line, sizeof line, "%d %d %d %d", bounds.mX, bounds.mY, bounds.mWidth, bounds.mHeight);
+    mBoundsLine = line;
+    Log("bounds of %s: %s", mOptions.bounds.c_str(), line);
+    Quit();
+    return true;
+}
+
+bool PlayBot::StartUp()
+{
+    TMEngine3* game = Game();
+    if (!game || !game->mLoadingFinishedHandled || !game->mSplashBoard || !game->mMainMenuBoard)
+        return false;
+    // The splash leaves at a key; the main menu then stands once its page turn has ended.
+    if (Shown(game->mSplashBoard)) {
+        if (Ready(500)) {
+            Log("key to skip the splash");
+            PostKey(Platform::VK_SPACE);
+        }
+        return false;
+    }
+    if (!Shown(game->mMainMenuBoard) || game->mMainMenuBoard->IsTurning())
+        return false;
+    return true;
+}
+
+bool PlayBot::EnterName()
+{
+    TMEngine3* game = Game();
+    TMCandyWidget* dialog = Find("main_menu/create_profile");
+    if (mSubStep == 0) {
+        std::vector<ProfileRecord> profiles;
+        game->GetPref().ReadAllProfiles(profiles);
+        if (!profiles.empty() && !Shown(dialog)) {
+            Log("playing as the current profile");
+            SaveFrame("main_menu");
+            return true;
+        }
+        if (!Shown(dialog))
+            return false;
+        mSubStep = 1;
+        mNextAction = mNow + 300;
+        return false;
+    }
+    if (mSubStep == 1) {
+        if (!Ready(0))
+            return false;
+        Log("typing the name and Enter");
+        for (const wchar_t unit : mOptions.name)
+            PostChar(unit);
+        PostKey(Platform::VK_RETURN);
+        mSubStep = 2;
+        mNextAction = mNow + kRetryMs;
+        return false;
+    }
+    std::vector<ProfileRecord> profiles;
+    game->GetPref().ReadAllProfiles(profiles);
+    if (!profiles.empty() && !Shown(dialog) && Shown(Find("main_menu/main_menu_dlg")) &&
+        !game->mMainMenuBoard->IsTurning()) {
+        SaveFrame("main_menu");
+        return true;
+    }
+    if (Ready(kRetryMs * 4) && Shown(dialog)) {
+        Log("the name dialog is still open; Enter again");
+        PostKey(Platform::VK_RETURN);
+    }
+    return false;
+}
+
+bool PlayBot::BackToMainMenu()
+{
+    TMEngine3* game = Game();
+    if (Shown(Find("main_menu/main_menu_dlg")) && !game->mMainMenuBoard->IsTurning() && !Shown(game->mCareerBoard) &&
+        !Shown(game->mSurvivalBoard) && !Shown(game->mHiScoresBoard))
+        return true;
+    if (!Ready(kRetryMs))
+        return false;
+    if (game->mMainMenuBoard->IsTurning())
+        return false;
+    for (const char* path : {"hiscores/close", "career_menu/career_dlg/back_button", "career_menu/back_button",
+                             "survival_menu/survival_dlg/cancel_button", "survival_menu/cancel_button"}) {
+        if (ClickPath(path))
+            return false;
+    }
+    return false;
+}
+
+bool PlayBot::QuitFromMainMenu()
+{
+    if (!Shown(Find("main_menu/main_menu_dlg")))
+        return false;
+    // The entry returns once the click has gone through; until then the click is repeated.
+    if (Ready(kRetryMs) && ClickPath("main_menu/main_menu_dlg/right_page/quit"))
+        mQuitClicked = true;
+    return false;
+}
+
+bool PlayBot::PlayCareer()
+{
+    TMEngine3* game = Game();
+    TMBoard_Career* career = game->mCareerBoard;
+    TMBoard_Game3* board = game->mGameBoard;
+    const int level = mOptions.career;
+    const int cafe = level <= 15 ? 1 : level <= 35 ? 2 : 3;
+    const int day = level - (cafe == 1 ? 0 : cafe == 2 ? 15 : 35);
+    char name[64];
+    switch (mSubStep) {
+    case 0: // the career book
+        if (Shown(career) && !game->mMainMenuBoard->IsTurning()) {
+            mSubStep = 1;
+            return false;
+        }
+        if (Ready(kRetryMs))
+            ClickPath("main_menu/main_menu_dlg/right_page/career");
+        return false;
+    case 1: // the cafe's tab, then the day
+        if (game->mMainMenuBoard->IsTurning())
+            return false;
+        if (career->GetShownCafe() != cafe) {
+            std::snprintf(name, sizeof name, "career_menu/cafe%d_button", cafe);
+            if (Ready(kRetryMs))
+                ClickPath(name);
+            return false;
+        }
+        if (career->GetSelectedDay() != day) {
+            std::snprintf(name, sizeof name, "career_menu/career_dlg/day_button_%02d", day);
+            if (Ready(kRetryMs) && !ClickPath(name))
+                Log("day %d is not open in the book (furthest %d)", day, career->GetFurthestDay());
+            return false;
+        }
+        mSubStep = 2;
+        return false;
+    case 2: // play
+        if (board->mLevel == level || board->IsLoadingInProgress() || ShownPath("career_menu/comix")) {
+            mSubStep = 3;
+            return false;
+        }
+        if (Ready(kRetryMs))
+            ClickPath("career_menu/career_dlg/play_button");
+        return false;
+    default:
+        break;
+    }
+    // The comic, the level and its result.
+    if (!mLevelEnded) {
+        PlayLevel(false);
+        if (mLevelSeen && !board->mRunning && !Shown(board) && Shown(career)) {
+            mLevelEnded = true;
+            mCareerResult = board->GetLastResult();
+            mCareerMoney = mLevelMoney;
+            mCareerGoal = board->GetNormalGoal();
+            Log("career day over: money %d, result %d, goal %d", mCareerMoney, mCareerResult, mCareerGoal);
+            std::printf("e2e: career %d goal %d expert %d\n", level, board->GetNormalGoal(), board->GetExpertGoal());
+            std::fflush(stdout);
+        }
+        return false;
+    }
+    // The book counts the result up; the day is over once it stands.
+    if (career->IsResultRunning())
+        return false;
+    SaveFrame("career_result");
+    return true;
+}
+
+bool PlayBot::PlaySurvival()
+{
+    TMEngine3* game = Game();
+    TMBoard_Survival* survival = game->mSurvivalBoard;
+    TMBoard_Game3* board = game->mGameBoard;
+    const int cafe = mOptions.survival;
+    char name[64];
+    switch (mSubStep) {
+    case 0:
+        if (Shown(survival) && !game->mMainMenuBoard->IsTurning()) {
+            mSubStep = 1;
+            return false;
+        }
+        if (Ready(kRetryMs))
+            ClickPath("main_menu/main_menu_dlg/right_page/survival");
+        return false;
+    case 1:
+        if (survival->GetSelectedCafe() != cafe) {
+            std::snprintf(name, sizeof name, "survival_menu/survival_dlg/cafe%d_button", cafe);
+            if (Ready(kRetryMs) && !ClickPath(name))
+                Log("cafe %d is not open", cafe);
+            return false;
+        }
+        mSubStep = 2;
+        return false;
+    case 2:
+        if (board->IsLoadingInProgress() || (board->mSurvival && board->mLevel == cafe && Shown(board))) {
+            mSubStep = 3;
+            return false;
+        }
+        if (Ready(kRetryMs))
+            ClickPath("survival_menu/survival_dlg/play_button");
+        return false;
+    default:
+        break;
+    }
+    if (!mLevelEnded) {
+        PlayLevel(true);
+        if (mLevelSeen && !board->mRunning && !Shown(board) && (Shown(game->mHiScoresBoard) || Shown(survival))) {
+            mLevelEnded = true;
+            mSurvivalMoney = mLevelMoney;
+            mSurvivalPlace = board->GetLastPlace() + 1;
+            Log("survival over: money %d, place %d", mSurvivalMoney, mSurvivalPlace);
+        }
+        return false;
+    }
+    if (game->mMainMenuBoard->IsTurning())
+        return false;
+    SaveFrame("records");
+    return true;
+}
+
+bool PlayBot::PlayLevel(bool survival)
+{
+    TMEngine3* game = Game();
+    TMBoard_Game3* board = game->mGameBoard;
+    if (board->mRunning) {
+        if (!mLevelSeen) {
+            mLevelSeen = true;
+            mServedEnough = false;
+            mLevelMoney = 0;
+            Log("level %d running (%s)", board->mLevel, survival ? "survival" : "career");
+        }
+        mLevelMoney = board->mMoney;
+    }
+    if (int32_t(mNow - mNextStatus) >= 0) {
+        mNextStatus = mNow + 10000;
+        // The shown screens from the bottom up, as the widget manager stacks them.
+        std::string stack;
+        for (Pyxo::Widget* widget : game->mWidgetManager->mWidgets) {
+            if (!widget->mVisible)
+                continue;
+            const char* name = "other";
+            for (const char* dialog :
+                 {"main_menu", "career_menu", "survival_menu", "hiscores", "options", "help", "splash", "menu"}) {
+                if (widget == Board(dialog))
+                    name = dialog;
+            }
+            if (widget == board)
+                name = "game";
+            stack += std::string(" ") + name;
+        }
+        Log("shown screens:%s", stack.c_str());
+        TMBoss* boss = GetBoss();
+        Log("status: board %s, running %d, paused %d, money %d, lives %d, clients %zu, boss %s/%s %s, briefing %d, "
+            "tutorial step %d",
+            Shown(board) ? "shown" : "hidden", board->mRunning, board->mPauseCount, board->mMoney, board->GetLives(),
+            gClients.size(), boss ? boss->GetFirstHand().c_str() : "-", boss ? boss->GetSecondHand().c_str() : "-",
+            boss && boss->IsBusy() ? "busy" : "idle", Shown(board->GetBriefing()),
+            board->GetTutorial() ? board->GetTutorial()->GetStepIndex() : -1);
+    }
+    if (!Ready(0))
+        return false;
+    mNextAction = mNow;
+
+    // The comic before the first day.
+    if (!Shown(board) && ShownPath("career_menu/comix")) {
+        if (!game->mMainMenuBoard->IsTurning()) {
+            for (const char* page : {"comix00a", "comix00b", "comix00c", "comix05", "comix15", "comix25", "comix35",
+                                     "comix45", "comix60"}) {
+                const std::string path = std::string("career_menu/comix/") + page;
+                if (Shown(Find(path)) && ClickPath(path + "/next_button")) {
+                    mNextAction = mNow + kRetryMs;
+                    return true;
+                }
+            }
+            if (ClickPath("career_menu/comix/next_button"))
+                mNextAction = mNow + kRetryMs;
+        }
+        return true;
+    }
+    if (!Shown(board))
+        return false;
+    // The briefing card holds the level until "start".
+    if (Shown(board->GetBriefing())) {
+        if (ClickPath("briefing_dialog/start"))
+            mNextAction = mNow + kRetryMs;
+        return true;
+    }
+    // The upgrade screen: the first offer, then accept.
+    if (TMBoard_Upgrade* upgrade = board->GetUpgradeScreen(); upgrade && upgrade->IsOpen()) {
+        if (upgrade->GetOfferCount() > 0 && upgrade->GetSelectedIndex() < 0) {
+            for (int i = 0; i < 8; ++i) {
+                char path[64];
+                std::snprintf(path, sizeof path, "upgrade_menu/tray%d/button", i);
+                if (ClickPath(path))
+                    break;
+            }
+        } else {
+            ClickPath("upgrade_menu/upgrade_dialog/upgrade");
+        }
+        mNextAction = mNow + kRetryMs;
+        return true;
+    }
+    if (ClickPath("hud/upgrade_btn")) {
+        mNextAction = mNow + kRetryMs;
+        return true;
+    }
+    // Something that paused the level by mistake.
+    if (Shown(board->GetEscapeMenu())) {
+        ClickPath("escape_menu/escape_dlg/right_page/resume");
+        mNextAction = mNow + kRetryMs;
+        return true;
+    }
+    if (!board->mRunning)
+        return true;
+    // A tutorial note closes at a click on it.
+    if (TBoard_Hud* hud = board->GetHud()) {
+        for (int id = 1; id <= 24; ++id) {
+            if (!hud->IsTutorialHintVisible(id))
+                continue;
+            if (!mHintFrameSaved)
+                mHintFrameSaved = SaveFrame("day1_hint");
+            const std::string path = "hud/tutorial" + std::to_string(id);
+            if (TMCandyWidget* hint = Find(path); hint && !hint->IsShowing() && Click(hint, path)) {
+                mNextAction = mNow + kRetryMs;
+                return true;
+            }
+        }
+    }
+    if (board->mPauseCount > 0)
+        return true;
+    if (PlayMiniGame())
+        return true;
+    PlayTurn(survival);
+    return true;
+}
+
+bool PlayBot::PlayMiniGame()
+{
+    TMBoard_Game3* board = GameBoard();
+    TMMiniGame* tray = board->GetMiniGame();
+    if (!tray || !Shown(tray) || int32_t(mNow - mNextMiniGame) < 0)
+        return false;
+    const std::vector<int> kinds = tray->GetPartKinds();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        std::vector<int> after = kinds;
+        after.erase(after.begin() + static_cast<long>(i));
+        int run = 1;
+        bool pays = false;
+        for (size_t k = 1; k < after.size(); ++k) {
+            run = after[k] == after[k - 1] ? run + 1 : 1;
+            pays = pays || run >= 3;
+        }
+        if (!pays)
+            continue;
+        TMCandyWidget* part = tray->GetPartWidget(static_cast<int>(i));
+        if (Click(part, "mini-game part")) {
+            Log("mini-game: part %zu of %zu taken out for a run", i + 1, kinds.size());
+            mNextMiniGame = mNow + 1500;
+            return true;
+        }
+    }
+    mNextMiniGame = mNow + 500;
+    return false;
+}
+
+void PlayBot::PlayTurn(bool survival)
+{
+    TMBoard_Game3* board = GameBoard();
+    TMBoss* boss = GetBoss();
+    if (!boss || int32_t(mNow - mNextPlay) < 0)
+        return;
+    if (boss->IsBusy() || !boss->GetTargets().empty() || board->QueuedClickCount() > 0)
+        return;
+    if (survival && !mServedEnough && board->mMoney > 0) {
+        mServedEnough = true;
+        Log("survival: money %d; serving no more", board->mMoney);
+        SaveFrame("survival_cafe");
+    }
+    if (survival && mServedEnough)
+        return;
+    mNextPlay = mNow + kPlayMs;
+
+    TutorialScript* tutorial = board->GetTutorial();
+    const auto allowed = [&](TMPickItem* item) {
+        return item && item->IsVisible() && item->IsPresent() &&
+               (!tutorial || tutorial->IsNameAllowed(item->GetName()));
+    };
+    const auto place = [](TMClient* client) { return dynamic_cast<TMPickItem*>(client->GetPlace()); };
+    const auto tryClick = [&](TMPickItem* item, const char* why) {
+        if (!allowed(item))
+            return false;
+        if (!ClickItem(item))
+            return false;
+        Log("  (%s)", why);
+        return true;
+    };
+
+    const std::string first = boss->GetFirstHand();
+    const std::string second = boss->GetSecondHand();
+    std::vector<TMClient*> ready;
+    std::vector<std::string> wanted;
+    for (TMClient* client : gClients) {
+        if (!client->IsVisible())
+            continue;
+        if (!client->GetWantedProduct().empty())
+            wanted.push_back(client->GetWantedProduct());
+        if (client->GetState() == 1)
+            ready.push_back(client);
+    }
+    std::sort(ready.begin(), ready.end(), [](TMClient* a, TMClient* b) { return a->GetPatience() < b->GetPatience(); });
+
+    // Serve what the hands hold, then take orders.
+    for (TMClient* client : ready) {
+        const std::string& wish = client->GetWantedProduct();
+        if (!wish.empty() && (first == wish || second == wish || first == "super" || second == "super") &&
+            tryClick(place(client), "serve"))
+            return;
+    }
+    for (TMClient* client : ready) {
+        if (client->GetWantedProduct().empty() && tryClick(place(client), "take the order"))
+            return;
+    }
+
+    // The tables: workers by their table.
+    struct Table {
+        TMPickItem* item;
+        TMWorker* worker;
+    };
+    std::vector<Table> tables;
+    for (auto& [name, item] : gPickItems) {
+        if (!StartsWith(name, "table"))
+            continue;
+        if (auto* worker = dynamic_cast<TMWorker*>(FindPlaceOccupant(item)); worker && worker->mPresent)
+            tables.push_back({item, worker});
+    }
+    // A broken workplace is cleaned with the wash from the wash stand.
+    for (const Table& table : tables) {
+        if (table.worker->GetState() != 1)
+            continue;
+        if (second == "wash" && tryClick(table.item, "clean"))
+            return;
+        if (second.empty() && tryClick(TMPickItem::FindPickItem("wash_stand"), "fetch the wash"))
+            return;
+    }
+
+    // What the hands hold that no wish contains goes to the bin.
+    const auto wishedFor = [&](const std::string& hand) {
+        if (hand.empty() || hand == "wash" || hand == "super")
+            return true;
+        return std::any_of(wanted.begin(), wanted.end(), [&](const std::string& w) { return MaskWithin(hand, w); });
+    };
+    if (!wishedFor(first) || !wishedFor(second)) {
+        if (tryClick(TMPickItem::FindPickItem("trash_bin"), "throw away"))
+            return;
+    }
+
+    // The products the wishes still need, slot by slot, after what the hands hold.
+    const auto needed = [&](const std::string& product) {
+        for (const std::string& wish : wanted) {
+            if (!MaskWithin(product, wish))
+                continue;
+            const bool held = (MaskWithin(first, wish) && !MasksDisjoint(first, product)) ||
+                              (MaskWithin(second, wish) && !MasksDisjoint(second, product));
+            if (!held)
+                return true;
+        }
+        return false;
+    };
+    const bool handFree = first.empty() || second.empty();
+    for (const Table& table : tables) {
+        const WorkerConfig* config = table.worker->GetConfig();
+        if (!config || table.worker->GetState() != 2 || !needed(config->product))
+            continue;
+        const bool merges = !first.empty() && MasksDisjoint(first, config->product);
+        if ((handFree || merges) && tryClick(table.item, "take the product"))
+            return;
+    }
+    for (auto& [name, item] : gPickItems) {
+        if (!(name == "coffeemachine" || name == "super_material" || StartsWith(name, "material")))
+            continue;
+        if (handFree && needed(item->mValue) && tryClick(item, "take the material"))
+            return;
+    }
+    for (const Table& table : tables) {
+        const WorkerConfig* config = table.worker->GetConfig();
+        if (!config || table.worker->GetState() != 0 || !table.worker->mValue.empty() || !needed(config->product))
+            continue;
+        if (tryClick(table.item, "start the worker"))
+            return;
+    }
+
+    // The first day's script waits for a click of its own choosing: the one of its names it leaves open.
+    if (tutorial && tutorial->IsRunning()) {
+        std::vector<TMPickItem*> open;
+        for (const char* name : kTutorialNames) {
+            if (TMPickItem* item = TMPickItem::FindPickItem(name); allowed(item))
+                open.push_back(item);
+        }
+        if (!open.empty() && open.size() <= 2) {
+            tryClick(open.front(), "what the tutorial leaves open");
+            mNextPlay = mNow + 1500;
+        }
+    }
+}

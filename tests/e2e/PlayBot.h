@@ -1,0 +1,114 @@
+#pragma once
+
+// The player of the end-to-end run: called on the main thread between the game's loop steps, it reads what the
+// game shows (the boards and their controls, the HUD, the tutorial's allowed names, clients, workers, the boss's
+// hands, the mini-game tray) and answers with mouse and key messages posted to the main window, as a player
+// would. It never calls the game's rules. Its phases run in order, each bounded in virtual time and loop steps.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TMCandyWidget;
+class TMPickItem;
+
+struct PlayOptions {
+    std::filesystem::path data;
+    std::wstring name = L"Tester";
+    int career = 0;   // career level to play; 0: none
+    int survival = 0; // survival cafe to play; 0: none
+    std::filesystem::path out;
+    std::string bounds; // "<dialog>/<child>/...": print the control's bounds and quit
+};
+
+class PlayBot {
+public:
+    explicit PlayBot(PlayOptions options);
+
+    /// One turn of the player; the clock's sleep on the main thread calls it.
+    void Step(uint32_t now);
+
+    /// Every phase ended as stated.
+    [[nodiscard]] bool Succeeded() const { return mFailed.empty() && (mQuitClicked || !mBoundsLine.empty()); }
+    [[nodiscard]] std::string CurrentPhase() const { return mPhase < mPhases.size() ? mPhases[mPhase].name : "end"; }
+    [[nodiscard]] const std::string& FailedPhase() const { return mFailed; }
+    [[nodiscard]] std::string ResultLine() const;
+    [[nodiscard]] const std::string& BoundsLine() const { return mBoundsLine; }
+
+    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    /// The log so far, one entry a line.
+    [[nodiscard]] std::string LogText() const;
+    /// Saves the screen as <out>/<name>.png; false when there is nothing to save.
+    bool SaveFrame(const std::string& name);
+
+private:
+    struct Phase {
+        std::string name;
+        std::function<bool()> step; // true once the phase ended as stated
+    };
+
+    void Fail(const std::string& why);
+    void Quit();
+
+    // Reading the screen.
+    [[nodiscard]] TMCandyWidget* Board(const std::string& dialog) const;
+    [[nodiscard]] TMCandyWidget* Find(const std::string& path) const;
+    [[nodiscard]] static bool Shown(TMCandyWidget* widget);
+    [[nodiscard]] bool ShownPath(const std::string& path) const { return Shown(Find(path)); }
+
+    // Acting.
+    void PostClick(int x, int y);
+    void PostKey(uint32_t key);
+    void PostChar(wchar_t unit);
+    bool Click(TMCandyWidget* widget, const std::string& label);
+    bool ClickPath(const std::string& path) { return Click(Find(path), path); }
+    bool ClickItem(TMPickItem* item);
+    /// Acts at most once per interval: true when the action may run now.
+    bool Ready(uint32_t intervalMs);
+
+    // Phases.
+    bool StartUp();
+    bool EnterName();
+    bool PlayCareer();
+    bool PlaySurvival();
+    bool BackToMainMenu();
+    bool QuitFromMainMenu();
+    bool PrintBounds();
+    /// The level in progress (briefing, hints, upgrade, comic, the play itself); false while nothing of it shows.
+    bool PlayLevel(bool survival);
+    void PlayTurn(bool survival);
+    bool PlayMiniGame();
+
+    PlayOptions mOptions;
+    std::vector<Phase> mPhases;
+    size_t mPhase = 0;
+    int mSubStep = 0;
+    uint32_t mNow = 0;
+    uint32_t mPhaseStart = 0;
+    uint64_t mPhaseSteps = 0;
+    uint32_t mNextAction = 0;
+    uint32_t mNextPlay = 0;
+    uint32_t mNextMiniGame = 0;
+    uint32_t mNextStatus = 0;
+    uint32_t mNextActivation = 0;
+    bool mStarted = false;
+    bool mQuitPosted = false;
+    bool mQuitClicked = false;
+    std::string mFailed;
+    std::vector<std::string> mLog;
+    std::string mBoundsLine;
+
+    // What the play saw.
+    bool mLevelSeen = false;
+    bool mLevelEnded = false;
+    bool mHintFrameSaved = false;
+    bool mServedEnough = false;
+    int mLevelMoney = 0;
+    int mCareerMoney = -1;
+    int mCareerResult = -1;
+    int mCareerGoal = 0;
+    int mSurvivalMoney = -1;
+    int mSurvivalPlace = -1;
+};

@@ -1,0 +1,71 @@
+#!/bin/bash
+# Plays the program in process with e2e_play from a first start in fresh user folders (the first career day with
+# its tutorial and the first survival cafe, or the cafe alone), then reads pref.dat back with e2e_pref_check: one
+# profile with the typed name, the day passed, the career and survival records in their tables. Also: the settings
+# file is written, no crash report, no log line about the content. On failure the bot's frames and log stay in the
+# output folder.
+# Usage: plays_a_day_and_a_survival_cafe.sh <e2e_play> <e2e_pref_check> <folder holding data.pak> <output folder>
+#        both|survival
+set -u
+
+play=${1:?usage}
+check=${2:?usage}
+data=${3:?usage}
+out=${4:?usage}
+mode=${5:-both}
+name="Ilvane Tester"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export XDG_DATA_HOME="$scratch/data"
+export XDG_CONFIG_HOME="$scratch/config"
+export XDG_RUNTIME_DIR="$scratch/run"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+rm -rf "$out"
+mkdir -p "$out"
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- e2e_play output ---"
+    tail -n 30 "$scratch/play.out" 2>/dev/null
+    tail -n 30 "$scratch/play.err" 2>/dev/null
+    echo "(the bot's log and frames are in $out)"
+    exit 1
+}
+
+# Until the menu book is part of the content there is no screen to play from.
+if ! "$play" --data "$data" --bounds main_menu/main_menu_dlg/right_page/quit >/dev/null 2>&1; then
+    echo "SKIP: the built content has no main menu to play from"
+    exit 77
+fi
+
+args=(--data "$data" --name "$name" --out "$out" --survival 1)
+[ "$mode" = both ] && args=(--data "$data" --name "$name" --out "$out" --career 1 --survival 1)
+rm -f "$data/crash.txt"
+(cd "$scratch" && "$play" "${args[@]}") >"$scratch/play.out" 2>"$scratch/play.err"
+status=$?
+cat "$scratch/play.out"
+[ "$status" -eq 0 ] || fail "e2e_play exited with status $status"
+
+last=$(tail -n 1 "$scratch/play.out")
+survival_money=$(sed -n 's/.*survival 1 money \([0-9-]*\) place \([0-9-]*\).*/\1/p' <<<"$last")
+survival_place=$(sed -n 's/.*survival 1 money \([0-9-]*\) place \([0-9-]*\).*/\2/p' <<<"$last")
+[ -n "$survival_money" ] && [ -n "$survival_place" ] || fail "no survival result in: $last"
+check_args=(--name "$name" --survival-money "$survival_money" --survival-place "$survival_place")
+if [ "$mode" = both ]; then
+    result=$(sed -n 's/.*career 1 money [0-9-]* result \([a-z]*\).*/\1/p' <<<"$last")
+    [ "$result" = goal ] || [ "$result" = expert ] || fail "the first day ended with \"$result\", not passed"
+    goal=$(sed -n 's/^e2e: career 1 goal \([0-9]*\) expert.*/\1/p' "$scratch/play.out" | head -n 1)
+    [ -n "$goal" ] || fail "e2e_play did not print the first day's goal"
+    check_args+=(--furthest 2 --career-goal "$goal")
+fi
+"$check" "${check_args[@]}" || fail "pref.dat does not hold the results"
+
+[ -s "$XDG_CONFIG_HOME/Ostrel Games/Ilvane Cafe/registry.txt" ] || fail "the settings file was not written"
+[ ! -e "$data/crash.txt" ] && [ ! -e "$scratch/crash.txt" ] || fail "a crash report was written"
+if grep -q '^\[[a-z]*\] content:' "$scratch/play.err"; then
+    grep '^\[[a-z]*\] content:' "$scratch/play.err" | head -n 10
+    fail "the run logged about its content"
+fi
+echo "PASS: $last"

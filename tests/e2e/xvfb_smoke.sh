@@ -1,0 +1,64 @@
+#!/bin/bash
+# The real program once under an X server, with fresh user folders: the splash skipped with a key, a screenshot of
+# the window that is not uniform (at least 16 colours, no colour on more than 90 % of it), a name typed and
+# Enter, "quit" clicked where e2e_play places it, a clean exit, and pref.dat holding one profile of that name.
+# The 60 s wait for the exit guards against a hang; it is no timing check.
+# Usage: xvfb_smoke.sh <ilvane-cafe> <e2e_play> <folder holding data.pak>
+set -u
+
+program=$(realpath "${1:?usage: xvfb_smoke.sh <ilvane-cafe> <e2e_play> <data folder>}")
+play=$(realpath "${2:?usage}")
+data=$(realpath "${3:?usage}")
+check="$(dirname "$play")/e2e_pref_check"
+source "$(dirname "$0")/xvfb_session.sh"
+require_tools xdotool import convert
+
+name="Smoke Tester"
+
+# Where "quit" stands, from the built interface description (in user folders of its own).
+mkdir -p "$scratch/bounds/data" "$scratch/bounds/config"
+bounds=$(XDG_DATA_HOME="$scratch/bounds/data" XDG_CONFIG_HOME="$scratch/bounds/config" \
+    "$play" --data "$data" --bounds main_menu/main_menu_dlg/right_page/quit 2>"$scratch/bounds.log" | tail -n 1)
+if grep -q "no bounds" "$scratch/bounds.log"; then
+    echo "SKIP: the built content has no main menu to quit from"
+    exit $kSkip
+fi
+read -r qx qy qw qh <<<"$bounds"
+[ -n "${qh:-}" ] && [ "$qw" -gt 0 ] && [ "$qh" -gt 0 ] || { cat "$scratch/bounds.log"; fail "no bounds for quit: $bounds"; }
+
+cd "$scratch"
+start_in_xvfb "$program" "Ilvane Cafe"
+xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
+# The splash leaves at a key; Escape types nothing into the name dialog behind it.
+sleep 3
+for _ in 1 2 3 4; do
+    xdotool key --clearmodifiers Escape
+    sleep 1
+done
+
+shot="$scratch/shot.png"
+import -window "$window" "$shot" 2>/dev/null || fail "no screenshot of the window"
+colours=$(convert "$shot" -format '%k' info:)
+pixels=$(convert "$shot" -format '%[fx:w*h]' info:)
+top=$(convert "$shot" -format %c histogram:info:- | sort -rn | head -n 1 | sed 's/^ *\([0-9]*\):.*/\1/')
+[ "$colours" -ge 16 ] || fail "the window shows $colours colours"
+[ $((top * 100)) -le $((pixels * 90)) ] || fail "one colour covers $top of $pixels pixels"
+
+xdotool type --delay 50 "$name"
+xdotool key --clearmodifiers Return
+sleep 2
+xdotool mousemove --window "$window" $((qx + qw / 2)) $((qy + qh / 2))
+sleep 0.3
+xdotool click 1
+for _ in $(seq 1 600); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 60 s after quit was clicked"
+wait "$app_pid"
+status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the program exited with status $status"
+
+"$check" --name "$name" || fail "pref.dat does not hold the profile"
+echo "PASS: the window showed $colours colours, took a name and quit cleanly"
