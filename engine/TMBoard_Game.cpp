@@ -47,6 +47,8 @@ TMBoard_Game::TMBoard_Game(Pyxo::PyxoAppBase* app) : TMCandyWidget(nullptr), mAp
     for (const char* name : kGraphNames)
         mGraphs.emplace(name, std::make_unique<PathGraph>(name));
     gCurrentBoard = this;
+    // The scene covers the whole screen: the widget manager draws and sends the mouse only within a widget's bounds.
+    Resize(0, 0, TMEngine::kScreenWidth, TMEngine::kScreenHeight);
     // The builder's grid waits for the first level, so a board the content loader makes stays small.
     mZOrder = std::make_unique<ZOrder>();
     gZOrder = mZOrder.get();
