@@ -715,11 +715,13 @@ bool PlayBot::PlayLevel(bool survival)
         Log("shown screens:%s", stack.c_str());
         TMBoss* boss = GetBoss();
         Log("status: board %s, running %d, paused %d, money %d, lives %d, clients %zu, boss %s/%s %s, briefing %d, "
-            "tutorial step %d",
+            "tutorial step %d, mini-game %s with %d parts",
             Shown(board) ? "shown" : "hidden", board->mRunning, board->mPauseCount, board->mMoney, board->GetLives(),
             gClients.size(), boss ? boss->GetFirstHand().c_str() : "-", boss ? boss->GetSecondHand().c_str() : "-",
             boss && boss->IsBusy() ? "busy" : "idle", Shown(board->GetBriefing()),
-            board->GetTutorial() ? board->GetTutorial()->GetStepIndex() : -1);
+            board->GetTutorial() ? board->GetTutorial()->GetStepIndex() : -1,
+            Shown(board->GetMiniGame()) ? "shown" : "hidden",
+            board->GetMiniGame() ? board->GetMiniGame()->GetPartCount() : -1);
     }
     if (!Ready(0))
         return false;
