@@ -50,11 +50,11 @@ constexpr const char* kDay = R"(<level doc="scenes\s.xml" upgrade="vis" override
   <objects>
     <object name="floor" skin="" anim="" stop="false"/>
     <object name="boss" skin="" anim="" stop="false"/>
-    <object name="table01" skin="" anim="" stop="false"/>
+    <object name="table01" skin="" anim="idle" stop="false"/>
     <object name="worker01" skin="cook" anim="" stop="false"/>
     <object name="status_bubble_worker01" skin="" anim="" stop="false"/>
     <object name="status_hp_worker01" skin="" anim="" stop="false"/>
-    <object name="client_place02" skin="" anim="" stop="false"/>
+    <object name="client_place02" skin="" anim="idle" stop="false"/>
     <object name="client02" skin="" anim="" stop="false"/>
     <object name="status_bubble_client02" skin="" anim="" stop="false"/>
     <object name="status_hp_client02" skin="" anim="" stop="false"/>
@@ -84,15 +84,15 @@ constexpr const char* kSurvival = R"(<level doc="scenes\s.xml">
   <objects>
     <object name="floor" skin="" anim="" stop="false"/>
     <object name="boss" skin="" anim="" stop="false"/>
-    <object name="table01" skin="" anim="" stop="false"/>
+    <object name="table01" skin="" anim="idle" stop="false"/>
     <object name="worker01" skin="cook" anim="" stop="false"/>
     <object name="status_bubble_worker01" skin="" anim="" stop="false"/>
     <object name="status_hp_worker01" skin="" anim="" stop="false"/>
-    <object name="client_place02" skin="" anim="" stop="false"/>
+    <object name="client_place02" skin="" anim="idle" stop="false"/>
     <object name="client02" skin="" anim="" stop="false"/>
     <object name="status_bubble_client02" skin="" anim="" stop="false"/>
     <object name="status_hp_client02" skin="" anim="" stop="false"/>
-    <object name="client_sit_place01" skin="" anim="" stop="true"/>
+    <object name="client_sit_place01" skin="" anim="idle" stop="true"/>
     <object name="client_sit01" skin="" anim="" stop="true"/>
     <object name="status_bubble_client_sit01" skin="" anim="" stop="true"/>
     <object name="status_hp_client_sit01" skin="" anim="" stop="true"/>

@@ -268,8 +268,9 @@ private:
     {
         const std::string kind = node.name();
         const size_t line = Line(node);
-        const auto add = [&](const std::string& name, const std::string& skin) {
-            Place(objects, ObjectState{name, skin, "", stop, line});
+        // Workplaces and places stand still in their idle picture; the actors on them are animated by the game.
+        const auto add = [&](const std::string& name, const std::string& skin, const char* anim = "") {
+            Place(objects, ObjectState{name, skin, anim, stop, line});
         };
         if (kind == "object") {
             OnlyAttributes(node, {"name", "skin", "anim", "stop"});
@@ -279,21 +280,21 @@ private:
         } else if (kind == "worker") {
             OnlyAttributes(node, {"num", "type"});
             const std::string n = TwoDigits(RequiredInt(node, "num", 1, 99));
-            add("table" + n, "");
+            add("table" + n, "", "idle");
             add("worker" + n, Required(node, "type"));
             add("status_bubble_worker" + n, "");
             add("status_hp_worker" + n, "");
         } else if (kind == "stand") {
             OnlyAttributes(node, {"num"});
             const std::string n = TwoDigits(RequiredInt(node, "num", 1, 99));
-            add("client_place" + n, "");
+            add("client_place" + n, "", "idle");
             add("client" + n, "");
             add("status_bubble_client" + n, "");
             add("status_hp_client" + n, "");
         } else if (kind == "seat") {
             OnlyAttributes(node, {"num"});
             const std::string n = TwoDigits(RequiredInt(node, "num", 1, 99));
-            add("client_sit_place" + n, "");
+            add("client_sit_place" + n, "", "idle");
             add("client_sit" + n, "");
             add("status_bubble_client_sit" + n, "");
             add("status_hp_client_sit" + n, "");

@@ -419,7 +419,8 @@ TEST_F(MenuScreensContentEngineTest, EveryScreenBuildsWithTheControlsItsBoardBin
             bound += control ? 1 : 0;
         }
     }
-    EXPECT_EQ(bound, 21u + 42u + 6u + 6u + 6u); // survival (three cafes), records (20 rows), settings, help, escape menu
+    EXPECT_EQ(bound,
+              21u + 42u + 6u + 6u + 6u); // survival (three cafes), records (20 rows), settings, help, escape menu
     // Building them resolved every texture, font and effect they name.
     EXPECT_EQ(ContentWarnings(), std::vector<std::string>());
 }
