@@ -285,6 +285,10 @@ void PlayBot::Step(uint32_t now)
         static_cast<unsigned long long>(mPhaseSteps));
     ++mPhase;
     mSubStep = 0;
+    // Each level phase watches its own level from its start to its end.
+    mLevelSeen = false;
+    mLevelEnded = false;
+    mServedEnough = false;
     mPhaseStart = now;
     mPhaseSteps = 0;
     mNextAction = now;
@@ -837,7 +841,9 @@ void PlayBot::PlayTurn(bool survival)
         return;
     if (boss->IsBusy() || !boss->GetTargets().empty() || board->QueuedClickCount() > 0)
         return;
-    if (survival && !mServedEnough && board->mMoney > 0) {
+    // Enough is money that earns a row of the survival records, as the lowest row stands now.
+    const TMPref::HiScoreTable& records = Game()->GetPref().GetHiScoreTable(true);
+    if (survival && !mServedEnough && board->mMoney > records.back().score) {
         mServedEnough = true;
         Log("survival: money %d; serving no more", board->mMoney);
         SaveFrame("survival_cafe");

@@ -34,11 +34,8 @@ fail() {
     exit 1
 }
 
-# Until the menu book is part of the content there is no screen to play from.
-if ! "$play" --data "$data" --bounds main_menu/main_menu_dlg/right_page/quit >/dev/null 2>&1; then
-    echo "SKIP: the built content has no main menu to play from"
-    exit 77
-fi
+"$play" --data "$data" --bounds main_menu/main_menu_dlg/right_page/quit >/dev/null 2>&1 ||
+    fail "the built content has no main menu to play from"
 
 args=(--data "$data" --name "$name" --out "$out" --survival 1)
 [ "$mode" = both ] && args=(--data "$data" --name "$name" --out "$out" --career 1 --survival 1)

@@ -19,10 +19,7 @@ name="Smoke Tester"
 mkdir -p "$scratch/bounds/data" "$scratch/bounds/config"
 bounds=$(XDG_DATA_HOME="$scratch/bounds/data" XDG_CONFIG_HOME="$scratch/bounds/config" \
     "$play" --data "$data" --bounds main_menu/main_menu_dlg/right_page/quit 2>"$scratch/bounds.log" | tail -n 1)
-if grep -q "no bounds" "$scratch/bounds.log"; then
-    echo "SKIP: the built content has no main menu to quit from"
-    exit $kSkip
-fi
+grep -q "no bounds" "$scratch/bounds.log" && fail "the built content has no main menu to quit from"
 read -r qx qy qw qh <<<"$bounds"
 [ -n "${qh:-}" ] && [ "$qw" -gt 0 ] && [ "$qh" -gt 0 ] || { cat "$scratch/bounds.log"; fail "no bounds for quit: $bounds"; }
 
