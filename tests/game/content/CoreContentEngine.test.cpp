@@ -32,21 +32,6 @@ using namespace CoreContent;
 
 using CoreContentEngineTest = DataFolderFixture;
 
-/// The control at the path of names below the dialog, or null.
-TMCandyWidget* FindPath(TMCandyWidget* dialog, const std::string& path)
-{
-    TMCandyWidget* at = dialog;
-    size_t start = 0;
-    while (at) {
-        const size_t slash = path.find('/', start);
-        at = at->FindChild(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return at;
-}
-
 ILVANE_THREADED_SUITE(CoreContentEngineTest);
 
 TEST_F(CoreContentEngineTest, TheGameStartsWithoutAContentWarning)

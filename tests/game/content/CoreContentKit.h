@@ -4,6 +4,7 @@
 // with its source file and line), and the game's application object started headless on the same folder.
 
 #include "engine/EngineLog.h"
+#include "engine/TMCandyWidget.h"
 #include "game/TMEngine3.h"
 #include "shell/PathHelpers.h"
 #include "tests/engine/EngineTestKit.h"
@@ -169,6 +170,21 @@ inline std::string Lines(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         text += line + "\n";
     return text;
+}
+
+/// The control at the path of names below the dialog, or null.
+inline TMCandyWidget* FindPath(TMCandyWidget* dialog, const std::string& path)
+{
+    TMCandyWidget* at = dialog;
+    size_t start = 0;
+    while (at) {
+        const size_t slash = path.find('/', start);
+        at = at->FindChild(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return at;
 }
 
 } // namespace CoreContent

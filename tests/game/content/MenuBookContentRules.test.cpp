@@ -311,21 +311,6 @@ TEST_P(MenuBookContentRules, Holds)
 INSTANTIATE_TEST_SUITE_P(BuiltData, MenuBookContentRules, ::testing::ValuesIn(kRules),
                          [](const ::testing::TestParamInfo<Rule>& info) { return std::string(info.param.name); });
 
-/// The control at the path of names below the dialog, or null.
-TMCandyWidget* FindPath(TMCandyWidget* dialog, const std::string& path)
-{
-    TMCandyWidget* at = dialog;
-    size_t start = 0;
-    while (at) {
-        const size_t slash = path.find('/', start);
-        at = at->FindChild(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return at;
-}
-
 using MenuBookContentEngineTest = DataFolderFixture;
 
 ILVANE_THREADED_SUITE(MenuBookContentEngineTest);
