@@ -20,8 +20,10 @@
 #include "platform/window/VirtualKeys.h"
 #include "shell/WidgetManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -360,10 +362,20 @@ void TMBoard_MainMenu::TurnPage(TMCandyWidget* page, bool backwards, int target)
     mTurning = true;
     mBackwards = backwards;
 
+    // What the screen lays out over its spread (a close button, the help's arrows, the cafe tabs, the hostess)
+    // stays over it: the spread comes to the front of everything else.
+    std::vector<Pyxo::Widget*> overSpread;
+    if (Pyxo::WidgetContainer* screen = page->mParent) {
+        const auto at = std::find(screen->mWidgets.begin(), screen->mWidgets.end(), page);
+        if (at != screen->mWidgets.end())
+            overSpread.assign(std::next(at), screen->mWidgets.end());
+    }
     for (Pyxo::WidgetContainer* node = page; node->mParent; node = node->mParent) {
         if (auto* widget = dynamic_cast<Pyxo::Widget*>(node))
             node->mParent->BringToFront(widget);
     }
+    for (Pyxo::Widget* widget : overSpread)
+        page->mParent->BringToFront(widget);
 
     TMCandyWidget* parent = PageParent(page);
     TMCandyWidget* flip = ChildOf(parent, "f_pages");

@@ -19,29 +19,38 @@ for _ in $(seq 1 50); do
 done
 grep -q "^3-D is $expected_3d\$" "$scratch/program.log" || fail "the program did not draw with 3-D $expected_3d"
 
-# One channel triple per probe point, "r,g,b" in 0..255.
-probe() {
-    convert "$scratch/shot.png" -format "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info: 2>/dev/null
-}
-check_shot() {
-    [ "$(probe 100 100)" = "255,0,0" ] && [ "$(probe 700 100)" = "0,255,0" ] &&
-        [ "$(probe 100 500)" = "0,0,255" ] && [ "$(probe 700 500)" = "255,255,255" ] &&
-        [ "$(probe 400 300)" = "255,255,0" ] && [ "$(probe 0 0)" = "255,0,0" ] && [ "$(probe 799 599)" = "255,255,255" ]
+# The probe points and the colours the pattern has there, "r,g,b" in 0..255.
+points=(100,100 700,100 100,500 700,500 400,300 0,0 799,599)
+expected="255,0,0 0,255,0 0,0,255 255,255,255 255,255,0 255,0,0 255,255,255"
+# Every probe point's colour in one call, as the expected list above.
+probes() {
+    local format="" p x y
+    for p in "${points[@]}"; do
+        x=${p%,*} y=${p#*,}
+        format+="%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)] "
+    done
+    convert "$scratch/shot.png" -format "${format% }" info: 2>/dev/null
 }
 
-# The first frames may come a moment after the window: look again for a while before giving up.
+# The first frames may come a moment after the window, and SDL may replace the window once: look again, finding
+# the window anew when a screenshot fails, for a while before giving up. The limit is in seconds, so that a slow
+# machine fails with the colours seen rather than by the test's timeout.
 shown=no
-for _ in $(seq 1 100); do
+seen=""
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended early"
-    if import -window "$window" "$scratch/shot.png" 2>/dev/null && check_shot; then
-        shown=yes
-        break
+    if import -window "$window" "$scratch/shot.png" 2>/dev/null; then
+        seen=$(probes)
+        [ "$seen" = "$expected" ] && { shown=yes; break; }
+    else
+        window=$(xdotool search --onlyvisible --name "^Ilvane Display Pattern\$" 2>/dev/null | head -n 1)
     fi
     sleep 0.2
 done
 if [ "$shown" != yes ]; then
     [ -f "$scratch/shot.png" ] || fail "no screenshot of the window could be taken"
-    fail "the window does not show the pattern: at (100,100) $(probe 100 100), (700,100) $(probe 700 100), (100,500) $(probe 100 500), (700,500) $(probe 700 500), (400,300) $(probe 400 300)"
+    fail "the window does not show the pattern: at ${points[*]} it shows $seen, not $expected"
 fi
 size=$(identify -format '%wx%h' "$scratch/shot.png")
 [ "$size" = "800x600" ] || fail "the screenshot is $size, not 800x600"

@@ -134,11 +134,11 @@ inline std::string ScreensUi(const std::string& help = HelpScreen(3), const std:
                                            Element("tmdialog", "right_page", 0, 0, 800, 600, survivalRight) +
                                                Element("tmdialog", "left_page", 0, 0, 10, 10, survivalLeft) +
                                                Button("cancel_button", 0, 500) + Button("play_button", 100, 500))) +
-           // The records spread has the book's size, as its turn gives it; "close" stands beside it.
-           Screen("hiscores",
-                  Button("close", 736, 570) + Element("tmdialog", "hiscores_dlg", 0, 0, 732, 565,
-                                                      Element("tmdialog", "right_page", 366, 0, 366, 565, right) +
-                                                          Element("tmdialog", "left_page", 0, 0, 366, 565, left))) +
+           // The records spread has the book's size, as its turn gives it; "close" lies over its right page.
+           Screen("hiscores", Element("tmdialog", "hiscores_dlg", 0, 0, 732, 565,
+                                      Element("tmdialog", "right_page", 366, 0, 366, 565, right) +
+                                          Element("tmdialog", "left_page", 0, 0, 366, 565, left)) +
+                                  Button("close", 487, 512)) +
            Screen("options", options, 400, 300) + help + mainMenu + Screen("global_bkg", "") + Screen("menu_bg", "") +
            Screen("load_screen", "") + splash + "</root>";
 }
