@@ -363,19 +363,17 @@ void TMBoard_MainMenu::TurnPage(TMCandyWidget* page, bool backwards, int target)
     mBackwards = backwards;
 
     // What the screen lays out over its spread (a close button, the help's arrows, the cafe tabs, the hostess)
-    // stays over it: the spread comes to the front of everything else.
-    std::vector<Pyxo::Widget*> overSpread;
+    // lies under the turning page and comes back over the spread when the turn ends.
+    mOverSpread.clear();
     if (Pyxo::WidgetContainer* screen = page->mParent) {
         const auto at = std::find(screen->mWidgets.begin(), screen->mWidgets.end(), page);
         if (at != screen->mWidgets.end())
-            overSpread.assign(std::next(at), screen->mWidgets.end());
+            mOverSpread.assign(std::next(at), screen->mWidgets.end());
     }
     for (Pyxo::WidgetContainer* node = page; node->mParent; node = node->mParent) {
         if (auto* widget = dynamic_cast<Pyxo::Widget*>(node))
             node->mParent->BringToFront(widget);
     }
-    for (Pyxo::Widget* widget : overSpread)
-        page->mParent->BringToFront(widget);
 
     TMCandyWidget* parent = PageParent(page);
     TMCandyWidget* flip = ChildOf(parent, "f_pages");
@@ -486,6 +484,13 @@ void TMBoard_MainMenu::EndTurn()
     mTurning = false;
     SetShown(ChildOf(parent, "f_pages"), false);
     SetShown(ChildOf(parent, "f_cover"), false);
+    if (parent) {
+        for (Pyxo::Widget* widget : mOverSpread) {
+            if (parent->HasWidget(widget))
+                parent->BringToFront(widget);
+        }
+    }
+    mOverSpread.clear();
 
     const int target = mTargetScreen;
     mTargetScreen = kTargetNone;

@@ -92,6 +92,7 @@ private:
     bool mTurning = false;
     bool mBackwards = false;
     TMCandyWidget* mTurningPage = nullptr;
+    std::vector<Pyxo::Widget*> mOverSpread; // what the page's screen lays over it, in front again when the turn ends
     int mTargetScreen = kTargetNone;
     float mTurnTime = 0.0f;
 };

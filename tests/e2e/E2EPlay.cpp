@@ -35,7 +35,10 @@ namespace fs = std::filesystem;
 namespace {
 
 /// Virtual time: the main thread's sleep advances the clock at once and gives the bot its turn; other threads
-/// (the cursor, the loaders) sleep a little real time and leave the clock alone.
+/// (the cursor, the loaders) sleep a little real time and leave the clock alone. Each of the main thread's sleeps
+/// lasts kOversleep longer than asked, as on a machine that draws about ten frames a second: the loop catches up
+/// with its fixed-step updates and skips the draws between, so a day plays on a fraction of the processor time
+/// that drawing every update would take, with every update still run.
 class BotClock : public Platform::ManualClock {
 public:
     BotClock(PlayBot& bot) : Platform::ManualClock(1000), mBot(bot), mMainThread(std::this_thread::get_id()) {}
@@ -46,7 +49,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp<uint32_t>(milliseconds, 1, 5)));
             return;
         }
-        Advance(milliseconds);
+        Advance(milliseconds > 0 ? milliseconds + kOversleep : 0);
         if (milliseconds == 0)
             std::this_thread::yield();
         if (mInside)
@@ -57,6 +60,8 @@ public:
     }
 
 private:
+    static constexpr uint32_t kOversleep = 90;
+
     PlayBot& mBot;
     std::thread::id mMainThread;
     bool mInside = false;

@@ -29,18 +29,18 @@ probes() {
         x=${p%,*} y=${p#*,}
         format+="%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)] "
     done
-    convert "$scratch/shot.png" -format "${format% }" info: 2>/dev/null
+    timeout 20 convert "$scratch/shot.png" -format "${format% }" info: 2>/dev/null
 }
 
 # The first frames may come a moment after the window, and SDL may replace the window once: look again, finding
-# the window anew when a screenshot fails, for a while before giving up. The limit is in seconds, so that a slow
-# machine fails with the colours seen rather than by the test's timeout.
+# the window anew when a screenshot fails, for a while before giving up. The limit is in seconds and no single call
+# may hang, so that a slow machine fails with the colours seen rather than by the test's timeout.
 shown=no
 seen=""
 deadline=$((SECONDS + 60))
 while [ $SECONDS -lt $deadline ]; do
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended early"
-    if import -window "$window" "$scratch/shot.png" 2>/dev/null; then
+    if timeout 20 import -window "$window" "$scratch/shot.png" 2>/dev/null; then
         seen=$(probes)
         [ "$seen" = "$expected" ] && { shown=yes; break; }
     else
