@@ -161,6 +161,9 @@ public:
         if (!game || mDone)
             return;
         TMBoard_Game3* board = game->mGameBoard;
+        // The headless window never gets the focus of its own; a level steps only in the active application.
+        if (!game->mActive && game->mMainWindow && ++mActivationWait % 100 == 1)
+            Platform::PostMessage(game->mMainWindow, Platform::WM_ACTIVATEAPP, 1);
         switch (mState) {
         case 0: // the splash on screen
             if (game->mLoadingFinishedHandled && game->mSplashBoard && game->mSplashBoard->mVisible) {
@@ -294,6 +297,7 @@ private:
     int mFrames;
     int mState = 0;
     bool mDone = false;
+    int mActivationWait = 0;
     double mSplashSeconds = -1.0;
     std::vector<Load> mLoads = {{1, false}, {36, false}, {3, true}};
     size_t mLoad = 0;
