@@ -69,21 +69,22 @@ std::unique_ptr<AnmFile> AnmFile::Parse(std::span<const uint8_t> bytes, std::str
 {
     if (bytes.size() < kHeaderSize)
         return Fail(error, "shorter than its header");
-    if (ReadU32(bytes, 0) != kMagic)
+    if (ReadU32(bytes, AnmLayout::kFileMagic) != kMagic)
         return Fail(error, "not an animation file (bad magic)");
-    const uint32_t base = ReadU32(bytes, 4);
-    const uint32_t size = ReadU32(bytes, 8);
+    const uint32_t base = ReadU32(bytes, AnmLayout::kFileSavedBase);
+    const uint32_t size = ReadU32(bytes, AnmLayout::kFileImageSize);
     if (size > bytes.size() - kHeaderSize)
         return Fail(error, "image size beyond the end of the file");
     const std::span<const uint8_t> image = bytes.subspan(kHeaderSize, size);
-    if (image.size() < 8)
+    if (image.size() < AnmLayout::kImageHeaderSize)
         return Fail(error, "image too small for its header");
 
-    const int32_t count = ReadI32(image, 0);
+    const int32_t count = ReadI32(image, AnmLayout::kImageSequenceCount);
     if (count < 0)
         return Fail(error, "negative sequence count");
     size_t sequencesAt = 0;
-    if (!Locate(ReadU32(image, 4), base, uint64_t(count) * kSequenceSize, image.size(), sequencesAt))
+    if (!Locate(ReadU32(image, AnmLayout::kImageSequenceArray), base, uint64_t(count) * kSequenceSize, image.size(),
+                sequencesAt))
         return Fail(error, "sequence array outside the image");
 
     auto file = std::make_unique<AnmFile>();
@@ -97,12 +98,12 @@ std::unique_ptr<AnmFile> AnmFile::Parse(std::span<const uint8_t> bytes, std::str
     for (size_t i = 0; i < file->mSequences.size(); ++i) {
         const size_t at = sequencesAt + i * kSequenceSize;
         AnmSequence& sequence = file->mSequences[i];
-        sequence.fileName = ReadName(image, at);
-        sequence.name = ReadName(image, at + 68);
-        sequence.width = ReadI32(image, at + 132);
+        sequence.fileName = ReadName(image, at + AnmLayout::kSequenceSheet);
+        sequence.name = ReadName(image, at + AnmLayout::kSequenceName);
+        sequence.width = ReadI32(image, at + AnmLayout::kSequenceFrameWidth);
 
         size_t blockAt = 0;
-        if (!Locate(ReadU32(image, at + 136), base, kFrameBlockSize, image.size(), blockAt))
+        if (!Locate(ReadU32(image, at + AnmLayout::kSequenceBlock), base, kFrameBlockSize, image.size(), blockAt))
             return Fail(error, "frame block outside the image");
         if (const auto known = blocksByOffset.find(blockAt); known != blocksByOffset.end()) {
             sequence.block = known->second;
@@ -110,13 +111,14 @@ std::unique_ptr<AnmFile> AnmFile::Parse(std::span<const uint8_t> bytes, std::str
         }
 
         auto block = std::make_unique<AnmFrameBlock>();
-        block->mode = ReadI32(image, blockAt + 8);
-        block->fps = ReadI32(image, blockAt + 12);
-        block->count = ReadI32(image, blockAt + 16);
+        block->mode = ReadI32(image, blockAt + AnmLayout::kBlockMode);
+        block->fps = ReadI32(image, blockAt + AnmLayout::kBlockFps);
+        block->count = ReadI32(image, blockAt + AnmLayout::kBlockFrameCount);
         if (block->count < 0)
             return Fail(error, "negative frame count");
         size_t framesAt = 0;
-        if (!Locate(ReadU32(image, blockAt + 20), base, uint64_t(block->count) * kFrameSize, image.size(), framesAt))
+        if (!Locate(ReadU32(image, blockAt + AnmLayout::kBlockFrames), base, uint64_t(block->count) * kFrameSize,
+                    image.size(), framesAt))
             return Fail(error, "frames outside the image");
         framesRead += uint64_t(block->count);
         if (framesRead > frameRoom)

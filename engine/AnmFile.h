@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AnmLayout.h"
 #include "graphics/ImagePoolRef.h"
 
 #include <cstdint>
@@ -45,12 +46,12 @@ struct AnmSequence {
 /// whole instead of being read outside its bytes. Loaded on the level-loading thread, used on the main thread.
 class AnmFile {
 public:
-    static constexpr uint32_t kMagic = 0x214D4E41; // "ANM!"
-    static constexpr size_t kHeaderSize = 12;      // magic, saved base, image size
-    static constexpr size_t kSequenceSize = 140;
-    static constexpr size_t kFrameBlockSize = 24;
-    static constexpr size_t kFrameSize = 24;
-    static constexpr size_t kNameSize = 64;
+    static constexpr uint32_t kMagic = AnmLayout::kMagic;
+    static constexpr size_t kHeaderSize = AnmLayout::kFileHeaderSize;
+    static constexpr size_t kSequenceSize = AnmLayout::kSequenceSize;
+    static constexpr size_t kFrameBlockSize = AnmLayout::kFrameBlockSize;
+    static constexpr size_t kFrameSize = AnmLayout::kFrameSize;
+    static constexpr size_t kNameSize = AnmLayout::kNameSize;
     /// Higher frame rates are lowered to it when read.
     static constexpr int32_t kMaxFps = 1000;
 

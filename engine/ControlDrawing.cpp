@@ -1,14 +1,32 @@
 #include "engine/ControlDrawing.h"
 
+#include "engine/EngineServices.h"
 #include "engine/TMButton.h"
 #include "engine/TMCandyWidget.h"
-#include "engine/TMEngine.h"
 #include "engine/TMText.h"
 #include "engine/TMTexture.h"
+#include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 
 namespace ControlDrawing {
+
+namespace {
+
+/// Sets up g for each layer that has a font, shadow first, in its colour or its disabled colour, and writes it.
+template <class Write>
+void ForEachLayer(Pyxo::Graphics& g, const std::array<TextAttr, 3>& layers, bool disabled, Write write)
+{
+    for (const TextAttr& layer : layers) {
+        if (!layer.font)
+            continue;
+        g.SetFont(layer.font);
+        g.SetColor(disabled ? layer.disabledColor : layer.color);
+        write(*layer.font);
+    }
+}
+
+} // namespace
 
 int InheritedAlpha(const TMCandyWidget& widget)
 {
@@ -29,7 +47,7 @@ void DrawThroughWorld(Pyxo::Graphics* g, TMCandyWidget& widget, Pyxo::Image* ima
     Pyxo::Matrix3 matrix = widget.GetWorldMatrix();
     matrix.m[0][2] += static_cast<float>(widget.mShiftX);
     matrix.m[1][2] += static_cast<float>(widget.mShiftY);
-    const Pyxo::Rect screen(0, 0, TMEngine::kScreenWidth, TMEngine::kScreenHeight);
+    const Pyxo::Rect screen(0, 0, EngineServices::kScreenWidth, EngineServices::kScreenHeight);
     const Pyxo::Rect savedClip = g->mClipRect;
     // The clip is in screen coordinates like the matrix, so it is set directly rather than through ClipRect,
     // which would add the widget's translation.
@@ -62,13 +80,16 @@ void WriteLayeredText(Pyxo::MemoryImage* image, const std::array<TextAttr, 3>& l
         const int y = vAlign == 0 ? hOffset + (layout.mHeight - h) / 2 : hOffset + layout.mHeight - h;
         block = Pyxo::Rect(0, y, layout.mWidth, h);
     }
-    for (const TextAttr& layer : layers) {
-        if (!layer.font)
-            continue;
-        g.SetFont(layer.font);
-        g.SetColor(disabled ? layer.disabledColor : layer.color);
-        g.DrawWrappedText(block, text, lineSpacing, justify, nullptr, maxChars);
-    }
+    ForEachLayer(g, layers, disabled,
+                 [&](Pyxo::Font&) { g.DrawWrappedText(block, text, lineSpacing, justify, nullptr, maxChars); });
+}
+
+void WriteLayeredLine(Pyxo::Graphics& g, const std::array<TextAttr, 3>& layers, const std::wstring& text, int x,
+                      int top, int rowHeight, bool disabled)
+{
+    ForEachLayer(g, layers, disabled, [&](Pyxo::Font& font) {
+        g.WriteString(text, x, top + font.GetAscent() + (rowHeight - font.GetHeight()) / 2);
+    });
 }
 
 void SetTexture(TMCandyWidget* widget, const TextureHandle& texture)

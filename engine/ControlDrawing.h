@@ -11,6 +11,7 @@ class TMCandyWidget;
 class TextureHandle;
 namespace Pyxo {
 class Graphics;
+class Font;
 class Image;
 class MemoryImage;
 class PyxoAppBase;
@@ -41,6 +42,11 @@ bool FitCacheImage(std::unique_ptr<Pyxo::MemoryImage>& image, const Pyxo::Rect& 
 void WriteLayeredText(Pyxo::MemoryImage* image, const std::array<TextAttr, 3>& layers, const Pyxo::Rect& layout,
                       int hOffset, int vAlign, const std::wstring& text, int lineSpacing, int justify, bool disabled,
                       int maxChars = -1);
+
+/// One unwrapped line of a label in the same three layers, for a row of a list: written at x, each layer's
+/// baseline centring its own font's height in the row from top, of rowHeight pixels. The graphics' clip applies.
+void WriteLayeredLine(Pyxo::Graphics& g, const std::array<TextAttr, 3>& layers, const std::wstring& text, int x,
+                      int top, int rowHeight, bool disabled);
 
 /// Gives a control one picture: every state of a text or a button shows the texture, any other widget's "normal"
 /// set takes it. Nothing happens without a widget.

@@ -1,7 +1,7 @@
 #include "engine/CursorTable.h"
 
 #include "engine/EngineLog.h"
-#include "engine/TMEngine.h"
+#include "engine/EngineServices.h"
 #include "engine/TextureTable.h"
 #include "engine/XmlConfig.h"
 #include "graphics/Graphics.h"
@@ -23,7 +23,7 @@ CursorTable::~CursorTable()
 
 void CursorTable::Load(pugi::xml_node root)
 {
-    TMEngine* engine = TMEngine::GetEngine();
+    EngineServices* engine = EngineServices::Get();
     TextureTable* textures = engine ? engine->GetTextureTable() : nullptr;
     if (!textures)
         return;

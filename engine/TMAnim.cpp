@@ -1,7 +1,7 @@
 #include "engine/TMAnim.h"
 
 #include "engine/ControlDrawing.h"
-#include "engine/TMEngine.h"
+#include "engine/EngineServices.h"
 #include "engine/TMTexture.h"
 #include "engine/XmlConfig.h"
 #include "graphics/Graphics.h"
@@ -49,8 +49,8 @@ void TMAnim::Update()
     // Without frames there is nothing to step to.
     if (mStopped || mFrames.empty())
         return;
-    const TMEngine* engine = TMEngine::GetEngine();
-    mClock += static_cast<float>((engine ? engine->mUpdateInterval : 0) / 1000.0);
+    const EngineServices* engine = EngineServices::Get();
+    mClock += static_cast<float>((engine ? engine->GetUpdateInterval() : 0) / 1000.0);
     if (mFps == 0)
         return;
     const float period = 1.0f / static_cast<float>(mFps);

@@ -2,7 +2,7 @@
 
 #include "engine/ControlDrawing.h"
 #include "engine/EngineLog.h"
-#include "engine/TMEngine.h"
+#include "engine/EngineServices.h"
 #include "engine/TextureTable.h"
 #include "engine/XmlConfig.h"
 #include "graphics/Graphics.h"
@@ -32,7 +32,7 @@ void LoadSegmentTexture(pugi::xml_node node, TMTexture& texture, int segmentWidt
         return;
     std::string name;
     XmlGetAttrString(node, "texture", name, kXmlNarrowSize);
-    TMEngine* engine = TMEngine::GetEngine();
+    EngineServices* engine = EngineServices::Get();
     TextureTable* table = engine ? engine->GetTextureTable() : nullptr;
     texture.SetFrame(table ? table->Find(name) : TextureHandle());
     int32_t u = 0, v = 0, height = barHeight;

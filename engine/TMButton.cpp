@@ -2,7 +2,7 @@
 
 #include "engine/ControlDrawing.h"
 #include "engine/CursorTable.h"
-#include "engine/TMEngine.h"
+#include "engine/EngineServices.h"
 #include "engine/TMSoundManager.h"
 #include "engine/TMTexture.h"
 #include "engine/XmlConfig.h"
@@ -164,7 +164,7 @@ void TMButton::Load(pugi::xml_node node, Pyxo::PyxoAppBase* /*app*/)
     LoadCommon(node);
 
     std::string labelId;
-    SetLabel(XmlGetAttrString(node, "label", labelId) ? TMEngine::GetLocText(labelId) : std::wstring());
+    SetLabel(XmlGetAttrString(node, "label", labelId) ? EngineServices::GetLocText(labelId) : std::wstring());
 
     mLineSpacing = -1;
     XmlGetAttrInt(node, "line_spacing", mLineSpacing);
@@ -241,14 +241,14 @@ void TMButton::SetLabel(const std::wstring& label)
 
 void TMButton::PlaySound(const std::string& name)
 {
-    const TMEngine* engine = TMEngine::GetEngine();
+    const EngineServices* engine = EngineServices::Get();
     if (!name.empty() && engine && engine->GetSoundRegistry())
         engine->GetSoundRegistry()->Play(name);
 }
 
 void TMButton::SelectCursor(const std::string& name)
 {
-    const TMEngine* engine = TMEngine::GetEngine();
+    const EngineServices* engine = EngineServices::Get();
     if (engine && engine->GetCursorTable())
         engine->GetCursorTable()->Set(name);
 }

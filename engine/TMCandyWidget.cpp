@@ -2,9 +2,9 @@
 
 #include "engine/EffectLibrary.h"
 #include "engine/EngineLog.h"
+#include "engine/EngineServices.h"
 #include "engine/ParticleSystemTable.h"
 #include "engine/TMEffect.h"
-#include "engine/TMEngine.h"
 #include "engine/TMTexture.h"
 #include "engine/XmlConfig.h"
 #include "graphics/Transform.h"
@@ -14,13 +14,13 @@
 
 namespace {
 
-const Pyxo::Rect kScreen(0, 0, TMEngine::kScreenWidth, TMEngine::kScreenHeight);
+const Pyxo::Rect kScreen(0, 0, EngineServices::kScreenWidth, EngineServices::kScreenHeight);
 
 /// The engine's frame time in seconds.
 float FrameSeconds()
 {
-    const TMEngine* engine = TMEngine::GetEngine();
-    return engine ? static_cast<float>(engine->mUpdateInterval / 1000.0) : 0.0f;
+    const EngineServices* engine = EngineServices::Get();
+    return engine ? static_cast<float>(engine->GetUpdateInterval() / 1000.0) : 0.0f;
 }
 
 int AttrInt(pugi::xml_node node, const char* name)
@@ -86,7 +86,7 @@ void TMCandyWidget::Update()
     for (auto& [id, texture] : mTextures)
         texture->Advance(dt);
     if (mEffect) {
-        TMEngine* engine = TMEngine::GetEngine();
+        EngineServices* engine = EngineServices::Get();
         if (engine && engine->GetParticleSystems())
             engine->GetParticleSystems()->UpdateOwner(mEffect, dt);
     }

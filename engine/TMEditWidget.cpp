@@ -1,7 +1,7 @@
 #include "engine/TMEditWidget.h"
 
 #include "engine/CursorTable.h"
-#include "engine/TMEngine.h"
+#include "engine/EngineServices.h"
 #include "engine/TextAttr.h"
 #include "engine/XmlConfig.h"
 #include "graphics/Font.h"
@@ -21,7 +21,7 @@ const Pyxo::Color kOpaqueBlack(0, 0, 0, 255);
 
 void SetCursor(const char* name)
 {
-    TMEngine* engine = TMEngine::GetEngine();
+    EngineServices* engine = EngineServices::Get();
     if (engine && engine->GetCursorTable())
         engine->GetCursorTable()->Set(name);
 }

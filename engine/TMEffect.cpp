@@ -1,8 +1,8 @@
 #include "engine/TMEffect.h"
 
 #include "engine/EngineLog.h"
+#include "engine/EngineServices.h"
 #include "engine/ParticleSystemTable.h"
-#include "engine/TMEngine.h"
 #include "engine/TMTimer.h"
 #include "engine/XmlConfig.h"
 
@@ -48,7 +48,7 @@ TMEffect::~TMEffect()
 {
     // The particle systems made for this effect go with it, so that a new effect at this address does not
     // inherit them.
-    TMEngine* engine = TMEngine::GetEngine();
+    EngineServices* engine = EngineServices::Get();
     if (engine && engine->GetParticleSystems())
         engine->GetParticleSystems()->RemoveOwner(this);
     for (auto& [id, timer] : mTimers)

@@ -195,22 +195,6 @@ TMEngine* TMEngine::GetEngine()
     return gEngine;
 }
 
-std::wstring TMEngine::GetLocText(const std::string& id)
-{
-    return gEngine && gEngine->mLocTable ? gEngine->mLocTable->GetText(id) : std::wstring();
-}
-
-void TMEngine::PlaySound(const std::string& name)
-{
-    if (gEngine && gEngine->mSoundRegistry)
-        gEngine->mSoundRegistry->Play(name);
-}
-
-Pyxo::Font* TMEngine::GetFont(const std::string& name)
-{
-    return gEngine && gEngine->mFontTable ? gEngine->mFontTable->Find(name) : nullptr;
-}
-
 void TMEngine::LockWidgets()
 {
     if (!gEngine || !gLockOverlay)

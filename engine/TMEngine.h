@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineServices.h"
 #include "platform/files/FileSystem.h"
 #include "shell/PyxoAppBase.h"
 
@@ -7,9 +8,6 @@
 #include <memory>
 #include <string>
 
-namespace Pyxo {
-class Font;
-}
 class CursorTable;
 class PakInterface;
 class ParticleSystemTable;
@@ -23,19 +21,17 @@ class TextVars;
 
 /// The engine's application object, on the framework's: the pack archives, the tables read from the
 /// configuration (textures, fonts, cursors, sounds, music, localisation, text variables), the effect library, the
-/// sound device, a screen-wide input-blocking overlay, and the one access point every engine and game module
-/// reaches them through (GetEngine). One per process, made by the program's entry as the game's TMEngine3.
+/// sound device and a screen-wide input-blocking overlay. It owns the tables and publishes them as the current
+/// EngineServices, which the lower modules read; what needs the application itself reaches it through GetEngine.
+/// One per process, made by the program's entry as the game's TMEngine3.
 /// Main thread, except LoadContent (the resource-loading thread).
-class TMEngine : public Pyxo::PyxoAppBase {
+class TMEngine : public Pyxo::PyxoAppBase, public EngineServices {
 public:
     /// Makes the working folder the process's current folder (tests point it at a fixture folder), mounts
     /// "loc.pak", "data.pak" and "mod.pak" there in that order (a missing or damaged archive is skipped), creates
     /// the tables and the hidden overlay, and becomes the engine.
     explicit TMEngine(const std::filesystem::path& workingFolder = Platform::ExecutableFolder());
     ~TMEngine() override;
-
-    static constexpr int kScreenWidth = 800;
-    static constexpr int kScreenHeight = 600;
 
     // Pyxo::PyxoAppBase
     /// The shell's start-up, the resource manifest and its group "Init" (a failure ends the program with status
@@ -56,26 +52,23 @@ public:
 
     /// The engine; null outside its lifetime.
     [[nodiscard]] static TMEngine* GetEngine();
-    /// The localised text of the id from the engine's table; empty without an engine or for an unknown id.
-    [[nodiscard]] static std::wstring GetLocText(const std::string& id);
-    /// The engine's named font, or null.
-    [[nodiscard]] static Pyxo::Font* GetFont(const std::string& name);
-    /// Plays the named sound of the engine's sound registry; nothing without an engine or a registry.
-    static void PlaySound(const std::string& name);
     /// Brings the overlay to the front and shows it: nothing below it takes input.
     static void LockWidgets();
     /// Hides the overlay (no counting: one call undoes any number of locks).
     static void UnlockWidgets();
 
-    [[nodiscard]] CursorTable* GetCursorTable() const { return mCursorTable.get(); }
+    // EngineServices
+    [[nodiscard]] CursorTable* GetCursorTable() const override { return mCursorTable.get(); }
+    [[nodiscard]] ParticleSystemTable* GetParticleSystems() const override { return mParticleSystems.get(); }
+    [[nodiscard]] TMSoundManager* GetSoundRegistry() const override { return mSoundRegistry.get(); }
+    [[nodiscard]] TMMusicPlayer* GetMusicPlayer() const override { return mMusicPlayer.get(); }
+    [[nodiscard]] TextureTable* GetTextureTable() const override { return mTextureTable.get(); }
+    [[nodiscard]] TMFont* GetFontTable() const override { return mFontTable.get(); }
+    [[nodiscard]] TMLocTable* GetLocTable() const override { return mLocTable.get(); }
+    [[nodiscard]] TextVars* GetTextVars() const override { return mTextVars.get(); }
+    [[nodiscard]] int GetUpdateInterval() const override { return mUpdateInterval; }
+
     [[nodiscard]] PakInterface* GetPakInterface() const { return mPakInterface.get(); }
-    [[nodiscard]] ParticleSystemTable* GetParticleSystems() const { return mParticleSystems.get(); }
-    [[nodiscard]] TMSoundManager* GetSoundRegistry() const { return mSoundRegistry.get(); }
-    [[nodiscard]] TMMusicPlayer* GetMusicPlayer() const { return mMusicPlayer.get(); }
-    [[nodiscard]] TextureTable* GetTextureTable() const { return mTextureTable.get(); }
-    [[nodiscard]] TMFont* GetFontTable() const { return mFontTable.get(); }
-    [[nodiscard]] TMLocTable* GetLocTable() const { return mLocTable.get(); }
-    [[nodiscard]] TextVars* GetTextVars() const { return mTextVars.get(); }
     /// The overlay; owned by the widget manager.
     [[nodiscard]] static TMDialog* GetLockOverlay();
 

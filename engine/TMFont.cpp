@@ -1,7 +1,6 @@
 #include "engine/TMFont.h"
 
 #include "engine/EngineLog.h"
-#include "engine/TMEngine.h"
 #include "engine/XmlConfig.h"
 #include "graphics/FontData.h"
 #include "graphics/ImageFont.h"
@@ -11,7 +10,7 @@
 
 namespace {
 
-std::unique_ptr<Pyxo::Font> MakeSystemFont(TMEngine* engine, pugi::xml_node node)
+std::unique_ptr<Pyxo::Font> MakeSystemFont(Pyxo::PyxoAppBase* app, pugi::xml_node node)
 {
     const std::string face = XmlReadString(node, "face");
     // A missing size stays 0, which the system font takes as 12 points.
@@ -22,13 +21,13 @@ std::unique_ptr<Pyxo::Font> MakeSystemFont(TMEngine* engine, pugi::xml_node node
     XmlGetAttrBool(node, "bold", bold);
     XmlGetAttrBool(node, "italic", italic);
     XmlGetAttrBool(node, "underline", underline);
-    return std::make_unique<Pyxo::SysFont>(engine, face, size, 0, bold, italic, underline);
+    return std::make_unique<Pyxo::SysFont>(app, face, size, 0, bold, italic, underline);
 }
 
-std::unique_ptr<Pyxo::Font> MakeImageFont(TMEngine* engine, pugi::xml_node node, const std::string& name)
+std::unique_ptr<Pyxo::Font> MakeImageFont(Pyxo::PyxoAppBase* app, pugi::xml_node node, const std::string& name)
 {
     const std::string face = XmlReadString(node, "face");
-    auto font = std::make_unique<Pyxo::ImageFont>(engine, face);
+    auto font = std::make_unique<Pyxo::ImageFont>(app, face);
     if (!font->mFontData->mInitialized) {
         EngineContentWarning("font \"%s\": descriptor %s did not load; left out", name.c_str(), face.c_str());
         return nullptr;
@@ -59,9 +58,9 @@ void TMFont::Load(pugi::xml_node root)
         }
         std::unique_ptr<Pyxo::Font> font;
         if (type == "System")
-            font = MakeSystemFont(mEngine, node);
+            font = MakeSystemFont(mApp, node);
         else if (type == "Image")
-            font = MakeImageFont(mEngine, node, name);
+            font = MakeImageFont(mApp, node, name);
         if (!font)
             continue;
 

@@ -8,14 +8,14 @@
 
 namespace Pyxo {
 class Font;
-}
-class TMEngine;
+class PyxoAppBase;
+} // namespace Pyxo
 
 /// The engine's named fonts from the "font" elements of cfg\ui.xml: system fonts and image fonts. Owned by the
-/// engine, which reaches it through TMEngine::GetFont. Loaded on the resource-loading thread; looked up from any.
+/// engine, which reaches it through EngineServices::GetFont. Loaded on the resource-loading thread; looked up from any.
 class TMFont {
 public:
-    explicit TMFont(TMEngine* engine) : mEngine(engine) {}
+    explicit TMFont(Pyxo::PyxoAppBase* app) : mApp(app) {}
     virtual ~TMFont(); // deletes every font
     TMFont(const TMFont&) = delete;
     TMFont& operator=(const TMFont&) = delete;
@@ -34,5 +34,5 @@ private:
     std::mutex mLock;                          // guards mFonts: loading and lookups run on different threads
     std::map<std::string, Pyxo::Font*> mFonts; // owned
     bool mLookedUp = false;                    // a font has been handed out; guarded by mLock
-    TMEngine* mEngine;                         // borrowed: the application the fonts draw for
+    Pyxo::PyxoAppBase* mApp;                   // borrowed: the application the fonts draw for
 };

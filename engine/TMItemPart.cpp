@@ -1,11 +1,11 @@
 #include "engine/TMItemPart.h"
 
 #include "engine/EffectLibrary.h"
+#include "engine/EngineServices.h"
 #include "engine/GameClock.h"
 #include "engine/ParticleSystemTable.h"
 #include "engine/TMBoard_Game.h"
 #include "engine/TMEffect.h"
-#include "engine/TMEngine.h"
 #include "engine/TMItem.h"
 #include "engine/XmlConfig.h"
 #include "graphics/Color.h"
@@ -27,7 +27,7 @@ Pyxo::Color CaptionColor(uint32_t rgba)
 
 ParticleSystemTable* ParticleSystems()
 {
-    TMEngine* engine = TMEngine::GetEngine();
+    EngineServices* engine = EngineServices::Get();
     return engine ? engine->GetParticleSystems() : nullptr;
 }
 
@@ -71,9 +71,9 @@ bool TMItemPart::Load(pugi::xml_node node)
     const std::string font = XmlReadString(node, "font");
     const std::string subFont = XmlReadString(node, "sub_font");
     if (!font.empty())
-        mFont = TMEngine::GetFont(font);
+        mFont = EngineServices::GetFont(font);
     if (!subFont.empty())
-        mSubFont = TMEngine::GetFont(subFont);
+        mSubFont = EngineServices::GetFont(subFont);
 
     const int32_t offsX = XmlReadInt(node, "offs_x");
     const int32_t offsY = XmlReadInt(node, "offs_y");

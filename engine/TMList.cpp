@@ -2,8 +2,8 @@
 
 #include "engine/ControlDrawing.h"
 #include "engine/EngineLog.h"
+#include "engine/EngineServices.h"
 #include "engine/TMButton.h"
-#include "engine/TMEngine.h"
 #include "engine/TMScrollBar.h"
 #include "engine/TextAttr.h"
 #include "engine/TextureTable.h"
@@ -22,7 +22,7 @@ int TMList::UsableRowHeight() const
 {
     if (mLineHeight >= 1)
         return mLineHeight;
-    const int fontHeight = mFonts[2] ? mFonts[2]->GetHeight() : 0;
+    const int fontHeight = mTextAttrs[2].font ? mTextAttrs[2].font->GetHeight() : 0;
     return fontHeight >= 1 ? fontHeight : kDefaultRowHeight;
 }
 
@@ -98,7 +98,7 @@ void TMList::Load(pugi::xml_node node, Pyxo::PyxoAppBase* app)
     }
 
     if (const pugi::xml_node check = XmlSelectNode(node, "texture[@id='check']")) {
-        TMEngine* engine = TMEngine::GetEngine();
+        EngineServices* engine = EngineServices::Get();
         TextureTable* table = engine ? engine->GetTextureTable() : nullptr;
         mCheckTexture.SetFrame(table ? table->Find(XmlReadString(check, "texture")) : TextureHandle());
         mCheckTexture.AcquireAll();
@@ -189,9 +189,7 @@ void TMList::SetTextAttr(int index, Pyxo::Font* font, const Pyxo::Color& color, 
 {
     if (index < 0 || index > 2)
         return;
-    mFonts[static_cast<size_t>(index)] = font;
-    mColors[static_cast<size_t>(index)] = color;
-    mDisabledColors[static_cast<size_t>(index)] = disabledColor;
+    mTextAttrs[static_cast<size_t>(index)] = TextAttr{font, color, color, disabledColor};
     mImageValid = false;
 }
 
@@ -262,15 +260,8 @@ void TMList::RenderRows()
             const Pyxo::Rect& check = mCheckTexture.mSourceRect;
             mCheckTexture.Draw(&g, Pyxo::Rect(0, y + (rowHeight - check.mHeight) / 2, check.mWidth, check.mHeight));
         }
-        for (size_t index = 0; index < mFonts.size(); ++index) {
-            Pyxo::Font* font = mFonts[index];
-            if (!font)
-                continue;
-            g.SetColor(mDisabled ? mDisabledColors[index] : mColors[index]);
-            g.SetFont(font);
-            g.SetClipRect(0, 0, width, height);
-            g.WriteString(mItems[static_cast<size_t>(row)], mLeft,
-                          y + font->GetAscent() + (rowHeight - font->GetHeight()) / 2);
-        }
+        g.SetClipRect(0, 0, width, height);
+        ControlDrawing::WriteLayeredLine(g, mTextAttrs, mItems[static_cast<size_t>(row)], mLeft, y, rowHeight,
+                                         mDisabled);
     }
 }

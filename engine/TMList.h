@@ -2,6 +2,7 @@
 
 #include "engine/TMCandyWidget.h"
 #include "engine/TMTexture.h"
+#include "engine/TextAttr.h"
 #include "graphics/Color.h"
 
 #include <pugixml.hpp>
@@ -70,9 +71,7 @@ private:
     int mRowsShown = 0;
     int mSelected = 0;
     bool mImageValid = false;
-    std::array<Pyxo::Font*, 3> mFonts{}; // borrowed from the engine's font table
-    std::array<Pyxo::Color, 3> mColors;
-    std::array<Pyxo::Color, 3> mDisabledColors;
+    std::array<TextAttr, 3> mTextAttrs;      // fonts borrowed from the engine's font table
     std::array<TMTexture, 2> mSpareTextures; // held with the list, never drawn
     TMTexture mCheckTexture;
     int mTickedRow = -1;

@@ -2,8 +2,8 @@
 
 #include "engine/BlockPool.h"
 #include "engine/EngineLog.h"
+#include "engine/EngineServices.h"
 #include "engine/ParticleSystemTable.h"
-#include "engine/TMEngine.h"
 #include "engine/TextureTable.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
@@ -32,7 +32,7 @@ TMParticleSystem::TMParticleSystem(const ParticleDescription& description, const
 {
     ReadDescription(description);
     if (!table) {
-        TMEngine* engine = TMEngine::GetEngine();
+        EngineServices* engine = EngineServices::Get();
         table = engine ? engine->GetParticleSystems() : nullptr;
     }
     if (table)
@@ -90,7 +90,7 @@ void TMParticleSystem::ReadDescription(const ParticleDescription& description)
     mLive.reserve(static_cast<size_t>(mMaxParticles) + 1);
 
     if (!description.texture.empty()) {
-        TMEngine* engine = TMEngine::GetEngine();
+        EngineServices* engine = EngineServices::Get();
         if (engine && engine->GetTextureTable()) {
             mTexture = engine->GetTextureTable()->Find(description.texture);
             mTexture.Acquire();

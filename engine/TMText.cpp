@@ -1,7 +1,7 @@
 #include "engine/TMText.h"
 
 #include "engine/ControlDrawing.h"
-#include "engine/TMEngine.h"
+#include "engine/EngineServices.h"
 #include "engine/TMTexture.h"
 #include "engine/TextVars.h"
 #include "engine/XmlConfig.h"
@@ -13,7 +13,7 @@ namespace {
 /// The current value of a text variable; a name the table lacks is entered empty, as every lookup does.
 std::wstring LookUpVariable(const std::string& name)
 {
-    const TMEngine* engine = TMEngine::GetEngine();
+    const EngineServices* engine = EngineServices::Get();
     if (!engine || !engine->GetTextVars())
         return {};
     return engine->GetTextVars()->Get(name);
@@ -144,7 +144,7 @@ void TMText::Load(pugi::xml_node node, Pyxo::PyxoAppBase* /*app*/)
     LoadCommon(node);
 
     std::string labelId;
-    SetText(XmlGetAttrString(node, "label", labelId) ? TMEngine::GetLocText(labelId) : std::wstring());
+    SetText(XmlGetAttrString(node, "label", labelId) ? EngineServices::GetLocText(labelId) : std::wstring());
 
     mLineSpacing = -1;
     XmlGetAttrInt(node, "line_spacing", mLineSpacing);

@@ -1,7 +1,7 @@
 #include "engine/TMTexture.h"
 
 #include "engine/EngineLog.h"
-#include "engine/TMEngine.h"
+#include "engine/EngineServices.h"
 #include "engine/TextureTable.h"
 #include "engine/XmlConfig.h"
 #include "graphics/Graphics.h"
@@ -20,7 +20,7 @@ int AttrInt(pugi::xml_node node, const char* name, int fallback)
 
 TextureHandle FindTexture(const std::string& id)
 {
-    TMEngine* engine = TMEngine::GetEngine();
+    EngineServices* engine = EngineServices::Get();
     TextureTable* table = engine ? engine->GetTextureTable() : nullptr;
     if (!table)
         return TextureHandle();

@@ -1,7 +1,7 @@
 #include "engine/TextAttr.h"
 
 #include "engine/EngineLog.h"
-#include "engine/TMEngine.h"
+#include "engine/EngineServices.h"
 #include "engine/XmlConfig.h"
 
 #include <cstdint>
@@ -38,8 +38,8 @@ TextAttr TextAttr::Read(pugi::xml_node node)
     attr.disabledColor = XmlGetAttrString(node, "dcolor", text) ? ParseHexColor(text) : attr.color;
     std::string fontName;
     if (XmlGetAttrString(node, "font", fontName)) {
-        attr.font = TMEngine::GetFont(fontName);
-        if (!attr.font && TMEngine::GetEngine())
+        attr.font = EngineServices::GetFont(fontName);
+        if (!attr.font && EngineServices::Get())
             EngineContentWarning("font \"%s\" is not in cfg\\ui.xml; the text layer is left out", fontName.c_str());
     }
     return attr;

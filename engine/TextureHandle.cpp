@@ -1,8 +1,8 @@
 #include "engine/TextureHandle.h"
 
-#include "engine/TMEngine.h"
 #include "engine/TextureTable.h"
 #include "graphics/DDImage.h"
+#include "shell/PyxoAppBase.h"
 
 #include <mutex>
 
@@ -31,8 +31,8 @@ void TextureHandle::Acquire()
         return;
     const std::lock_guard guard(mRecord->lock);
     // A failed decode leaves the image null, so the next acquisition from 0 tries again.
-    if (mRecord->referenceCount++ == 0 && mRecord->engine)
-        mRecord->image = mRecord->engine->GetImage(mRecord->path, true).release();
+    if (mRecord->referenceCount++ == 0 && mRecord->app)
+        mRecord->image = mRecord->app->GetImage(mRecord->path, true).release();
 }
 
 void TextureHandle::Release()

@@ -12,7 +12,7 @@ constexpr size_t kPathSize = 260;
 
 } // namespace
 
-TextureTable::TextureTable(TMEngine* engine) : mEngine(engine) {}
+TextureTable::TextureTable(Pyxo::PyxoAppBase* app) : mApp(app) {}
 
 TextureTable::~TextureTable()
 {
@@ -39,7 +39,7 @@ void TextureTable::Load(pugi::xml_node root)
         const auto [it, inserted] = mRecords.try_emplace(id);
         if (inserted) {
             it->second.path = file;
-            it->second.engine = mEngine;
+            it->second.app = mApp;
         }
     }
 }

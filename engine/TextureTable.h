@@ -9,24 +9,26 @@
 #include <mutex>
 #include <string>
 
-class TMEngine;
+namespace Pyxo {
+class PyxoAppBase;
+}
 
 /// One texture of the table: its image file, and the image while anything holds it. The level-loading thread
 /// acquires while the main thread acquires and releases, so the count and the image change only under the lock:
 /// an image is never loaded twice, nor deleted while another thread loads it.
 struct TextureRecord {
-    std::string path;             // as the "file" attribute gives it
-    TMEngine* engine = nullptr;   // borrowed: loads the image
-    Pyxo::Image* image = nullptr; // owned; null while not loaded or when the file did not decode
-    uint32_t referenceCount = 0;  // acquired handles
-    std::mutex lock;              // guards image and referenceCount
+    std::string path;                 // as the "file" attribute gives it
+    Pyxo::PyxoAppBase* app = nullptr; // borrowed: loads the image
+    Pyxo::Image* image = nullptr;     // owned; null while not loaded or when the file did not decode
+    uint32_t referenceCount = 0;      // acquired handles
+    std::mutex lock;                  // guards image and referenceCount
 };
 
 /// Every texture of cfg\ui.xml by id: an image is loaded on its first acquisition and deleted at its last release,
 /// so image memory follows what is shown. Owned by the engine; filled on the resource-loading thread.
 class TextureTable {
 public:
-    explicit TextureTable(TMEngine* engine);
+    explicit TextureTable(Pyxo::PyxoAppBase* app);
     ~TextureTable(); // deletes the images still loaded
     TextureTable(const TextureTable&) = delete;
     TextureTable& operator=(const TextureTable&) = delete;
@@ -39,6 +41,6 @@ public:
     [[nodiscard]] size_t Size() const { return mRecords.size(); }
 
 private:
-    TMEngine* mEngine; // borrowed
+    Pyxo::PyxoAppBase* mApp; // borrowed
     std::map<std::string, TextureRecord> mRecords;
 };

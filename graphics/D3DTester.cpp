@@ -160,15 +160,6 @@ void Check(Platform::HResult result, const char* label)
         throw D3DTester::TestException(std::string("DXError - ") + label + ": " + GetDirectXErrorString(result));
 }
 
-template <class T>
-void ReleaseObject(T*& object)
-{
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 Platform::HResult CollectFormats(Platform::PixelFormat* format, void* context)
 {
     if (format != nullptr)
@@ -241,12 +232,12 @@ void D3DTester::SetVideoMemoryLimits(uint32_t minimumMB, uint32_t recommendedMB)
 
 void D3DTester::ReleaseAll()
 {
-    ReleaseObject(mDD);
-    ReleaseObject(mD3D);
-    ReleaseObject(mD3DDevice);
-    ReleaseObject(mRenderSurface);
-    ReleaseObject(mTextureSurface1);
-    ReleaseObject(mTextureSurface2);
+    mDD.Reset();
+    mD3D.Reset();
+    mD3DDevice.Reset();
+    mRenderSurface.Reset();
+    mTextureSurface1.Reset();
+    mTextureSurface2.Reset();
 }
 
 void D3DTester::Test(Platform::WindowHandle window, Platform::DirectDraw* directDraw)
@@ -263,8 +254,7 @@ bool D3DTester::TestD3D(Platform::WindowHandle window, Platform::DirectDraw* dir
     mDriverYear = 0;
     try {
         if (directDraw != nullptr) {
-            directDraw->AddRef();
-            mDD = directDraw;
+            mDD = Platform::ComRef<Platform::DirectDraw>::Share(directDraw);
         } else {
             Platform::HMODULE ddraw = Platform::LoadLibraryA("ddraw.dll");
             const auto create =
@@ -275,7 +265,7 @@ bool D3DTester::TestD3D(Platform::WindowHandle window, Platform::DirectDraw* dir
                 mFailureReason = "No DirectDrawCreateEx";
                 return false;
             }
-            const Platform::HResult created = create(nullptr, &mDD, nullptr);
+            const Platform::HResult created = create(nullptr, mDD.Put(), nullptr);
             Platform::FreeLibrary(ddraw);
             Check(created, "DirectDrawCreateEx");
         }
@@ -321,7 +311,7 @@ bool D3DTester::TestD3D(Platform::WindowHandle window, Platform::DirectDraw* dir
 
         void* direct3D = nullptr;
         Check(mDD->QueryInterface(Platform::IID_IDirect3D7, &direct3D), "QueryInterface IID_IDirect3D7");
-        mD3D = static_cast<Platform::Direct3D*>(direct3D);
+        mD3D = Platform::ComRef<Platform::Direct3D>::Adopt(static_cast<Platform::Direct3D*>(direct3D));
         Check(mDD->SetCooperativeLevel(window, Platform::DDSCL_NORMAL), "SetCooperativeLevel");
 
         Platform::SurfaceDesc render;
@@ -329,10 +319,10 @@ bool D3DTester::TestD3D(Platform::WindowHandle window, Platform::DirectDraw* dir
         render.width = kRenderSide;
         render.height = kRenderSide;
         render.caps.caps = Platform::DDSCAPS_OFFSCREENPLAIN | Platform::DDSCAPS_3DDEVICE;
-        Check(mDD->CreateSurface(render, &mRenderSurface), "CreateSurface (Primary)");
+        Check(mDD->CreateSurface(render, mRenderSurface.Put()), "CreateSurface (Primary)");
         mTestImage.Create(kRenderSide, kRenderSide);
 
-        Check(mD3D->CreateDevice(Platform::IID_IDirect3DHALDevice, mRenderSurface, &mD3DDevice), "CreateDevice");
+        Check(mD3D->CreateDevice(Platform::IID_IDirect3DHALDevice, mRenderSurface, mD3DDevice.Put()), "CreateDevice");
 
         int formats = 0;
         Check(mD3DDevice->EnumTextureFormats(&CollectFormats, &formats), "EnumTextureFormats");
@@ -352,9 +342,9 @@ bool D3DTester::TestD3D(Platform::WindowHandle window, Platform::DirectDraw* dir
         texture.caps.caps = Platform::DDSCAPS_TEXTURE;
         texture.caps.caps2 = Platform::DDSCAPS2_TEXTUREMANAGE;
         texture.pixelFormat = mTexture32 ? Platform::kFormat8888 : Platform::kFormat4444;
-        Check(mDD->CreateSurface(texture, &mTextureSurface1), "CreateSurface (TextureSurface1)");
+        Check(mDD->CreateSurface(texture, mTextureSurface1.Put()), "CreateSurface (TextureSurface1)");
         // Deliberate: the label keeps its spelling.
-        Check(mDD->CreateSurface(texture, &mTextureSurface2), "CreateSurface (TextureSurfacd2)");
+        Check(mDD->CreateSurface(texture, mTextureSurface2.Put()), "CreateSurface (TextureSurfacd2)");
         return true;
     } catch (const TestException& e) {
         mFailureReason = e.what();

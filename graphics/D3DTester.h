@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/directdraw/DirectDrawTypes.h"
+#include "platform/directx/ComRef.h"
 #include "platform/window/WindowMessage.h"
 
 #include <cstdint>
@@ -95,14 +96,15 @@ private:
     /// Draws the image at (x, y) through the first texture, in 64 x 64 tiles.
     void DrawImage(const D3DTestImage& image, int x, int y, uint32_t color);
 
-    Platform::DirectDraw* mDD = nullptr;                   // one reference held during a test
-    Platform::DirectDrawSurface* mRenderSurface = nullptr; // owned during a test
-    Platform::DirectDrawSurface* mTextureSurface1 = nullptr;
-    Platform::DirectDrawSurface* mTextureSurface2 = nullptr;
-    Platform::Direct3D* mD3D = nullptr;             // owned during a test
-    Platform::Direct3DDevice* mD3DDevice = nullptr; // owned during a test
-    D3DTestImage mTestImage;                        // the render surface read back
-    bool mTexture32 = true;                         // textures are A8R8G8B8, else A4R4G4B4
+    // Each holds one reference during a test, released when the test ends.
+    Platform::ComRef<Platform::DirectDraw> mDD;
+    Platform::ComRef<Platform::DirectDrawSurface> mRenderSurface;
+    Platform::ComRef<Platform::DirectDrawSurface> mTextureSurface1;
+    Platform::ComRef<Platform::DirectDrawSurface> mTextureSurface2;
+    Platform::ComRef<Platform::Direct3D> mD3D;
+    Platform::ComRef<Platform::Direct3DDevice> mD3DDevice;
+    D3DTestImage mTestImage; // the render surface read back
+    bool mTexture32 = true;  // textures are A8R8G8B8, else A4R4G4B4
 };
 
 } // namespace Pyxo

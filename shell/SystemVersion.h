@@ -2,8 +2,9 @@
 
 namespace Pyxo {
 
-/// Operating-system tests of a framework written for Windows, answered as a current system answers them: not the
-/// old Windows 9x line, and at least the version that introduced the per-machine application-data folder.
+/// The framework's questions about the operating system, answered once for every system this program runs on:
+/// its system fonts draw bold themselves, so the font loader never imitates bold by drawing twice (IsWin9x), and
+/// a per-machine application-data folder exists (IsVistaOrLater).
 constexpr bool IsWin9x()
 {
     return false;

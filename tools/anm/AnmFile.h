@@ -1,23 +1,17 @@
 #pragma once
 
+#include "engine/AnmLayout.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-/// Animation files (anm\<name>.anm) as the content build writes them: the memory image of a sequence table whose
-/// 32-bit pointer fields hold "saved base + offset within the image".
-///
-/// File: "ANM!", u32 saved base, u32 image size, the image. Image: i32 sequence count, pointer to the sequence
-/// array; 140-byte sequences {64-byte sheet name, u32 run-time slot (0), 64-byte sequence name, i32 frame width,
-/// pointer to the frame block}; 24-byte frame blocks {8 bytes 0, i32 play mode, i32 fps, i32 frame count, pointer
-/// to the frames}; 24-byte frames {i32 source x, y, width, height, offset x, offset y}. Little-endian throughout.
+/// Animation files (anm\<name>.anm) as the content build writes them, in the layout of engine/AnmLayout.h: the
+/// memory image of a sequence table whose 32-bit pointer fields hold "saved base + offset within the image". The
+/// writer lays out the sequence array, then one frame block per sequence, then the frames.
 namespace AnmTool {
 
-inline constexpr uint32_t kAnmMagic = 0x214D4E41; // "ANM!"
-inline constexpr size_t kAnmMaxName = 63;         // bytes before the terminating zero
-inline constexpr size_t kAnmSequenceSize = 140;
-inline constexpr size_t kAnmFrameBlockSize = 24;
-inline constexpr size_t kAnmFrameSize = 24;
+inline constexpr size_t kAnmMaxName = AnmLayout::kNameSize - 1; // bytes before the terminating zero
 /// The saved base the content tools use; any value works as long as every pointer stays below 4 GiB.
 inline constexpr uint32_t kAnmDefaultBase = 0x00A00000;
 
