@@ -10,7 +10,7 @@ mkdir -p "$out"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 kinds=(student lady business tourist)
-types=(barista baker juicer icecream)
+types=(barista baker juicer icecream icecream)
 products=(1000 0100 0010 0001)
 
 for cafe in 1 2 3; do
@@ -19,12 +19,12 @@ for cafe in 1 2 3; do
 
     busy=(--pose 'boss=:boss_move_full' --show 'boss:held_items=:1100boss_move_full')
     # Standing clients: each kind in turn, in a different mood.
-    moods=(direct_green idle_yellow scandal discontent idle_thinking)
-    wishes=(1000 0110 scandal 0001 think)
-    icons=(client multi_client aggro client client)
-    points=(06 04 01 02 05)
-    smiles=(green yellow red red green)
-    for n in 1 2 3 4 5; do
+    moods=(direct_green idle_yellow scandal discontent idle_thinking direct_yellow)
+    wishes=(1000 0110 scandal 0001 think 0011)
+    icons=(client multi_client aggro client client multi_client)
+    points=(06 04 01 02 05 03)
+    smiles=(green yellow red red green yellow)
+    for n in 1 2 3 4 5 6; do
         c=$(printf %02d "$n")
         k=${kinds[$(((n - 1) % 4))]}
         busy+=(--pose "client$c=$k:${moods[$((n - 1))]}:1"
@@ -43,10 +43,10 @@ for cafe in 1 2 3; do
             --show "status_hp_client_sit$c:status_hp_client=:point05idle"
             --show "status_hp_client_sit$c:status_hp_client_smile=:greenidle")
     done
-    states=(cooking_process_01 ready_green_action idle_broken_workplace cooking_process_02)
-    bubbles=(working ready broken working)
-    tidy=(10 09 02 11)
-    for n in 1 2 3 4; do
+    states=(cooking_process_01 ready_green_action idle_broken_workplace cooking_process_02 cooking_process_03)
+    bubbles=(working ready broken working working)
+    tidy=(10 09 02 11 07)
+    for n in 1 2 3 4 5; do
         w=$(printf %02d "$n")
         busy+=(--pose "worker$w=${types[$((n - 1))]}:${states[$((n - 1))]}:1"
             --show "status_bubble_worker$w:status_bubble=:worker"
@@ -61,12 +61,12 @@ for cafe in 1 2 3; do
     # Closing: the upgraded look; clients leave, one table is being cleaned, coins wait on the counter.
     closing=(--pose 'floor|decor|table[0-9]+|client_(sit_)?place[0-9]+=up:idle'
         --pose 'boss=:boss_move_second:2' --show 'boss:held_items=:washboss_move_second'
-        --pose 'client0[1-2]=student:go_happy:2' --pose 'client0[3-5]=lady:go_unhappy:1'
+        --pose 'client0[1-2]=student:go_happy:2' --pose 'client0[3-6]=lady:go_unhappy:1'
         --hide 'client_sit0[2-4]' --pose 'client_sit01=business:go_happy'
         --hide 'status_.*client.*'
         --show 'table02:cleaning=:activation:2' --show 'client_place01:client_money=up:activation:2'
         --show 'client_place03:client_money=up:activation:2' --show 'client_sit_place01:client_money=up:activation:2')
-    for n in 1 2 3 4; do
+    for n in 1 2 3 4 5; do
         w=$(printf %02d "$n")
         closing+=(--pose "worker$w=${types[$((n - 1))]}:idle_green"
             --show "worker$w:worker_upgrade_1=${types[$((n - 1))]}:idle_green"
