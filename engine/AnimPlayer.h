@@ -16,8 +16,8 @@ class TMItemPart;
 /// Plays the sequences of one animation file: selects a sequence by name (or a random numbered variant of it),
 /// and advances the current frame with timer 1 of its own effect, whose range control turns the timer's progress
 /// into a frame and whose point controls flag the end of a once-played sequence or of a run to a frame. The
-/// owning item part calls Update each frame; the listener hears when a running sequence is stopped. Main thread, except
-/// Load (the level-loading thread).
+/// owning item part calls Update each frame; the listener hears when a running sequence is stopped. Main thread,
+/// except Load (the level-loading thread).
 class AnimPlayer {
 public:
     enum State : int32_t { New = 0, Playing = 1, Paused = 2, Stopped = 3 };
