@@ -1,10 +1,10 @@
 #include "engine/AnimPlayer.h"
 
+#include "engine/AnimEndListener.h"
 #include "engine/AnimationEffectFunctions.h"
 #include "engine/EngineRandom.h"
 #include "engine/GameClock.h"
 #include "engine/TMEffect.h"
-#include "engine/TMItem.h"
 #include "engine/TMItemPart.h"
 #include "engine/TMTimer.h"
 #include "shell/PyxoAppBase.h"
@@ -34,7 +34,8 @@ constexpr uint32_t kRange = 2;
 
 } // namespace
 
-AnimPlayer::AnimPlayer(TMItemPart* owner) : mEffect(std::make_unique<TMEffect>()), mOwner(owner)
+AnimPlayer::AnimPlayer(TMItemPart* owner, AnimEndListener* listener)
+    : mEffect(std::make_unique<TMEffect>()), mOwner(owner), mListener(listener)
 {
     // Timer 1: forward, runs once, no duration, stopped; its three controls start switched off.
     TimerSetupRecord setup;
@@ -52,8 +53,8 @@ AnimPlayer::AnimPlayer(TMItemPart* owner) : mEffect(std::make_unique<TMEffect>()
         MakeControl(kPoint, TargetControl, 0.0f, 0.0f, AnimEndAndSetFrame, effect, false),
     };
     SetupEffectTimersFromTables(*mEffect, specs, controlCounts, controls);
-    mEffect->SetParam(kAnimParamFrame, &mFrame);
-    mEffect->SetParam(kAnimParamEnded, &mEnded);
+    mEffect->Bind(kEffectParamAnimFrame, &mFrame);
+    mEffect->Bind(kEffectParamAnimEnded, &mEnded);
 }
 
 AnimPlayer::~AnimPlayer() = default;
@@ -64,7 +65,7 @@ bool AnimPlayer::Load(const std::string& name)
     std::unique_ptr<AnmFile> data = AnmFile::Load("anm\\" + name + ".anm");
     // Indices of the old file mean nothing in a new one.
     mVariants.clear();
-    mEffect->RemoveParam(kAnimParamTiming);
+    mEffect->Unbind(kEffectParamAnimTiming);
     mData = std::move(data);
     if (!mData) {
         mSequence = -1;
@@ -146,7 +147,7 @@ void AnimPlayer::SetSequence(int index, bool keepTime)
                                           once && block.count > 1 && duration > 0.0f));
     }
     mTiming = {block.fps, block.count};
-    mEffect->SetParam(kAnimParamTiming, &mTiming);
+    mEffect->Bind(kEffectParamAnimTiming, &mTiming);
     mSequence = index;
 }
 
@@ -216,8 +217,8 @@ void AnimPlayer::Stop()
     for (const int32_t control : {FrameControl, EndControl, TargetControl})
         timer->SetControlActive(control, false);
     mTargetFrame = -1;
-    if (wasRunning && mOwner && mOwner->GetOwner())
-        mOwner->GetOwner()->OnAnimationEnd(mOwner, mOwner->GetCurrentAnimation());
+    if (wasRunning && mOwner && mListener)
+        mListener->OnAnimationEnd(mOwner, mOwner->GetCurrentAnimation());
 }
 
 bool AnimPlayer::Pause()

@@ -9,21 +9,23 @@
 #include <string>
 #include <vector>
 
+class AnimEndListener;
 class TMEffect;
 class TMItemPart;
 
 /// Plays the sequences of one animation file: selects a sequence by name (or a random numbered variant of it),
 /// and advances the current frame with timer 1 of its own effect, whose range control turns the timer's progress
 /// into a frame and whose point controls flag the end of a once-played sequence or of a run to a frame. The
-/// owning item part calls Update each frame and is told when a running sequence is stopped. Main thread, except
-/// Load (the level-loading thread).
+/// owning item part calls Update each frame; the listener hears when a running sequence is stopped. Main thread,
+/// except Load (the level-loading thread).
 class AnimPlayer {
 public:
     enum State : int32_t { New = 0, Playing = 1, Paused = 2, Stopped = 3 };
     /// Timer 1's controls.
     enum Control : int32_t { FrameControl = 0, EndControl = 1, TargetControl = 2 };
 
-    explicit AnimPlayer(TMItemPart* owner);
+    /// The part (borrowed) is named to the listener (borrowed, may be null) with its current animation.
+    AnimPlayer(TMItemPart* owner, AnimEndListener* listener);
     ~AnimPlayer();
     AnimPlayer(const AnimPlayer&) = delete;
     AnimPlayer& operator=(const AnimPlayer&) = delete;
@@ -75,8 +77,9 @@ private:
     int32_t mState = New;
     int32_t mFrame = 0;
     std::unique_ptr<TMEffect> mEffect;
-    TMItemPart* mOwner = nullptr; // borrowed
+    TMItemPart* mOwner = nullptr;         // borrowed
+    AnimEndListener* mListener = nullptr; // borrowed
     bool mEnded = false;
     int32_t mTargetFrame = -1;
-    AnimFrameTiming mTiming; // the current sequence's, for the timer functions (parameter 2)
+    AnimFrameTiming mTiming; // the current sequence's, for the timer functions (slot kEffectParamAnimTiming)
 };

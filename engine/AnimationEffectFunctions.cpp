@@ -7,17 +7,17 @@
 namespace {
 
 template <class T>
-T* Param(EffectCallRecord* call, int32_t id)
+T* Param(EffectCallRecord* call, EffectSlot<T> slot)
 {
-    return call && call->owner ? static_cast<T*>(call->owner->GetParam(id)) : nullptr;
+    return call && call->owner ? call->owner->Get(slot) : nullptr;
 }
 
 } // namespace
 
 int AnimFrameFromProgress(EffectCallRecord* call)
 {
-    auto* frame = Param<int32_t>(call, kAnimParamFrame);
-    const auto* timing = Param<AnimFrameTiming>(call, kAnimParamTiming);
+    auto* frame = Param(call, kEffectParamAnimFrame);
+    const auto* timing = Param(call, kEffectParamAnimTiming);
     if (frame && timing && timing->frameCount >= 1)
         *frame = static_cast<int32_t>(static_cast<float>(timing->frameCount - 1) * call->t);
     return 1;
@@ -25,17 +25,17 @@ int AnimFrameFromProgress(EffectCallRecord* call)
 
 int AnimSetEnded(EffectCallRecord* call)
 {
-    if (auto* ended = Param<bool>(call, kAnimParamEnded))
+    if (auto* ended = Param(call, kEffectParamAnimEnded))
         *ended = true;
     return 1;
 }
 
 int AnimEndAndSetFrame(EffectCallRecord* call)
 {
-    if (auto* ended = Param<bool>(call, kAnimParamEnded))
+    if (auto* ended = Param(call, kEffectParamAnimEnded))
         *ended = true;
-    auto* frame = Param<int32_t>(call, kAnimParamFrame);
-    const auto* timing = Param<AnimFrameTiming>(call, kAnimParamTiming);
+    auto* frame = Param(call, kEffectParamAnimFrame);
+    const auto* timing = Param(call, kEffectParamAnimTiming);
     if (frame && timing)
         *frame = static_cast<int32_t>(static_cast<float>(timing->fps) * call->t);
     return 1;

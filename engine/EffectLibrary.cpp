@@ -61,3 +61,15 @@ TMEffect* CreateEffect(const char* name)
     effect->Load(node);
     return effect;
 }
+
+std::unique_ptr<TMEffect> CreateBoundEffect(const std::string& name, TMIEffect* host,
+                                            std::initializer_list<EffectBinding> bindings)
+{
+    std::unique_ptr<TMEffect> effect(CreateEffect(name.c_str()));
+    if (!effect)
+        return nullptr;
+    for (const EffectBinding& binding : bindings)
+        binding.bind(*effect);
+    effect->SetTarget(host);
+    return effect;
+}

@@ -22,8 +22,8 @@ struct EffectTarget {
     uint32_t* secondColor = nullptr; // 0xRRGGBBAA
 };
 
-/// The drawables of an effect's host, handed to the effect as parameter 256: a scene item lists its parts, a part
-/// lists itself. Borrowed pointers; the host keeps the list as long as its effect.
+/// The drawables of an effect's host, handed to the effect in slot kEffectParamTargetList: a scene item lists its
+/// parts, a part lists itself. Borrowed pointers; the host keeps the list as long as its effect.
 struct EffectTargetList {
     static constexpr int32_t kCapacity = 16;
     // Deliberate: one slot stays empty; registration stops at 15 entries as it always has.

@@ -26,10 +26,10 @@ void PathGraph::LoadBaseLayer(pugi::xml_node sceneRoot)
     mBaseFile = LoadNamedLayer(sceneRoot, mBase);
 }
 
-void PathGraph::BuildPickLayer()
+void PathGraph::BuildPickLayer(const std::map<std::string, TMPickItem*>& pickItems)
 {
     mPick.CopyLayer(PathLayer()); // an empty composite layer: it takes generated points
-    for (const auto& [name, item] : gPickItems) {
+    for (const auto& [name, item] : pickItems) {
         Pyxo::Point position;
         std::string direction;
         if (item && item->GetPickPoint(mName, position, direction))

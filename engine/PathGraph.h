@@ -4,7 +4,10 @@
 
 #include <pugixml.hpp>
 
+#include <map>
 #include <string>
+
+class TMPickItem;
 
 /// The walking graph of one mover, named like it: the scene's layer, the level's layer, the layer of the pick
 /// items' pick points for this mover, and their union, on which routes are searched and walked. Owned by the
@@ -16,7 +19,7 @@ public:
     /// The scene's "graphs/graph" element of this name (the last one wins) into the base layer.
     void LoadBaseLayer(pugi::xml_node sceneRoot);
     /// The pick point of every pick item for this graph's name, as a point named like the item.
-    void BuildPickLayer();
+    void BuildPickLayer(const std::map<std::string, TMPickItem*>& pickItems);
     /// The level's element into the level layer; then the working layer becomes base + level + pick, without
     /// edges that join two points at one position. An edge naming a point that is not there is logged with its
     /// file: the route search refuses every route while it stays.

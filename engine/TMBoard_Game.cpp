@@ -3,6 +3,7 @@
 #include "engine/CursorTable.h"
 #include "engine/EngineLog.h"
 #include "engine/GameClock.h"
+#include "engine/LevelObjects.h"
 #include "engine/ParticleSystemTable.h"
 #include "engine/PathGraph.h"
 #include "engine/TMEngine.h"
@@ -362,7 +363,7 @@ void TMBoard_Game::TeardownLevel()
     // The builder borrows the parts: it lets go of them before the items go.
     if (mZOrder)
         mZOrder->Clear();
-    ReleaseLevelObjects();
+    ReleaseLevelObjects(mDeferredReleases);
     ClearLevelObjects();
     mEvents.Clear();
     ReleaseLevelActors();
@@ -370,9 +371,7 @@ void TMBoard_Game::TeardownLevel()
 
 void TMBoard_Game::FlushDeferredReleases()
 {
-    for (Pyxo::ImagePoolRef& image : mDeferredReleases)
-        image.Release();
-    mDeferredReleases.clear();
+    mDeferredReleases.ReleaseAll();
 }
 
 void TMBoard_Game::ReleaseLevel()
@@ -391,14 +390,6 @@ void TMBoard_Game::LoadConfig()
         return;
     }
     LoadActorConfigs(XmlSelectNode(*document, "root"));
-}
-
-void TMBoard_Game::DeferRelease(Pyxo::ImagePoolRef* image)
-{
-    if (!image)
-        return;
-    mDeferredReleases.push_back(*image);
-    image->Release();
 }
 
 PathGraph* TMBoard_Game::GetPathGraph(const std::string& name)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/DeferredImageReleases.h"
 #include "engine/EventQueue.h"
 #include "engine/TMCandyWidget.h"
 #include "engine/TMCountdown.h"
-#include "graphics/ImagePoolRef.h"
 
 #include <pugixml.hpp>
 
@@ -116,9 +116,7 @@ public:
     void LoadConfig();
     /// Tears the level down and lets go of the actor configurations; waits for a running load first.
     void ReleaseLevel();
-    /// Takes the reference (the given one is left empty); released at the next level teardown.
-    void DeferRelease(Pyxo::ImagePoolRef* image);
-    [[nodiscard]] size_t DeferredReleaseCount() const { return mDeferredReleases.size(); }
+    [[nodiscard]] size_t DeferredReleaseCount() const { return mDeferredReleases.Count(); }
     /// The board's path graph of that name (one per name of the graph-name table), or null.
     [[nodiscard]] PathGraph* GetPathGraph(const std::string& name);
     /// The draw order is rebuilt before the next draw (movers call it whenever they move).
@@ -158,7 +156,7 @@ protected:
     std::atomic<bool> mWaitingForLoad = false;
     bool mOrderDirty = false;
     /// Sheets that items let go of while the board may still draw them; emptied at level teardown.
-    std::vector<Pyxo::ImagePoolRef> mDeferredReleases;
+    DeferredImageReleases mDeferredReleases;
 
 private:
     struct LoadRequest {

@@ -1,10 +1,12 @@
 // The board's level loading: the hand-over to the level-loading thread, the load itself in its fixed order, and
 // the main thread's end of it.
 #include "engine/EngineLog.h"
+#include "engine/LevelObjects.h"
 #include "engine/PathGraph.h"
 #include "engine/TMBoard_Game.h"
 #include "engine/TMEngine.h"
 #include "engine/TMItem.h"
+#include "engine/TMPickItem.h"
 #include "engine/XmlConfig.h"
 #include "engine/ZOrder.h"
 #include "shell/ProcessExit.h"
@@ -132,12 +134,12 @@ void TMBoard_Game::LoadLevel(int level, bool survival)
     LoadLevelObjects(root);
     ApplyLevelObjectStates(levelNode);
     FlushDeferredReleases();
-    RegisterLevelObjectsForDrawing();
+    RegisterLevelObjectsForDrawing(*mZOrder);
     if (survival)
         ReadStages(levelNode);
     for (auto& [name, graph] : mGraphs) {
         graph->LoadBaseLayer(root);
-        graph->BuildPickLayer();
+        graph->BuildPickLayer(gPickItems);
         graph->LoadLevelLayer(levelNode);
     }
     mEvents.mMode = survival ? EventQueue::kModeGenerated : EventQueue::kModeFixed;

@@ -98,7 +98,7 @@ void TMCandyWidget::Draw(Pyxo::Graphics* g)
     for (auto& [id, texture] : mTextures)
         texture->DrawClipped(g);
     if (mEffect) {
-        mEffect->SetParam(262, g);
+        mEffect->Bind(kEffectParamGraphics, g);
         mEffect->SendMessage("render_ps");
     }
 }
@@ -199,17 +199,15 @@ void TMCandyWidget::LoadCommon(pugi::xml_node node)
     std::string effectName;
     if (XmlGetAttrString(node, "effect", effectName, kXmlNarrowSize) && !effectName.empty()) {
         delete mEffect;
-        mEffect = CreateEffect(effectName.c_str());
+        mEffect = CreateBoundEffect(effectName, this,
+                                    {{kEffectParamWidgetOffset, &mOffsetX},
+                                     {kEffectParamWidgetScalePoint, &mScalePointX},
+                                     {kEffectParamWidget, this},
+                                     {kEffectParamWidgetTargets, &mEffectTargets}})
+                      .release();
         if (!mEffect)
             EngineContentWarning("effect \"%s\" is not in cfg\\effect.xml; the widget shows and hides at once",
                                  effectName.c_str());
-        if (mEffect) {
-            mEffect->SetParam(3, &mOffsetX);
-            mEffect->SetParam(5, &mScalePointX);
-            mEffect->SetParam(6, static_cast<TMCandyWidget*>(this));
-            mEffect->SetParam(7, &mEffectTargets);
-            mEffect->SetTarget(this);
-        }
     }
     XmlGetAttrInt(node, "scalepointx", mScalePointX);
     XmlGetAttrInt(node, "scalepointy", mScalePointY);

@@ -11,8 +11,16 @@
 #include <string>
 #include <vector>
 
+class TMCandyWidget;
 class TMEffect;
 class TMTexture;
+
+/// One child as its parent's effect sees it (the parent's effect slot kEffectParamWidgetTargets).
+struct WidgetEffectTarget {
+    int* offsetBlock = nullptr;     // the child's offset x, offset y (int) and scale (float)
+    int* scalePointBlock = nullptr; // the child's scale point x, y
+    TMCandyWidget* widget = nullptr;
+};
 
 /// The base of every engine widget, dialog, control and board: a logical parent and children by name, texture
 /// sets by texture id (0 is the "normal" set), an optional effect instance that animates alpha, scale, offset and
@@ -22,12 +30,7 @@ class TMTexture;
 /// Main thread.
 class TMCandyWidget : public Pyxo::Widget, public TMIEffect {
 public:
-    /// One child as its parent's effect sees it.
-    struct EffectTarget {
-        int* offsetBlock = nullptr;     // the child's offset x, offset y (int) and scale (float)
-        int* scalePointBlock = nullptr; // the child's scale point x, y
-        TMCandyWidget* widget = nullptr;
-    };
+    using EffectTarget = WidgetEffectTarget;
 
     explicit TMCandyWidget(TMCandyWidget* parent);
     ~TMCandyWidget() override;

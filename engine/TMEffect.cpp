@@ -164,23 +164,6 @@ bool TMEffect::AddTimer(int32_t id)
     return true;
 }
 
-void* TMEffect::GetParam(int32_t id) const
-{
-    const auto found = mParams.find(id);
-    return found != mParams.end() ? found->second : nullptr;
-}
-
-bool TMEffect::SetParam(int32_t id, void* value)
-{
-    mParams[id] = value;
-    return true;
-}
-
-void TMEffect::RemoveParam(int32_t id)
-{
-    mParams.erase(id);
-}
-
 bool TMEffect::HasMessage(const char* name) const
 {
     return mMessages.count(std::string_view(name ? name : "")) > 0;

@@ -4,32 +4,52 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <vector>
 
+class TMCandyWidget;
 class TMIEffect;
+class TMParticleSystem;
 class TMTimer;
+struct AnimFrameTiming;
+struct EffectTargetList;
+struct WidgetEffectTarget;
+namespace Pyxo {
+class Graphics;
+} // namespace Pyxo
 
-/// The parameter slots that hosts fill and effect functions read, with what each points to.
-enum EffectParam : int32_t {
-    kEffectParamAnimFrame = 1,        // int32_t: the animation player's current frame
-    kEffectParamAnimTiming = 2,       // AnimFrameTiming: the current sequence's fps and frame count
-    kEffectParamAnimEnded = 3,        // bool: the player's end-of-sequence flag
-    kEffectParamWidgetOffset = 3,     // widget hosts: int32_t offset x, offset y, then float scale
-    kEffectParamWidgetScalePoint = 5, // int32_t scale point x, y
-    kEffectParamWidget = 6,           // TMCandyWidget: the host widget
-    kEffectParamWidgetTargets = 7,    // std::vector<TMCandyWidget::EffectTarget>: the children
-    kEffectParamTargetList = 256,     // EffectTargetList of an item or item part
-    kEffectParamVisible = 257,        // bool: the item's or part's visibility
-    kEffectParamParticles0 = 258,     // TMParticleSystem, up to four: 258 to 261
-    kEffectParamParticles3 = 261,
-    kEffectParamGraphics = 262,    // Pyxo::Graphics of the draw that sent "render_ps"; only valid during it
-    kEffectParamAnchorX = 263,     // int32_t: an item part's anchor x
-    kEffectParamAnchorY = 264,     // int32_t: anchor y
-    kEffectParamOrientation = 265, // std::string: the part's orientation name
-    kEffectParamMirror = 266,      // bool: the part is mirrored
+/// A parameter slot that hosts fill and effect functions read: its number and the type of what it points to.
+template <class T>
+struct EffectSlot {
+    int32_t id = 0;
 };
+
+/// The parameter slots, with what each points to. A number may serve two kinds of host with different types.
+// The animation player's: its current frame, the current sequence's timing, its end-of-sequence flag.
+inline constexpr EffectSlot<int32_t> kEffectParamAnimFrame{1};
+inline constexpr EffectSlot<AnimFrameTiming> kEffectParamAnimTiming{2};
+inline constexpr EffectSlot<bool> kEffectParamAnimEnded{3};
+// A widget's: its offset x, offset y, then float scale; its scale point x, y; itself; its children.
+inline constexpr EffectSlot<int> kEffectParamWidgetOffset{3};
+inline constexpr EffectSlot<int> kEffectParamWidgetScalePoint{5};
+inline constexpr EffectSlot<TMCandyWidget> kEffectParamWidget{6};
+inline constexpr EffectSlot<std::vector<WidgetEffectTarget>> kEffectParamWidgetTargets{7};
+// A scene item's or item part's: its drawables and its visibility.
+inline constexpr EffectSlot<EffectTargetList> kEffectParamTargetList{256};
+inline constexpr EffectSlot<bool> kEffectParamVisible{257};
+// Up to four particle systems the effect's functions make and keep.
+inline constexpr std::array<EffectSlot<TMParticleSystem>, 4> kEffectParamParticles{{{258}, {259}, {260}, {261}}};
+// The graphics of the draw that sent "render_ps"; only valid during it.
+inline constexpr EffectSlot<Pyxo::Graphics> kEffectParamGraphics{262};
+// An item part's anchor x and y, its orientation name and whether it is mirrored.
+inline constexpr EffectSlot<int32_t> kEffectParamAnchorX{263};
+inline constexpr EffectSlot<int32_t> kEffectParamAnchorY{264};
+inline constexpr EffectSlot<std::string> kEffectParamOrientation{265};
+inline constexpr EffectSlot<bool> kEffectParamMirror{266};
 
 /// An effect instance built from a named entry of the effect library: timers by id whose controls call named
 /// functions, parameter slots that the host points at its own properties, the host's TMIEffect as target, and
@@ -60,9 +80,24 @@ public:
     [[nodiscard]] TMTimer* GetTimer(int32_t id) const;
     /// False, with nothing added, when the id is taken.
     bool AddTimer(int32_t id);
-    [[nodiscard]] void* GetParam(int32_t id) const;
-    bool SetParam(int32_t id, void* value); // replaces; true
-    void RemoveParam(int32_t id);
+    /// Points the slot at the value, replacing what it held; a null value reads back as unbound.
+    template <class T>
+    void Bind(EffectSlot<T> slot, std::type_identity_t<T>* value)
+    {
+        mParams[slot.id] = value;
+    }
+    /// What the slot points to; null when it is unbound.
+    template <class T>
+    [[nodiscard]] T* Get(EffectSlot<T> slot) const
+    {
+        const auto found = mParams.find(slot.id);
+        return found != mParams.end() ? static_cast<T*>(found->second) : nullptr;
+    }
+    template <class T>
+    void Unbind(EffectSlot<T> slot)
+    {
+        mParams.erase(slot.id);
+    }
     [[nodiscard]] bool HasMessage(const char* name) const;
     void SetMessageEnabled(const char* name, bool enabled);
     [[nodiscard]] bool IsMessageEnabled(const char* name) const;

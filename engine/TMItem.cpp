@@ -1,14 +1,12 @@
 #include "engine/TMItem.h"
 
 #include "engine/EffectLibrary.h"
-#include "engine/EngineLog.h"
 #include "engine/EngineRandom.h"
 #include "engine/GameClock.h"
 #include "engine/ItemFactory.h"
 #include "engine/TMEffect.h"
 #include "engine/TMItemPart.h"
 #include "engine/XmlConfig.h"
-#include "engine/ZOrder.h"
 
 std::list<TMItem*> gItems;
 std::map<std::string, TMItem*> gItemsByName;
@@ -92,10 +90,10 @@ void TMItem::LoadLevelState(pugi::xml_node node)
     }
 }
 
-void TMItem::ReleaseLevelState()
+void TMItem::ReleaseLevelState(DeferredImageReleases* deferred)
 {
     for (const auto& part : mParts)
-        part->ReleaseImages();
+        part->ReleaseImages(deferred);
 }
 
 void TMItem::Load(pugi::xml_node node)
@@ -111,14 +109,9 @@ void TMItem::Load(pugi::xml_node node)
 
     mEffect.reset();
     const std::string effect = XmlReadString(node, "effect");
-    if (!effect.empty()) {
-        mEffect.reset(CreateEffect(effect.c_str()));
-        if (mEffect) {
-            mEffect->SetParam(256, &mTargets);
-            mEffect->SetParam(257, &mVisible);
-            mEffect->SetTarget(this);
-        }
-    }
+    if (!effect.empty())
+        mEffect =
+            CreateBoundEffect(effect, this, {{kEffectParamTargetList, &mTargets}, {kEffectParamVisible, &mVisible}});
 
     for (pugi::xml_node child = node.child("part"); child; child = child.next_sibling("part")) {
         auto part = std::make_unique<TMItemPart>(this);
@@ -313,96 +306,4 @@ TMItem* TMItem::FindByName(const std::string& name)
 {
     const auto found = gItemsByName.find(name);
     return found != gItemsByName.end() ? found->second : nullptr;
-}
-
-void LoadLevelObjects(pugi::xml_node root)
-{
-    for (const pugi::xpath_node& selected : XmlSelectNodes(root, "objects/object")) {
-        const pugi::xml_node element = selected.node();
-        const std::string className = XmlReadString(element, "class");
-        const std::string name = XmlReadString(element, "name");
-        TMItem* item = CreateItemOfClass(className);
-        if (!item)
-            continue;
-        // Stored before loading, so that the item's own loading can already find itself there.
-        if (TMItem** slot = FindNamedItemSlot(name))
-            *slot = item;
-        item->Load(element);
-        gItemsByName.emplace(name, item);
-        gItems.push_back(item);
-    }
-}
-
-void ApplyLevelObjectStates(pugi::xml_node level)
-{
-    for (TMItem* item : gItems) {
-        const pugi::xml_node entry = XmlSelectNode(level, "objects//object[@name=$name]", {{"name", item->GetName()}});
-        if (entry) {
-            item->LoadLevelState(entry);
-        } else {
-            item->SetVisible(false);
-            item->mPresent = false;
-        }
-    }
-}
-
-void ActivateLevelObjects(bool on)
-{
-    for (TMItem* item : gItems) {
-        if (item->mPresent)
-            item->Activate(on);
-    }
-}
-
-void UpdateLevelObjects()
-{
-    for (TMItem* item : gItems) {
-        if (item->mPresent)
-            item->Update();
-    }
-}
-
-void ReleaseLevelObjects()
-{
-    for (TMItem* item : gItems) {
-        if (item->mPresent)
-            item->ReleaseLevelState();
-    }
-}
-
-void RegisterLevelObjectsForDrawing()
-{
-    if (!gZOrder) {
-        EngineLog("RegisterLevelObjectsForDrawing: no z-order builder");
-        return;
-    }
-    for (TMItem* item : gItems) {
-        for (const std::unique_ptr<TMItemPart>& part : item->GetParts()) {
-            // Carried things are drawn through the carrier's part links instead.
-            if (part->GetName() == "held_items")
-                continue;
-            if (part->mOwnDepth)
-                gZOrder->AddOverPart(part.get());
-            else
-                gZOrder->AddPart(part.get(), item->IsMoveItem());
-        }
-    }
-    gZOrder->Build();
-}
-
-void ClearLevelObjects()
-{
-    for (TMItem* item : gItems) {
-        item->Unload();
-        delete item;
-    }
-    gItemsByName.clear();
-    gItems.clear();
-    // The slots would otherwise point at deleted items until a level that has them loads.
-    for (const NamedItemSlot& slot : NamedItemSlots()) {
-        if (slot.global)
-            *slot.global = nullptr;
-    }
-    gBoss = nullptr;
-    gBonusItem = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AnimEndListener.h"
 #include "engine/EffectTargetList.h"
 #include "engine/TMIEffect.h"
 #include "engine/TMIUpgrade.h"
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class DeferredImageReleases;
 class TMEffect;
 class TMItemPart;
 
@@ -22,7 +24,7 @@ class TMItemPart;
 /// delayed event. Items are made only by the level loader through the item factory (engine/ItemFactory.h) and
 /// live in gItems until the level is torn down. Created and loaded on the level-loading thread while the board
 /// does not step; everything else on the main thread.
-class TMItem : public TMIEffect, public TMIUpgrade {
+class TMItem : public TMIEffect, public TMIUpgrade, public AnimEndListener {
 public:
     /// An idle hold: after the animation reaches the frame, it stands there for a random time.
     struct AnimationPause {
@@ -52,15 +54,17 @@ public:
     virtual void Activate(bool on);
     [[nodiscard]] virtual bool IsMoveItem() const { return false; }
     virtual void OnDelayedEvent(int /*code*/) {}
+    // AnimEndListener
     /// A part's player reached the end of its sequence: arms the hold of that animation.
-    virtual void OnAnimationEnd(TMItemPart* part, const std::string& animation);
+    void OnAnimationEnd(TMItemPart* part, const std::string& animation) override;
     [[nodiscard]] virtual bool IsMoving() const { return false; }
     [[nodiscard]] virtual bool IsBusy() const { return false; }
     virtual void SetMouseOver(Pyxo::Point point, bool over);
     [[nodiscard]] virtual bool IsMouseOver() const { return mMouseOver; }
     /// Applies the level's object entry (skin, animation, "stop").
     virtual void LoadLevelState(pugi::xml_node node);
-    virtual void ReleaseLevelState();
+    /// Lets go of the sheets the level fetched; see TMItemPart::ReleaseImages.
+    virtual void ReleaseLevelState(DeferredImageReleases* deferred);
     /// Reads the object description; derived classes call it first, then read their own keys.
     virtual void Load(pugi::xml_node node);
     virtual void Unload();
@@ -135,24 +139,10 @@ protected:
     int32_t mDelayCode = 0;
 };
 
-/// The loaded items of the level, in load order; owned (ClearLevelObjects deletes them).
+/// The loaded items of the level, in load order; owned (ClearLevelObjects, engine/LevelObjects.h, deletes them).
 extern std::list<TMItem*> gItems;
 /// The first loaded item of each name.
 extern std::map<std::string, TMItem*> gItemsByName;
 /// The items of the named slots "boss" and "bonus" (any class); null between levels.
 extern TMItem* gBoss;
 extern TMItem* gBonusItem;
-
-/// Level-wide operations over gItems, called by the level loader and the board.
-/// Creates, loads and registers the items of "objects/object" under the scene's root.
-void LoadLevelObjects(pugi::xml_node root);
-/// Applies each item's entry under the level node; an item without one is hidden and absent.
-void ApplyLevelObjectStates(pugi::xml_node level);
-void ActivateLevelObjects(bool on);
-void UpdateLevelObjects();
-void ReleaseLevelObjects();
-/// Hands every part of every item to the z-order builder (gZOrder) and builds the order: parts named "held_items"
-/// are skipped, "zover" parts go to its over layer, the others go in with their item's mover flag.
-void RegisterLevelObjectsForDrawing();
-/// Unloads and deletes every item, empties the registries and clears the named slots.
-void ClearLevelObjects();

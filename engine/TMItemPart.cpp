@@ -1,10 +1,10 @@
 #include "engine/TMItemPart.h"
 
+#include "engine/DeferredImageReleases.h"
 #include "engine/EffectLibrary.h"
 #include "engine/EngineServices.h"
 #include "engine/GameClock.h"
 #include "engine/ParticleSystemTable.h"
-#include "engine/TMBoard_Game.h"
 #include "engine/TMEffect.h"
 #include "engine/TMItem.h"
 #include "engine/XmlConfig.h"
@@ -113,11 +113,9 @@ bool TMItemPart::Load(pugi::xml_node node)
         mEffect.reset();
     }
     if (!effect.empty()) {
-        mEffect.reset(CreateEffect(effect.c_str()));
+        mEffect =
+            CreateBoundEffect(effect, this, {{kEffectParamTargetList, &mTargets}, {kEffectParamVisible, &mVisible}});
         if (mEffect) {
-            mEffect->SetParam(256, &mTargets);
-            mEffect->SetParam(257, &mVisible);
-            mEffect->SetTarget(this);
             mEffect->SendMessage("oncreate");
             // The particle functions place their emitters from these; computed once, here.
             mAnchor = GetPosition();
@@ -131,14 +129,14 @@ bool TMItemPart::Load(pugi::xml_node node)
             }
             mAnchor.x += mScalePointX + 400;
             mAnchor.y += mScalePointY + 300;
-            mEffect->SetParam(263, &mAnchor.x);
-            mEffect->SetParam(264, &mAnchor.y);
-            mEffect->SetParam(265, &mOrientation);
-            mEffect->SetParam(266, &mMirror);
+            mEffect->Bind(kEffectParamAnchorX, &mAnchor.x);
+            mEffect->Bind(kEffectParamAnchorY, &mAnchor.y);
+            mEffect->Bind(kEffectParamOrientation, &mOrientation);
+            mEffect->Bind(kEffectParamMirror, &mMirror);
         }
     }
 
-    auto player = std::make_unique<AnimPlayer>(this);
+    auto player = std::make_unique<AnimPlayer>(this, mOwner);
     if (player->Load(mName))
         mPlayer = std::move(player);
     return true;
@@ -238,16 +236,15 @@ bool TMItemPart::AcquireSkinImages()
     return true;
 }
 
-void TMItemPart::ReleaseImages()
+void TMItemPart::ReleaseImages(DeferredImageReleases* deferred)
 {
     if (!mPlayer || !mPlayer->GetData())
         return;
     for (AnmSequence& sequence : mPlayer->GetData()->mSequences) {
         if (!sequence.imageRequested)
             continue;
-        // The board may still draw this frame; it lets the sheet go when the level is torn down.
-        if (gCurrentBoard)
-            gCurrentBoard->DeferRelease(&sequence.image);
+        if (deferred)
+            deferred->Defer(sequence.image);
         else
             sequence.image.Release();
         sequence.imageRequested = false;
@@ -356,7 +353,7 @@ void TMItemPart::Draw(Pyxo::Graphics* g)
         }
     }
     if (mEffect) {
-        mEffect->SetParam(262, g);
+        mEffect->Bind(kEffectParamGraphics, g);
         mEffect->SendMessage("render_ps");
     }
 }
@@ -367,9 +364,7 @@ void TMItemPart::DrawFrame(Pyxo::Graphics* g, EffectPoint position, Pyxo::Image*
     if (!image || !g)
         return;
     const bool mirrored = mMirror && !mIsCheckmark;
-    const Pyxo::Color savedColor = g->GetColor();
-    const int savedMode = g->GetDrawMode();
-    const bool savedColorize = g->GetColorize();
+    g->PushState();
 
     if (mTint != 0) {
         g->SetColor(Pyxo::Color(mTint));
@@ -421,9 +416,7 @@ void TMItemPart::DrawFrame(Pyxo::Graphics* g, EffectPoint position, Pyxo::Image*
             g->DrawImageMirror(image, destination, source, mirrored);
         }
     }
-    g->SetColor(savedColor);
-    g->SetDrawMode(savedMode);
-    g->SetColorize(savedColorize);
+    g->PopState();
 }
 
 void TMItemPart::SetText(const std::wstring& text, int32_t width, int32_t height)

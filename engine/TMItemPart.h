@@ -19,6 +19,7 @@ class Graphics;
 class Image;
 class MemoryImage;
 } // namespace Pyxo
+class DeferredImageReleases;
 class TMEffect;
 class TMItem;
 
@@ -66,8 +67,9 @@ public:
     void SwitchAnimation(const std::string& animation);
     /// Fetches the sheets of every sequence whose name contains skin + orientation.
     bool AcquireSkinImages();
-    /// Hands every fetched sheet to the current board to release at level teardown.
-    void ReleaseImages();
+    /// Lets go of every fetched sheet: into deferred when given (the board may still draw them this frame and
+    /// releases them at level teardown), else at once.
+    void ReleaseImages(DeferredImageReleases* deferred);
     [[nodiscard]] float GetDuration() const;
     void PlayToFrame(int frame);
     void Pause();

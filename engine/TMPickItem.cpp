@@ -77,9 +77,9 @@ void TMPickItem::LoadLevelState(pugi::xml_node node)
     }
 }
 
-void TMPickItem::ReleaseLevelState()
+void TMPickItem::ReleaseLevelState(DeferredImageReleases* deferred)
 {
-    TMItem::ReleaseLevelState();
+    TMItem::ReleaseLevelState(deferred);
     mPairNames.clear();
     mPairItems.clear();
     mBlockerNames.clear();

@@ -29,7 +29,7 @@ public:
     void Activate(bool on) override;
     void SetMouseOver(Pyxo::Point point, bool over) override;
     void LoadLevelState(pugi::xml_node node) override;
-    void ReleaseLevelState() override;
+    void ReleaseLevelState(DeferredImageReleases* deferred) override;
     void Load(pugi::xml_node node) override;
     void Unload() override;
 

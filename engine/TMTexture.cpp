@@ -165,12 +165,10 @@ void TMTexture::DrawClipped(Pyxo::Graphics* g)
     const Pyxo::Rect clip = g->mClipRect.Intersection(mClipRect);
     if (clip.mWidth <= 0 || clip.mHeight <= 0)
         return;
-    const Pyxo::Rect savedClip = g->mClipRect;
-    const int savedMode = g->GetDrawMode();
+    g->PushState();
     g->mClipRect = clip;
     if (mAdditive)
         g->SetDrawMode(1);
     g->DrawImageMatrix(image, mTransform, mSourceRect, 0.0f, 0.0f);
-    g->mClipRect = savedClip;
-    g->SetDrawMode(savedMode);
+    g->PopState();
 }

@@ -30,11 +30,11 @@ TMIEffect* Target(const EffectCallRecord* call)
     return call && call->owner ? call->owner->GetTarget() : nullptr;
 }
 
-// The host widget, which widgets hand their effect as parameter 6; null for any other host (a scene item, an
+// The host widget, which widgets bind in kEffectParamWidget; null for any other host (a scene item, an
 // animation player), whose parameter slots hold other things.
 TMCandyWidget* HostWidget(const EffectCallRecord* call)
 {
-    return call && call->owner ? static_cast<TMCandyWidget*>(call->owner->GetParam(kEffectParamWidget)) : nullptr;
+    return call && call->owner ? call->owner->Get(kEffectParamWidget) : nullptr;
 }
 
 int SetAlpha(const EffectCallRecord* call, float alpha)
@@ -118,7 +118,7 @@ std::span<EffectTarget> TargetList(const EffectCallRecord* call)
 {
     if (!call || !call->owner)
         return {};
-    auto* list = static_cast<EffectTargetList*>(call->owner->GetParam(kEffectParamTargetList));
+    EffectTargetList* list = call->owner->Get(kEffectParamTargetList);
     if (!list || list->count < 1)
         return {};
     const auto count = static_cast<size_t>(std::min(list->count, EffectTargetList::kCapacity));
@@ -422,7 +422,7 @@ int WindowReset(EffectCallRecord* call)
 {
     if (!call || !call->owner)
         return 1;
-    if (auto* visible = static_cast<bool*>(call->owner->GetParam(kEffectParamVisible)))
+    if (bool* visible = call->owner->Get(kEffectParamVisible))
         *visible = true;
     for (EffectTarget& target : TargetList(call)) {
         if (target.visible)

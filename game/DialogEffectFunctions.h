@@ -6,8 +6,8 @@ struct EffectCallRecord;
 /// The named effect functions that fade, scale, slide, spin and blink widgets (dialogs, buttons, texts, whole
 /// screens). Each computes one value from the record's progress t, in single precision, writes it into its host,
 /// and returns 1. Alpha, scale and visibility go through the effect's target, so they work on any host; offsets,
-/// scale points, rotation and sizes belong to the host widget (effect parameter 6), and a host that is not a
-/// widget is left alone. Main thread.
+/// scale points, rotation and sizes belong to the host widget (effect slot kEffectParamWidget), and a host that is not
+/// a widget is left alone. Main thread.
 
 /// Registers every function below under its name; DlgShow and DlgHide also as "EffectItemShow" and
 /// "EffectItemHide", WidgetsLock and WidgetsUnlock in both call shapes (a control or a "call" command).
@@ -58,7 +58,7 @@ int WidgetsLock(EffectCallRecord* call);
 int WidgetsUnlock(EffectCallRecord* call);
 int WidgetsLockMessage(TMEffect* effect);
 int WidgetsUnlockMessage(TMEffect* effect);
-/// Over the host's target list (parameter 256): alpha 1 - t, and hidden at the end.
+/// Over the host's target list (kEffectParamTargetList): alpha 1 - t, and hidden at the end.
 int WindowFadeOut(EffectCallRecord* call);
-/// The host's visibility (parameter 257) and every entry of its target list shown, at alpha 1.
+/// The host's visibility (kEffectParamVisible) and every entry of its target list shown, at alpha 1.
 int WindowReset(EffectCallRecord* call);

@@ -19,7 +19,7 @@ std::span<EffectTarget> Targets(EffectCallRecord* call)
 {
     if (!call || !call->owner)
         return {};
-    auto* list = static_cast<EffectTargetList*>(call->owner->GetParam(256));
+    EffectTargetList* list = call->owner->Get(kEffectParamTargetList);
     if (!list || list->count < 1)
         return {};
     const auto count = static_cast<size_t>(std::min(list->count, EffectTargetList::kCapacity));

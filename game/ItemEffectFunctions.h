@@ -3,9 +3,9 @@
 struct EffectCallRecord;
 
 /// The named effect functions that fade, scale, shake, blink and colour scene items and their parts (cash labels,
-/// status bubbles, trays, upgrades, tick icons). Each reads its host's EffectTargetList (effect parameter 256),
-/// writes one property of its entries from the record's progress t, and returns 1; a host without a list is left
-/// alone. Main thread.
+/// status bubbles, trays, upgrades, tick icons). Each reads its host's EffectTargetList (effect slot
+/// kEffectParamTargetList), writes one property of its entries from the record's progress t, and returns 1; a host
+/// without a list is left alone. Main thread.
 
 /// Registers every function below under its name (and EffectFadeOne also as "EffectBlinkHPOff"). "EffectItemShow"
 /// and "EffectItemHide" are the dialog functions under two more names; the dialog functions register them.

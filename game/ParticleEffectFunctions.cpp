@@ -64,18 +64,19 @@ ParticleDescription Smoke(float x, float y, float angle)
     return d;
 }
 
-TMParticleSystem* System(TMEffect* effect, int32_t slot)
+TMParticleSystem* System(TMEffect* effect, EffectSlot<TMParticleSystem> slot)
 {
-    return static_cast<TMParticleSystem*>(effect->GetParam(slot));
+    return effect->Get(slot);
 }
 
 /// The system in the slot, made from the description when the slot is empty.
-TMParticleSystem* SystemOrNew(TMEffect* effect, int32_t slot, const ParticleDescription& description)
+TMParticleSystem* SystemOrNew(TMEffect* effect, EffectSlot<TMParticleSystem> slot,
+                              const ParticleDescription& description)
 {
     TMParticleSystem* system = System(effect, slot);
     if (!system) {
         system = new TMParticleSystem(description, effect);
-        effect->SetParam(slot, system);
+        effect->Bind(slot, system);
     }
     return system;
 }
@@ -84,10 +85,10 @@ TMParticleSystem* SystemOrNew(TMEffect* effect, int32_t slot, const ParticleDesc
 
 int RenderPSFunc(TMEffect* effect)
 {
-    auto* g = effect ? static_cast<Pyxo::Graphics*>(effect->GetParam(kEffectParamGraphics)) : nullptr;
+    Pyxo::Graphics* g = effect ? effect->Get(kEffectParamGraphics) : nullptr;
     if (!g)
         return 0;
-    for (int32_t slot = kEffectParamParticles0; slot <= kEffectParamParticles3; ++slot) {
+    for (const EffectSlot<TMParticleSystem> slot : kEffectParamParticles) {
         if (TMParticleSystem* system = System(effect, slot))
             system->Draw(g);
     }
@@ -97,9 +98,9 @@ int RenderPSFunc(TMEffect* effect)
 int StopPSFunc(TMEffect* effect)
 {
     // The graphics of the last draw may be gone by now: its presence is all that is asked.
-    if (!effect || !effect->GetParam(kEffectParamGraphics))
+    if (!effect || !effect->Get(kEffectParamGraphics))
         return 0;
-    for (int32_t slot = kEffectParamParticles0; slot <= kEffectParamParticles3; ++slot) {
+    for (const EffectSlot<TMParticleSystem> slot : kEffectParamParticles) {
         if (TMParticleSystem* system = System(effect, slot))
             system->StopEmission();
     }
@@ -112,12 +113,11 @@ int FuncOnGoalExpertPSEffect(EffectCallRecord* call)
     if (!effect)
         return 1;
     if (call->t == 0.0f) {
-        SystemOrNew(effect, kEffectParamParticles0, Stars("fx_goal_star_small", 400.0f, 1.0f, 20.0))->SetEmitting(true);
-        SystemOrNew(effect, kEffectParamParticles0 + 1, Stars("fx_goal_star_big", 300.0f, 0.8f, 50.0))
+        SystemOrNew(effect, kEffectParamParticles[0], Stars("fx_goal_star_small", 400.0f, 1.0f, 20.0))
             ->SetEmitting(true);
+        SystemOrNew(effect, kEffectParamParticles[1], Stars("fx_goal_star_big", 300.0f, 0.8f, 50.0))->SetEmitting(true);
     } else if (call->t == 1.0f) {
-        const int32_t slots[] = {kEffectParamParticles0, kEffectParamParticles0 + 1};
-        for (int32_t slot : slots) {
+        for (const EffectSlot<TMParticleSystem> slot : {kEffectParamParticles[0], kEffectParamParticles[1]}) {
             if (TMParticleSystem* system = System(effect, slot))
                 system->StopEmission();
         }
@@ -130,10 +130,10 @@ int FuncOnWorkerWorkingPSEffect(EffectCallRecord* call)
     TMEffect* effect = call ? call->owner : nullptr;
     if (!effect)
         return 1;
-    const auto* x = static_cast<const int32_t*>(effect->GetParam(kEffectParamAnchorX));
-    const auto* y = static_cast<const int32_t*>(effect->GetParam(kEffectParamAnchorY));
-    const auto* orientation = static_cast<const std::string*>(effect->GetParam(kEffectParamOrientation));
-    const auto* mirror = static_cast<const bool*>(effect->GetParam(kEffectParamMirror));
+    const int32_t* x = effect->Get(kEffectParamAnchorX);
+    const int32_t* y = effect->Get(kEffectParamAnchorY);
+    const std::string* orientation = effect->Get(kEffectParamOrientation);
+    const bool* mirror = effect->Get(kEffectParamMirror);
     const bool mirrored = mirror && *mirror;
     int dx = 0;
     int dy = 0;
@@ -149,7 +149,7 @@ int FuncOnWorkerWorkingPSEffect(EffectCallRecord* call)
     }
     const float emitterX = static_cast<float>((x ? *x : 0) + dx);
     const float emitterY = static_cast<float>((y ? *y : 0) + dy);
-    SystemOrNew(effect, kEffectParamParticles0, Smoke(emitterX, emitterY, angle))->SetEmitting(true);
+    SystemOrNew(effect, kEffectParamParticles[0], Smoke(emitterX, emitterY, angle))->SetEmitting(true);
     return 1;
 }
 

@@ -4,11 +4,11 @@ struct EffectCallRecord;
 class TMEffect;
 
 /// The game's particle effect functions, named in cfg\effect.xml: star bursts for the goal and expert messages
-/// and the smoke of a working worker. The systems they make live in the effect's parameters 258 to 261 and in the
+/// and the smoke of a working worker. The systems they make live in the effect's slots kEffectParamParticles and in the
 /// engine's particle-system table under the effect. Main thread.
 
-/// "call" commands: draw, or stop the emission of, the systems in parameters 258 to 261. Both need the graphics
-/// of a draw in parameter 262 and answer 0 without one.
+/// "call" commands: draw, or stop the emission of, the systems in kEffectParamParticles. Both need the graphics
+/// of a draw in kEffectParamGraphics and answer 0 without one.
 int RenderPSFunc(TMEffect* effect);
 int StopPSFunc(TMEffect* effect);
 

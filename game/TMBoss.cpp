@@ -109,9 +109,9 @@ void TMBoss::OnDelayedEvent(int code)
         mMovingSeen = false;
 }
 
-void TMBoss::ReleaseLevelState()
+void TMBoss::ReleaseLevelState(DeferredImageReleases* deferred)
 {
-    TMMoveItem::ReleaseLevelState();
+    TMMoveItem::ReleaseLevelState(deferred);
     mValue.clear();
 }
 

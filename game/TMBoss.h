@@ -37,7 +37,7 @@ public:
     // TMItem and TMMoveItem
     void Activate(bool on) override;
     void OnDelayedEvent(int code) override;
-    void ReleaseLevelState() override;
+    void ReleaseLevelState(DeferredImageReleases* deferred) override;
     void Update() override;
     bool Interact(TMItem* by, bool checkOnly, int32_t* extra) override;
     void BindPers() override;

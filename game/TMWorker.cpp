@@ -238,9 +238,9 @@ void TMWorker::LoadLevelState(pugi::xml_node node)
     mUpgradeParts = {FindPart("worker_upgrade_1"), FindPart("worker_upgrade_2")};
 }
 
-void TMWorker::ReleaseLevelState()
+void TMWorker::ReleaseLevelState(DeferredImageReleases* deferred)
 {
-    TMItem::ReleaseLevelState();
+    TMItem::ReleaseLevelState(deferred);
     mWorkSound.reset();
 }
 void TMWorker::Load(pugi::xml_node node)

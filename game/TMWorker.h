@@ -67,7 +67,7 @@ public:
     [[nodiscard]] bool IsBusy() const override { return mState == 1 || mState == 3; }
     void SetMouseOver(Pyxo::Point point, bool over) override;
     void LoadLevelState(pugi::xml_node node) override;
-    void ReleaseLevelState() override;
+    void ReleaseLevelState(DeferredImageReleases* deferred) override;
     void Load(pugi::xml_node node) override;
     void Unload() override;
     void Update() override;

@@ -30,7 +30,7 @@ protected:
 
 TEST_F(AnimPlayerTest, AMissingOrRefusedFileLeavesNoData)
 {
-    AnimPlayer player(nullptr);
+    AnimPlayer player(nullptr, nullptr);
     EXPECT_FALSE(player.Load("none"));
     EXPECT_FALSE(player.Play("walk", false));
     EXPECT_EQ(player.GetCurrentSequence(), nullptr);
@@ -51,7 +51,7 @@ TEST_F(AnimPlayerTest, NumberedVariantsAreChosenAtRandomAndAnExactNameFirst)
 {
     mScratch.WriteAnm("client", {Sequence("walk01", 2, 10), Sequence("walk02", 2, 10), Sequence("walk03", 2, 10),
                                  Sequence("walk05", 2, 10), Sequence("sit", 2, 10), Sequence("sit01", 2, 10)});
-    AnimPlayer player(nullptr);
+    AnimPlayer player(nullptr, nullptr);
     ASSERT_TRUE(player.Load("client"));
     EXPECT_EQ(player.FindSequence("walk02"), 1);
     EXPECT_EQ(player.FindSequence("Walk02"), -1);
@@ -80,7 +80,7 @@ TEST_F(AnimPlayerTest, DurationsAndFramesPerSecond)
 {
     mScratch.WriteAnm(
         "tray", {Sequence("ten", 10, 10, AnmFrameBlock::OnceForward), Sequence("one", 1, 25), Sequence("still", 4, 0)});
-    AnimPlayer player(nullptr);
+    AnimPlayer player(nullptr, nullptr);
     ASSERT_TRUE(player.Load("tray"));
     ASSERT_TRUE(player.Play("ten", false));
     EXPECT_FLOAT_EQ(player.GetDuration(), 1.0f);
@@ -93,7 +93,7 @@ TEST_F(AnimPlayerTest, DurationsAndFramesPerSecond)
 TEST_F(AnimPlayerTest, PlayToFrameAcceptsOnlyFramesBelowTheCountAndStandsAtOnceWithoutTime)
 {
     mScratch.WriteAnm("sign", {Sequence("one", 1, 10), Sequence("still", 4, 0)});
-    AnimPlayer player(nullptr);
+    AnimPlayer player(nullptr, nullptr);
     EXPECT_FALSE(player.PlayToFrame(0)) << "nothing loaded";
     ASSERT_TRUE(player.Load("sign"));
     EXPECT_FALSE(player.PlayToFrame(0)) << "no sequence selected";
@@ -139,7 +139,7 @@ Steps Step(AnimPlayer& player, float dt, int n)
 TEST_F(AnimPlayerTest, OnceForwardRunsThroughEveryFrameAndEndsOnce)
 {
     mScratch.WriteAnm("cook", {Sequence("fry", 10, 10, AnmFrameBlock::OnceForward)});
-    AnimPlayer player(nullptr);
+    AnimPlayer player(nullptr, nullptr);
     ASSERT_TRUE(player.Load("cook"));
     ASSERT_TRUE(player.Play("fry", false));
     const Steps run = Step(player, 0.1f, 12);
@@ -151,7 +151,7 @@ TEST_F(AnimPlayerTest, OnceForwardRunsThroughEveryFrameAndEndsOnce)
 TEST_F(AnimPlayerTest, LoopsWrapAndBackwardRunsFromTheLastFrame)
 {
     mScratch.WriteAnm("fan", {Sequence("spin", 4, 4), Sequence("back", 4, 4, AnmFrameBlock::OnceBackward)});
-    AnimPlayer player(nullptr);
+    AnimPlayer player(nullptr, nullptr);
     ASSERT_TRUE(player.Load("fan"));
     ASSERT_TRUE(player.Play("spin", false));
     const Steps loop = Step(player, 0.25f, 8);
@@ -167,7 +167,7 @@ TEST_F(AnimPlayerTest, LoopsWrapAndBackwardRunsFromTheLastFrame)
 TEST_F(AnimPlayerTest, OneFrameSequencesNeverRunNorEnd)
 {
     mScratch.WriteAnm("sign", {Sequence("one", 1, 10, AnmFrameBlock::OnceForward)});
-    AnimPlayer player(nullptr);
+    AnimPlayer player(nullptr, nullptr);
     ASSERT_TRUE(player.Load("sign"));
     ASSERT_TRUE(player.Play("one", false));
     const Steps run = Step(player, 0.5f, 4);
@@ -178,7 +178,7 @@ TEST_F(AnimPlayerTest, OneFrameSequencesNeverRunNorEnd)
 TEST_F(AnimPlayerTest, PlayToTheLastFramePausesThere)
 {
     mScratch.WriteAnm("door", {Sequence("open", 5, 10)});
-    AnimPlayer player(nullptr);
+    AnimPlayer player(nullptr, nullptr);
     ASSERT_TRUE(player.Load("door"));
     ASSERT_TRUE(player.Play("open", false));
     EXPECT_FALSE(player.PlayToFrame(5));

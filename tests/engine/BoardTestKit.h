@@ -5,6 +5,7 @@
 
 #include "engine/GameClock.h"
 #include "engine/ItemFactory.h"
+#include "engine/LevelObjects.h"
 #include "engine/TMBoard_Game.h"
 #include "engine/TMItem.h"
 #include "engine/TMPickItem.h"

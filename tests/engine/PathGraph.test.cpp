@@ -293,7 +293,7 @@ TEST_F(PathGraphTest, TheWorkingLayerJoinsSceneLevelAndPickPoints)
 
     PathGraph graph("boss");
     graph.LoadBaseLayer(scene.Root());
-    graph.BuildPickLayer();
+    graph.BuildPickLayer(gPickItems);
     graph.LoadLevelLayer(level.Root());
     tray.Unload();
 
@@ -353,7 +353,7 @@ TEST_F(PathGraphTest, AnEdgeToAPointThatIsNotThereIsLoggedOnceWithItsFile)
     LogCapture log;
     PathGraph graph("boss");
     graph.LoadBaseLayer(XmlSelectNode(*scene, "root"));
-    graph.BuildPickLayer();
+    graph.BuildPickLayer(gPickItems);
     graph.LoadLevelLayer(XmlSelectNode(*level, "level"));
     EXPECT_TRUE(log.Has("cfg\\l3.xml: path graph \"boss\": edge <hall - kitchen> names the point \"kitchen\""));
     ASSERT_TRUE(graph.SetStart("door"));
@@ -367,7 +367,7 @@ TEST_F(PathGraphTest, ADocumentWithoutTheGraphLeavesItsLayerEmpty)
     const XmlText empty("<root/>");
     PathGraph graph("boss");
     graph.LoadBaseLayer(empty.Root());
-    graph.BuildPickLayer();
+    graph.BuildPickLayer(gPickItems);
     graph.LoadLevelLayer(empty.Root());
     EXPECT_TRUE(graph.Working().Points().empty());
     EXPECT_FALSE(graph.SetStart("door"));

@@ -5,6 +5,7 @@
 // item classes.
 
 #include "engine/ItemFactory.h"
+#include "engine/LevelObjects.h"
 #include "engine/TMItem.h"
 #include "engine/TMPickItem.h"
 #include "tests/engine/AnmFixture.h"

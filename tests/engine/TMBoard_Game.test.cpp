@@ -2,6 +2,7 @@
 // the game declines, money and survival stages, and the counted pause.
 #include "engine/TMBoard_Game.h"
 
+#include "engine/LevelObjects.h"
 #include "engine/TextVars.h"
 #include "engine/ZOrder.h"
 #include "tests/SuiteLabels.h"
@@ -52,7 +53,7 @@ TEST_F(TMBoardGameTest, ABoardThatWasNeverLoadedHasItsOrderBuilder)
     ASSERT_NE(gZOrder, nullptr) << "made with the board";
     EXPECT_TRUE(gZOrder->GetDrawList(true).empty());
     EXPECT_EQ(gZOrder->GetCell(100, 100).owner, nullptr);
-    RegisterLevelObjectsForDrawing();
+    RegisterLevelObjectsForDrawing(*gZOrder);
     EXPECT_TRUE(gZOrder->GetStaticOrder().empty());
     mBoard->Draw(nullptr);
 

@@ -137,9 +137,9 @@ TEST_F(TMCandyWidgetTest, LoadCommonReadsTheSharedAttributes)
     EXPECT_EQ(widget->mScalePointY, 0);
     TMEffect* effect = widget->GetEffect();
     ASSERT_NE(effect, nullptr);
-    EXPECT_EQ(effect->GetParam(3), &widget->mOffsetX);
-    EXPECT_EQ(effect->GetParam(5), &widget->mScalePointX);
-    EXPECT_EQ(effect->GetParam(6), static_cast<TMCandyWidget*>(widget.get()));
+    EXPECT_EQ(effect->Get(kEffectParamWidgetOffset), &widget->mOffsetX);
+    EXPECT_EQ(effect->Get(kEffectParamWidgetScalePoint), &widget->mScalePointX);
+    EXPECT_EQ(effect->Get(kEffectParamWidget), static_cast<TMCandyWidget*>(widget.get()));
     EXPECT_EQ(effect->GetTarget(), static_cast<TMIEffect*>(widget.get()));
 
     auto plain = Load(R"(<w effect="no_such_effect"/>)");

@@ -3,6 +3,7 @@
 #include "engine/TMItem.h"
 
 #include "engine/GameClock.h"
+#include "engine/LevelObjects.h"
 #include "engine/TMItemPart.h"
 #include "tests/engine/SceneTestKit.h"
 

@@ -3,6 +3,7 @@
 // fill level, the highlight, captions), plus afterimages and the z-order data it reads.
 #include "engine/TMItemPart.h"
 
+#include "engine/LevelObjects.h"
 #include "engine/TMItem.h"
 #include "graphics/Graphics.h"
 #include "tests/engine/SceneTestKit.h"
@@ -326,7 +327,7 @@ TEST_F(TMItemPartTest, ReleasedImagesAreRequestedAgain)
     ASSERT_TRUE(part.AcquireSkinImages());
     for (const AnmSequence& sequence : part.GetPlayer()->GetData()->mSequences)
         EXPECT_TRUE(sequence.imageRequested);
-    part.ReleaseImages();
+    part.ReleaseImages(nullptr);
     for (const AnmSequence& sequence : part.GetPlayer()->GetData()->mSequences)
         EXPECT_FALSE(sequence.imageRequested);
 

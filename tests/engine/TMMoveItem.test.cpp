@@ -90,7 +90,7 @@ protected:
         const XmlText scene(kScene);
         const XmlText level("<level/>");
         mGraph.LoadBaseLayer(scene.Root());
-        mGraph.BuildPickLayer();
+        mGraph.BuildPickLayer(gPickItems);
         mGraph.LoadLevelLayer(level.Root());
         mBoss = MakeMover(R"(<object name="boss" start_point="door"><part name="body"/></object>)");
         gFrameDelta = 0.125f;

@@ -2,6 +2,7 @@
 // highlights, pick points, the two checkmarks, and the name registry.
 #include "engine/TMPickItem.h"
 
+#include "engine/LevelObjects.h"
 #include "engine/TMItemPart.h"
 #include "platform/log/Log.h"
 #include "tests/engine/SceneTestKit.h"
@@ -126,7 +127,7 @@ TEST_F(TMPickItemTest, ABlockerInFrontTakesTheClickAndACycleEnds)
     EXPECT_TRUE(tray->HitTest({60, 60}));
 
     // A one-way blocker takes the click away.
-    tray->ReleaseLevelState();
+    tray->ReleaseLevelState(nullptr);
     EXPECT_TRUE(tray->GetBlockerItems().empty());
     EXPECT_FALSE(table->HitTest({60, 60}));
     EXPECT_TRUE(tray->HitTest({60, 60}));

@@ -38,7 +38,7 @@ int CountChange(TMEffect* /*effect*/)
 /// Types the text in: three characters, every frame the timer runs.
 int TypeThree(EffectCallRecord* call)
 {
-    auto* widget = static_cast<TMCandyWidget*>(call->owner->GetParam(6));
+    TMCandyWidget* widget = call->owner->Get(kEffectParamWidget);
     if (auto* text = dynamic_cast<TMText*>(widget))
         text->SetVisibleLength(3);
     return 1;

@@ -2,6 +2,7 @@
 // part whose base line lies nearest above their feet, z-parent chains, cycles, links and the over layer.
 #include "engine/ZOrder.h"
 
+#include "engine/LevelObjects.h"
 #include "engine/TMItem.h"
 #include "engine/TMItemPart.h"
 #include "platform/log/Log.h"
@@ -67,7 +68,7 @@ protected:
     {
         const XmlText scene(("<scene><objects>" + objects + "</objects></scene>").c_str());
         LoadLevelObjects(scene.Root());
-        RegisterLevelObjectsForDrawing();
+        RegisterLevelObjectsForDrawing(mZOrder);
     }
 
     /// Stands the figure with its feet at (x, y), as a walking mover does.

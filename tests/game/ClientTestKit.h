@@ -7,6 +7,7 @@
 #include "engine/EventQueue.h"
 #include "engine/GameClock.h"
 #include "engine/ItemFactory.h"
+#include "engine/LevelObjects.h"
 #include "engine/TMItemPart.h"
 #include "game/TMBoss.h"
 #include "game/TMClient.h"

@@ -29,10 +29,10 @@ public:
     {
         Resize(x, y, width, height);
         mEffect = new TMEffect();
-        mEffect->SetParam(3, &mOffsetX);
-        mEffect->SetParam(5, &mScalePointX);
-        mEffect->SetParam(6, static_cast<TMCandyWidget*>(this));
-        mEffect->SetParam(7, &mEffectTargets);
+        mEffect->Bind(kEffectParamWidgetOffset, &mOffsetX);
+        mEffect->Bind(kEffectParamWidgetScalePoint, &mScalePointX);
+        mEffect->Bind(kEffectParamWidget, this);
+        mEffect->Bind(kEffectParamWidgetTargets, &mEffectTargets);
         mEffect->SetTarget(this);
     }
 };
@@ -205,7 +205,7 @@ TEST(DialogEffectFunctions, TypeInShowsTheTextCharacterByCharacter)
     text.SetText(L"Hello");
     text.Update(); // expands the text
     TMEffect* effect = new TMEffect();
-    effect->SetParam(6, static_cast<TMCandyWidget*>(&text));
+    effect->Bind(kEffectParamWidget, &text);
     effect->SetTarget(&text);
     const struct {
         float t;
@@ -313,11 +313,11 @@ public:
 
 TEST(DialogEffectFunctions, AHostThatIsNoWidgetIsOnlyReachedThroughItsTarget)
 {
-    // An animation player's effect: slot 3 holds its end flag, not an offset block.
+    // An animation player's effect: the number of the widget offset slot holds its end flag, not an offset block.
     bool ended = false;
     RecordingTarget target;
     TMEffect effect;
-    effect.SetParam(3, &ended);
+    effect.Bind(kEffectParamAnimEnded, &ended);
     effect.SetTarget(&target);
     for (const char* name : kAllNames) {
         if (std::string(name).rfind("Widgets", 0) == 0)
@@ -362,7 +362,7 @@ TEST(DialogEffectFunctions, WindowFadeOutAndResetOverTheTargetList)
     }
     bool hostVisible = false;
     TMEffect effect;
-    effect.SetParam(256, &list);
+    effect.Bind(kEffectParamTargetList, &list);
 
     Call(WindowFadeOut, &effect, 0.75f);
     for (const Part& part : parts) {
@@ -381,7 +381,7 @@ TEST(DialogEffectFunctions, WindowFadeOutAndResetOverTheTargetList)
         EXPECT_TRUE(part.visible);
     }
     EXPECT_FALSE(hostVisible) << "no visibility slot yet";
-    effect.SetParam(257, &hostVisible);
+    effect.Bind(kEffectParamVisible, &hostVisible);
     Call(WindowReset, &effect, 0.0f);
     EXPECT_TRUE(hostVisible);
 }

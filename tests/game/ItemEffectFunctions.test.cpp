@@ -28,7 +28,7 @@ struct Drawable {
     uint32_t secondColor = 7;
 };
 
-/// An effect whose parameter 256 lists n drawables.
+/// An effect whose target list lists n drawables.
 class Host {
 public:
     explicit Host(int n) : mDrawables(static_cast<size_t>(n))
@@ -37,7 +37,7 @@ public:
             mList.Register(
                 {&d.offset, &d.scale, &d.scalePoint, &d.alpha, &d.visible, &d.unused, &d.color, &d.secondColor});
         }
-        mEffect.SetParam(256, &mList);
+        mEffect.Bind(kEffectParamTargetList, &mList);
     }
 
     int Call(EffectFunction function, float t)

@@ -20,9 +20,9 @@ using namespace EngineTest;
 
 using ParticleEffectFunctionsTest = EngineFixture;
 
-TMParticleSystem* Slot(TMEffect& effect, int32_t id)
+TMParticleSystem* Slot(TMEffect& effect, EffectSlot<TMParticleSystem> slot)
 {
-    return static_cast<TMParticleSystem*>(effect.GetParam(id));
+    return effect.Get(slot);
 }
 
 int Call(EffectFunction function, TMEffect& effect, float t)
@@ -36,8 +36,8 @@ TEST_F(ParticleEffectFunctionsTest, TheStarSystemsAreMadeOnceAndRestarted)
     MakeEngine();
     TMEffect effect;
     EXPECT_EQ(Call(&FuncOnGoalExpertPSEffect, effect, 0.0f), 1);
-    TMParticleSystem* small = Slot(effect, kEffectParamParticles0);
-    TMParticleSystem* big = Slot(effect, kEffectParamParticles0 + 1);
+    TMParticleSystem* small = Slot(effect, kEffectParamParticles[0]);
+    TMParticleSystem* big = Slot(effect, kEffectParamParticles[1]);
     ASSERT_NE(small, nullptr);
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(small->GetDescription().texture, "fx_goal_star_small");
@@ -54,8 +54,8 @@ TEST_F(ParticleEffectFunctionsTest, TheStarSystemsAreMadeOnceAndRestarted)
     EXPECT_FALSE(big->IsEmitting());
 
     Call(&FuncOnGoalExpertPSEffect, effect, 0.0f);
-    EXPECT_EQ(Slot(effect, kEffectParamParticles0), small) << "a second goal message reuses the systems";
-    EXPECT_EQ(Slot(effect, kEffectParamParticles0 + 1), big);
+    EXPECT_EQ(Slot(effect, kEffectParamParticles[0]), small) << "a second goal message reuses the systems";
+    EXPECT_EQ(Slot(effect, kEffectParamParticles[1]), big);
     EXPECT_TRUE(small->IsEmitting());
     EXPECT_EQ(mApp->GetParticleSystems()->Count(&effect), 2u);
 }
@@ -79,12 +79,12 @@ TEST_F(ParticleEffectFunctionsTest, SmokeFollowsTheOrientationAndMirror)
         int32_t y = 200;
         std::string orientation = c.orientation;
         bool mirror = c.mirror;
-        effect.SetParam(kEffectParamAnchorX, &x);
-        effect.SetParam(kEffectParamAnchorY, &y);
-        effect.SetParam(kEffectParamOrientation, &orientation);
-        effect.SetParam(kEffectParamMirror, &mirror);
+        effect.Bind(kEffectParamAnchorX, &x);
+        effect.Bind(kEffectParamAnchorY, &y);
+        effect.Bind(kEffectParamOrientation, &orientation);
+        effect.Bind(kEffectParamMirror, &mirror);
         EXPECT_EQ(Call(&FuncOnWorkerWorkingPSEffect, effect, 0.3f), 1);
-        TMParticleSystem* smoke = Slot(effect, kEffectParamParticles0);
+        TMParticleSystem* smoke = Slot(effect, kEffectParamParticles[0]);
         ASSERT_NE(smoke, nullptr);
         EXPECT_TRUE(smoke->IsEmitting());
         const ParticleDescription& d = smoke->GetDescription();
@@ -97,7 +97,7 @@ TEST_F(ParticleEffectFunctionsTest, SmokeFollowsTheOrientationAndMirror)
         smoke->StopEmission();
         x = 0;
         Call(&FuncOnWorkerWorkingPSEffect, effect, 0.0f);
-        EXPECT_EQ(Slot(effect, kEffectParamParticles0), smoke) << "the system is kept, its place too";
+        EXPECT_EQ(Slot(effect, kEffectParamParticles[0]), smoke) << "the system is kept, its place too";
         EXPECT_FLOAT_EQ(smoke->GetDescription().x, c.x);
         EXPECT_TRUE(smoke->IsEmitting());
     }
@@ -114,14 +114,14 @@ TEST_F(ParticleEffectFunctionsTest, DrawAndStopNeedTheGraphicsOfADraw)
 
     TMEffect effect;
     Call(&FuncOnGoalExpertPSEffect, effect, 0.0f);
-    TMParticleSystem* big = Slot(effect, kEffectParamParticles0 + 1);
-    effect.SetParam(kEffectParamParticles0, nullptr);
+    TMParticleSystem* big = Slot(effect, kEffectParamParticles[1]);
+    effect.Bind(kEffectParamParticles[0], nullptr);
     EXPECT_EQ(RenderPSFunc(&effect), 0);
     EXPECT_EQ(StopPSFunc(&effect), 0);
     EXPECT_TRUE(big->IsEmitting()) << "nothing stops without the graphics";
 
     Pyxo::Graphics g;
-    effect.SetParam(kEffectParamGraphics, &g);
+    effect.Bind(kEffectParamGraphics, &g);
     EXPECT_EQ(RenderPSFunc(&effect), 1) << "only the system in 259 is drawn";
     EXPECT_EQ(StopPSFunc(&effect), 1);
     EXPECT_FALSE(big->IsEmitting());

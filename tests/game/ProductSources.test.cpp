@@ -3,6 +3,7 @@
 #include "engine/EngineRandom.h"
 #include "engine/GameClock.h"
 #include "engine/ItemFactory.h"
+#include "engine/LevelObjects.h"
 #include "game/TMBoss.h"
 #include "game/TMPeriodItem.h"
 #include "game/TMTrash.h"

@@ -3,6 +3,7 @@
 // and where a finished product taken from a worker goes against the wishes of the active clients.
 #include "game/TMBoss.h"
 
+#include "engine/LevelObjects.h"
 #include "engine/PersInfo.h"
 #include "engine/TMItemPart.h"
 #include "game/TMBonus.h"

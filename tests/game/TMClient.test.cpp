@@ -2,6 +2,7 @@
 // status they report, the pools, and whole visits of standing and seated clients.
 #include "game/TMClient.h"
 
+#include "engine/LevelObjects.h"
 #include "game/TMBoard_Game3.h"
 #include "tests/game/ClientTestKit.h"
 

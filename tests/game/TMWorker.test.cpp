@@ -5,6 +5,7 @@
 
 #include "engine/GameClock.h"
 #include "engine/ItemFactory.h"
+#include "engine/LevelObjects.h"
 #include "engine/TMItemPart.h"
 #include "game/ProductMasks.h"
 #include "game/TMBoss.h"

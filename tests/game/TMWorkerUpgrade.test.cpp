@@ -1,5 +1,6 @@
 // What a worker reads from the game board: the shorter run of the owned "speed" upgrade, the slower soiling of
 // "tidiness" and the two parts that show them; the ice reward and the tutorial's locks holding its tidiness.
+#include "engine/LevelObjects.h"
 #include "engine/TMItemPart.h"
 #include "game/TMBoss.h"
 #include "game/TMWorker.h"
