@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -41,6 +42,13 @@ void SetShown(TMCandyWidget* widget, bool visible)
 TMCandyWidget* PageParent(TMCandyWidget* page)
 {
     return page ? dynamic_cast<TMCandyWidget*>(page->mParent) : nullptr;
+}
+
+/// A page of the book: its two halves turn.
+bool IsSpread(Pyxo::Widget* widget)
+{
+    auto* candy = dynamic_cast<TMCandyWidget*>(widget);
+    return candy && (ChildOf(candy, "left_page") || ChildOf(candy, "right_page"));
 }
 
 void BringToFrontOf(TMCandyWidget* parent, TMCandyWidget* child)
@@ -363,12 +371,15 @@ void TMBoard_MainMenu::TurnPage(TMCandyWidget* page, bool backwards, int target)
     mBackwards = backwards;
 
     // What the screen lays out over its spread (a close button, the help's arrows, the cafe tabs, the hostess)
-    // lies under the turning page and comes back over the spread when the turn ends.
+    // lies under the turning page and comes back over the spread when the turn ends. Another spread does not: the
+    // page turns in over it and stays in front.
     mOverSpread.clear();
     if (Pyxo::WidgetContainer* screen = page->mParent) {
         const auto at = std::find(screen->mWidgets.begin(), screen->mWidgets.end(), page);
-        if (at != screen->mWidgets.end())
-            mOverSpread.assign(std::next(at), screen->mWidgets.end());
+        if (at != screen->mWidgets.end()) {
+            std::copy_if(std::next(at), screen->mWidgets.end(), std::back_inserter(mOverSpread),
+                         [](Pyxo::Widget* widget) { return !IsSpread(widget); });
+        }
     }
     for (Pyxo::WidgetContainer* node = page; node->mParent; node = node->mParent) {
         if (auto* widget = dynamic_cast<Pyxo::Widget*>(node))

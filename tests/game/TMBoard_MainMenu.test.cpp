@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -388,6 +390,17 @@ TEST_F(TMBoard_MainMenuTest, TheProfileSpreadMakesSelectsAndKeepsLongAndForeignN
     EXPECT_EQ(mMenu->mList->GetCheckedItem(), 0);
     EXPECT_EQ(mCareer->GetSelectedDay(), -1);
     EXPECT_TRUE(mMenu->IsTurning());
+
+    // The main spread turns in over the profile spread and stays in front of it.
+    mGame->mUpdateInterval = 700;
+    mMenu->Update();
+    mGame->mUpdateInterval = 10;
+    ASSERT_FALSE(mMenu->IsTurning());
+    const auto place = [this](const char* name) {
+        const auto& order = mMenu->mWidgets;
+        return std::distance(order.begin(), std::find(order.begin(), order.end(), mMenu->FindChild(name)));
+    };
+    EXPECT_GT(place("main_menu_dlg"), place("select_profile"));
 }
 
 TEST_F(TMBoard_MainMenuTest, DeletingAnsweredYesLeavesTheLastProfileUndeletable)
