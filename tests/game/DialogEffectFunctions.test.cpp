@@ -28,7 +28,7 @@ public:
     HostWidget(int x, int y, int width, int height) : TMCandyWidget(nullptr)
     {
         Resize(x, y, width, height);
-        mEffect = new TMEffect();
+        mEffect = std::make_unique<TMEffect>();
         mEffect->SetParam(3, &mOffsetX);
         mEffect->SetParam(5, &mScalePointX);
         mEffect->SetParam(6, static_cast<TMCandyWidget*>(this));
