@@ -2,18 +2,19 @@
 
 #include "engine/TMParticleSystem.h"
 
+ParticleSystemTable::ParticleSystemTable() = default;
+
 ParticleSystemTable::~ParticleSystemTable()
 {
     const std::lock_guard lock(mLock);
-    for (auto& [owner, system] : mSystems)
-        delete system;
+    mSystems.clear();
 }
 
 void ParticleSystemTable::Add(const TMEffect* owner, TMParticleSystem* system)
 {
     const std::lock_guard lock(mLock);
     if (system)
-        mSystems.emplace(owner, system);
+        mSystems.emplace(owner, std::unique_ptr<TMParticleSystem>(system));
 }
 
 void ParticleSystemTable::UpdateOwner(const TMEffect* owner, float dt)
@@ -35,8 +36,6 @@ void ParticleSystemTable::RemoveOwner(const TMEffect* owner)
 {
     const std::lock_guard lock(mLock);
     const auto [first, last] = mSystems.equal_range(owner);
-    for (auto it = first; it != last; ++it)
-        delete it->second;
     mSystems.erase(first, last);
 }
 

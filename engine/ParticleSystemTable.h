@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 
 class TMEffect;
@@ -14,7 +15,7 @@ class TMParticleSystem;
 /// every operation holds the table's lock.
 class ParticleSystemTable {
 public:
-    ParticleSystemTable() = default;
+    ParticleSystemTable();
     ~ParticleSystemTable(); // deletes every system
     ParticleSystemTable(const ParticleSystemTable&) = delete;
     ParticleSystemTable& operator=(const ParticleSystemTable&) = delete;
@@ -32,5 +33,5 @@ public:
 
 private:
     mutable std::recursive_mutex mLock; // recursive: a system's update may reach the table again
-    std::multimap<const TMEffect*, TMParticleSystem*> mSystems; // owned
+    std::multimap<const TMEffect*, std::unique_ptr<TMParticleSystem>> mSystems;
 };

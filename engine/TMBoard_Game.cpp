@@ -43,16 +43,17 @@ void SetCursor(const char* name)
 
 } // namespace
 
-TMBoard_Game::TMBoard_Game(Pyxo::PyxoAppBase* app) : TMCandyWidget(nullptr), mApp(app)
+TMBoard_Game::TMBoard_Game(Pyxo::PyxoAppBase* app)
+    : TMCandyWidget(nullptr), mApp(app), mCurrentBoardView(gCurrentBoard), mZOrderView(gZOrder)
 {
     for (const char* name : kGraphNames)
         mGraphs.emplace(name, std::make_unique<PathGraph>(name));
-    gCurrentBoard = this;
+    mCurrentBoardView.Publish(this);
     // The scene covers the whole screen: the widget manager draws and sends the mouse only within a widget's bounds.
     Resize(0, 0, TMEngine::kScreenWidth, TMEngine::kScreenHeight);
     // The builder's grid waits for the first level, so a board the content loader makes stays small.
     mZOrder = std::make_unique<ZOrder>();
-    gZOrder = mZOrder.get();
+    mZOrderView.Publish(mZOrder.get());
     Raster::InitSoftwareTriangleTable();
 }
 
@@ -60,11 +61,9 @@ TMBoard_Game::~TMBoard_Game()
 {
     JoinLoadThread();
     mGraphs.clear();
-    if (gZOrder == mZOrder.get())
-        gZOrder = nullptr;
+    mZOrderView.Withdraw();
     mZOrder.reset();
-    if (gCurrentBoard == this)
-        gCurrentBoard = nullptr;
+    mCurrentBoardView.Withdraw();
     mStages.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CurrentInstance.h"
 #include "engine/DeferredImageReleases.h"
 #include "engine/EventQueue.h"
 #include "engine/TMCandyWidget.h"
@@ -190,6 +191,8 @@ private:
     std::mutex mLoadThreadLock; // the thread object: FinishLevelLoad, the destructor and the process exit join it
     std::thread mLoadThread;
     int mLoadStopperTicket = 0;
+    CurrentInstance<TMBoard_Game> mCurrentBoardView; // gCurrentBoard
+    CurrentInstance<ZOrder> mZOrderView;             // gZOrder
 };
 
 /// The one board; set by its constructor, cleared by its destructor.

@@ -185,9 +185,9 @@ void TMButton::Load(pugi::xml_node node, Pyxo::PyxoAppBase* /*app*/)
     };
     for (const auto& state : kStates) {
         if (pugi::xml_node textureNode = XmlSelectNode(node, state.query)) {
-            auto* texture = new TMTexture();
+            auto texture = std::make_unique<TMTexture>();
             texture->Load(textureNode, mWidth, mHeight);
-            AddTexture(state.id, texture);
+            AddTexture(state.id, std::move(texture));
         }
     }
 

@@ -47,10 +47,8 @@ TMCandyWidget::TMCandyWidget(TMCandyWidget* parent) : mLogicalParent(parent)
 
 TMCandyWidget::~TMCandyWidget()
 {
-    delete mEffect;
-    mEffect = nullptr;
-    for (auto& [id, texture] : mTextures)
-        delete texture;
+    // The effect goes before the children its targets name.
+    mEffect.reset();
     mTextures.clear();
     RemoveAllWidgets(true, false);
     mChildren.clear();
@@ -88,7 +86,7 @@ void TMCandyWidget::Update()
     if (mEffect) {
         EngineServices* engine = EngineServices::Get();
         if (engine && engine->GetParticleSystems())
-            engine->GetParticleSystems()->UpdateOwner(mEffect, dt);
+            engine->GetParticleSystems()->UpdateOwner(mEffect.get(), dt);
     }
     MarkDirty();
 }
@@ -198,13 +196,12 @@ void TMCandyWidget::LoadCommon(pugi::xml_node node)
 
     std::string effectName;
     if (XmlGetAttrString(node, "effect", effectName, kXmlNarrowSize) && !effectName.empty()) {
-        delete mEffect;
+        mEffect.reset();
         mEffect = CreateBoundEffect(effectName, this,
                                     {{kEffectParamWidgetOffset, &mOffsetX},
                                      {kEffectParamWidgetScalePoint, &mScalePointX},
                                      {kEffectParamWidget, this},
-                                     {kEffectParamWidgetTargets, &mEffectTargets}})
-                      .release();
+                                     {kEffectParamWidgetTargets, &mEffectTargets}});
         if (!mEffect)
             EngineContentWarning("effect \"%s\" is not in cfg\\effect.xml; the widget shows and hides at once",
                                  effectName.c_str());
@@ -295,10 +292,11 @@ void TMCandyWidget::RewindAnimations()
     }
 }
 
-void TMCandyWidget::AddTexture(int id, TMTexture* texture)
+TMTexture* TMCandyWidget::AddTexture(int id, std::unique_ptr<TMTexture> texture)
 {
-    if (texture)
-        mTextures.emplace(id, texture);
+    if (!texture)
+        return nullptr;
+    return mTextures.emplace(id, std::move(texture))->second.get();
 }
 
 TMTexture* TMCandyWidget::GetTexture(int id, int index) const
@@ -308,7 +306,7 @@ TMTexture* TMCandyWidget::GetTexture(int id, int index) const
     auto [it, end] = mTextures.equal_range(id);
     for (; it != end && index > 0; ++it, --index) {
     }
-    return it != end ? it->second : nullptr;
+    return it != end ? it->second.get() : nullptr;
 }
 
 Pyxo::Matrix3 TMCandyWidget::GetWorldMatrix()

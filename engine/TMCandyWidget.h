@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
 
     explicit TMCandyWidget(TMCandyWidget* parent);
     ~TMCandyWidget() override;
+    TMCandyWidget(const TMCandyWidget&) = delete;
+    TMCandyWidget& operator=(const TMCandyWidget&) = delete;
 
     // Pyxo::Widget
     void Update() override;
@@ -49,7 +52,7 @@ public:
     virtual void Activate();
     virtual void Deactivate();
     /// Adds the child to the container and under its name (an existing name keeps its first child). Takes
-    /// ownership.
+    /// ownership: a caller that made the child hands it over with release().
     virtual void AddChild(const std::string& name, TMCandyWidget* child);
     [[nodiscard]] virtual TMCandyWidget* FindChild(const std::string& name);
 
@@ -75,8 +78,8 @@ public:
     void SetOffset(int x, int y);
     void InvalidateLayout();
     void RewindAnimations();
-    /// Takes ownership; null is ignored.
-    void AddTexture(int id, TMTexture* texture);
+    /// Files the set under the id; null is ignored. The set, or null.
+    TMTexture* AddTexture(int id, std::unique_ptr<TMTexture> texture);
     /// The index-th texture set under exactly that id, or null.
     [[nodiscard]] TMTexture* GetTexture(int id, int index) const;
     [[nodiscard]] TMTexture* GetNormalTextureSet() const { return GetTexture(0, 0); }
@@ -87,7 +90,7 @@ public:
     Pyxo::Rect GetClippedScreenRect(const Pyxo::Rect* rect);
 
     [[nodiscard]] TMCandyWidget* GetLogicalParent() const { return mLogicalParent; }
-    [[nodiscard]] TMEffect* GetEffect() const { return mEffect; }
+    [[nodiscard]] TMEffect* GetEffect() const { return mEffect.get(); }
     [[nodiscard]] bool IsShowing() const { return mShowing; }
     [[nodiscard]] bool IsHiding() const { return mHiding; }
 
@@ -103,11 +106,11 @@ public:
     float mAlpha = 1.0f;
 
 protected:
-    TMEffect* mEffect = nullptr;   // owned
+    std::unique_ptr<TMEffect> mEffect;
     TMCandyWidget* mLogicalParent; // borrowed: the dialog that made this widget; null for a screen
     std::vector<EffectTarget> mEffectTargets;
-    std::map<std::string, TMCandyWidget*> mChildren; // owned, by name
-    std::multimap<int, TMTexture*> mTextures;        // owned, by texture id
+    std::map<std::string, TMCandyWidget*> mChildren; // by name; owned through the container, which deletes them
+    std::multimap<int, std::unique_ptr<TMTexture>> mTextures; // by texture id
     bool mHiding = false;
     bool mShowing = false;
     Pyxo::Matrix3 mWorldMatrix{true};

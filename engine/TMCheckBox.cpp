@@ -21,10 +21,9 @@ void TMCheckBox::Load(pugi::xml_node node, Pyxo::PyxoAppBase* /*app*/)
         const pugi::xml_node textureNode = XmlSelectNode(node, entry.query);
         if (!textureNode)
             continue;
-        auto* texture = new TMTexture();
+        auto texture = std::make_unique<TMTexture>();
         texture->Load(textureNode, mWidth, mHeight);
-        AddTexture(0, texture);
-        mSlots[entry.slot] = texture;
+        mSlots[entry.slot] = AddTexture(0, std::move(texture));
     }
 }
 

@@ -102,9 +102,9 @@ void TMDialog::Load(pugi::xml_node node)
     LoadCommon(node);
 
     if (pugi::xml_node textureNode = XmlSelectNode(node, "texture[@id='normal']")) {
-        auto* texture = new TMTexture();
+        auto texture = std::make_unique<TMTexture>();
         texture->Load(textureNode, mWidth, mHeight);
-        AddTexture(0, texture);
+        AddTexture(0, std::move(texture));
     }
 
     XmlGetAttrBool(node, "modal", mModal);

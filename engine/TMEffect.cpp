@@ -51,8 +51,6 @@ TMEffect::~TMEffect()
     EngineServices* engine = EngineServices::Get();
     if (engine && engine->GetParticleSystems())
         engine->GetParticleSystems()->RemoveOwner(this);
-    for (auto& [id, timer] : mTimers)
-        delete timer;
 }
 
 void TMEffect::Load(pugi::xml_node effect)
@@ -60,10 +58,10 @@ void TMEffect::Load(pugi::xml_node effect)
     std::map<std::string, TMTimer*, std::less<>> byName;
     int32_t id = 0;
     for (pugi::xml_node node : effect.child("timers").children("timer")) {
-        auto* timer = new TMTimer(this);
+        auto timer = std::make_unique<TMTimer>(this);
         timer->Load(node);
-        mTimers[id++] = timer;
-        byName.emplace(timer->GetName(), timer);
+        byName.emplace(timer->GetName(), timer.get());
+        mTimers[id++] = std::move(timer);
     }
     for (pugi::xml_node node : effect.child("messages").children("message")) {
         std::string name;
@@ -153,14 +151,14 @@ void TMEffect::Update(float dt)
 TMTimer* TMEffect::GetTimer(int32_t id) const
 {
     const auto found = mTimers.find(id);
-    return found != mTimers.end() ? found->second : nullptr;
+    return found != mTimers.end() ? found->second.get() : nullptr;
 }
 
 bool TMEffect::AddTimer(int32_t id)
 {
     if (mTimers.count(id))
         return false;
-    mTimers[id] = new TMTimer(this);
+    mTimers[id] = std::make_unique<TMTimer>(this);
     return true;
 }
 

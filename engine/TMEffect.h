@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -68,7 +69,7 @@ public:
     };
 
     TMEffect();
-    virtual ~TMEffect(); // deletes the timers
+    virtual ~TMEffect();
     TMEffect(const TMEffect&) = delete;
     TMEffect& operator=(const TMEffect&) = delete;
 
@@ -114,7 +115,7 @@ public:
 
 protected:
     bool mEnabled = true;
-    std::map<int32_t, TMTimer*> mTimers;                               // owned
+    std::map<int32_t, std::unique_ptr<TMTimer>> mTimers;
     std::map<int32_t, void*> mParams;                                  // borrowed slots, set by the host
     TMIEffect* mTarget = nullptr;                                      // borrowed: the host
     std::multimap<std::string, MessageCommand, std::less<>> mMessages; // in library order per name

@@ -52,6 +52,7 @@ struct ConfigRoot {
 } // namespace
 
 TMEngine::TMEngine(const std::filesystem::path& workingFolder)
+    : mEngineView(gEngine), mSoundDeviceView(gSoundDevice), mLockOverlayView(gLockOverlay)
 {
     // Every data file is named relative to the program's folder, whatever folder it was started from.
     std::error_code error;
@@ -73,10 +74,11 @@ TMEngine::TMEngine(const std::filesystem::path& workingFolder)
     mRegKey = "Ostrel Games\\Nimbar1";
     mWidth = kScreenWidth;
     mHeight = kScreenHeight;
-    gEngine = this;
+    mEngineView.Publish(this);
 
     mCursorTable = std::make_unique<CursorTable>();
-    gSoundDevice = new TMSoundDevice();
+    mSoundDevice = std::make_unique<TMSoundDevice>();
+    mSoundDeviceView.Publish(mSoundDevice.get());
     mSoundRegistry = std::make_unique<TMSoundManager>();
     mMusicPlayer = std::make_unique<TMMusicPlayer>();
     mTextureTable = std::make_unique<TextureTable>(this);
@@ -86,9 +88,10 @@ TMEngine::TMEngine(const std::filesystem::path& workingFolder)
     mParticleSystems = std::make_unique<ParticleSystemTable>();
 
     // Hidden until LockWidgets: an engine widget starts invisible.
-    gLockOverlay = new TMDialog(nullptr, this);
-    gLockOverlay->Resize(0, 0, kScreenWidth, kScreenHeight);
-    mWidgetManager->AddWidget(gLockOverlay);
+    auto overlay = std::make_unique<TMDialog>(nullptr, this);
+    mLockOverlayView.Publish(overlay.get());
+    overlay->Resize(0, 0, kScreenWidth, kScreenHeight);
+    mWidgetManager->AddWidget(overlay.release());
 }
 
 TMEngine::~TMEngine()
@@ -101,23 +104,23 @@ TMEngine::~TMEngine()
     for (auto& [id, dialog] : mDialogMap)
         mWidgetManager->RemoveWidget(dialog.get());
     mWidgetManager->RemoveAllWidgets(true, false);
-    gLockOverlay = nullptr;
+    mLockOverlayView.Withdraw();
 
     mCursorTable.reset();
     mTextVars.reset();
     mLocTable.reset();
     mSoundRegistry.reset();
     mMusicPlayer.reset();
-    delete gSoundDevice;
-    gSoundDevice = nullptr;
+    // After the sounds and the music that play on it.
+    mSoundDeviceView.Withdraw();
+    mSoundDevice.reset();
     mParticleSystems.reset();
     mTextureTable.reset();
     mFontTable.reset();
     FreeEffectLibrary();
     // Last: everything above may still read through it.
     mPakInterface.reset();
-    if (gEngine == this)
-        gEngine = nullptr;
+    mEngineView.Withdraw();
 }
 
 void TMEngine::Init()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CurrentInstance.h"
 #include "engine/EngineServices.h"
 #include "platform/files/FileSystem.h"
 #include "shell/PyxoAppBase.h"
@@ -15,6 +16,7 @@ class TMDialog;
 class TMFont;
 class TMLocTable;
 class TMMusicPlayer;
+class TMSoundDevice;
 class TMSoundManager;
 class TextureTable;
 class TextVars;
@@ -32,6 +34,8 @@ public:
     /// the tables and the hidden overlay, and becomes the engine.
     explicit TMEngine(const std::filesystem::path& workingFolder = Platform::ExecutableFolder());
     ~TMEngine() override;
+    TMEngine(const TMEngine&) = delete;
+    TMEngine& operator=(const TMEngine&) = delete;
 
     // Pyxo::PyxoAppBase
     /// The shell's start-up, the resource manifest and its group "Init" (a failure ends the program with status
@@ -76,10 +80,16 @@ protected:
     std::unique_ptr<CursorTable> mCursorTable;
     std::unique_ptr<PakInterface> mPakInterface;
     std::unique_ptr<ParticleSystemTable> mParticleSystems;
+    std::unique_ptr<TMSoundDevice> mSoundDevice; // gSoundDevice is a view of it; outlives the sounds and the music
     std::unique_ptr<TMSoundManager> mSoundRegistry;
     std::unique_ptr<TMMusicPlayer> mMusicPlayer;
     std::unique_ptr<TextureTable> mTextureTable;
     std::unique_ptr<TMFont> mFontTable;
     std::unique_ptr<TMLocTable> mLocTable;
     std::unique_ptr<TextVars> mTextVars;
+
+private:
+    CurrentInstance<TMEngine> mEngineView; // GetEngine
+    CurrentInstance<TMSoundDevice> mSoundDeviceView;
+    CurrentInstance<TMDialog> mLockOverlayView;
 };

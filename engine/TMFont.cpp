@@ -41,11 +41,9 @@ std::unique_ptr<Pyxo::Font> MakeImageFont(Pyxo::PyxoAppBase* app, pugi::xml_node
 
 } // namespace
 
-TMFont::~TMFont()
-{
-    for (auto& [name, font] : mFonts)
-        delete font;
-}
+TMFont::TMFont(Pyxo::PyxoAppBase* app) : mApp(app) {}
+
+TMFont::~TMFont() = default;
 
 void TMFont::Load(pugi::xml_node root)
 {
@@ -65,14 +63,13 @@ void TMFont::Load(pugi::xml_node root)
             continue;
 
         const std::lock_guard guard(mLock);
-        Pyxo::Font*& slot = mFonts[name];
+        std::unique_ptr<Pyxo::Font>& slot = mFonts[name];
         if (slot && mLookedUp) {
             // A caller may hold the first font: it stays, and the later definition is dropped.
             EngineContentWarning("font \"%s\" defined again after fonts were looked up; the first stays", name.c_str());
             continue;
         }
-        delete slot;
-        slot = font.release();
+        slot = std::move(font);
     }
 }
 
@@ -81,5 +78,5 @@ Pyxo::Font* TMFont::Find(const std::string& name)
     const std::lock_guard guard(mLock);
     mLookedUp = true;
     const auto found = mFonts.find(name);
-    return found != mFonts.end() ? found->second : nullptr;
+    return found != mFonts.end() ? found->second.get() : nullptr;
 }

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -15,8 +16,8 @@ class PyxoAppBase;
 /// engine, which reaches it through EngineServices::GetFont. Loaded on the resource-loading thread; looked up from any.
 class TMFont {
 public:
-    explicit TMFont(Pyxo::PyxoAppBase* app) : mApp(app) {}
-    virtual ~TMFont(); // deletes every font
+    explicit TMFont(Pyxo::PyxoAppBase* app);
+    virtual ~TMFont();
     TMFont(const TMFont&) = delete;
     TMFont& operator=(const TMFont&) = delete;
 
@@ -31,8 +32,8 @@ public:
     [[nodiscard]] Pyxo::Font* Find(const std::string& name);
 
 private:
-    std::mutex mLock;                          // guards mFonts: loading and lookups run on different threads
-    std::map<std::string, Pyxo::Font*> mFonts; // owned
-    bool mLookedUp = false;                    // a font has been handed out; guarded by mLock
-    Pyxo::PyxoAppBase* mApp;                   // borrowed: the application the fonts draw for
+    std::mutex mLock; // guards mFonts: loading and lookups run on different threads
+    std::map<std::string, std::unique_ptr<Pyxo::Font>> mFonts;
+    bool mLookedUp = false;  // a font has been handed out; guarded by mLock
+    Pyxo::PyxoAppBase* mApp; // borrowed: the application the fonts draw for
 };

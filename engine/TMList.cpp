@@ -41,9 +41,10 @@ void TMList::Load(pugi::xml_node node, Pyxo::PyxoAppBase* app)
     mRowWidth = mLayoutRect.mWidth - mLeft;
 
     if (const pugi::xml_node scrollNode = XmlSelectNode(node, "element[@name='scroll']")) {
-        auto* scrollBar = new TMScrollBar(this);
+        auto made = std::make_unique<TMScrollBar>(this);
+        TMScrollBar* scrollBar = made.get();
         scrollBar->Load(scrollNode, app);
-        AddChild("scroll", scrollBar);
+        AddChild("scroll", made.release());
         mScrollBar = scrollBar;
         const int listWidth = mLayoutRect.mWidth;
         const int listHeight = mLayoutRect.mHeight;
@@ -91,9 +92,9 @@ void TMList::Load(pugi::xml_node node, Pyxo::PyxoAppBase* app)
     static constexpr State kStates[] = {{"texture[@id='normal']", 0}, {"texture[@id='disabled']", 1}};
     for (const State& state : kStates) {
         if (const pugi::xml_node textureNode = XmlSelectNode(node, state.query)) {
-            auto* texture = new TMTexture();
+            auto texture = std::make_unique<TMTexture>();
             texture->Load(textureNode, mWidth, mHeight);
-            AddTexture(state.id, texture);
+            AddTexture(state.id, std::move(texture));
         }
     }
 

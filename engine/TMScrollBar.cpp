@@ -23,10 +23,11 @@ TMButton* TMScrollBar::LoadButton(pugi::xml_node node, const char* name, intptr_
     const pugi::xml_node buttonNode = XmlSelectNode(node, "element[@name=$name]", {{"name", name}});
     if (!buttonNode)
         return nullptr;
-    auto* button = new TMButton(this, id, this);
+    auto button = std::make_unique<TMButton>(this, id, this);
     button->Load(buttonNode, app);
-    AddChild(name, button);
-    return button;
+    TMButton* view = button.get();
+    AddChild(name, button.release());
+    return view;
 }
 
 void TMScrollBar::Update()

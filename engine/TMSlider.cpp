@@ -14,20 +14,20 @@ void TMSlider::Load(pugi::xml_node node, Pyxo::PyxoAppBase* app)
     mDeadZoneLeft = XmlReadInt(node, "mz_dz1");
     mDeadZoneRight = XmlReadInt(node, "mz_dz2");
     if (const pugi::xml_node backNode = XmlSelectNode(node, "element[@name='back']")) {
-        auto* back = new TMText(this, app);
+        auto back = std::make_unique<TMText>(this, app);
         back->Load(backNode, app);
-        AddChild("back", back);
+        AddChild("back", back.release());
     }
     if (const pugi::xml_node barNode = XmlSelectNode(node, "element[@name='bar']")) {
-        auto* bar = new TMBar(this);
+        auto bar = std::make_unique<TMBar>(this);
         bar->Load(barNode, app);
-        AddChild("bar", bar);
+        AddChild("bar", bar.release());
     }
     if (const pugi::xml_node thumbNode = XmlSelectNode(node, "element[@name='thumb']")) {
-        auto* thumb = new TMText(this, app);
+        auto thumb = std::make_unique<TMText>(this, app);
         thumb->Load(thumbNode, app);
         mMargin = thumb->mLayoutRect.mX;
-        AddChild("thumb", thumb);
+        AddChild("thumb", thumb.release());
     }
 }
 

@@ -8,8 +8,8 @@ class SoundLibrary;
 
 /// The game's sound device: the sound library started once for the process (counted starts), paused while the
 /// application has no focus. While it is not available every sound operation does nothing and the game runs
-/// silent. The engine creates the one device (gSoundDevice) and deletes it at the end, which shuts the library
-/// down when it still runs.
+/// silent. The engine owns the one device and publishes it as gSoundDevice; deleting it shuts the library down
+/// when it still runs.
 class TMSoundDevice {
 public:
     TMSoundDevice() = default;

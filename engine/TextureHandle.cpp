@@ -32,7 +32,7 @@ void TextureHandle::Acquire()
     const std::lock_guard guard(mRecord->lock);
     // A failed decode leaves the image null, so the next acquisition from 0 tries again.
     if (mRecord->referenceCount++ == 0 && mRecord->app)
-        mRecord->image = mRecord->app->GetImage(mRecord->path, true).release();
+        mRecord->image = mRecord->app->GetImage(mRecord->path, true);
 }
 
 void TextureHandle::Release()
@@ -43,10 +43,8 @@ void TextureHandle::Release()
     if (!mRecord)
         return;
     const std::lock_guard guard(mRecord->lock);
-    if (mRecord->referenceCount > 0 && --mRecord->referenceCount == 0) {
-        delete mRecord->image;
-        mRecord->image = nullptr;
-    }
+    if (mRecord->referenceCount > 0 && --mRecord->referenceCount == 0)
+        mRecord->image.reset();
 }
 
 Pyxo::Image* TextureHandle::GetImage()
@@ -55,7 +53,7 @@ Pyxo::Image* TextureHandle::GetImage()
     if (!mRecord)
         return nullptr;
     const std::lock_guard guard(mRecord->lock);
-    return mRecord->image;
+    return mRecord->image.get();
 }
 
 void TextureHandle::Reset()

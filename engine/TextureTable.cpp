@@ -14,13 +14,7 @@ constexpr size_t kPathSize = 260;
 
 TextureTable::TextureTable(Pyxo::PyxoAppBase* app) : mApp(app) {}
 
-TextureTable::~TextureTable()
-{
-    for (auto& [id, record] : mRecords) {
-        delete record.image;
-        record.image = nullptr;
-    }
-}
+TextureTable::~TextureTable() = default;
 
 void TextureTable::Load(pugi::xml_node root)
 {

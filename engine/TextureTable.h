@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -17,11 +18,11 @@ class PyxoAppBase;
 /// acquires while the main thread acquires and releases, so the count and the image change only under the lock:
 /// an image is never loaded twice, nor deleted while another thread loads it.
 struct TextureRecord {
-    std::string path;                 // as the "file" attribute gives it
-    Pyxo::PyxoAppBase* app = nullptr; // borrowed: loads the image
-    Pyxo::Image* image = nullptr;     // owned; null while not loaded or when the file did not decode
-    uint32_t referenceCount = 0;      // acquired handles
-    std::mutex lock;                  // guards image and referenceCount
+    std::string path;                   // as the "file" attribute gives it
+    Pyxo::PyxoAppBase* app = nullptr;   // borrowed: loads the image
+    std::unique_ptr<Pyxo::Image> image; // null while not loaded or when the file did not decode
+    uint32_t referenceCount = 0;        // acquired handles
+    std::mutex lock;                    // guards image and referenceCount
 };
 
 /// Every texture of cfg\ui.xml by id: an image is loaded on its first acquisition and deleted at its last release,

@@ -10,6 +10,7 @@
 #include "shell/WidgetManager.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -135,19 +136,23 @@ int32_t RunConfirmBox(ConfirmBox* box, const std::string& key)
 
 void CreateConfirmDialogs(Pyxo::PyxoAppBase* app, pugi::xml_node root)
 {
-    gQuestionBox = new TMBoard_Confirm2(app, root);
-    gNoticeBox = new TMBoard_Confirm1(app, root);
-    gBlocker = new ConfirmBlocker(app);
+    auto question = std::make_unique<TMBoard_Confirm2>(app, root);
+    gQuestionBox = question.get();
+    auto notice = std::make_unique<TMBoard_Confirm1>(app, root);
+    gNoticeBox = notice.get();
+    auto blocker = std::make_unique<ConfirmBlocker>(app);
+    gBlocker = blocker.get();
     Pyxo::WidgetManager* manager = app ? app->mWidgetManager.get() : nullptr;
     if (!manager) {
         // Nothing would own them; each clears its pointer.
-        delete gQuestionBox;
-        delete gNoticeBox;
-        delete gBlocker;
+        question.reset();
+        notice.reset();
+        blocker.reset();
         return;
     }
-    for (Pyxo::Widget* widget : std::initializer_list<Pyxo::Widget*>{gQuestionBox, gNoticeBox, gBlocker})
-        manager->AddWidget(widget);
+    manager->AddWidget(question.release());
+    manager->AddWidget(notice.release());
+    manager->AddWidget(blocker.release());
 }
 
 int32_t ShowConfirmDialog2(const std::string& key)

@@ -60,26 +60,32 @@ bool StartsWith(const std::string& text, const char* prefix)
 
 // ---- Construction ------------------------------------------------------------------------------------------------
 
-TMBoard_Game3::TMBoard_Game3(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TMBoard_Game(app)
+TMBoard_Game3::TMBoard_Game3(Pyxo::PyxoAppBase* app, pugi::xml_node root)
+    : TMBoard_Game(app), mGameBoardView(gGameBoard)
 {
-    gGameBoard = this;
-    mHud = new TBoard_Hud(this, app, root);
-    mEscapeMenu = new TMBoard_EscapeMenu(app, root);
-    mUpgradeScreen = new TMBoard_Upgrade(app, root);
-    mMiniGame = new TMMiniGame(this, app, root);
-    mBriefing = new TMBoard_Briefing(app, root);
+    mGameBoardView.Publish(this);
+    auto hud = std::make_unique<TBoard_Hud>(this, app, root);
+    mHud = hud.get();
+    auto escapeMenu = std::make_unique<TMBoard_EscapeMenu>(app, root);
+    mEscapeMenu = escapeMenu.get();
+    auto upgradeScreen = std::make_unique<TMBoard_Upgrade>(app, root);
+    mUpgradeScreen = upgradeScreen.get();
+    auto miniGame = std::make_unique<TMMiniGame>(this, app, root);
+    mMiniGame = miniGame.get();
+    auto briefing = std::make_unique<TMBoard_Briefing>(app, root);
+    mBriefing = briefing.get();
 
-    AddChild("hud", mHud);
-    mHud->AddChild("minigame", mMiniGame);
+    AddChild("hud", hud.release());
+    mHud->AddChild("minigame", miniGame.release());
     if (app && app->mWidgetManager) {
-        app->mWidgetManager->AddWidget(mEscapeMenu);
+        app->mWidgetManager->AddWidget(escapeMenu.release());
     } else {
         EngineLog("game board: no widget manager; the escape menu is not made");
-        delete mEscapeMenu;
+        escapeMenu.reset();
         mEscapeMenu = nullptr;
     }
-    AddChild("upgrade", mUpgradeScreen);
-    AddChild("briefingdlg", mBriefing);
+    AddChild("upgrade", upgradeScreen.release());
+    AddChild("briefingdlg", briefing.release());
     mTutorial = std::make_unique<TutorialScript>(mHud);
 }
 
@@ -87,8 +93,7 @@ TMBoard_Game3::~TMBoard_Game3()
 {
     // The loading thread calls this board's hooks: it is joined and the level let go of while they still exist.
     ReleaseLevel();
-    if (gGameBoard == this)
-        gGameBoard = nullptr;
+    mGameBoardView.Withdraw();
     mTutorial.reset();
 }
 

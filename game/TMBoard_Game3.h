@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CurrentInstance.h"
 #include "engine/TMBoard_Game.h"
 #include "engine/TMCountdown.h"
 #include "game/TMBonus.h"
@@ -224,11 +225,11 @@ private:
     TMCountdown mIceCountdown;
     TMCountdown mSpeedCountdown;
     int mLives = kSurvivalLives;
-    TMBoard_EscapeMenu* mEscapeMenu = nullptr; // owned by the widget manager
-    TBoard_Hud* mHud = nullptr;                // owned by this board (child "hud")
-    TMBoard_Upgrade* mUpgradeScreen = nullptr; // owned by this board (child "upgrade")
-    TMMiniGame* mMiniGame = nullptr;           // owned by the HUD (child "minigame")
-    TMBoard_Briefing* mBriefing = nullptr;     // owned by this board (child "briefingdlg")
+    TMBoard_EscapeMenu* mEscapeMenu = nullptr; // borrowed: handed over to the widget manager
+    TBoard_Hud* mHud = nullptr;                // borrowed: this board's child "hud"
+    TMBoard_Upgrade* mUpgradeScreen = nullptr; // borrowed: this board's child "upgrade"
+    TMMiniGame* mMiniGame = nullptr;           // borrowed: the HUD's child "minigame"
+    TMBoard_Briefing* mBriefing = nullptr;     // borrowed: this board's child "briefingdlg"
     std::vector<UpgradeStage> mUpgradeStages;  // file order
     size_t mUpgradeStageCursor = 0;
     std::list<int> mPendingUpgrades; // oldest first
@@ -246,6 +247,7 @@ private:
     std::set<std::string> mDroppedEventLogs; // reasons logged in this level
     int mLastResult = -1;
     int mLastPlace = -1;
+    CurrentInstance<TMBoard_Game3> mGameBoardView; // gGameBoard
 };
 
 /// The game board; set by its constructor, cleared by its destructor.

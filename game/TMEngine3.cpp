@@ -29,7 +29,22 @@
 #include "game/TMWorker.h"
 #include "shell/WidgetManager.h"
 
+#include <memory>
+
 TMEngine3* gApp = nullptr;
+
+namespace {
+
+/// A new board, with a view of it in the member.
+template <typename Board>
+std::unique_ptr<Board> MakeBoard(Board*& view, Pyxo::PyxoAppBase* app, pugi::xml_node root)
+{
+    auto board = std::make_unique<Board>(app, root);
+    view = board.get();
+    return board;
+}
+
+} // namespace
 
 ProfileRecord* CurrentProfile()
 {
@@ -109,24 +124,25 @@ void TMEngine3::LoadContent()
         EngineContentWarning("cfg\\ui.xml: %s; the screens stay empty", why.c_str());
 
     CreateConfirmDialogs(this, root);
-    mGameBoard = new TMBoard_Game3(this, root);
+    auto game = MakeBoard(mGameBoard, this, root);
     mGameBoard->LoadConfig();
-    mLoadScreenBoard = new TMBoard_LoadScreen(this, root);
-    mMenuBoard = new TMBoard_Menu(this, root);
-    mMainMenuBoard = new TMBoard_MainMenu(this, root);
-    mOptionsBoard = new TMBoard_Options(this, root);
-    mHelpBoard = new TMBoard_Help(this, root);
-    mHiScoresBoard = new TMBoard_HiScores(this, root);
-    mCareerBoard = new TMBoard_Career(this, root);
-    mSurvivalBoard = new TMBoard_Survival(this, root);
-    mSplashBoard = new TMBoard_Splash(this, root);
+    auto loadScreen = MakeBoard(mLoadScreenBoard, this, root);
+    auto menu = MakeBoard(mMenuBoard, this, root);
+    auto mainMenu = MakeBoard(mMainMenuBoard, this, root);
+    auto options = MakeBoard(mOptionsBoard, this, root);
+    auto help = MakeBoard(mHelpBoard, this, root);
+    auto hiScores = MakeBoard(mHiScoresBoard, this, root);
+    auto career = MakeBoard(mCareerBoard, this, root);
+    auto survival = MakeBoard(mSurvivalBoard, this, root);
+    auto splash = MakeBoard(mSplashBoard, this, root);
 
     // Off the main thread the tree queues these and the main thread adds them at its next update, in this order:
     // the later a board is added, the higher it stands.
-    for (Pyxo::Widget* board :
-         std::initializer_list<Pyxo::Widget*>{mMenuBoard, mLoadScreenBoard, mMainMenuBoard, mOptionsBoard, mHelpBoard,
-                                              mHiScoresBoard, mCareerBoard, mSurvivalBoard, mGameBoard, mSplashBoard})
-        mWidgetManager->AddWidget(board);
+    std::unique_ptr<Pyxo::Widget> boards[] = {
+        std::move(menu),     std::move(loadScreen), std::move(mainMenu), std::move(options), std::move(help),
+        std::move(hiScores), std::move(career),     std::move(survival), std::move(game),    std::move(splash)};
+    for (std::unique_ptr<Pyxo::Widget>& board : boards)
+        mWidgetManager->AddWidget(board.release());
 }
 
 void TMEngine3::OnLoadingFinished()

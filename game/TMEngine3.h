@@ -38,7 +38,7 @@ public:
 
     [[nodiscard]] TMPref& GetPref() { return mPref; }
 
-    // The boards: null until the content loading made them; owned by the widget manager.
+    // The boards: null until the content loading made them; borrowed, handed over to the widget manager.
     TMBoard_Game3* mGameBoard = nullptr;
     TMBoard_Menu* mMenuBoard = nullptr;
     TMBoard_MainMenu* mMainMenuBoard = nullptr;

@@ -47,9 +47,9 @@ protected:
     }
 
     /// A set of one frame; an empty set names no texture.
-    TMTexture* Set(bool empty = false, bool additive = false)
+    std::unique_ptr<TMTexture> Set(bool empty = false, bool additive = false)
     {
-        auto* set = new TMTexture();
+        auto set = std::make_unique<TMTexture>();
         set->SetFrame(mEngine->GetTextureTable()->Find(empty ? "none" : "red"));
         set->mAdditive = additive;
         return set;
@@ -125,9 +125,8 @@ TEST_F(TMButtonTest, LeavingTheOverStateRewindsTheOverSet)
 {
     auto button = MakeButton();
     button->AddTexture(TMButton::kNormal, Set());
-    TMTexture* over = Set();
+    TMTexture* over = button->AddTexture(TMButton::kOver, Set());
     over->mCurrentFrame = 2;
-    button->AddTexture(TMButton::kOver, over);
     button->Update();
     EXPECT_EQ(over->mCurrentFrame, 0);
 }

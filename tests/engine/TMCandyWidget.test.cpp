@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,9 +112,9 @@ protected:
     }
 
     /// A frame set of one texture, not acquired.
-    TMTexture* Texture(const char* id, int size = 8)
+    std::unique_ptr<TMTexture> Texture(const char* id, int size = 8)
     {
-        auto* texture = new TMTexture();
+        auto texture = std::make_unique<TMTexture>();
         texture->SetFrame(mEngine->GetTextureTable()->Find(id));
         texture->SetRect(0, 0, size, size);
         return texture;
@@ -203,10 +204,8 @@ TEST_F(TMCandyWidgetTest, TexturesAreHeldWhileTheWidgetAndItsAncestorsAreVisible
     TMCandyWidget parent(nullptr);
     auto* child = new TMCandyWidget(&parent);
     parent.AddChild("child", child);
-    TMTexture* parentSet = Texture("red");
-    TMTexture* childSet = Texture("blue");
-    parent.AddTexture(0, parentSet);
-    child->AddTexture(0, childSet);
+    TMTexture* parentSet = parent.AddTexture(0, Texture("red"));
+    TMTexture* childSet = child->AddTexture(0, Texture("blue"));
 
     child->Show();
     EXPECT_TRUE(child->mVisible);
@@ -265,12 +264,9 @@ TEST_F(TMCandyWidgetTest, ShowAndHideGoThroughTheEffectWhenItHasTheMessage)
 TEST_F(TMCandyWidgetTest, TextureSetsByIdAndIndex)
 {
     TMCandyWidget widget(nullptr);
-    TMTexture* normal = Texture("red");
-    TMTexture* second = Texture("red");
-    TMTexture* three = Texture("blue");
-    widget.AddTexture(0, normal);
-    widget.AddTexture(3, three);
-    widget.AddTexture(0, second);
+    TMTexture* normal = widget.AddTexture(0, Texture("red"));
+    TMTexture* three = widget.AddTexture(3, Texture("blue"));
+    TMTexture* second = widget.AddTexture(0, Texture("red"));
     widget.AddTexture(1, nullptr);
     EXPECT_EQ(widget.GetNormalTextureSet(), normal);
     EXPECT_EQ(widget.GetTexture(0, 1), second);

@@ -28,7 +28,7 @@ public:
     HostWidget(int x, int y, int width, int height) : TMCandyWidget(nullptr)
     {
         Resize(x, y, width, height);
-        mEffect = new TMEffect();
+        mEffect = std::make_unique<TMEffect>();
         mEffect->Bind(kEffectParamWidgetOffset, &mOffsetX);
         mEffect->Bind(kEffectParamWidgetScalePoint, &mScalePointX);
         mEffect->Bind(kEffectParamWidget, this);
