@@ -6,7 +6,11 @@
 #include "graphics/Matrix3.h"
 #include "platform/directdraw/DirectDrawSurface.h"
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 namespace Pyxo {
 namespace {
@@ -106,6 +110,31 @@ void BlitEach(const Target& t, const BlitArea& a, const Source& source, Op op)
     }
 }
 
+/// The blit's rows through a blit kernel: source pixels i0 .. i1 - 1 of each row onto their columns, a mirrored
+/// blit through a reversed column map.
+template <typename Source>
+void KernelBlit(const Target& t, const BlitArea& a, bool mirror, const Source& source, Raster::BlitRule rule,
+                const Raster::SpanContext& context)
+{
+    const Raster::BlitKernel kernel = Raster::ActiveSpanKernels().blits[size_t(rule)];
+    const int width = a.i1 - a.i0;
+    const int left = mirror ? a.ColumnOf(a.i1 - 1, true) : a.ColumnOf(a.i0, false);
+    NativeRows rows(source, a.srcPitch);
+    if (!mirror && std::is_same_v<Source, PixelsAt>) {
+        kernel(KernelRow(t, a.y + a.j0, left), t.pitch / 4, a.j1 - a.j0, width,
+               rows.Row(a.srcY + a.j0, a.srcX + a.i0, width), a.srcPitch, nullptr, context);
+        return;
+    }
+    std::vector<int32_t> columns;
+    if (mirror) {
+        columns.resize(size_t(width));
+        std::iota(columns.rbegin(), columns.rend(), 0);
+    }
+    for (int j = a.j0; j < a.j1; ++j)
+        kernel(KernelRow(t, a.y + j, left), 0, 1, width, rows.Row(a.srcY + j, a.srcX + a.i0, width), 0,
+               mirror ? columns.data() : nullptr, context);
+}
+
 // Normal blit through the alpha path (run-length alpha data over the native pixels); also the mirrored form.
 void AlphaPathBlt(DDImage& dest, MemoryImage& source, int x, int y, const Rect& srcRect, const Color& color,
                   bool mirror)
@@ -120,6 +149,11 @@ void AlphaPathBlt(DDImage& dest, MemoryImage& source, int x, int y, const Rect& 
     const Rgb k = ScalesOf(color);
     const uint32_t colorAlpha = uint32_t(Clamp255(color.mAlpha));
     WithNative(source, dest.mDDInterface, [&](const auto& native) {
+        if (Raster::SpanContext context; NativeKernelContext(t, k, colorAlpha, context)) {
+            KernelBlit(t, *area, mirror, native,
+                       white ? Raster::BlitRule::NativeOver : Raster::BlitRule::NativeOverTinted, context);
+            return;
+        }
         const uint8_t* runs = source.GetRLAlphaData();
         if (!runs)
             return;
@@ -160,7 +194,9 @@ void AdditivePathBlt(DDImage& dest, MemoryImage& source, int x, int y, const Rec
         source.CommitBits();
         if (!dest.LockSurface())
             return;
-        if (const uint8_t* runs = source.GetRLAdditiveData(dest.mDDInterface)) {
+        if (Raster::SpanContext context; NativeKernelContext(t, white ? Rgb{{256, 256, 256}} : k, 255, context))
+            KernelBlit(t, *area, mirror, native, Raster::BlitRule::NativeAdd, context);
+        else if (const uint8_t* runs = source.GetRLAdditiveData(dest.mDDInterface)) {
             auto decide = [](uint32_t n) { return (n & 0xFFFFFF) == 0 ? RunKind::Skip : RunKind::Blend; };
             auto add = [&](uint32_t d, uint32_t n) { return AddNative(t, d, n, k, white); };
             ForPixelSize(t,
@@ -180,15 +216,19 @@ void DDImage::NormalBlt(Image* image, int x, int y, const Rect& srcRect, const C
     auto* source = dynamic_cast<MemoryImage*>(image);
     if (!source)
         return;
-    auto* surfaceSource = dynamic_cast<DDImage*>(image);
-    const bool sourceHasSurface = surfaceSource && surfaceSource->mSurface;
     const bool white = IsWhite(color);
+    // The cast only where a surface's own way could follow (a volatile source, or an opaque one drawn white): it
+    // compares type names for other images.
+    DDImage* surfaceSource = source->mIsVolatile ? dynamic_cast<DDImage*>(image) : nullptr;
+    const bool volatileBits = source->mIsVolatile && !(surfaceSource && surfaceSource->mSurface);
+    if (!volatileBits)
+        source->CommitBits();
+    if (!source->mIsVolatile && !source->mHasAlpha && white)
+        surfaceSource = dynamic_cast<DDImage*>(image);
+    const bool sourceHasSurface = surfaceSource && surfaceSource->mSurface;
 
     // Copies between two surfaces are DirectDraw's own; every other blit is the rasterizer's quad, the 3-D path's
     // pixels.
-    const bool volatileBits = source->mIsVolatile && !sourceHasSurface;
-    if (!volatileBits)
-        source->CommitBits();
     const bool directDrawCopy = !volatileBits && !source->mHasAlpha && white && sourceHasSurface &&
                                 !(surfaceSource->mVideoMemory && !mVideoMemory);
     if (!directDrawCopy && !mNoLock &&
@@ -282,6 +322,18 @@ void DDImage::NormalBlt(Image* image, int x, int y, const Rect& srcRect, const C
         if (area) {
             const bool keyed = source->mHasTrans;
             WithNative(*source, mDDInterface, [&](const auto& native) {
+                if (Raster::SpanContext context; NativeKernelContext(t, Rgb{}, 255, context)) {
+                    if (keyed) {
+                        KernelBlit(t, *area, false, native, Raster::BlitRule::NativeKeyed, context);
+                        return;
+                    }
+                    NativeRows rows(native, area->srcPitch);
+                    const int width = area->i1 - area->i0;
+                    for (int j = area->j0; j < area->j1; ++j)
+                        std::copy_n(rows.Row(area->srcY + j, area->srcX + area->i0, width), width,
+                                    KernelRow(t, area->y + j, area->x + area->i0));
+                    return;
+                }
                 ForPixelSize(t, [&]<typename Pixel>() {
                     const uint32_t keep = Pixel::kBytes == 2 ? 0xFFFF : 0xFFFFFFFF;
                     BlitEach<Pixel>(t, *area, native,

@@ -54,4 +54,26 @@ bool TargetOf(const DDImage& image, Target& target)
     return true;
 }
 
+bool NativeKernelContext(const Target& t, const Rgb& k, uint32_t alpha, Raster::SpanContext& context)
+{
+    if (std::endian::native != std::endian::little || t.bytes != 4 || t.pitch % 4 != 0)
+        return false;
+    uint32_t factors[3] = {0, 0, 0}; // of bytes 2, 1, 0
+    unsigned seen = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Channel& c = t.rgb[i];
+        if (c.bits != 8 || (c.shift != 0 && c.shift != 8 && c.shift != 16) || c.mask != 0xFFu << c.shift)
+            return false;
+        factors[2 - c.shift / 8] = k.v[i];
+        seen |= 1u << (c.shift / 8);
+    }
+    if (seen != 7)
+        return false;
+    context.red = factors[0];
+    context.green = factors[1];
+    context.blue = factors[2];
+    context.alpha = alpha;
+    return true;
+}
+
 } // namespace Pyxo::SurfacePixels

@@ -5,11 +5,13 @@
 
 #include "graphics/Color.h"
 #include "graphics/DDImage.h"
+#include "graphics/raster/SpanKernels.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace Pyxo::SurfacePixels {
 
@@ -266,6 +268,47 @@ inline uint32_t AddNative(const Target& t, uint32_t d, uint32_t n, const Rgb& k,
         out |= ShiftLeft(Saturate(sum, c), c.shift);
     }
     return out;
+}
+
+/// The blit kernels' context for the native rules (BlitRule::Native...) on a 32-bit surface with a byte per
+/// channel, in any order: the per-channel factors k placed at their bytes, the alpha as given. False for any other
+/// layout, and on a big-endian host (whose surface words the kernels would read swapped): the per-channel loops
+/// draw those.
+bool NativeKernelContext(const Target& t, const Rgb& k, uint32_t alpha, Raster::SpanContext& context);
+
+/// A source's native pixels a row at a time, for the blit kernels: straight from the native data, or looked up
+/// through a palettised image's colour indices into a row of its own.
+class NativeRows {
+public:
+    NativeRows(const PixelsAt& source, int pitch) : mPixels(source.pixels), mPitch(pitch) {}
+    NativeRows(const PaletteAt& source, int pitch) : mPalette(source.palette), mIndices(source.indices), mPitch(pitch)
+    {
+    }
+
+    /// Pixels 0 .. count - 1 from (x, y) of the source.
+    const uint32_t* Row(int y, int x, int count)
+    {
+        const size_t at = size_t(y) * size_t(mPitch) + size_t(x);
+        if (mPixels)
+            return mPixels + at;
+        mRow.resize(size_t(count));
+        std::transform(mIndices + at, mIndices + at + count, mRow.begin(),
+                       [palette = mPalette](uint8_t index) { return palette[index]; });
+        return mRow.data();
+    }
+
+private:
+    const uint32_t* mPixels = nullptr;
+    const uint32_t* mPalette = nullptr;
+    const uint8_t* mIndices = nullptr;
+    int mPitch = 0;
+    std::vector<uint32_t> mRow;
+};
+
+/// One row of the target as the blit kernels take it: 32-bit words from column x.
+inline uint32_t* KernelRow(const Target& t, int y, int x)
+{
+    return reinterpret_cast<uint32_t*>(t.Row(y)) + x;
 }
 
 } // namespace Pyxo::SurfacePixels

@@ -60,8 +60,17 @@ enum class BlitRule : uint8_t {
     OverTinted, // Over with the colour's alpha and channels
     Add,        // adds the colour times the factors, times the texel's alpha; the destination keeps its alpha
     AddKeyed,   // adds the colour times the factors where the texel's alpha is not 0 (no partial alpha)
+    // The rules of a surface's own 32-bit pixels with a byte per channel, in any channel order: the texel is a
+    // native pixel (the channels premultiplied by its alpha, in the surface's order, the alpha on top), and red,
+    // green and blue of the context are the factors of bytes 2, 1 and 0.
+    NativeKeyed, // the texel, where its alpha is not 0
+    NativeOver,  // alpha 0 skipped; else ((d & 0xFF00FF) × (256 − a) >> 8 & 0xFF00FF) + (the same for 0xFF00) + n
+    NativeOverTinted, // alpha 0 skipped; opaque (a and the context's alpha 255): each byte × its factor >> 8; else
+                      // each byte (d × (256 − a × alpha / 255) + n × factor) >> 8; the alpha byte 0
+    NativeAdd, // each byte min(255, d + (n × factor >> 8)), the alpha byte 0; skipped where n's bytes 0..2 are 0
+    NativeAddNonZero, // NativeAdd skipped only where the whole texel is 0
 };
-inline constexpr std::size_t kBlitRuleCount = 6;
+inline constexpr std::size_t kBlitRuleCount = 11;
 
 /// rows rows of width pixels of a blit: row r's pixels start at pixels + r × pitch and its texels at
 /// texels + r × stride, both counted in words. Without columns pixel i takes texel i of its row; with them,

@@ -52,6 +52,23 @@ RASTER_INLINE V BlendBlit(V d, V s, const BlitColour& colour)
         const V green = (dG * rest + sG * w.weight) >> 8;
         const V blue = ((dB * rest) >> 8) + ((sB * w.weight) >> 8);
         return Select(Equal(sa, 0), d, (w.out << 24) | Pack(red, green, blue));
+    } else if constexpr (kRule == BlitRule::NativeKeyed) {
+        return Select(Equal(sa, 0), d, s);
+    } else if constexpr (kRule == BlitRule::NativeOver) {
+        const V inverse = 256 - sa;
+        const V kept = ((((d & 0xFF00FFu) * inverse) >> 8) & 0xFF00FFu) + ((((d & 0xFF00u) * inverse) >> 8) & 0xFF00u);
+        return Select(Equal(sa, 0), d, kept + s);
+    } else if constexpr (kRule == BlitRule::NativeOverTinted) {
+        const V inverse = 256 - DivideByCover(sa * colour.alpha, Splat(255));
+        const V blend =
+            Pack(((dR * inverse + sR * colour.red) >> 8) & 0xFF, ((dG * inverse + sG * colour.green) >> 8) & 0xFF,
+                 ((dB * inverse + sB * colour.blue) >> 8) & 0xFF);
+        const V opaque = Pack((sR * colour.red) >> 8, (sG * colour.green) >> 8, (sB * colour.blue) >> 8);
+        return Select(Equal(sa, 0), d, Select(Equal(sa, 255) & Equal(colour.alpha, 255), opaque, blend));
+    } else if constexpr (kRule == BlitRule::NativeAdd || kRule == BlitRule::NativeAddNonZero) {
+        const V sum = AddBytesSaturated(
+            d & 0xFFFFFFu, Pack((sR * colour.red) >> 8, (sG * colour.green) >> 8, (sB * colour.blue) >> 8));
+        return Select(Equal(kRule == BlitRule::NativeAdd ? s & 0xFFFFFFu : s, 0), d, sum);
     } else if constexpr (kRule == BlitRule::OverGrey || kRule == BlitRule::OverTinted) {
         const V a = DivideByCover(sa * colour.alpha, Splat(255));
         const OverWeights w = WeightsOf(d >> 24, a);

@@ -105,6 +105,27 @@ constexpr uint32_t BlitPixel(BlitRule rule, uint32_t d, uint32_t s, const SpanCo
             return d;
         return Pack(Alpha(d), Saturate(Red(d) + ((Red(s) * c.red) >> 8)),
                     Saturate(Green(d) + ((Green(s) * c.green) >> 8)), Saturate(Blue(d) + ((Blue(s) * c.blue) >> 8)));
+    case BlitRule::NativeKeyed:
+        return sa == 0 ? d : s;
+    case BlitRule::NativeOver:
+        if (sa == 0)
+            return d;
+        return ((((d & 0xFF00FF) * (256 - sa)) >> 8) & 0xFF00FF) + ((((d & 0xFF00) * (256 - sa)) >> 8) & 0xFF00) + s;
+    case BlitRule::NativeOverTinted: {
+        if (sa == 0)
+            return d;
+        if (sa == 255 && c.alpha == 255)
+            return Pack(0, (Red(s) * c.red) >> 8, (Green(s) * c.green) >> 8, (Blue(s) * c.blue) >> 8);
+        const uint32_t inverse = 256 - sa * c.alpha / 255;
+        const auto byte = [&](uint32_t dv, uint32_t sv, uint32_t k) { return ((dv * inverse + sv * k) >> 8) & 0xFF; };
+        return Pack(0, byte(Red(d), Red(s), c.red), byte(Green(d), Green(s), c.green), byte(Blue(d), Blue(s), c.blue));
+    }
+    case BlitRule::NativeAdd:
+    case BlitRule::NativeAddNonZero:
+        if ((rule == BlitRule::NativeAdd ? s & 0xFFFFFF : s) == 0)
+            return d;
+        return Pack(0, Saturate(Red(d) + ((Red(s) * c.red) >> 8)), Saturate(Green(d) + ((Green(s) * c.green) >> 8)),
+                    Saturate(Blue(d) + ((Blue(s) * c.blue) >> 8)));
     }
     return d;
 }

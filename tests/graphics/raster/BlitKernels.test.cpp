@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -38,13 +39,24 @@ private:
     std::mt19937 mEngine;
 };
 
-constexpr BlitRule kRules[] = {BlitRule::Opaque,     BlitRule::Over, BlitRule::OverGrey,
-                               BlitRule::OverTinted, BlitRule::Add,  BlitRule::AddKeyed};
+constexpr BlitRule kRules[] = {BlitRule::Opaque,
+                               BlitRule::Over,
+                               BlitRule::OverGrey,
+                               BlitRule::OverTinted,
+                               BlitRule::Add,
+                               BlitRule::AddKeyed,
+                               BlitRule::NativeKeyed,
+                               BlitRule::NativeOver,
+                               BlitRule::NativeOverTinted,
+                               BlitRule::NativeAdd,
+                               BlitRule::NativeAddNonZero};
+static_assert(std::size(kRules) == kBlitRuleCount);
 
 SpanContext ColourFor(BlitRule rule, Random& random)
 {
     SpanContext c;
-    if (rule == BlitRule::Add || rule == BlitRule::AddKeyed) {
+    if (rule == BlitRule::Add || rule == BlitRule::AddKeyed || rule == BlitRule::NativeAdd ||
+        rule == BlitRule::NativeAddNonZero) {
         const auto factor = [&] { return random.Int(0, 3) == 0 ? 256u : static_cast<uint32_t>(random.Int(0, 256)); };
         c.red = factor();
         c.green = factor();
