@@ -110,19 +110,19 @@ void BlitEach(const Target& t, const BlitArea& a, const Source& source, Op op)
     }
 }
 
-/// The blit's rows through a blit kernel: source pixels i0 .. i1 - 1 of each row onto their columns, a mirrored
-/// blit through a reversed column map.
+/// The blit's rows through the surface's kernel of a native rule: source pixels i0 .. i1 - 1 of each row onto their
+/// columns, a mirrored blit through a reversed column map.
 template <typename Source>
-void KernelBlit(const Target& t, const BlitArea& a, bool mirror, const Source& source, Raster::BlitRule rule,
-                const Raster::SpanContext& context)
+void KernelBlit(const Target& t, const BlitArea& a, bool mirror, const Source& source, const SurfaceKernel& surface,
+                Raster::BlitRule rule)
 {
-    const Raster::BlitKernel kernel = Raster::ActiveSpanKernels().blits[size_t(rule)];
+    const Raster::BlitKernel kernel = surface.Of(rule);
     const int width = a.i1 - a.i0;
     const int left = mirror ? a.ColumnOf(a.i1 - 1, true) : a.ColumnOf(a.i0, false);
     NativeRows rows(source, a.srcPitch);
-    if (!mirror && std::is_same_v<Source, PixelsAt>) {
-        kernel(KernelRow(t, a.y + a.j0, left), t.pitch / 4, a.j1 - a.j0, width,
-               rows.Row(a.srcY + a.j0, a.srcX + a.i0, width), a.srcPitch, nullptr, context);
+    if (!mirror && t.bytes == 4 && std::is_same_v<Source, PixelsAt>) {
+        kernel(reinterpret_cast<uint32_t*>(t.Row(a.y + a.j0)) + left, t.pitch / 4, a.j1 - a.j0, width,
+               rows.Row(a.srcY + a.j0, a.srcX + a.i0, width), a.srcPitch, nullptr, surface.context);
         return;
     }
     std::vector<int32_t> columns;
@@ -130,9 +130,10 @@ void KernelBlit(const Target& t, const BlitArea& a, bool mirror, const Source& s
         columns.resize(size_t(width));
         std::iota(columns.rbegin(), columns.rend(), 0);
     }
+    std::vector<uint32_t> wide;
     for (int j = a.j0; j < a.j1; ++j)
-        kernel(KernelRow(t, a.y + j, left), 0, 1, width, rows.Row(a.srcY + j, a.srcX + a.i0, width), 0,
-               mirror ? columns.data() : nullptr, context);
+        KernelOnRow(t, a.y + j, left, width, kernel, rows.Row(a.srcY + j, a.srcX + a.i0, width),
+                    mirror ? columns.data() : nullptr, surface.context, wide);
 }
 
 // Normal blit through the alpha path (run-length alpha data over the native pixels); also the mirrored form.
@@ -149,9 +150,9 @@ void AlphaPathBlt(DDImage& dest, MemoryImage& source, int x, int y, const Rect& 
     const Rgb k = ScalesOf(color);
     const uint32_t colorAlpha = uint32_t(Clamp255(color.mAlpha));
     WithNative(source, dest.mDDInterface, [&](const auto& native) {
-        if (Raster::SpanContext context; NativeKernelContext(t, k, colorAlpha, context)) {
-            KernelBlit(t, *area, mirror, native,
-                       white ? Raster::BlitRule::NativeOver : Raster::BlitRule::NativeOverTinted, context);
+        if (SurfaceKernel surface; SurfaceKernelOf(t, k, colorAlpha, surface)) {
+            KernelBlit(t, *area, mirror, native, surface,
+                       white ? Raster::BlitRule::NativeOver : Raster::BlitRule::NativeOverTinted);
             return;
         }
         const uint8_t* runs = source.GetRLAlphaData();
@@ -194,8 +195,8 @@ void AdditivePathBlt(DDImage& dest, MemoryImage& source, int x, int y, const Rec
         source.CommitBits();
         if (!dest.LockSurface())
             return;
-        if (Raster::SpanContext context; NativeKernelContext(t, white ? Rgb{{256, 256, 256}} : k, 255, context))
-            KernelBlit(t, *area, mirror, native, Raster::BlitRule::NativeAdd, context);
+        if (SurfaceKernel surface; SurfaceKernelOf(t, white ? Rgb{{256, 256, 256}} : k, 255, surface))
+            KernelBlit(t, *area, mirror, native, surface, Raster::BlitRule::NativeAdd);
         else if (const uint8_t* runs = source.GetRLAdditiveData(dest.mDDInterface)) {
             auto decide = [](uint32_t n) { return (n & 0xFFFFFF) == 0 ? RunKind::Skip : RunKind::Blend; };
             auto add = [&](uint32_t d, uint32_t n) { return AddNative(t, d, n, k, white); };
@@ -322,16 +323,22 @@ void DDImage::NormalBlt(Image* image, int x, int y, const Rect& srcRect, const C
         if (area) {
             const bool keyed = source->mHasTrans;
             WithNative(*source, mDDInterface, [&](const auto& native) {
-                if (Raster::SpanContext context; NativeKernelContext(t, Rgb{}, 255, context)) {
+                if (SurfaceKernel surface; SurfaceKernelOf(t, Rgb{}, 255, surface)) {
                     if (keyed) {
-                        KernelBlit(t, *area, false, native, Raster::BlitRule::NativeKeyed, context);
+                        KernelBlit(t, *area, false, native, surface, Raster::BlitRule::NativeKeyed);
                         return;
                     }
+                    // Copied, cut to the pixel's size.
                     NativeRows rows(native, area->srcPitch);
                     const int width = area->i1 - area->i0;
-                    for (int j = area->j0; j < area->j1; ++j)
-                        std::copy_n(rows.Row(area->srcY + j, area->srcX + area->i0, width), width,
-                                    KernelRow(t, area->y + j, area->x + area->i0));
+                    for (int j = area->j0; j < area->j1; ++j) {
+                        const uint32_t* from = rows.Row(area->srcY + j, area->srcX + area->i0, width);
+                        uint8_t* to = t.Row(area->y + j);
+                        if (t.bytes == 4)
+                            std::copy_n(from, width, reinterpret_cast<uint32_t*>(to) + area->x + area->i0);
+                        else
+                            std::copy_n(from, width, reinterpret_cast<uint16_t*>(to) + area->x + area->i0);
+                    }
                     return;
                 }
                 ForPixelSize(t, [&]<typename Pixel>() {

@@ -270,11 +270,25 @@ inline uint32_t AddNative(const Target& t, uint32_t d, uint32_t n, const Rgb& k,
     return out;
 }
 
-/// The blit kernels' context for the native rules (BlitRule::Native...) on a 32-bit surface with a byte per
-/// channel, in any order: the per-channel factors k placed at their bytes, the alpha as given. False for any other
-/// layout, and on a big-endian host (whose surface words the kernels would read swapped): the per-channel loops
-/// draw those.
-bool NativeKernelContext(const Target& t, const Rgb& k, uint32_t alpha, Raster::SpanContext& context);
+/// The blit kernels' view of a surface's pixels: the native rules (BlitRule::Native...) for 32-bit pixels with a
+/// byte per channel in any order, the colour's factors placed at their bytes; the masked rules for 16-bit pixels,
+/// the factors in channel order and the surface's masks in the context.
+struct SurfaceKernel {
+    Raster::SpanContext context;
+    bool masked = false;
+
+    /// The kernel of a native rule, or of its masked twin on a 16-bit surface.
+    [[nodiscard]] Raster::BlitKernel Of(Raster::BlitRule native) const
+    {
+        constexpr size_t kMaskedOffset = size_t(Raster::BlitRule::MaskedKeyed) - size_t(Raster::BlitRule::NativeKeyed);
+        return Raster::ActiveSpanKernels().blits[size_t(native) + (masked ? kMaskedOffset : 0)];
+    }
+};
+
+/// The surface's kernel view with the per-channel factors k (in the order of Target::rgb) and the alpha; false for
+/// layouts no rule takes (32-bit ones without a byte per channel, channels wider than 8 bits) and on a big-endian
+/// host, whose surface words the kernels would read swapped: the per-channel loops draw those.
+bool SurfaceKernelOf(const Target& t, const Rgb& k, uint32_t alpha, SurfaceKernel& kernel);
 
 /// A source's native pixels a row at a time, for the blit kernels: straight from the native data, or looked up
 /// through a palettised image's colour indices into a row of its own.
@@ -305,10 +319,19 @@ private:
     std::vector<uint32_t> mRow;
 };
 
-/// One row of the target as the blit kernels take it: 32-bit words from column x.
-inline uint32_t* KernelRow(const Target& t, int y, int x)
+/// A blit kernel over width pixels of row y from column x (as BlitKernel takes its texels and columns): in place
+/// on a 32-bit surface, on a 16-bit one through the words of wide, widened from its pixels and narrowed back.
+inline void KernelOnRow(const Target& t, int y, int x, int width, Raster::BlitKernel kernel, const uint32_t* texels,
+                        const int32_t* columns, const Raster::SpanContext& context, std::vector<uint32_t>& wide)
 {
-    return reinterpret_cast<uint32_t*>(t.Row(y)) + x;
+    if (t.bytes == 4) {
+        kernel(reinterpret_cast<uint32_t*>(t.Row(y)) + x, 0, 1, width, texels, 0, columns, context);
+        return;
+    }
+    uint16_t* const row = reinterpret_cast<uint16_t*>(t.Row(y)) + x;
+    wide.assign(row, row + width);
+    kernel(wide.data(), 0, 1, width, texels, 0, columns, context);
+    std::copy(wide.begin(), wide.end(), row);
 }
 
 } // namespace Pyxo::SurfacePixels

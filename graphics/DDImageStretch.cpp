@@ -63,11 +63,11 @@ void NearestRows(const Target& t, const StretchClip& cut, const Source& source, 
     }
 }
 
-/// The nearest samples of NearestRows through a blit kernel: each row's source columns as a column map,
-/// reversed when mirrored.
+/// The nearest samples of NearestRows through the surface's kernel of a native rule: each row's source columns
+/// as a column map, reversed when mirrored.
 template <typename Source>
 void NearestKernelRows(const Target& t, const StretchClip& cut, const Source& source, int srcWidth, int srcHeight,
-                       bool mirror, Raster::BlitRule rule, const Raster::SpanContext& context)
+                       bool mirror, const SurfaceKernel& surface, Raster::BlitRule rule)
 {
     const Rect& to = cut.dest;
     const int64_t stepX = int64_t(cut.source.mWidth * 65536.0 / to.mWidth);
@@ -76,12 +76,14 @@ void NearestKernelRows(const Target& t, const StretchClip& cut, const Source& so
     int64_t posX = int64_t(cut.source.mX * 65536.0);
     for (size_t i = 0; i < columns.size(); ++i, posX += stepX)
         columns[mirror ? columns.size() - 1 - i : i] = int32_t(std::clamp<int64_t>(posX >> 16, 0, srcWidth - 1));
-    const Raster::BlitKernel kernel = Raster::ActiveSpanKernels().blits[size_t(rule)];
+    const Raster::BlitKernel kernel = surface.Of(rule);
     NativeRows rows(source, srcWidth);
+    std::vector<uint32_t> wide;
     int64_t posY = int64_t(cut.source.mY * 65536.0);
     for (int j = 0; j < to.mHeight; ++j, posY += stepY) {
         const int row = int(std::clamp<int64_t>(posY >> 16, 0, srcHeight - 1));
-        kernel(KernelRow(t, to.mY + j, to.mX), 0, 1, to.mWidth, rows.Row(row, 0, srcWidth), 0, columns.data(), context);
+        KernelOnRow(t, to.mY + j, to.mX, to.mWidth, kernel, rows.Row(row, 0, srcWidth), columns.data(), surface.context,
+                    wide);
     }
 }
 
@@ -105,8 +107,8 @@ void NearestStretch(DDImage& dest, MemoryImage& source, const StretchClip& cut, 
                                           : white       ? Raster::BlitRule::NativeOver
                                                         : Raster::BlitRule::NativeOverTinted;
             const Rgb factors = drawMode != 0 && white ? Rgb{{256, 256, 256}} : k;
-            if (Raster::SpanContext context; NativeKernelContext(t, factors, colorAlpha, context)) {
-                NearestKernelRows(t, cut, native, width, height, mirror, rule, context);
+            if (SurfaceKernel surface; SurfaceKernelOf(t, factors, colorAlpha, surface)) {
+                NearestKernelRows(t, cut, native, width, height, mirror, surface, rule);
                 return;
             }
             ForPixelSize(t, [&]<typename Pixel>() {

@@ -19,6 +19,13 @@ struct SpanContext {
     uint32_t green = 255;
     uint32_t blue = 255;
     uint32_t alpha = 255;
+    /// The masked rules' surface layout (BlitRule::Masked...): each colour channel's mask, the shift of its
+    /// value and the largest value an addition keeps, red, green, blue; pack is 0x07E0F81F or 0x03E07C1F where
+    /// the packed 5-6-5 or 5-5-5 arithmetic applies, else 0.
+    uint32_t masks[3] = {0, 0, 0};
+    uint32_t shifts[3] = {0, 0, 0};
+    uint32_t limits[3] = {0, 0, 0};
+    uint32_t pack = 0;
 };
 
 /// Shades count pixels from pixels rightward, the inner loop of every converter. values[i] is carried value i
@@ -69,8 +76,15 @@ enum class BlitRule : uint8_t {
                       // each byte (d × (256 − a × alpha / 255) + n × factor) >> 8; the alpha byte 0
     NativeAdd, // each byte min(255, d + (n × factor >> 8)), the alpha byte 0; skipped where n's bytes 0..2 are 0
     NativeAddNonZero, // NativeAdd skipped only where the whole texel is 0
+    // The same for a 16-bit surface's pixels in the low half of each word, channel by channel through the
+    // context's masks (the factors are red, green and blue's): the results are cut to 16 bits.
+    MaskedKeyed,      // the texel, where its alpha is not 0
+    MaskedOver,       // alpha 0 skipped; else n + each channel's (d & mask) × (256 − a) >> 8, or the packed form
+    MaskedOverTinted, // as NativeOverTinted, channel by channel
+    MaskedAdd,        // each channel min(limit, d + (n × factor >> 8)) at its shift; skipped as NativeAdd
+    MaskedAddNonZero, // MaskedAdd skipped only where the whole texel is 0
 };
-inline constexpr std::size_t kBlitRuleCount = 11;
+inline constexpr std::size_t kBlitRuleCount = 16;
 
 /// rows rows of width pixels of a blit: row r's pixels start at pixels + r × pitch and its texels at
 /// texels + r × stride, both counted in words. Without columns pixel i takes texel i of its row; with them,

@@ -1,7 +1,8 @@
-// The surface image's blits and nearest stretches into 32-bit surfaces the rasterizer has no format for (blue in
-// the high byte), drawn by the blit kernels' native rules with each kernel set, against the per-pixel rules of the
-// loops they replace (SurfacePixels' own forms): opaque, keyed, alpha, colourised, translucent colour, additive,
-// mirrored, from bits and from a palette, over destinations whose unused byte holds anything.
+// The surface image's blits and nearest stretches into surfaces the rasterizer has no format for (32-bit with blue
+// in the high byte, 16-bit 4-4-4 and 5-6-5 with blue on top), drawn by the blit kernels' native and masked rules
+// with each kernel set, against the per-pixel rules of the loops they replace (SurfacePixels' own forms): opaque,
+// keyed, alpha, colourised, translucent colour, additive, mirrored, stretched, from bits and from a palette, over
+// destinations whose unused bits hold anything.
 #include "graphics/DDImagePixels.h"
 #include "graphics/raster/SpanKernels.h"
 #include "tests/graphics/DDImageDrawTestKit.h"
@@ -32,12 +33,20 @@ uint32_t LoopPixel(const Target& t, Call call, int mode, const Color& color, uin
     const uint32_t a = n >> 24;
     if (a == 0)
         return d;
-    if (IsWhite(color))
-        return OverNative<Pixel32>(t, d, n); // n itself where a is 255
+    if (IsWhite(color)) // n itself where a is 255
+        return t.bytes == 4 ? OverNative<Pixel32>(t, d, n) : OverNative<Pixel16>(t, d, n);
     const uint32_t colorAlpha = uint32_t(Clamp255(color.mAlpha));
     return a == 255 && colorAlpha == 255 ? ScaleNative(t, n, ScalesOf(color))
                                          : OverNativeColored(t, d, n, ScalesOf(color), colorAlpha);
 }
+
+struct Case {
+    Call call;
+    int mode;
+    Color color;
+};
+
+const Format kBgr565{"bgr565", Platform::PixelFormat{Platform::DDPF_RGB, 16, 0x001F, 0x07E0, 0xF800, 0}};
 
 class DDImageNativeKernels : public Fixture {
 protected:
@@ -50,13 +59,7 @@ protected:
 
     void CompareEveryCase()
     {
-        constexpr int kWidth = 36, kHeight = 20, kSourceWidth = 13, kSourceHeight = 7;
-        struct Case {
-            Call call;
-            int mode;
-            Color color;
-        };
-        const Case cases[] = {
+        const std::vector<Case> cases = {
             {Call::Blit, 0, Color::White},
             {Call::Blit, 0, Color(90, 90, 90)},
             {Call::Blit, 0, Color(255, 128, 0, 200)},
@@ -75,7 +78,16 @@ protected:
         std::vector<uint32_t> palette(30);
         for (uint32_t& p : palette)
             p = random();
-        for (int sourceKind = 0; sourceKind < 3; ++sourceKind) { // opaque, keyed, any alpha
+        for (const Format* format : {&kBgr, &k444, &kBgr565})
+            for (int sourceKind = 0; sourceKind < 3; ++sourceKind) // opaque, keyed, any alpha
+                CompareCases(*format, sourceKind, random, palette, cases);
+    }
+
+    void CompareCases(const Format& format, int sourceKind, std::mt19937& random, const std::vector<uint32_t>& palette,
+                      const std::vector<Case>& cases)
+    {
+        constexpr int kWidth = 36, kHeight = 20, kSourceWidth = 13, kSourceHeight = 7;
+        {
             std::vector<uint32_t> pixels(size_t(kSourceWidth * kSourceHeight));
             for (uint32_t& p : pixels) {
                 // Few alphas and colours, so that every source can be palettised.
@@ -90,13 +102,17 @@ protected:
             for (bool palettised : {false, true}) {
                 for (const Case& c : cases) {
                     SCOPED_TRACE(testing::Message()
-                                 << "source " << sourceKind << (palettised ? " palette" : "") << ", call "
-                                 << int(c.call) << ", mode " << c.mode << ", colour " << std::hex << c.color.ToInt());
-                    MakeTarget(kBgr, kWidth, kHeight);
+                                 << format.name << ", source " << sourceKind << (palettised ? " palette" : "")
+                                 << ", call " << int(c.call) << ", mode " << c.mode << ", colour " << std::hex
+                                 << c.color.ToInt());
+                    MakeTarget(format, kWidth, kHeight);
                     std::vector<uint32_t> raw(size_t(kWidth * kHeight));
                     for (int y = 0; y < kHeight; ++y)
                         for (int x = 0; x < kWidth; ++x)
-                            mTarget->mSurface->SetPixelAt(x, y, raw[size_t(y * kWidth + x)] = random());
+                            mTarget->mSurface->SetPixelAt(x, y,
+                                                          raw[size_t(y * kWidth + x)] = format.format.rgbBitCount == 16
+                                                                                            ? random() & 0xFFFF
+                                                                                            : random());
                     auto source = Source(kSourceWidth, kSourceHeight, pixels);
                     ASSERT_TRUE(!palettised || source->Palletize());
                     ASSERT_TRUE(mTarget->LockSurface());

@@ -120,6 +120,45 @@ constexpr uint32_t BlitPixel(BlitRule rule, uint32_t d, uint32_t s, const SpanCo
         const auto byte = [&](uint32_t dv, uint32_t sv, uint32_t k) { return ((dv * inverse + sv * k) >> 8) & 0xFF; };
         return Pack(0, byte(Red(d), Red(s), c.red), byte(Green(d), Green(s), c.green), byte(Blue(d), Blue(s), c.blue));
     }
+    case BlitRule::MaskedKeyed:
+        return sa == 0 ? d : s & 0xFFFF;
+    case BlitRule::MaskedOver: {
+        if (sa == 0)
+            return d;
+        const uint32_t inverse = 256 - sa;
+        if (c.pack != 0) {
+            const uint32_t weighted = ((((d | d << 16) & c.pack) * (inverse >> 3)) >> 5) & c.pack;
+            return ((((weighted >> 16) | weighted) & 0xFFFF) + s) & 0xFFFF;
+        }
+        uint32_t out = s;
+        for (int i = 0; i < 3; ++i)
+            out += (((d & c.masks[i]) * inverse) >> 8) & c.masks[i];
+        return out & 0xFFFF;
+    }
+    case BlitRule::MaskedOverTinted: {
+        if (sa == 0)
+            return d;
+        const uint32_t factors[3] = {c.red, c.green, c.blue};
+        const bool opaque = sa == 255 && c.alpha == 255;
+        const uint32_t inverse = 256 - sa * c.alpha / 255;
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i)
+            out += (((opaque ? 0 : (d & c.masks[i]) * inverse) + (s & c.masks[i]) * factors[i]) >> 8) & c.masks[i];
+        return out;
+    }
+    case BlitRule::MaskedAdd:
+    case BlitRule::MaskedAddNonZero: {
+        if ((rule == BlitRule::MaskedAdd ? s & 0xFFFFFF : s) == 0)
+            return d;
+        const uint32_t factors[3] = {c.red, c.green, c.blue};
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t sum =
+                ((((s & c.masks[i]) >> c.shifts[i]) * factors[i]) >> 8) + ((d & c.masks[i]) >> c.shifts[i]);
+            out |= (sum < c.limits[i] ? sum : c.limits[i]) << c.shifts[i];
+        }
+        return out;
+    }
     case BlitRule::NativeAdd:
     case BlitRule::NativeAddNonZero:
         if ((rule == BlitRule::NativeAdd ? s & 0xFFFFFF : s) == 0)
