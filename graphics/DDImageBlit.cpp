@@ -113,16 +113,15 @@ void BlitEach(const Target& t, const BlitArea& a, const Source& source, Op op)
 /// The blit's rows through the surface's kernel of a native rule: source pixels i0 .. i1 - 1 of each row onto their
 /// columns, a mirrored blit through a reversed column map.
 template <typename Source>
-void KernelBlit(const Target& t, const BlitArea& a, bool mirror, const Source& source, const SurfaceKernel& surface,
-                Raster::BlitRule rule)
+void KernelBlit(const Target& t, const BlitArea& a, bool mirror, const Source& source, Raster::BlitKernel kernel,
+                const Raster::SpanContext& context)
 {
-    const Raster::BlitKernel kernel = surface.Of(rule);
     const int width = a.i1 - a.i0;
     const int left = mirror ? a.ColumnOf(a.i1 - 1, true) : a.ColumnOf(a.i0, false);
     NativeRows rows(source, a.srcPitch);
     if (!mirror && t.bytes == 4 && std::is_same_v<Source, PixelsAt>) {
         kernel(reinterpret_cast<uint32_t*>(t.Row(a.y + a.j0)) + left, t.pitch / 4, a.j1 - a.j0, width,
-               rows.Row(a.srcY + a.j0, a.srcX + a.i0, width), a.srcPitch, nullptr, surface.context);
+               rows.Row(a.srcY + a.j0, a.srcX + a.i0, width), a.srcPitch, nullptr, context);
         return;
     }
     std::vector<int32_t> columns;
@@ -133,7 +132,7 @@ void KernelBlit(const Target& t, const BlitArea& a, bool mirror, const Source& s
     std::vector<uint32_t> wide;
     for (int j = a.j0; j < a.j1; ++j)
         KernelOnRow(t, a.y + j, left, width, kernel, rows.Row(a.srcY + j, a.srcX + a.i0, width),
-                    mirror ? columns.data() : nullptr, surface.context, wide);
+                    mirror ? columns.data() : nullptr, context, wide);
 }
 
 // Normal blit through the alpha path (run-length alpha data over the native pixels); also the mirrored form.
@@ -151,8 +150,9 @@ void AlphaPathBlt(DDImage& dest, MemoryImage& source, int x, int y, const Rect& 
     const uint32_t colorAlpha = uint32_t(Clamp255(color.mAlpha));
     WithNative(source, dest.mDDInterface, [&](const auto& native) {
         if (SurfaceKernel surface; SurfaceKernelOf(t, k, colorAlpha, surface)) {
-            KernelBlit(t, *area, mirror, native, surface,
-                       white ? Raster::BlitRule::NativeOver : Raster::BlitRule::NativeOverTinted);
+            KernelBlit(t, *area, mirror, native,
+                       surface.Of(white ? Raster::BlitRule::NativeOver : Raster::BlitRule::NativeOverTinted),
+                       surface.context);
             return;
         }
         const uint8_t* runs = source.GetRLAlphaData();
@@ -196,7 +196,7 @@ void AdditivePathBlt(DDImage& dest, MemoryImage& source, int x, int y, const Rec
         if (!dest.LockSurface())
             return;
         if (SurfaceKernel surface; SurfaceKernelOf(t, white ? Rgb{{256, 256, 256}} : k, 255, surface))
-            KernelBlit(t, *area, mirror, native, surface, Raster::BlitRule::NativeAdd);
+            KernelBlit(t, *area, mirror, native, surface.Of(Raster::BlitRule::NativeAdd), surface.context);
         else if (const uint8_t* runs = source.GetRLAdditiveData(dest.mDDInterface)) {
             auto decide = [](uint32_t n) { return (n & 0xFFFFFF) == 0 ? RunKind::Skip : RunKind::Blend; };
             auto add = [&](uint32_t d, uint32_t n) { return AddNative(t, d, n, k, white); };
@@ -248,7 +248,14 @@ void DDImage::NormalBlt(Image* image, int x, int y, const Rect& srcRect, const C
         const uint32_t* bits = source->mColorTable ? nullptr : source->GetBits();
         const uint32_t* palette = source->mColorTable.get();
         const uint8_t* indices = source->mColorIndices.get();
-        if (area && (bits || (palette && indices))) {
+        // The loop's own lerps of the channel-order flag's layouts stay; the others are a straight-texel rule.
+        const bool orderedLerp = t.rgbOrder && (t.bytes == 4 || t.pack != 0);
+        if (SurfaceKernel surface; area && !orderedLerp && SurfaceKernelOf(t, Rgb{}, 255, surface)) {
+            if (bits)
+                KernelBlit(t, *area, false, PixelsAt{bits}, surface.Straight(), surface.context);
+            else if (palette && indices)
+                KernelBlit(t, *area, false, PaletteAt{palette, indices}, surface.Straight(), surface.context);
+        } else if (area && (bits || (palette && indices))) {
             ForPixelSize(t, [&]<typename Pixel>() {
                 auto direct = [&](uint32_t d, uint32_t s) {
                     const uint32_t a = s >> 24;
@@ -325,7 +332,7 @@ void DDImage::NormalBlt(Image* image, int x, int y, const Rect& srcRect, const C
             WithNative(*source, mDDInterface, [&](const auto& native) {
                 if (SurfaceKernel surface; SurfaceKernelOf(t, Rgb{}, 255, surface)) {
                     if (keyed) {
-                        KernelBlit(t, *area, false, native, surface, Raster::BlitRule::NativeKeyed);
+                        KernelBlit(t, *area, false, native, surface.Of(Raster::BlitRule::NativeKeyed), surface.context);
                         return;
                     }
                     // Copied, cut to the pixel's size.

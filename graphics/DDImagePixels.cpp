@@ -86,6 +86,8 @@ bool SurfaceKernelOf(const Target& t, const Rgb& k, uint32_t alpha, SurfaceKerne
             return false;
         factors[2 - c.shift / 8] = k.v[i];
         seen |= 1u << (c.shift / 8);
+        context.masks[i] = c.mask;
+        context.shifts[i] = uint32_t(c.shift);
     }
     if (seen != 7)
         return false;

@@ -283,6 +283,12 @@ struct SurfaceKernel {
         constexpr size_t kMaskedOffset = size_t(Raster::BlitRule::MaskedKeyed) - size_t(Raster::BlitRule::NativeKeyed);
         return Raster::ActiveSpanKernels().blits[size_t(native) + (masked ? kMaskedOffset : 0)];
     }
+    /// The kernel of a straight ARGB texel over the surface's pixels.
+    [[nodiscard]] Raster::BlitKernel Straight() const
+    {
+        return Raster::ActiveSpanKernels()
+            .blits[size_t(masked ? Raster::BlitRule::StraightMasked : Raster::BlitRule::StraightBytes)];
+    }
 };
 
 /// The surface's kernel view with the per-channel factors k (in the order of Target::rgb) and the alpha; false for

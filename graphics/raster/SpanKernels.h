@@ -83,8 +83,14 @@ enum class BlitRule : uint8_t {
     MaskedOverTinted, // as NativeOverTinted, channel by channel
     MaskedAdd,        // each channel min(limit, d + (n × factor >> 8)) at its shift; skipped as NativeAdd
     MaskedAddNonZero, // MaskedAdd skipped only where the whole texel is 0
+    // A straight ARGB texel over a surface pixel, channel c of the texel (red, green, blue) into channel c of the
+    // context's layout, with the texel's alpha a, rounded: on 32-bit pixels with a byte per channel each byte
+    // (d × (256 − a) + 255 × (c × a >> 8) + 127) >> 8; on 16-bit ones each channel
+    // ((d & mask) × (256 − a) + (c × a × mask >> 8) + mask / 2) >> 8 & mask. The alpha byte comes out 0.
+    StraightBytes,
+    StraightMasked,
 };
-inline constexpr std::size_t kBlitRuleCount = 16;
+inline constexpr std::size_t kBlitRuleCount = 18;
 
 /// rows rows of width pixels of a blit: row r's pixels start at pixels + r × pitch and its texels at
 /// texels + r × stride, both counted in words. Without columns pixel i takes texel i of its row; with them,

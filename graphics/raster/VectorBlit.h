@@ -116,6 +116,21 @@ RASTER_INLINE V BlendBlit(V d, V s, const BlitColour& colour)
         const V sum = AddBytesSaturated(
             d & 0xFFFFFFu, Pack((sR * colour.red) >> 8, (sG * colour.green) >> 8, (sB * colour.blue) >> 8));
         return Select(Equal(kRule == BlitRule::NativeAdd ? s & 0xFFFFFFu : s, 0), d, sum);
+    } else if constexpr (kRule == BlitRule::StraightBytes || kRule == BlitRule::StraightMasked) {
+        const V inverse = 256 - sa;
+        const V channels[3] = {sR, sG, sB};
+        const MaskedLayout& layout = colour.layout;
+        V out = V{};
+        for (int i = 0; i < 3; ++i) {
+            if constexpr (kRule == BlitRule::StraightBytes) {
+                const V field = (d >> layout.shifts[i]) & 0xFFu;
+                out |= (((field * inverse + 255 * ((channels[i] * sa) >> 8) + 127) >> 8) & 0xFFu) << layout.shifts[i];
+            } else {
+                const V mask = layout.masks[i];
+                out += (((d & mask) * inverse + ((channels[i] * sa * mask) >> 8) + (mask >> 1)) >> 8) & mask;
+            }
+        }
+        return out;
     } else if constexpr (kRule == BlitRule::MaskedKeyed) {
         return Select(Equal(sa, 0), d, s & 0xFFFFu);
     } else if constexpr (kRule == BlitRule::MaskedOver || kRule == BlitRule::MaskedOverTinted ||

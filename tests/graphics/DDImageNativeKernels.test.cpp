@@ -1,8 +1,8 @@
 // The surface image's blits and nearest stretches into surfaces the rasterizer has no format for (32-bit with blue
 // in the high byte, 16-bit 4-4-4 and 5-6-5 with blue on top), drawn by the blit kernels' native and masked rules
 // with each kernel set, against the per-pixel rules of the loops they replace (SurfacePixels' own forms): opaque,
-// keyed, alpha, colourised, translucent colour, additive, mirrored, stretched, from bits and from a palette, over
-// destinations whose unused bits hold anything.
+// keyed, alpha, colourised, translucent colour, additive, mirrored, stretched, a volatile source's straight
+// pixels, from bits and from a palette, over destinations whose unused bits hold anything.
 #include "graphics/DDImagePixels.h"
 #include "graphics/raster/SpanKernels.h"
 #include "tests/graphics/DDImageDrawTestKit.h"
@@ -20,7 +20,7 @@ using Pyxo::Rect;
 using namespace Pyxo::SurfacePixels;
 using namespace SurfaceDrawTest;
 
-enum class Call { Blit, Mirror, Stretch, StretchMirror };
+enum class Call { Blit, Mirror, Stretch, StretchMirror, Volatile };
 
 /// One pixel as the per-pixel loops drew it: native texel n onto surface pixel d.
 uint32_t LoopPixel(const Target& t, Call call, int mode, const Color& color, uint32_t d, uint32_t n)
@@ -38,6 +38,20 @@ uint32_t LoopPixel(const Target& t, Call call, int mode, const Color& color, uin
     const uint32_t colorAlpha = uint32_t(Clamp255(color.mAlpha));
     return a == 255 && colorAlpha == 255 ? ScaleNative(t, n, ScalesOf(color))
                                          : OverNativeColored(t, d, n, ScalesOf(color), colorAlpha);
+}
+
+/// One pixel of the volatile-source blit as its loop drew it: the straight ARGB texel s onto surface pixel d.
+uint32_t VolatilePixel(const Target& t, uint32_t d, uint32_t s)
+{
+    const uint32_t a = s >> 24;
+    const uint64_t channels[3] = {(s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF};
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const uint64_t m = t.rgb[i].mask;
+        const uint64_t add = t.bytes == 4 ? ((channels[i] * a) >> 8) * m : (channels[i] * a * m) >> 8;
+        out += static_cast<uint32_t>(((d & m) * (256 - a) + add + (m >> 1)) >> 8) & t.rgb[i].mask;
+    }
+    return out;
 }
 
 struct Case {
@@ -73,6 +87,7 @@ protected:
             {Call::Stretch, 1, Color::White},
             {Call::StretchMirror, 0, Color(90, 90, 90)},
             {Call::StretchMirror, 1, Color(255, 0, 128, 255)},
+            {Call::Volatile, 0, Color::White},
         };
         std::mt19937 random(0x5EB6);
         std::vector<uint32_t> palette(30);
@@ -131,7 +146,16 @@ protected:
                         uint32_t& d = expected[size_t(y * kWidth + x)];
                         d = LoopPixel(t, c.call, c.mode, c.color, d, n);
                     };
-                    if (c.call == Call::Blit || c.call == Call::Mirror) {
+                    if (c.call == Call::Volatile) {
+                        // Straight from the ARGB pixels, changed every frame: no derived stores.
+                        for (int j = 0; j < kSourceHeight && 15 + j < kHeight; ++j)
+                            for (int i = 0; 28 + i < kWidth; ++i) {
+                                uint32_t& d = expected[size_t((15 + j) * kWidth + 28 + i)];
+                                d = VolatilePixel(t, d, pixels[size_t(j * kSourceWidth + 1 + i)]);
+                            }
+                        source->mIsVolatile = true;
+                        mTarget->Blt(source.get(), 28, 15, Rect(1, 0, 12, 7), c.color, c.mode);
+                    } else if (c.call == Call::Blit || c.call == Call::Mirror) {
                         // Source columns 1 .. 12 to (28, 15): cut at the right and the bottom.
                         const bool mirror = c.call == Call::Mirror;
                         for (int j = 0; j < kSourceHeight && 15 + j < kHeight; ++j)

@@ -120,6 +120,21 @@ constexpr uint32_t BlitPixel(BlitRule rule, uint32_t d, uint32_t s, const SpanCo
         const auto byte = [&](uint32_t dv, uint32_t sv, uint32_t k) { return ((dv * inverse + sv * k) >> 8) & 0xFF; };
         return Pack(0, byte(Red(d), Red(s), c.red), byte(Green(d), Green(s), c.green), byte(Blue(d), Blue(s), c.blue));
     }
+    case BlitRule::StraightBytes:
+    case BlitRule::StraightMasked: {
+        const uint32_t channels[3] = {Red(s), Green(s), Blue(s)};
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (rule == BlitRule::StraightBytes) {
+                const uint32_t field = (d >> c.shifts[i]) & 0xFF;
+                out |= (((field * (256 - sa) + 255 * ((channels[i] * sa) >> 8) + 127) >> 8) & 0xFF) << c.shifts[i];
+            } else {
+                const uint32_t mask = c.masks[i];
+                out += (((d & mask) * (256 - sa) + ((channels[i] * sa * mask) >> 8) + (mask >> 1)) >> 8) & mask;
+            }
+        }
+        return out;
+    }
     case BlitRule::MaskedKeyed:
         return sa == 0 ? d : s & 0xFFFF;
     case BlitRule::MaskedOver: {

@@ -49,12 +49,19 @@ constexpr auto kRules = [] {
 
 bool Masked(BlitRule rule)
 {
-    return rule >= BlitRule::MaskedKeyed;
+    return rule >= BlitRule::MaskedKeyed && rule != BlitRule::StraightBytes;
 }
 
 SpanContext ColourFor(BlitRule rule, Random& random)
 {
     SpanContext c;
+    if (rule == BlitRule::StraightBytes) {
+        // Any order of the three bytes.
+        constexpr uint32_t kOrders[][3] = {{16, 8, 0}, {0, 8, 16}, {8, 0, 16}};
+        const auto& order = kOrders[random.Int(0, 2)];
+        for (int i = 0; i < 3; ++i)
+            c.shifts[i] = order[i];
+    }
     if (Masked(rule)) {
         // 4-4-4, 5-6-5 with blue on top and 5-5-5 (packed), and 4-4-4 whose additions keep 5 bits.
         struct Layout {
