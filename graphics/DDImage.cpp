@@ -613,9 +613,10 @@ void DDImage::Blt(Image* image, int x, int y, const Rect& srcRect, const Color& 
     CommitBits();
     if (Uses3D()) {
         D3DInterface& d3d = *mDDInterface->mD3DInterface;
-        auto* source = dynamic_cast<DDImage*>(image);
-        if (source && source->mSurface && drawMode == 0 && color == kWhite && !source->mHasAlpha &&
-            !d3d.mTransformedDraw) {
+        // The cast only where a surface copy could follow: it is a string compare per base for other images.
+        auto* source =
+            drawMode == 0 && color == kWhite && !d3d.mTransformedDraw ? dynamic_cast<DDImage*>(image) : nullptr;
+        if (source && source->mSurface && !source->mHasAlpha) {
             // Opaque copies between two surfaces need no texture.
             const bool wasLocked = mLockCount > 0;
             if (wasLocked)

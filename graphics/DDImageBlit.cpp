@@ -6,7 +6,11 @@
 #include "graphics/Matrix3.h"
 #include "platform/directdraw/DirectDrawSurface.h"
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 namespace Pyxo {
 namespace {
@@ -106,6 +110,31 @@ void BlitEach(const Target& t, const BlitArea& a, const Source& source, Op op)
     }
 }
 
+/// The blit's rows through the surface's kernel of a native rule: source pixels i0 .. i1 - 1 of each row onto their
+/// columns, a mirrored blit through a reversed column map.
+template <typename Source>
+void KernelBlit(const Target& t, const BlitArea& a, bool mirror, const Source& source, Raster::BlitKernel kernel,
+                const Raster::SpanContext& context)
+{
+    const int width = a.i1 - a.i0;
+    const int left = mirror ? a.ColumnOf(a.i1 - 1, true) : a.ColumnOf(a.i0, false);
+    NativeRows rows(source, a.srcPitch);
+    if (!mirror && t.bytes == 4 && std::is_same_v<Source, PixelsAt>) {
+        kernel(reinterpret_cast<uint32_t*>(t.Row(a.y + a.j0)) + left, t.pitch / 4, a.j1 - a.j0, width,
+               rows.Row(a.srcY + a.j0, a.srcX + a.i0, width), a.srcPitch, nullptr, context);
+        return;
+    }
+    std::vector<int32_t> columns;
+    if (mirror) {
+        columns.resize(size_t(width));
+        std::iota(columns.rbegin(), columns.rend(), 0);
+    }
+    std::vector<uint32_t> wide;
+    for (int j = a.j0; j < a.j1; ++j)
+        KernelOnRow(t, a.y + j, left, width, kernel, rows.Row(a.srcY + j, a.srcX + a.i0, width),
+                    mirror ? columns.data() : nullptr, context, wide);
+}
+
 // Normal blit through the alpha path (run-length alpha data over the native pixels); also the mirrored form.
 void AlphaPathBlt(DDImage& dest, MemoryImage& source, int x, int y, const Rect& srcRect, const Color& color,
                   bool mirror)
@@ -120,6 +149,12 @@ void AlphaPathBlt(DDImage& dest, MemoryImage& source, int x, int y, const Rect& 
     const Rgb k = ScalesOf(color);
     const uint32_t colorAlpha = uint32_t(Clamp255(color.mAlpha));
     WithNative(source, dest.mDDInterface, [&](const auto& native) {
+        if (SurfaceKernel surface; SurfaceKernelOf(t, k, colorAlpha, surface)) {
+            KernelBlit(t, *area, mirror, native,
+                       surface.Of(white ? Raster::BlitRule::NativeOver : Raster::BlitRule::NativeOverTinted),
+                       surface.context);
+            return;
+        }
         const uint8_t* runs = source.GetRLAlphaData();
         if (!runs)
             return;
@@ -160,7 +195,9 @@ void AdditivePathBlt(DDImage& dest, MemoryImage& source, int x, int y, const Rec
         source.CommitBits();
         if (!dest.LockSurface())
             return;
-        if (const uint8_t* runs = source.GetRLAdditiveData(dest.mDDInterface)) {
+        if (SurfaceKernel surface; SurfaceKernelOf(t, white ? Rgb{{256, 256, 256}} : k, 255, surface))
+            KernelBlit(t, *area, mirror, native, surface.Of(Raster::BlitRule::NativeAdd), surface.context);
+        else if (const uint8_t* runs = source.GetRLAdditiveData(dest.mDDInterface)) {
             auto decide = [](uint32_t n) { return (n & 0xFFFFFF) == 0 ? RunKind::Skip : RunKind::Blend; };
             auto add = [&](uint32_t d, uint32_t n) { return AddNative(t, d, n, k, white); };
             ForPixelSize(t,
@@ -180,15 +217,19 @@ void DDImage::NormalBlt(Image* image, int x, int y, const Rect& srcRect, const C
     auto* source = dynamic_cast<MemoryImage*>(image);
     if (!source)
         return;
-    auto* surfaceSource = dynamic_cast<DDImage*>(image);
-    const bool sourceHasSurface = surfaceSource && surfaceSource->mSurface;
     const bool white = IsWhite(color);
+    // The cast only where a surface's own way could follow (a volatile source, or an opaque one drawn white): it
+    // compares type names for other images.
+    DDImage* surfaceSource = source->mIsVolatile ? dynamic_cast<DDImage*>(image) : nullptr;
+    const bool volatileBits = source->mIsVolatile && !(surfaceSource && surfaceSource->mSurface);
+    if (!volatileBits)
+        source->CommitBits();
+    if (!source->mIsVolatile && !source->mHasAlpha && white)
+        surfaceSource = dynamic_cast<DDImage*>(image);
+    const bool sourceHasSurface = surfaceSource && surfaceSource->mSurface;
 
     // Copies between two surfaces are DirectDraw's own; every other blit is the rasterizer's quad, the 3-D path's
     // pixels.
-    const bool volatileBits = source->mIsVolatile && !sourceHasSurface;
-    if (!volatileBits)
-        source->CommitBits();
     const bool directDrawCopy = !volatileBits && !source->mHasAlpha && white && sourceHasSurface &&
                                 !(surfaceSource->mVideoMemory && !mVideoMemory);
     if (!directDrawCopy && !mNoLock &&
@@ -207,7 +248,14 @@ void DDImage::NormalBlt(Image* image, int x, int y, const Rect& srcRect, const C
         const uint32_t* bits = source->mColorTable ? nullptr : source->GetBits();
         const uint32_t* palette = source->mColorTable.get();
         const uint8_t* indices = source->mColorIndices.get();
-        if (area && (bits || (palette && indices))) {
+        // The loop's own lerps of the channel-order flag's layouts stay; the others are a straight-texel rule.
+        const bool orderedLerp = t.rgbOrder && (t.bytes == 4 || t.pack != 0);
+        if (SurfaceKernel surface; area && !orderedLerp && SurfaceKernelOf(t, Rgb{}, 255, surface)) {
+            if (bits)
+                KernelBlit(t, *area, false, PixelsAt{bits}, surface.Straight(), surface.context);
+            else if (palette && indices)
+                KernelBlit(t, *area, false, PaletteAt{palette, indices}, surface.Straight(), surface.context);
+        } else if (area && (bits || (palette && indices))) {
             ForPixelSize(t, [&]<typename Pixel>() {
                 auto direct = [&](uint32_t d, uint32_t s) {
                     const uint32_t a = s >> 24;
@@ -282,6 +330,24 @@ void DDImage::NormalBlt(Image* image, int x, int y, const Rect& srcRect, const C
         if (area) {
             const bool keyed = source->mHasTrans;
             WithNative(*source, mDDInterface, [&](const auto& native) {
+                if (SurfaceKernel surface; SurfaceKernelOf(t, Rgb{}, 255, surface)) {
+                    if (keyed) {
+                        KernelBlit(t, *area, false, native, surface.Of(Raster::BlitRule::NativeKeyed), surface.context);
+                        return;
+                    }
+                    // Copied, cut to the pixel's size.
+                    NativeRows rows(native, area->srcPitch);
+                    const int width = area->i1 - area->i0;
+                    for (int j = area->j0; j < area->j1; ++j) {
+                        const uint32_t* from = rows.Row(area->srcY + j, area->srcX + area->i0, width);
+                        uint8_t* to = t.Row(area->y + j);
+                        if (t.bytes == 4)
+                            std::copy_n(from, width, reinterpret_cast<uint32_t*>(to) + area->x + area->i0);
+                        else
+                            std::copy_n(from, width, reinterpret_cast<uint16_t*>(to) + area->x + area->i0);
+                    }
+                    return;
+                }
                 ForPixelSize(t, [&]<typename Pixel>() {
                     const uint32_t keep = Pixel::kBytes == 2 ? 0xFFFF : 0xFFFFFFFF;
                     BlitEach<Pixel>(t, *area, native,

@@ -54,4 +54,47 @@ bool TargetOf(const DDImage& image, Target& target)
     return true;
 }
 
+bool SurfaceKernelOf(const Target& t, const Rgb& k, uint32_t alpha, SurfaceKernel& kernel)
+{
+    if (std::endian::native != std::endian::little || (t.bytes != 4 && t.bytes != 2) || t.pitch % t.bytes != 0)
+        return false;
+    Raster::SpanContext& context = kernel.context;
+    context.alpha = alpha;
+    kernel.masked = t.bytes == 2;
+    if (kernel.masked) {
+        context.red = k.v[0];
+        context.green = k.v[1];
+        context.blue = k.v[2];
+        context.pack = t.pack;
+        for (int i = 0; i < 3; ++i) {
+            const Channel& c = t.rgb[i];
+            // Fields of at most 8 bits: the loops' opaque copy and their blend at alpha 255 then agree.
+            const int low = c.mask == 0 ? 0 : std::countr_zero(c.mask);
+            if (c.mask > 0xFFFF || (c.mask >> low) > 0xFF || c.shift < 0 || c.shift > 31 || c.bits < 0)
+                return false;
+            context.masks[i] = c.mask;
+            context.shifts[i] = uint32_t(c.shift);
+            context.limits[i] = c.bits >= 32 ? 0xFFFFFFFFu : (1u << c.bits) - 1;
+        }
+        return true;
+    }
+    uint32_t factors[3] = {0, 0, 0}; // of bytes 2, 1, 0
+    unsigned seen = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Channel& c = t.rgb[i];
+        if (c.bits != 8 || (c.shift != 0 && c.shift != 8 && c.shift != 16) || c.mask != 0xFFu << c.shift)
+            return false;
+        factors[2 - c.shift / 8] = k.v[i];
+        seen |= 1u << (c.shift / 8);
+        context.masks[i] = c.mask;
+        context.shifts[i] = uint32_t(c.shift);
+    }
+    if (seen != 7)
+        return false;
+    context.red = factors[0];
+    context.green = factors[1];
+    context.blue = factors[2];
+    return true;
+}
+
 } // namespace Pyxo::SurfacePixels

@@ -5,11 +5,13 @@
 
 #include "graphics/Color.h"
 #include "graphics/DDImage.h"
+#include "graphics/raster/SpanKernels.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace Pyxo::SurfacePixels {
 
@@ -266,6 +268,76 @@ inline uint32_t AddNative(const Target& t, uint32_t d, uint32_t n, const Rgb& k,
         out |= ShiftLeft(Saturate(sum, c), c.shift);
     }
     return out;
+}
+
+/// The blit kernels' view of a surface's pixels: the native rules (BlitRule::Native...) for 32-bit pixels with a
+/// byte per channel in any order, the colour's factors placed at their bytes; the masked rules for 16-bit pixels,
+/// the factors in channel order and the surface's masks in the context.
+struct SurfaceKernel {
+    Raster::SpanContext context;
+    bool masked = false;
+
+    /// The kernel of a native rule, or of its masked twin on a 16-bit surface.
+    [[nodiscard]] Raster::BlitKernel Of(Raster::BlitRule native) const
+    {
+        constexpr size_t kMaskedOffset = size_t(Raster::BlitRule::MaskedKeyed) - size_t(Raster::BlitRule::NativeKeyed);
+        return Raster::ActiveSpanKernels().blits[size_t(native) + (masked ? kMaskedOffset : 0)];
+    }
+    /// The kernel of a straight ARGB texel over the surface's pixels.
+    [[nodiscard]] Raster::BlitKernel Straight() const
+    {
+        return Raster::ActiveSpanKernels()
+            .blits[size_t(masked ? Raster::BlitRule::StraightMasked : Raster::BlitRule::StraightBytes)];
+    }
+};
+
+/// The surface's kernel view with the per-channel factors k (in the order of Target::rgb) and the alpha; false for
+/// layouts no rule takes (32-bit ones without a byte per channel, channels wider than 8 bits) and on a big-endian
+/// host, whose surface words the kernels would read swapped: the per-channel loops draw those.
+bool SurfaceKernelOf(const Target& t, const Rgb& k, uint32_t alpha, SurfaceKernel& kernel);
+
+/// A source's native pixels a row at a time, for the blit kernels: straight from the native data, or looked up
+/// through a palettised image's colour indices into a row of its own.
+class NativeRows {
+public:
+    NativeRows(const PixelsAt& source, int pitch) : mPixels(source.pixels), mPitch(pitch) {}
+    NativeRows(const PaletteAt& source, int pitch) : mPalette(source.palette), mIndices(source.indices), mPitch(pitch)
+    {
+    }
+
+    /// Pixels 0 .. count - 1 from (x, y) of the source.
+    const uint32_t* Row(int y, int x, int count)
+    {
+        const size_t at = size_t(y) * size_t(mPitch) + size_t(x);
+        if (mPixels)
+            return mPixels + at;
+        mRow.resize(size_t(count));
+        std::transform(mIndices + at, mIndices + at + count, mRow.begin(),
+                       [palette = mPalette](uint8_t index) { return palette[index]; });
+        return mRow.data();
+    }
+
+private:
+    const uint32_t* mPixels = nullptr;
+    const uint32_t* mPalette = nullptr;
+    const uint8_t* mIndices = nullptr;
+    int mPitch = 0;
+    std::vector<uint32_t> mRow;
+};
+
+/// A blit kernel over width pixels of row y from column x (as BlitKernel takes its texels and columns): in place
+/// on a 32-bit surface, on a 16-bit one through the words of wide, widened from its pixels and narrowed back.
+inline void KernelOnRow(const Target& t, int y, int x, int width, Raster::BlitKernel kernel, const uint32_t* texels,
+                        const int32_t* columns, const Raster::SpanContext& context, std::vector<uint32_t>& wide)
+{
+    if (t.bytes == 4) {
+        kernel(reinterpret_cast<uint32_t*>(t.Row(y)) + x, 0, 1, width, texels, 0, columns, context);
+        return;
+    }
+    uint16_t* const row = reinterpret_cast<uint16_t*>(t.Row(y)) + x;
+    wide.assign(row, row + width);
+    kernel(wide.data(), 0, 1, width, texels, 0, columns, context);
+    std::copy(wide.begin(), wide.end(), row);
 }
 
 } // namespace Pyxo::SurfacePixels

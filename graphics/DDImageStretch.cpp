@@ -9,8 +9,10 @@
 #include "graphics/MemoryImagePixels.h"
 #include "platform/directdraw/DirectDrawSurface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace Pyxo {
 namespace {
@@ -61,6 +63,30 @@ void NearestRows(const Target& t, const StretchClip& cut, const Source& source, 
     }
 }
 
+/// The nearest samples of NearestRows through the surface's kernel of a native rule: each row's source columns
+/// as a column map, reversed when mirrored.
+template <typename Source>
+void NearestKernelRows(const Target& t, const StretchClip& cut, const Source& source, int srcWidth, int srcHeight,
+                       bool mirror, const SurfaceKernel& surface, Raster::BlitRule rule)
+{
+    const Rect& to = cut.dest;
+    const int64_t stepX = int64_t(cut.source.mWidth * 65536.0 / to.mWidth);
+    const int64_t stepY = int64_t(cut.source.mHeight * 65536.0 / to.mHeight);
+    std::vector<int32_t> columns(size_t(to.mWidth));
+    int64_t posX = int64_t(cut.source.mX * 65536.0);
+    for (size_t i = 0; i < columns.size(); ++i, posX += stepX)
+        columns[mirror ? columns.size() - 1 - i : i] = int32_t(std::clamp<int64_t>(posX >> 16, 0, srcWidth - 1));
+    const Raster::BlitKernel kernel = surface.Of(rule);
+    NativeRows rows(source, srcWidth);
+    std::vector<uint32_t> wide;
+    int64_t posY = int64_t(cut.source.mY * 65536.0);
+    for (int j = 0; j < to.mHeight; ++j, posY += stepY) {
+        const int row = int(std::clamp<int64_t>(posY >> 16, 0, srcHeight - 1));
+        KernelOnRow(t, to.mY + j, to.mX, to.mWidth, kernel, rows.Row(row, 0, srcWidth), columns.data(), surface.context,
+                    wide);
+    }
+}
+
 /// The nearest-sample loops of the fast and the mirrored stretch, per draw mode and colour.
 void NearestStretch(DDImage& dest, MemoryImage& source, const StretchClip& cut, const Color& color, int drawMode,
                     bool mirror)
@@ -77,6 +103,14 @@ void NearestStretch(DDImage& dest, MemoryImage& source, const StretchClip& cut, 
         const int width = source.GetWidth();
         const int height = source.GetHeight();
         WithNative(source, dest.mDDInterface, [&](const auto& native) {
+            const Raster::BlitRule rule = drawMode != 0 ? Raster::BlitRule::NativeAddNonZero
+                                          : white       ? Raster::BlitRule::NativeOver
+                                                        : Raster::BlitRule::NativeOverTinted;
+            const Rgb factors = drawMode != 0 && white ? Rgb{{256, 256, 256}} : k;
+            if (SurfaceKernel surface; SurfaceKernelOf(t, factors, colorAlpha, surface)) {
+                NearestKernelRows(t, cut, native, width, height, mirror, surface, rule);
+                return;
+            }
             ForPixelSize(t, [&]<typename Pixel>() {
                 if (drawMode != 0) {
                     NearestRows<Pixel>(t, cut, native, width, height, mirror, [&](uint32_t d, uint32_t n) {

@@ -85,11 +85,14 @@ Platform::DirectDrawSurface* TextureData::GetTexture(int x, int y, int& width, i
 {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
         return nullptr;
-    const TexturePiece* piece = PieceAt(x / mTexPieceWidth, y / mTexPieceHeight);
+    // Most draws lie in the first piece (images no larger than a piece): no division for those.
+    const int column = x < mTexPieceWidth ? 0 : x / mTexPieceWidth;
+    const int row = y < mTexPieceHeight ? 0 : y / mTexPieceHeight;
+    const TexturePiece* piece = PieceAt(column, row);
     if (piece == nullptr || piece->mWidth <= 0 || piece->mHeight <= 0)
         return nullptr;
-    const int left = x % mTexPieceWidth;
-    const int top = y % mTexPieceHeight;
+    const int left = x - column * mTexPieceWidth;
+    const int top = y - row * mTexPieceHeight;
     const int right = std::min(left + width, piece->mWidth);
     const int bottom = std::min(top + height, piece->mHeight);
     width = right - left;

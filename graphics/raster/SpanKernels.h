@@ -19,6 +19,13 @@ struct SpanContext {
     uint32_t green = 255;
     uint32_t blue = 255;
     uint32_t alpha = 255;
+    /// The masked rules' surface layout (BlitRule::Masked...): each colour channel's mask, the shift of its
+    /// value and the largest value an addition keeps, red, green, blue; pack is 0x07E0F81F or 0x03E07C1F where
+    /// the packed 5-6-5 or 5-5-5 arithmetic applies, else 0.
+    uint32_t masks[3] = {0, 0, 0};
+    uint32_t shifts[3] = {0, 0, 0};
+    uint32_t limits[3] = {0, 0, 0};
+    uint32_t pack = 0;
 };
 
 /// Shades count pixels from pixels rightward, the inner loop of every converter. values[i] is carried value i
@@ -60,8 +67,30 @@ enum class BlitRule : uint8_t {
     OverTinted, // Over with the colour's alpha and channels
     Add,        // adds the colour times the factors, times the texel's alpha; the destination keeps its alpha
     AddKeyed,   // adds the colour times the factors where the texel's alpha is not 0 (no partial alpha)
+    // The rules of a surface's own 32-bit pixels with a byte per channel, in any channel order: the texel is a
+    // native pixel (the channels premultiplied by its alpha, in the surface's order, the alpha on top), and red,
+    // green and blue of the context are the factors of bytes 2, 1 and 0.
+    NativeKeyed, // the texel, where its alpha is not 0
+    NativeOver,  // alpha 0 skipped; else ((d & 0xFF00FF) × (256 − a) >> 8 & 0xFF00FF) + (the same for 0xFF00) + n
+    NativeOverTinted, // alpha 0 skipped; opaque (a and the context's alpha 255): each byte × its factor >> 8; else
+                      // each byte (d × (256 − a × alpha / 255) + n × factor) >> 8; the alpha byte 0
+    NativeAdd, // each byte min(255, d + (n × factor >> 8)), the alpha byte 0; skipped where n's bytes 0..2 are 0
+    NativeAddNonZero, // NativeAdd skipped only where the whole texel is 0
+    // The same for a 16-bit surface's pixels in the low half of each word, channel by channel through the
+    // context's masks (the factors are red, green and blue's): the results are cut to 16 bits.
+    MaskedKeyed,      // the texel, where its alpha is not 0
+    MaskedOver,       // alpha 0 skipped; else n + each channel's (d & mask) × (256 − a) >> 8, or the packed form
+    MaskedOverTinted, // as NativeOverTinted, channel by channel
+    MaskedAdd,        // each channel min(limit, d + (n × factor >> 8)) at its shift; skipped as NativeAdd
+    MaskedAddNonZero, // MaskedAdd skipped only where the whole texel is 0
+    // A straight ARGB texel over a surface pixel, channel c of the texel (red, green, blue) into channel c of the
+    // context's layout, with the texel's alpha a, rounded: on 32-bit pixels with a byte per channel each byte
+    // (d × (256 − a) + 255 × (c × a >> 8) + 127) >> 8; on 16-bit ones each channel
+    // ((d & mask) × (256 − a) + (c × a × mask >> 8) + mask / 2) >> 8 & mask. The alpha byte comes out 0.
+    StraightBytes,
+    StraightMasked,
 };
-inline constexpr std::size_t kBlitRuleCount = 6;
+inline constexpr std::size_t kBlitRuleCount = 18;
 
 /// rows rows of width pixels of a blit: row r's pixels start at pixels + r × pitch and its texels at
 /// texels + r × stride, both counted in words. Without columns pixel i takes texel i of its row; with them,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -22,12 +23,11 @@ namespace Raster::Detail {
 void FillAvx2BlitKernels(SpanKernelTable& table)
 {
     // Filled outside the target switch: std::array's members must not be compiled for another instruction set.
-    table.blits[static_cast<std::size_t>(BlitRule::Opaque)] = &Avx2Span::BlitKernelOf<BlitRule::Opaque>;
-    table.blits[static_cast<std::size_t>(BlitRule::Over)] = &Avx2Span::BlitKernelOf<BlitRule::Over>;
-    table.blits[static_cast<std::size_t>(BlitRule::OverGrey)] = &Avx2Span::BlitKernelOf<BlitRule::OverGrey>;
-    table.blits[static_cast<std::size_t>(BlitRule::OverTinted)] = &Avx2Span::BlitKernelOf<BlitRule::OverTinted>;
-    table.blits[static_cast<std::size_t>(BlitRule::Add)] = &Avx2Span::BlitKernelOf<BlitRule::Add>;
-    table.blits[static_cast<std::size_t>(BlitRule::AddKeyed)] = &Avx2Span::BlitKernelOf<BlitRule::AddKeyed>;
+    [&]<std::size_t... kRule>(std::index_sequence<kRule...>)
+    {
+        ((table.blits[kRule] = &Avx2Span::BlitKernelOf<static_cast<BlitRule>(kRule)>), ...);
+    }
+    (std::make_index_sequence<kBlitRuleCount>{});
 }
 
 } // namespace Raster::Detail

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,12 +19,11 @@ namespace Raster::Detail {
 void FillPortableBlitKernels(SpanKernelTable& table)
 {
     // Filled outside the target switch: std::array's members must not be compiled for another instruction set.
-    table.blits[static_cast<std::size_t>(BlitRule::Opaque)] = &PortableSpan::BlitKernelOf<BlitRule::Opaque>;
-    table.blits[static_cast<std::size_t>(BlitRule::Over)] = &PortableSpan::BlitKernelOf<BlitRule::Over>;
-    table.blits[static_cast<std::size_t>(BlitRule::OverGrey)] = &PortableSpan::BlitKernelOf<BlitRule::OverGrey>;
-    table.blits[static_cast<std::size_t>(BlitRule::OverTinted)] = &PortableSpan::BlitKernelOf<BlitRule::OverTinted>;
-    table.blits[static_cast<std::size_t>(BlitRule::Add)] = &PortableSpan::BlitKernelOf<BlitRule::Add>;
-    table.blits[static_cast<std::size_t>(BlitRule::AddKeyed)] = &PortableSpan::BlitKernelOf<BlitRule::AddKeyed>;
+    [&]<std::size_t... kRule>(std::index_sequence<kRule...>)
+    {
+        ((table.blits[kRule] = &PortableSpan::BlitKernelOf<static_cast<BlitRule>(kRule)>), ...);
+    }
+    (std::make_index_sequence<kBlitRuleCount>{});
 }
 
 } // namespace Raster::Detail

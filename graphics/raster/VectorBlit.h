@@ -9,12 +9,22 @@ namespace Raster::RASTER_SPAN_NAMESPACE {
 #define RASTER_INLINE inline __attribute__((always_inline))
 #define RASTER_INLINE_LAMBDA __attribute__((always_inline))
 
-/// The colour of a blit in lanes: channels and alpha for the Over rules, factors for the Add rules.
+/// A 16-bit surface's layout in lanes, for the masked rules.
+struct MaskedLayout {
+    V masks[3];
+    V shifts[3];
+    V limits[3];
+    uint32_t pack;
+};
+
+/// The colour of a blit in lanes: channels and alpha for the Over rules, factors for the Add rules; and the
+/// masked rules' layout.
 struct BlitColour {
     V red;
     V green;
     V blue;
     V alpha;
+    MaskedLayout layout;
 };
 
 /// The out alpha of a straight "over" with blend alpha a (lanes where a is 0 are dropped by the caller) onto
@@ -30,6 +40,43 @@ RASTER_INLINE OverWeights WeightsOf(V da, V a)
     // out >= a >= 1 where the lane counts; the others divide by 1.
     const V divisor = Select(Equal(out, 0), Splat(1), out);
     return {out, DivideByCover(a * 255, divisor)};
+}
+
+template <BlitRule kRule>
+RASTER_INLINE V MaskedBlend(V d, V s, const BlitColour& colour)
+{
+    const MaskedLayout& layout = colour.layout;
+    const V sa = s >> 24;
+    const V factors[3] = {colour.red, colour.green, colour.blue};
+    V out = V{};
+    if constexpr (kRule == BlitRule::MaskedOver) {
+        const V inverse = 256 - sa;
+        if (layout.pack != 0) {
+            const V spread = (d | (d << 16)) & layout.pack;
+            const V weighted = (((spread * (inverse >> 3)) >> 5) & layout.pack);
+            out = (((weighted >> 16) | weighted) & 0xFFFFu) + s;
+        } else {
+            out = s;
+            for (int i = 0; i < 3; ++i)
+                out += (((d & layout.masks[i]) * inverse) >> 8) & layout.masks[i];
+        }
+        return Select(Equal(sa, 0), d, out & 0xFFFFu);
+    } else if constexpr (kRule == BlitRule::MaskedOverTinted) {
+        const V inverse = 256 - DivideByCover(sa * colour.alpha, Splat(255));
+        const V opaque = Equal(sa, 255) & Equal(colour.alpha, 255);
+        for (int i = 0; i < 3; ++i) {
+            const V kept = Select(opaque, V{}, (d & layout.masks[i]) * inverse);
+            out += ((kept + (s & layout.masks[i]) * factors[i]) >> 8) & layout.masks[i];
+        }
+        return Select(Equal(sa, 0), d, out);
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            const V sum = ((((s & layout.masks[i]) >> layout.shifts[i]) * factors[i]) >> 8) +
+                          ((d & layout.masks[i]) >> layout.shifts[i]);
+            out |= Min(sum, layout.limits[i]) << layout.shifts[i];
+        }
+        return Select(Equal(kRule == BlitRule::MaskedAdd ? s & 0xFFFFFFu : s, 0), d, out);
+    }
 }
 
 template <BlitRule kRule>
@@ -52,6 +99,43 @@ RASTER_INLINE V BlendBlit(V d, V s, const BlitColour& colour)
         const V green = (dG * rest + sG * w.weight) >> 8;
         const V blue = ((dB * rest) >> 8) + ((sB * w.weight) >> 8);
         return Select(Equal(sa, 0), d, (w.out << 24) | Pack(red, green, blue));
+    } else if constexpr (kRule == BlitRule::NativeKeyed) {
+        return Select(Equal(sa, 0), d, s);
+    } else if constexpr (kRule == BlitRule::NativeOver) {
+        const V inverse = 256 - sa;
+        const V kept = ((((d & 0xFF00FFu) * inverse) >> 8) & 0xFF00FFu) + ((((d & 0xFF00u) * inverse) >> 8) & 0xFF00u);
+        return Select(Equal(sa, 0), d, kept + s);
+    } else if constexpr (kRule == BlitRule::NativeOverTinted) {
+        const V inverse = 256 - DivideByCover(sa * colour.alpha, Splat(255));
+        const V blend =
+            Pack(((dR * inverse + sR * colour.red) >> 8) & 0xFF, ((dG * inverse + sG * colour.green) >> 8) & 0xFF,
+                 ((dB * inverse + sB * colour.blue) >> 8) & 0xFF);
+        const V opaque = Pack((sR * colour.red) >> 8, (sG * colour.green) >> 8, (sB * colour.blue) >> 8);
+        return Select(Equal(sa, 0), d, Select(Equal(sa, 255) & Equal(colour.alpha, 255), opaque, blend));
+    } else if constexpr (kRule == BlitRule::NativeAdd || kRule == BlitRule::NativeAddNonZero) {
+        const V sum = AddBytesSaturated(
+            d & 0xFFFFFFu, Pack((sR * colour.red) >> 8, (sG * colour.green) >> 8, (sB * colour.blue) >> 8));
+        return Select(Equal(kRule == BlitRule::NativeAdd ? s & 0xFFFFFFu : s, 0), d, sum);
+    } else if constexpr (kRule == BlitRule::StraightBytes || kRule == BlitRule::StraightMasked) {
+        const V inverse = 256 - sa;
+        const V channels[3] = {sR, sG, sB};
+        const MaskedLayout& layout = colour.layout;
+        V out = V{};
+        for (int i = 0; i < 3; ++i) {
+            if constexpr (kRule == BlitRule::StraightBytes) {
+                const V field = (d >> layout.shifts[i]) & 0xFFu;
+                out |= (((field * inverse + 255 * ((channels[i] * sa) >> 8) + 127) >> 8) & 0xFFu) << layout.shifts[i];
+            } else {
+                const V mask = layout.masks[i];
+                out += (((d & mask) * inverse + ((channels[i] * sa * mask) >> 8) + (mask >> 1)) >> 8) & mask;
+            }
+        }
+        return out;
+    } else if constexpr (kRule == BlitRule::MaskedKeyed) {
+        return Select(Equal(sa, 0), d, s & 0xFFFFu);
+    } else if constexpr (kRule == BlitRule::MaskedOver || kRule == BlitRule::MaskedOverTinted ||
+                         kRule == BlitRule::MaskedAdd || kRule == BlitRule::MaskedAddNonZero) {
+        return MaskedBlend<kRule>(d, s, colour);
     } else if constexpr (kRule == BlitRule::OverGrey || kRule == BlitRule::OverTinted) {
         const V a = DivideByCover(sa * colour.alpha, Splat(255));
         const OverWeights w = WeightsOf(d >> 24, a);
@@ -92,7 +176,13 @@ void BlitRows(uint32_t* pixels, __PTRDIFF_TYPE__ pitch, int32_t rows, int32_t wi
 {
     if (width <= 0)
         return;
-    const BlitColour colour{Splat(context.red), Splat(context.green), Splat(context.blue), Splat(context.alpha)};
+    BlitColour colour{Splat(context.red), Splat(context.green), Splat(context.blue), Splat(context.alpha), {}};
+    for (int i = 0; i < 3; ++i) {
+        colour.layout.masks[i] = Splat(context.masks[i]);
+        colour.layout.shifts[i] = Splat(context.shifts[i]);
+        colour.layout.limits[i] = Splat(context.limits[i]);
+    }
+    colour.layout.pack = context.pack;
     const auto* indices = reinterpret_cast<const uint32_t*>(columns);
     for (int32_t row = 0; row < rows; ++row, pixels += pitch, texels += stride) {
         const auto draw = [&]<class Group>(const Group& group, int32_t first) RASTER_INLINE_LAMBDA {

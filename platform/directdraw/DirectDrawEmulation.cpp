@@ -19,13 +19,15 @@ struct Fault {
 
 constexpr size_t kCallCount = static_cast<size_t>(DirectDrawCall::Count);
 
+// Counted without the lock and outside the emulation's state, which is made on first use: every drawing call
+// takes its turn here, and a lock (or the first-use check) per call would cost the frame more than some of its
+// draws.
+constinit std::array<std::atomic<int>, kCallCount> gCalls{};
+constinit std::atomic<bool> gAnyFault = false; // some fault was injected since the last reset
+
 struct Emulation {
     std::mutex mutex;
     std::array<Fault, kCallCount> faults{};
-    // Counted without the lock: every drawing call takes its turn here, and a lock per call would cost the
-    // frame more than some of its draws.
-    std::array<std::atomic<int>, kCallCount> calls{};
-    std::atomic<bool> anyFault = false;     // some fault was injected since the last reset
     std::optional<DisplayMode> desktop;     // chosen by a test
     std::optional<DisplayMode> realDesktop; // asked once
     std::optional<DisplayMode> fullScreenMode;
@@ -77,16 +79,16 @@ void InjectDirectDrawFailure(DirectDrawCall call, HResult result, int skip, int 
     Emulation& emulation = TheEmulation();
     std::lock_guard lock(emulation.mutex);
     emulation.faults[static_cast<size_t>(call)] = {result, skip < 0 ? 0 : skip, times};
-    emulation.anyFault.store(true, std::memory_order_release);
+    gAnyFault.store(true, std::memory_order_release);
 }
 
 HResult TakeInjectedFailure(DirectDrawCall call)
 {
-    Emulation& emulation = TheEmulation();
     const auto index = static_cast<size_t>(call);
-    emulation.calls[index].fetch_add(1, std::memory_order_relaxed);
-    if (!emulation.anyFault.load(std::memory_order_acquire))
+    gCalls[index].fetch_add(1, std::memory_order_relaxed);
+    if (!gAnyFault.load(std::memory_order_acquire))
         return S_OK;
+    Emulation& emulation = TheEmulation();
     std::lock_guard lock(emulation.mutex);
     Fault& fault = emulation.faults[index];
     if (fault.times == 0)
@@ -102,8 +104,7 @@ HResult TakeInjectedFailure(DirectDrawCall call)
 
 int DirectDrawCallCount(DirectDrawCall call)
 {
-    Emulation& emulation = TheEmulation();
-    return emulation.calls[static_cast<size_t>(call)].load(std::memory_order_relaxed);
+    return gCalls[static_cast<size_t>(call)].load(std::memory_order_relaxed);
 }
 
 void SetEmulatedDesktop(const DisplayMode& mode)
@@ -216,9 +217,9 @@ void ResetDirectDrawEmulation()
         Emulation& emulation = TheEmulation();
         std::lock_guard lock(emulation.mutex);
         emulation.faults.fill({});
-        for (std::atomic<int>& count : emulation.calls)
+        for (std::atomic<int>& count : gCalls)
             count.store(0, std::memory_order_relaxed);
-        emulation.anyFault.store(false, std::memory_order_release);
+        gAnyFault.store(false, std::memory_order_release);
         emulation.desktop.reset();
         emulation.fullScreenMode.reset();
         emulation.layout = {};

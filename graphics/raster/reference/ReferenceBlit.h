@@ -105,6 +105,81 @@ constexpr uint32_t BlitPixel(BlitRule rule, uint32_t d, uint32_t s, const SpanCo
             return d;
         return Pack(Alpha(d), Saturate(Red(d) + ((Red(s) * c.red) >> 8)),
                     Saturate(Green(d) + ((Green(s) * c.green) >> 8)), Saturate(Blue(d) + ((Blue(s) * c.blue) >> 8)));
+    case BlitRule::NativeKeyed:
+        return sa == 0 ? d : s;
+    case BlitRule::NativeOver:
+        if (sa == 0)
+            return d;
+        return ((((d & 0xFF00FF) * (256 - sa)) >> 8) & 0xFF00FF) + ((((d & 0xFF00) * (256 - sa)) >> 8) & 0xFF00) + s;
+    case BlitRule::NativeOverTinted: {
+        if (sa == 0)
+            return d;
+        if (sa == 255 && c.alpha == 255)
+            return Pack(0, (Red(s) * c.red) >> 8, (Green(s) * c.green) >> 8, (Blue(s) * c.blue) >> 8);
+        const uint32_t inverse = 256 - sa * c.alpha / 255;
+        const auto byte = [&](uint32_t dv, uint32_t sv, uint32_t k) { return ((dv * inverse + sv * k) >> 8) & 0xFF; };
+        return Pack(0, byte(Red(d), Red(s), c.red), byte(Green(d), Green(s), c.green), byte(Blue(d), Blue(s), c.blue));
+    }
+    case BlitRule::StraightBytes:
+    case BlitRule::StraightMasked: {
+        const uint32_t channels[3] = {Red(s), Green(s), Blue(s)};
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (rule == BlitRule::StraightBytes) {
+                const uint32_t field = (d >> c.shifts[i]) & 0xFF;
+                out |= (((field * (256 - sa) + 255 * ((channels[i] * sa) >> 8) + 127) >> 8) & 0xFF) << c.shifts[i];
+            } else {
+                const uint32_t mask = c.masks[i];
+                out += (((d & mask) * (256 - sa) + ((channels[i] * sa * mask) >> 8) + (mask >> 1)) >> 8) & mask;
+            }
+        }
+        return out;
+    }
+    case BlitRule::MaskedKeyed:
+        return sa == 0 ? d : s & 0xFFFF;
+    case BlitRule::MaskedOver: {
+        if (sa == 0)
+            return d;
+        const uint32_t inverse = 256 - sa;
+        if (c.pack != 0) {
+            const uint32_t weighted = ((((d | d << 16) & c.pack) * (inverse >> 3)) >> 5) & c.pack;
+            return ((((weighted >> 16) | weighted) & 0xFFFF) + s) & 0xFFFF;
+        }
+        uint32_t out = s;
+        for (int i = 0; i < 3; ++i)
+            out += (((d & c.masks[i]) * inverse) >> 8) & c.masks[i];
+        return out & 0xFFFF;
+    }
+    case BlitRule::MaskedOverTinted: {
+        if (sa == 0)
+            return d;
+        const uint32_t factors[3] = {c.red, c.green, c.blue};
+        const bool opaque = sa == 255 && c.alpha == 255;
+        const uint32_t inverse = 256 - sa * c.alpha / 255;
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i)
+            out += (((opaque ? 0 : (d & c.masks[i]) * inverse) + (s & c.masks[i]) * factors[i]) >> 8) & c.masks[i];
+        return out;
+    }
+    case BlitRule::MaskedAdd:
+    case BlitRule::MaskedAddNonZero: {
+        if ((rule == BlitRule::MaskedAdd ? s & 0xFFFFFF : s) == 0)
+            return d;
+        const uint32_t factors[3] = {c.red, c.green, c.blue};
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t sum =
+                ((((s & c.masks[i]) >> c.shifts[i]) * factors[i]) >> 8) + ((d & c.masks[i]) >> c.shifts[i]);
+            out |= (sum < c.limits[i] ? sum : c.limits[i]) << c.shifts[i];
+        }
+        return out;
+    }
+    case BlitRule::NativeAdd:
+    case BlitRule::NativeAddNonZero:
+        if ((rule == BlitRule::NativeAdd ? s & 0xFFFFFF : s) == 0)
+            return d;
+        return Pack(0, Saturate(Red(d) + ((Red(s) * c.red) >> 8)), Saturate(Green(d) + ((Green(s) * c.green) >> 8)),
+                    Saturate(Blue(d) + ((Blue(s) * c.blue) >> 8)));
     }
     return d;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -38,13 +39,48 @@ private:
     std::mt19937 mEngine;
 };
 
-constexpr BlitRule kRules[] = {BlitRule::Opaque,     BlitRule::Over, BlitRule::OverGrey,
-                               BlitRule::OverTinted, BlitRule::Add,  BlitRule::AddKeyed};
+// Every rule, in the order of the enumeration.
+constexpr auto kRules = [] {
+    std::array<BlitRule, kBlitRuleCount> rules{};
+    for (std::size_t i = 0; i < kBlitRuleCount; ++i)
+        rules[i] = static_cast<BlitRule>(i);
+    return rules;
+}();
+
+bool Masked(BlitRule rule)
+{
+    return rule >= BlitRule::MaskedKeyed && rule != BlitRule::StraightBytes;
+}
 
 SpanContext ColourFor(BlitRule rule, Random& random)
 {
     SpanContext c;
-    if (rule == BlitRule::Add || rule == BlitRule::AddKeyed) {
+    if (rule == BlitRule::StraightBytes) {
+        // Any order of the three bytes.
+        constexpr uint32_t kOrders[][3] = {{16, 8, 0}, {0, 8, 16}, {8, 0, 16}};
+        const auto& order = kOrders[random.Int(0, 2)];
+        for (int i = 0; i < 3; ++i)
+            c.shifts[i] = order[i];
+    }
+    if (Masked(rule)) {
+        // 4-4-4, 5-6-5 with blue on top and 5-5-5 (packed), and 4-4-4 whose additions keep 5 bits.
+        struct Layout {
+            uint32_t masks[3], shifts[3], limits[3], pack;
+        };
+        constexpr Layout kLayouts[] = {{{0xF00, 0xF0, 0xF}, {8, 4, 0}, {15, 15, 15}, 0},
+                                       {{0x1F, 0x7E0, 0xF800}, {0, 5, 11}, {31, 63, 31}, 0x07E0F81F},
+                                       {{0x7C00, 0x3E0, 0x1F}, {10, 5, 0}, {31, 31, 31}, 0x03E07C1F},
+                                       {{0xF00, 0xF0, 0xF}, {8, 4, 0}, {31, 31, 31}, 0}};
+        const Layout& layout = kLayouts[random.Int(0, 3)];
+        for (int i = 0; i < 3; ++i) {
+            c.masks[i] = layout.masks[i];
+            c.shifts[i] = layout.shifts[i];
+            c.limits[i] = layout.limits[i];
+        }
+        c.pack = layout.pack;
+    }
+    if (rule == BlitRule::Add || rule == BlitRule::AddKeyed || rule == BlitRule::NativeAdd ||
+        rule == BlitRule::NativeAddNonZero || rule == BlitRule::MaskedAdd || rule == BlitRule::MaskedAddNonZero) {
         const auto factor = [&] { return random.Int(0, 3) == 0 ? 256u : static_cast<uint32_t>(random.Int(0, 256)); };
         c.red = factor();
         c.green = factor();
@@ -85,7 +121,8 @@ void CompareEveryRule(uint32_t seed)
                 for (int i = 0; i < width; ++i)
                     dest[size_t(r * pitch + i)] = random.Pixel(destKind == 0   ? 255u
                                                                : destKind == 1 ? 0u
-                                                                               : random.Channel());
+                                                                               : random.Channel()) &
+                                                  (Masked(rule) ? 0xFFFFu : 0xFFFFFFFFu);
             std::vector<int32_t> columns;
             if (mapped) {
                 columns.resize(size_t(width));
