@@ -311,13 +311,26 @@ HResult DirectDrawSurface::Blt(const WindowRect* destRect, DirectDrawSurface* so
     // Nearest sample of the unclipped mapping, so that clipping never shifts the picture.
     const int64_t destWidth = dest.Width();
     const int64_t destHeight = dest.Height();
+    if (!keyed && destWidth == srcWidth && destHeight == srcHeight) {
+        // A plain copy: whole rows.
+        const size_t rowBytes = static_cast<size_t>(visible.Width()) * static_cast<size_t>(bytes);
+        const uint8_t* in = srcTop + (visible.top - dest.top) * srcPitch + (visible.left - dest.left) * bytes;
+        for (int y = visible.top; y < visible.bottom; ++y, in += srcPitch)
+            std::memcpy(PixelAddress(visible.left, y), in, rowBytes);
+        ++mChangeCount;
+        return DD_OK;
+    }
+    // Each visible column's source offset, worked out once rather than per pixel.
+    std::vector<ptrdiff_t> columns(static_cast<size_t>(visible.Width()));
+    for (int x = visible.left; x < visible.right; ++x)
+        columns[static_cast<size_t>(x - visible.left)] =
+            static_cast<ptrdiff_t>((int64_t{x - dest.left} * srcWidth) / destWidth) * bytes;
     for (int y = visible.top; y < visible.bottom; ++y) {
         const auto sy = static_cast<ptrdiff_t>((int64_t{y - dest.top} * srcHeight) / destHeight);
         const uint8_t* srcRow = srcTop + sy * srcPitch;
         uint8_t* out = PixelAddress(visible.left, y);
-        for (int x = visible.left; x < visible.right; ++x, out += bytes) {
-            const auto sx = static_cast<ptrdiff_t>((int64_t{x - dest.left} * srcWidth) / destWidth);
-            const uint8_t* in = srcRow + sx * bytes;
+        for (size_t i = 0; i < columns.size(); ++i, out += bytes) {
+            const uint8_t* in = srcRow + columns[i];
             if (keyed) {
                 const uint32_t value = PixelCodec::Read(in, bytes);
                 if (value >= source->mSrcKey.low && value <= source->mSrcKey.high)

@@ -156,6 +156,12 @@ TEST_F(DirectDrawTest, BltRefusesWhatTheSystemRefuses)
     small->SetPixelAt(0, 0, 0xABCDEF);
     EXPECT_EQ(dest->Blt(&outside, small.get(), nullptr, 0, nullptr), DD_OK);
     EXPECT_EQ(dest->PixelAt(3, 3), 0xABCDEFu);
+    // Cut on the top left, the picture keeps its place: the pixel at (0, 0) comes from the source's (1, 1).
+    const WindowRect aboveLeft{-1, -1, 1, 1};
+    small->SetPixelAt(1, 1, 0x123456);
+    EXPECT_EQ(dest->Blt(&aboveLeft, small.get(), nullptr, 0, nullptr), DD_OK);
+    EXPECT_EQ(dest->PixelAt(0, 0), 0x123456u);
+    EXPECT_EQ(dest->PixelAt(1, 1), 0u);
 }
 
 TEST_F(DirectDrawTest, BltWithinOneSurfaceReadsTheOldPixels)
