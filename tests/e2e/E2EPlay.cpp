@@ -1,7 +1,7 @@
 // e2e_play: the whole program, played in this process by a bot on the headless back-end.
 //
-//   e2e_play --data <folder holding data.pak> [--name <profile>] [--career <level>] [--survival <cafe>]
-//            [--out <folder>] [--bounds <dialog>/<child>/...]
+//   e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] [--career <level>]
+//            [--survival <cafe>] [--out <folder>] [--bounds <dialog>/<child>/...]
 //
 // The game's entry runs as the real program runs it, with dummy video and audio, the user folders of the
 // environment (XDG_DATA_HOME, XDG_CONFIG_HOME), message boxes answered by a script, and a virtual clock whose sleep
@@ -10,7 +10,8 @@
 //   e2e: career <L> money <m> result <expert|goal|fail>; survival <C> money <m> place <p>
 // (the phases asked for). Exit status 0 only when the entry ended with 0 and every phase ended as stated; else 1,
 // with the last frame (last_frame.png) and the bot's log (e2e_log.txt) in --out. With --bounds it prints
-// "x y w h", the layout bounds of that control, and exits.
+// "x y w h", the layout bounds of that control, and exits. --open first opens the career up to that level, as for a
+// player who got that far, so that later days and survival cafes can be played.
 
 #include "game/GameEntry.h"
 #include "platform/log/Log.h"
@@ -100,10 +101,11 @@ void OnProcessExit(int code)
 
 int Usage(const char* why)
 {
-    std::fprintf(stderr,
-                 "e2e_play: %s\nusage: e2e_play --data <folder holding data.pak> [--name <profile>] "
-                 "[--career <level>] [--survival <cafe>] [--out <folder>] [--bounds <dialog>/<child>/...]\n",
-                 why);
+    std::fprintf(
+        stderr,
+        "e2e_play: %s\nusage: e2e_play --data <folder holding data.pak> [--name <profile>] "
+        "[--open <level>] [--career <level>] [--survival <cafe>] [--out <folder>] [--bounds <dialog>/<child>/...]\n",
+        why);
     return 2;
 }
 
@@ -166,6 +168,9 @@ int main(int argc, char** argv)
         } else if (option == "--career") {
             if (!ParseNumber(value, 1, 59, options.career))
                 return Usage("--career takes a level from 1 to 59");
+        } else if (option == "--open") {
+            if (!ParseNumber(value, 1, 59, options.open))
+                return Usage("--open takes a level from 1 to 59");
         } else if (option == "--survival") {
             if (!ParseNumber(value, 1, 3, options.survival))
                 return Usage("--survival takes a cafe from 1 to 3");

@@ -151,6 +151,8 @@ PlayBot::PlayBot(PlayOptions options) : mOptions(std::move(options))
     }
     mPhases.push_back({"start", [this] { return StartUp(); }});
     mPhases.push_back({"name", [this] { return EnterName(); }});
+    if (mOptions.open > 0)
+        mPhases.push_back({"open", [this] { return OpenCareer(); }});
     if (mOptions.career > 0) {
         mPhases.push_back({"career", [this] { return PlayCareer(); }});
         mPhases.push_back({"career menu", [this] { return BackToMainMenu(); }});
@@ -493,6 +495,22 @@ bool PlayBot::StartUp()
     }
     if (!Shown(game->mMainMenuBoard) || game->mMainMenuBoard->IsTurning())
         return false;
+    return true;
+}
+
+bool PlayBot::OpenCareer()
+{
+    TMEngine3* game = Game();
+    TMPref& pref = game->GetPref();
+    if (!pref.IsProfileLoaded())
+        return false;
+    ProfileRecord* profile = pref.GetProfile();
+    profile->furthestLevel = std::max(profile->furthestLevel, mOptions.open);
+    if (!pref.Save())
+        Log("the player file could not be saved");
+    if (game->mCareerBoard)
+        game->mCareerBoard->ResetSelectedDay();
+    Log("the career is open up to level %d", profile->furthestLevel);
     return true;
 }
 
@@ -848,6 +866,8 @@ void PlayBot::PlayTurn(bool survival)
         Log("survival: money %d; serving no more", board->mMoney);
         SaveFrame("survival_cafe");
     }
+    if (!survival && !mCareerFrameSaved && board->mMoney > 0)
+        mCareerFrameSaved = SaveFrame("career_cafe");
     if (survival && mServedEnough)
         return;
     mNextPlay = mNow + kPlayMs;

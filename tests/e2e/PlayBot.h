@@ -19,6 +19,7 @@ struct PlayOptions {
     std::wstring name = L"Tester";
     int career = 0;   // career level to play; 0: none
     int survival = 0; // survival cafe to play; 0: none
+    int open = 0;     // the career opened up to this level first, as for a player who got that far; 0: as it stands
     std::filesystem::path out;
     std::string bounds; // "<dialog>/<child>/...": print the control's bounds and quit
 };
@@ -71,6 +72,7 @@ private:
     // Phases.
     bool StartUp();
     bool EnterName();
+    bool OpenCareer();
     bool PlayCareer();
     bool PlaySurvival();
     bool BackToMainMenu();
@@ -104,6 +106,7 @@ private:
     bool mLevelSeen = false;
     bool mLevelEnded = false;
     bool mHintFrameSaved = false;
+    bool mCareerFrameSaved = false;
     bool mServedEnough = false;
     int mLevelMoney = 0;
     int mCareerMoney = -1;
