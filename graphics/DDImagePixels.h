@@ -5,6 +5,7 @@
 
 #include "graphics/Color.h"
 #include "graphics/DDImage.h"
+#include "graphics/PixelRows.h"
 #include "graphics/raster/SpanKernels.h"
 
 #include <algorithm>
@@ -192,17 +193,6 @@ inline uint32_t Fold16(uint32_t t)
     return ((t >> 16) | t) & 0xFFFF;
 }
 
-/// Pixels of the source, straight or through the colour indices of a palettised image.
-struct PixelsAt {
-    const uint32_t* pixels;
-    uint32_t operator[](size_t i) const { return pixels[i]; }
-};
-struct PaletteAt {
-    const uint32_t* palette; // 256 entries
-    const uint8_t* indices;
-    uint32_t operator[](size_t i) const { return palette[indices[i]]; }
-};
-
 /// Calls fn with the source's native pixels; false when the source has none to give.
 template <typename Fn>
 bool WithNative(MemoryImage& source, NativeDisplay* display, Fn&& fn)
@@ -295,35 +285,6 @@ struct SurfaceKernel {
 /// layouts no rule takes (32-bit ones without a byte per channel, channels wider than 8 bits) and on a big-endian
 /// host, whose surface words the kernels would read swapped: the per-channel loops draw those.
 bool SurfaceKernelOf(const Target& t, const Rgb& k, uint32_t alpha, SurfaceKernel& kernel);
-
-/// A source's native pixels a row at a time, for the blit kernels: straight from the native data, or looked up
-/// through a palettised image's colour indices into a row of its own.
-class NativeRows {
-public:
-    NativeRows(const PixelsAt& source, int pitch) : mPixels(source.pixels), mPitch(pitch) {}
-    NativeRows(const PaletteAt& source, int pitch) : mPalette(source.palette), mIndices(source.indices), mPitch(pitch)
-    {
-    }
-
-    /// Pixels 0 .. count - 1 from (x, y) of the source.
-    const uint32_t* Row(int y, int x, int count)
-    {
-        const size_t at = size_t(y) * size_t(mPitch) + size_t(x);
-        if (mPixels)
-            return mPixels + at;
-        mRow.resize(size_t(count));
-        std::transform(mIndices + at, mIndices + at + count, mRow.begin(),
-                       [palette = mPalette](uint8_t index) { return palette[index]; });
-        return mRow.data();
-    }
-
-private:
-    const uint32_t* mPixels = nullptr;
-    const uint32_t* mPalette = nullptr;
-    const uint8_t* mIndices = nullptr;
-    int mPitch = 0;
-    std::vector<uint32_t> mRow;
-};
 
 /// A blit kernel over width pixels of row y from column x (as BlitKernel takes its texels and columns): in place
 /// on a 32-bit surface, on a 16-bit one through the words of wide, widened from its pixels and narrowed back.

@@ -4,6 +4,7 @@
 #include "graphics/MemoryImage.h"
 #include "graphics/MemoryImageGeometry.h"
 #include "graphics/MemoryImagePixels.h"
+#include "graphics/PixelRows.h"
 #include "graphics/SoftwareTriangleAdapter.h"
 #include "graphics/raster/SpanKernels.h"
 
@@ -57,39 +58,33 @@ BlitChoice ChooseBlit(int drawMode, const DrawColor& c, bool destOpaque, bool so
 /// a time, without turning the image back into bits).
 class SourceTexels {
 public:
-    explicit SourceTexels(MemoryImage& source) : mWidth(source.GetWidth())
-    {
-        if (source.mColorTable && source.mColorIndices) {
-            mPalette = source.mColorTable.get();
-            mIndices = source.mColorIndices.get();
-        } else {
-            mBits = source.GetBits();
-        }
-    }
+    explicit SourceTexels(MemoryImage& source) : mWidth(source.GetWidth()), mRows(RowsOf(source)) {}
 
-    [[nodiscard]] bool Valid() const { return mBits != nullptr || mPalette != nullptr; }
+    [[nodiscard]] bool Valid() const { return mValid; }
     /// Whether every row lies in one array, width words apart.
-    [[nodiscard]] bool Direct() const { return mBits != nullptr; }
+    [[nodiscard]] bool Direct() const { return mDirect; }
     [[nodiscard]] int Width() const { return mWidth; }
 
     /// Texels x .. x + count - 1 of row y, which must lie in the image.
-    [[nodiscard]] const uint32_t* Row(int y, int x, int count)
-    {
-        const size_t at = size_t(y) * size_t(mWidth) + size_t(x);
-        if (mBits != nullptr)
-            return mBits + at;
-        mRow.resize(size_t(count));
-        std::transform(mIndices + at, mIndices + at + count, mRow.begin(),
-                       [palette = mPalette](uint8_t index) { return palette[index]; });
-        return mRow.data();
-    }
+    [[nodiscard]] const uint32_t* Row(int y, int x, int count) { return mRows.Row(y, x, count); }
 
 private:
+    NativeRows RowsOf(MemoryImage& source)
+    {
+        if (source.mColorTable && source.mColorIndices) {
+            mValid = true;
+            return NativeRows(PaletteAt{source.mColorTable.get(), source.mColorIndices.get()}, mWidth);
+        }
+        const uint32_t* bits = source.GetBits();
+        mValid = bits != nullptr;
+        mDirect = bits != nullptr;
+        return NativeRows(PixelsAt{bits}, mWidth);
+    }
+
     int mWidth = 0;
-    const uint32_t* mBits = nullptr;
-    const uint32_t* mPalette = nullptr;
-    const uint8_t* mIndices = nullptr;
-    std::vector<uint32_t> mRow;
+    bool mValid = false;
+    bool mDirect = false;
+    NativeRows mRows;
 };
 
 /// Calls fn with the source's pixels: its palette through the colour indices when palettised (without turning
