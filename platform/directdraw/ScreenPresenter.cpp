@@ -104,15 +104,24 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
     const int bytes = static_cast<int>(format.rgbBitCount / 8);
     const int left = std::max(region.left, 0);
     const int right = std::min(region.right, width);
+    // What lies outside the surface is black; only that part of a row is cleared, the rest copied over.
+    const auto clear = [&](uint8_t* out, int from, int to) {
+        if (from < to)
+            std::memset(out + static_cast<ptrdiff_t>(from) * bytes, 0,
+                        static_cast<size_t>(to - from) * static_cast<size_t>(bytes));
+    };
     for (int row = 0; row < regionHeight; ++row) {
         auto* out = static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(row) * texturePitch;
-        std::memset(out, 0, static_cast<size_t>(regionWidth) * static_cast<size_t>(bytes));
         const int y = region.top + row;
-        if (y < 0 || y >= height || left >= right)
+        if (y < 0 || y >= height || left >= right) {
+            clear(out, 0, regionWidth);
             continue;
+        }
+        clear(out, 0, left - region.left);
         const uint8_t* in = topRow + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(left) * bytes;
         std::memcpy(out + static_cast<ptrdiff_t>(left - region.left) * bytes, in,
                     static_cast<size_t>(right - left) * static_cast<size_t>(bytes));
+        clear(out, right - region.left, regionWidth);
     }
     SDL_UnlockTexture(mTexture);
 

@@ -1,22 +1,26 @@
 // The two drawing paths of the screen image, held to each other: the same calls through Graphics, with the
 // widget manager's states for each path, give the same pixels with 3-D on (the device's quads) and off (the
 // surface's own drawing), in 16 and 32 bits, for blits that map one texel onto one pixel: plain, translucent,
-// tinted, additive, mirrored, and stretches at scale 1.
+// tinted, additive, mirrored, and stretches at scale 1; and on each path, a matrix draw that is a whole-pixel
+// translation gives the pixels of the matching blit.
 #include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
 #include "graphics/Graphics.h"
+#include "graphics/Matrix3.h"
 #include "graphics/MemoryImage.h"
 #include "platform/directdraw/DirectDrawSurface.h"
 #include "tests/graphics/DisplayTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,20 +119,27 @@ protected:
         return pixels;
     }
 
+    /// Where the raw pixels of two frames differ, up to three reported; the count of differing pixels.
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, uint32_t mask,
+                         const char* first, const char* second)
+    {
+        EXPECT_EQ(a.size(), b.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if ((a[i] & mask) != (b[i] & mask) && differing++ < 3)
+                ADD_FAILURE() << "pixel " << i % kWidth << ", " << i / kWidth << std::hex << ": " << first << " 0x"
+                              << (a[i] & mask) << ", " << second << " 0x" << (b[i] & mask);
+        return differing;
+    }
+
     void ExpectSamePixels(const std::function<void(Graphics&, const Sources&)>& scene)
     {
         for (const Platform::PixelFormat& format : {Platform::kFormatX888, Platform::kFormat565}) {
             SCOPED_TRACE(format.rgbBitCount == 16 ? "565" : "x888");
             const std::vector<uint32_t> twoD = Frame(format, false, scene);
             const std::vector<uint32_t> threeD = Frame(format, true, scene);
-            ASSERT_EQ(twoD.size(), threeD.size());
             const uint32_t mask = format.rgbBitCount == 16 ? 0xFFFF : 0xFFFFFF;
-            int differing = 0;
-            for (std::size_t i = 0; i < twoD.size(); ++i)
-                if ((twoD[i] & mask) != (threeD[i] & mask) && differing++ < 3)
-                    ADD_FAILURE() << "pixel " << i % kWidth << ", " << i / kWidth << std::hex << ": 2-D 0x"
-                                  << (twoD[i] & mask) << ", 3-D 0x" << (threeD[i] & mask);
-            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(Differing(twoD, threeD, mask, "2-D", "3-D"), 0);
         }
     }
 };
@@ -180,6 +191,77 @@ TEST_F(DDImageDrawPaths, MirroredBlitsAndStretchesAtScaleOneAreTheSame)
         g.DrawImageMirror(s.sprite, Rect(90, 80, 40, 30), Rect(0, 0, 40, 30), true);
         g.DrawImageStretchedSrcRect(s.opaque, Rect(120, 40, 37, 23), Rect(0, 0, 37, 23));
     });
+}
+
+// A matrix draw whose matrix is a whole-pixel translation, mirrored across or not, as the engine's textures
+// draw through their widget's world matrix with the clip in screen coordinates: on either path, in either
+// format, exactly the pixels of the plain or mirrored blit of the same source rectangle at that place (the 3-D
+// path filters matrix draws, and at texel centres the filter gives the texel itself).
+TEST_F(DDImageDrawPaths, WholePixelMatrixDrawsAreTheMatchingBlits)
+{
+    struct Case {
+        const char* name;
+        MemoryImage* Sources::*image;
+        int x, y;
+        Rect source;
+        bool mirrored;
+        Rect clip; // in screen coordinates; empty for the whole screen
+        Color colour;
+        int drawMode;
+    };
+    const Color white = Color::White;
+    const Case cases[] = {
+        {"opaque inside", &Sources::opaque, 5, 7, Rect(0, 0, 37, 23), false, Rect(), white, 0},
+        {"sprite inside", &Sources::sprite, 30, 40, Rect(0, 0, 40, 30), false, Rect(), white, 0},
+        {"keyed, source part", &Sources::keyed, 60, 3, Rect(2, 3, 15, 12), false, Rect(), white, 0},
+        {"clip is the draw's bounds", &Sources::sprite, 20, 30, Rect(0, 0, 40, 30), false, Rect(20, 30, 40, 30), white,
+         0},
+        {"cut by the clip on every side", &Sources::sprite, 65, 55, Rect(0, 0, 40, 30), false, Rect(70, 60, 30, 20),
+         white, 0},
+        {"cut by the screen's left and top", &Sources::sprite, -12, -9, Rect(0, 0, 40, 30), false, Rect(), white, 0},
+        {"cut by the screen's right and bottom", &Sources::opaque, kWidth - 20, kHeight - 10, Rect(0, 0, 37, 23), false,
+         Rect(), white, 0},
+        {"mirrored", &Sources::sprite, 10, 10, Rect(0, 0, 40, 30), true, Rect(), white, 0},
+        {"mirrored opaque, clipped", &Sources::opaque, 60, 10, Rect(0, 0, 37, 23), true, Rect(62, 12, 30, 15), white,
+         0},
+        {"tinted", &Sources::sprite, 90, 80, Rect(0, 0, 40, 30), false, Rect(), Color(255, 160, 64, 200), 0},
+        {"additive", &Sources::sprite, 50, 70, Rect(0, 0, 40, 30), false, Rect(), Color(255, 255, 255, 90), 1},
+        {"the whole region", &Sources::background, 0, 0, Rect(0, 0, kWidth, kHeight), false, Rect(), white, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto prepare = [&](Graphics& g) {
+            if (c.clip.mWidth > 0)
+                g.mClipRect = g.mClipRect.Intersection(c.clip);
+            g.SetColorize(c.colour != white);
+            g.SetColor(c.colour);
+            g.SetDrawMode(c.drawMode);
+        };
+        const auto throughMatrix = [&](Graphics& g, const Sources& s) {
+            prepare(g);
+            Pyxo::Matrix3 matrix(true);
+            if (c.mirrored) {
+                matrix.Scale(-1.0f, 1.0f);
+                matrix.Translate(static_cast<float>(c.x + c.source.mWidth), static_cast<float>(c.y));
+            } else {
+                matrix.Translate(static_cast<float>(c.x), static_cast<float>(c.y));
+            }
+            g.DrawImageMatrix(s.*c.image, matrix, c.source, 0.0f, 0.0f);
+        };
+        const auto asBlit = [&](Graphics& g, const Sources& s) {
+            prepare(g);
+            g.DrawImageMirror(s.*c.image, Rect(c.x, c.y, c.source.mWidth, c.source.mHeight), c.source, c.mirrored);
+        };
+        for (const Platform::PixelFormat& format : {Platform::kFormatX888, Platform::kFormat565}) {
+            const uint32_t mask = format.rgbBitCount == 16 ? 0xFFFF : 0xFFFFFF;
+            for (const bool threeD : {false, true}) {
+                SCOPED_TRACE(std::string(format.rgbBitCount == 16 ? "565" : "x888") + (threeD ? ", 3-D" : ", 2-D"));
+                const std::vector<uint32_t> matrix = Frame(format, threeD, throughMatrix);
+                const std::vector<uint32_t> blit = Frame(format, threeD, asBlit);
+                EXPECT_EQ(Differing(matrix, blit, mask, "matrix", "blit"), 0);
+            }
+        }
+    }
 }
 
 } // namespace
