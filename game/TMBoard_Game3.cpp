@@ -826,8 +826,13 @@ void TMBoard_Game3::ApplyUpgradeEntry(UpgradeEntry& entry, bool owned)
         if (!entry.workerTarget)
             return;
         const WorkerConfig* config = FindWorkerConfig(entry.object);
-        if (config && config->boundWorker)
-            static_cast<TMItem*>(config->boundWorker)->ApplyUpgrade("");
+        if (!config)
+            return;
+        // Every worker of the type takes it at once: a cafe may run two of one kind.
+        for (auto& [name, worker] : gWorkersByName) {
+            if (worker->GetConfig() == config)
+                static_cast<TMItem*>(worker)->ApplyUpgrade("");
+        }
         return;
     }
     for (const std::string& name : entry.objects) {

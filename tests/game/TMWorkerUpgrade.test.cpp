@@ -26,17 +26,23 @@ constexpr const char* kCatalogue = R"(<upgrade>
 
 class TMWorkerUpgradeTest : public GameFixture {
 protected:
-    TMWorker* LoadWorker()
+    /// "worker1" .. "workerN", all cooks.
+    TMWorker* LoadWorker(int count = 1)
     {
         RegisterItemFactory("boss", []() -> TMItem* { return new TMBoss(); });
         RegisterItemFactory("worker", []() -> TMItem* { return new TMWorker(); });
+        std::string sceneXml = R"(<root><objects><object class="boss" name="boss"/>)";
+        std::string levelXml = R"(<level><objects><object name="boss"/>)";
+        for (int i = 1; i <= count; ++i) {
+            const std::string name = "worker" + std::to_string(i);
+            sceneXml += R"(<object class="worker" name=")" + name + R"("><part name="worker_up"/>
+                <part name="worker_upgrade_1"/><part name="worker_upgrade_2"/></object>)";
+            levelXml += R"(<object name=")" + name + R"(" skin="cook"/>)";
+        }
         pugi::xml_document scene;
-        scene.load_string(R"(<root><objects><object class="boss" name="boss"/>
-            <object class="worker" name="worker1"><part name="worker_up"/><part name="worker_upgrade_1"/>
-            <part name="worker_upgrade_2"/></object></objects></root>)");
+        scene.load_string((sceneXml + "</objects></root>").c_str());
         pugi::xml_document level;
-        level.load_string(R"(<level><objects><object name="boss"/><object name="worker1" skin="cook"/>
-            </objects></level>)");
+        level.load_string((levelXml + "</objects></level>").c_str());
         ClearWorkerBindings();
         LoadLevelObjects(scene.document_element());
         ApplyLevelObjectStates(level.document_element());
@@ -78,6 +84,22 @@ TEST_F(TMWorkerUpgradeTest, OwnedUpgradesShortenTheRunSlowTheSoilingAndShowTheir
     gFrameDelta = 0.0f;
     EXPECT_NEAR(worker->GetWorkProgress(), 0.8f, 1e-4f) << "one second of a five-second run";
     EXPECT_NEAR(worker->GetTidiness(), 98.0f, 1e-3f) << "5 per second times 0.4";
+}
+
+TEST_F(TMWorkerUpgradeTest, EveryWorkerOfTheTypeTakesABoughtUpgradeAtOnce)
+{
+    WriteGameConfig(mFolder, kCatalogue, kActors);
+    TMBoard_Game3& board = MakeGameBoard();
+    board.mSurvival = true;
+    ASSERT_NE(LoadWorker(2), nullptr);
+
+    board.ApplyUpgradeEntry(board.GetFunctionalUpgrades()[0], true);
+    for (const char* name : {"worker1", "worker2"}) {
+        TMWorker* worker = FindWorker(name);
+        ASSERT_NE(worker, nullptr) << name;
+        EXPECT_FLOAT_EQ(worker->GetWorkTime(), 5.0f) << name;
+        EXPECT_TRUE(Shown(worker, "worker_upgrade_1")) << name;
+    }
 }
 
 TEST_F(TMWorkerUpgradeTest, TheIceRewardAndTheTutorialsLockHoldTheTidinessOfAWorkingWorker)
