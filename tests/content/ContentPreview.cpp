@@ -36,6 +36,7 @@
 #include "platform/window/Utf16Conversion.h"
 #include "shell/WidgetManager.h"
 #include "tests/content/ScenePreview.h"
+#include "tests/engine/WidgetPath.h"
 
 #include <unistd.h>
 
@@ -88,20 +89,6 @@ void ShowAll(Pyxo::WidgetContainer& container, const std::vector<const Pyxo::Wid
         widget->SetVisible(true);
         ShowAll(*widget, hidden);
     }
-}
-
-TMCandyWidget* FindPath(TMCandyWidget* dialog, const std::string& path)
-{
-    TMCandyWidget* at = dialog;
-    size_t start = 0;
-    while (at && start <= path.size()) {
-        const size_t slash = path.find('/', start);
-        at = at->FindChild(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return at;
 }
 
 int Usage()
@@ -280,7 +267,7 @@ int main(int argc, char** argv)
     }
     std::vector<const Pyxo::Widget*> hidden;
     for (const std::string& path : hidePaths) {
-        const TMCandyWidget* widget = FindPath(dialog, path);
+        const TMCandyWidget* widget = FindWidgetPath(dialog, path);
         if (!widget) {
             std::fprintf(stderr, "%s: no control %s\n", dialogName.c_str(), path.c_str());
             delete dialog;
@@ -289,7 +276,7 @@ int main(int argc, char** argv)
         hidden.push_back(widget);
     }
     for (const auto& [path, id] : textures) {
-        TMCandyWidget* widget = FindPath(dialog, path);
+        TMCandyWidget* widget = FindWidgetPath(dialog, path);
         const TextureHandle texture = app->GetTextureTable()->Find(id);
         if (!widget || !texture.GetRecord()) {
             std::fprintf(stderr, "%s: no control %s or no texture %s\n", dialogName.c_str(), path.c_str(), id.c_str());
@@ -302,7 +289,7 @@ int main(int argc, char** argv)
             text->SetTextureAll(texture);
     }
     for (const auto& [path, text] : rows) {
-        auto* list = dynamic_cast<TMList*>(FindPath(dialog, path));
+        auto* list = dynamic_cast<TMList*>(FindWidgetPath(dialog, path));
         if (!list) {
             std::fprintf(stderr, "%s: no list %s\n", dialogName.c_str(), path.c_str());
             delete dialog;
@@ -339,7 +326,7 @@ int main(int argc, char** argv)
     };
     for (const auto* paths : {&disabledPaths, &overPaths}) {
         for (const std::string& path : *paths) {
-            TMCandyWidget* widget = FindPath(dialog, path);
+            TMCandyWidget* widget = FindWidgetPath(dialog, path);
             if (!widget)
                 return noControl("control", path);
             if (paths == &disabledPaths)
@@ -349,7 +336,7 @@ int main(int argc, char** argv)
         }
     }
     for (const auto& [path, number] : values) {
-        TMCandyWidget* widget = FindPath(dialog, path);
+        TMCandyWidget* widget = FindWidgetPath(dialog, path);
         if (auto* slider = dynamic_cast<TMSlider*>(widget)) {
             slider->SetMax(100);
             slider->SetValue(number);

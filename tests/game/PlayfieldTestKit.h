@@ -20,6 +20,7 @@
 #include "shell/WidgetManager.h"
 #include "tests/engine/EngineTestKit.h"
 #include "tests/engine/SoundTestKit.h"
+#include "tests/engine/WidgetPath.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -275,16 +276,7 @@ protected:
 
     [[nodiscard]] TMCandyWidget* Child(TMCandyWidget* parent, const std::string& path)
     {
-        TMCandyWidget* widget = parent;
-        size_t start = 0;
-        while (widget && start <= path.size()) {
-            const size_t slash = path.find('/', start);
-            widget = widget->FindChild(path.substr(start, slash - start));
-            if (slash == std::string::npos)
-                break;
-            start = slash + 1;
-        }
-        return widget;
+        return FindWidgetPath(parent, path);
     }
     [[nodiscard]] bool Visible(const std::string& path) { return Visible(mHud, path); }
     [[nodiscard]] bool Visible(TMCandyWidget* parent, const std::string& path)

@@ -8,6 +8,7 @@
 #include "game/TMEngine3.h"
 #include "shell/PathHelpers.h"
 #include "tests/engine/EngineTestKit.h"
+#include "tests/engine/WidgetPath.h"
 #include "tools/content/ContentChecker.h"
 
 #include <gtest/gtest.h>
@@ -175,16 +176,7 @@ inline std::string Lines(const std::vector<std::string>& lines)
 /// The control at the path of names below the dialog, or null.
 inline TMCandyWidget* FindPath(TMCandyWidget* dialog, const std::string& path)
 {
-    TMCandyWidget* at = dialog;
-    size_t start = 0;
-    while (at) {
-        const size_t slash = path.find('/', start);
-        at = at->FindChild(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return at;
+    return FindWidgetPath(dialog, path);
 }
 
 } // namespace CoreContent
