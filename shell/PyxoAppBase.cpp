@@ -308,12 +308,9 @@ void PyxoAppBase::Init()
     BeforeDisplaySetup();
     mWidgetManager->SetPointerMapping(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));
 
-    if (mWindowedRequested) {
-        const Platform::WindowRect workArea = DesktopWorkArea();
-        if (mWidth >= workArea.Width() || mHeight >= workArea.Height()) {
-            mWindowedRequested = false;
-            mWindowedImpossible = true;
-        }
+    if (mWindowedRequested && !WindowFitsDesktop()) {
+        mWindowedRequested = false;
+        mWindowedImpossible = true;
     }
 
     CreateMainWindow();

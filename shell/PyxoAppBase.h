@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -222,8 +223,9 @@ public:
     virtual bool PresentDisplay(const Rect* rect);
     /// The sound manager for the window (no window with mNoSound); null when none can be made.
     virtual std::unique_ptr<SoundManager> CreateSoundManager(Platform::WindowHandle window, bool useFMod);
-    /// The part of the desktop that windows may cover, in screen coordinates; empty when unknown.
-    virtual Platform::WindowRect DesktopWorkArea();
+    /// The part of the desktop that windows may cover, in screen coordinates; none while the window system cannot
+    /// say (a window then still fits).
+    virtual std::optional<Platform::WindowRect> DesktopWorkArea();
 
     // Windows, input and cursors.
     /// The window procedure of both windows.
@@ -290,6 +292,8 @@ public:
     /// The windowed client origin for the preferred position (-1 centres) inside the work area.
     [[nodiscard]] static Platform::WindowPoint PlaceWindow(int preferredX, int preferredY, int width, int height,
                                                            const Platform::WindowRect& workArea);
+    /// Whether a window of the program's size fits the work area, which it does while that is unknown.
+    bool WindowFitsDesktop();
 
     // Registry settings under "SOFTWARE\" + mRegKey. A value name's part before its last backslash is a
     // sub-key. With an empty key every reader returns false and every writer writes nothing.

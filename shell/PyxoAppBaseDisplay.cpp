@@ -40,9 +40,15 @@ bool PyxoAppBase::PresentDisplay(const Rect* rect)
     return mDisplay && mDisplay->Redraw(rect);
 }
 
-Platform::WindowRect PyxoAppBase::DesktopWorkArea()
+std::optional<Platform::WindowRect> PyxoAppBase::DesktopWorkArea()
 {
-    return Platform::GetWorkArea().value_or(Platform::WindowRect{});
+    return Platform::GetWorkArea();
+}
+
+bool PyxoAppBase::WindowFitsDesktop()
+{
+    const std::optional<Platform::WindowRect> workArea = DesktopWorkArea();
+    return !workArea || (mWidth < workArea->Width() && mHeight < workArea->Height());
 }
 
 Platform::WindowPoint PyxoAppBase::PlaceWindow(int preferredX, int preferredY, int width, int height,
@@ -88,7 +94,8 @@ void PyxoAppBase::CreateMainWindow()
         info.mode = Platform::WindowMode::Windowed;
         info.resizable = mAllowMaximize;
         const Platform::WindowPoint position =
-            PlaceWindow(mPreferredX, mPreferredY, mWidth, mHeight, DesktopWorkArea());
+            PlaceWindow(mPreferredX, mPreferredY, mWidth, mHeight,
+                        DesktopWorkArea().value_or(Platform::WindowRect{0, 0, mWidth, mHeight}));
         info.x = position.x;
         info.y = position.y;
         mMainWindow = Platform::CreateWindow(info);
@@ -303,8 +310,7 @@ void PyxoAppBase::Redraw(const Rect* rect)
 
     mLastRecoveryTime = now;
     mWidgetManager->mImage = nullptr;
-    const Platform::WindowRect workArea = DesktopWorkArea();
-    if ((mWidth >= workArea.Width() || mHeight >= workArea.Height()) && mWindowedRequested) {
+    if (mWindowedRequested && !WindowFitsDesktop()) {
         if (!mFullScreenFailed) {
             mWindowedImpossible = true;
             SetScreenMode(false);

@@ -60,6 +60,13 @@ start_in_xvfb() {
         fail "the X server did not start"
     fi
     export DISPLAY=":$display"
+    # The number comes once the server listens; a loaded machine may still turn the first client away.
+    local ready=no
+    for _ in $(seq 1 100); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && { ready=yes; break; }
+        sleep 0.1
+    done
+    [ "$ready" = yes ] || fail "the X server on $DISPLAY takes no clients"
 
     "$program" "${@:3}" >"$scratch/program.log" 2>&1 &
     app_pid=$!

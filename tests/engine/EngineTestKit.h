@@ -70,7 +70,7 @@ public:
     {
         return std::make_unique<PyxoTest::FakeSoundManager>();
     }
-    Platform::WindowRect DesktopWorkArea() override { return {0, 0, 1920, 1080}; }
+    std::optional<Platform::WindowRect> DesktopWorkArea() override { return Platform::WindowRect{0, 0, 1920, 1080}; }
 };
 
 using EngineApp = Headless<TMEngine>;

@@ -42,7 +42,7 @@ public:
     {
         return std::make_unique<PyxoTest::FakeSoundManager>();
     }
-    WindowRect DesktopWorkArea() override { return {0, 0, 1920, 1080}; }
+    std::optional<WindowRect> DesktopWorkArea() override { return WindowRect{0, 0, 1920, 1080}; }
     bool ExeFolderHook(const std::string&) override { return true; }
 };
 

@@ -70,6 +70,24 @@ TEST_F(AppDisplay, ADesktopTooSmallForAWindowGivesFullScreenForGood)
     EXPECT_EQ(StartedWindowed(), (std::vector<bool>{false}));
 }
 
+// A window system that cannot say yet (its server still starting) is no desktop too small for a window.
+TEST_F(AppDisplay, AnUnknownWorkAreaKeepsTheWindowOnTheDesktop)
+{
+    TestApp& app = MakeApp();
+    app.mWorkArea = std::nullopt;
+    app.Init();
+    EXPECT_TRUE(app.mIsWindowed);
+    EXPECT_FALSE(app.mWindowedImpossible);
+    const std::optional<WindowPlacement> placement = GetWindowPlacement(app.mMainWindow);
+    ASSERT_TRUE(placement.has_value());
+    EXPECT_GE(placement->normalPosition.left, 0) << "placed off the screen";
+    EXPECT_GE(placement->normalPosition.top, 0) << "placed off the screen";
+    AltEnter();
+    EXPECT_FALSE(app.mIsWindowed);
+    AltEnter();
+    EXPECT_TRUE(app.mIsWindowed);
+}
+
 struct FallbackCase {
     const char* name;
     bool windowed;                // the mode asked for

@@ -98,7 +98,7 @@ public:
         return sound;
     }
 
-    Platform::WindowRect DesktopWorkArea() override { return mWorkArea; }
+    std::optional<Platform::WindowRect> DesktopWorkArea() override { return mWorkArea; }
     bool ExeFolderHook(const std::string&) override { return true; } // the test process keeps its folder
 
     /// Counts the draw; presenting takes mDrawDuration on the injected clock (in vsync mode, the wait for the
@@ -137,8 +137,9 @@ public:
     std::deque<bool> mPresentResults; // scripted presents, then success
     int mPresents = 0;
     bool mInitial3D = false;
-    Platform::WindowRect mWorkArea{0, 0, 1920, 1080};
-    FakeSoundManager* mSound = nullptr;      // owned by the application
+    // None: the window system cannot say.
+    std::optional<Platform::WindowRect> mWorkArea = Platform::WindowRect{0, 0, 1920, 1080};
+    FakeSoundManager* mSound = nullptr; // owned by the application
     std::vector<uint32_t> mDrawUpdateCounts; // the update count at each draw
     uint32_t mDrawDuration = 0;              // ms
     std::vector<float> mFractions;
