@@ -139,7 +139,7 @@ public:
     bool mInitial3D = false;
     // None: the window system cannot say.
     std::optional<Platform::WindowRect> mWorkArea = Platform::WindowRect{0, 0, 1920, 1080};
-    FakeSoundManager* mSound = nullptr; // owned by the application
+    FakeSoundManager* mSound = nullptr;      // owned by the application
     std::vector<uint32_t> mDrawUpdateCounts; // the update count at each draw
     uint32_t mDrawDuration = 0;              // ms
     std::vector<float> mFractions;
