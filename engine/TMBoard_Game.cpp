@@ -14,6 +14,7 @@
 #include "engine/TextVars.h"
 #include "engine/XmlConfig.h"
 #include "engine/ZOrder.h"
+#include "graphics/Graphics.h"
 #include "graphics/raster/SoftwareTriangle.h"
 #include "shell/PyxoAppBase.h"
 
@@ -50,7 +51,9 @@ TMBoard_Game::TMBoard_Game(Pyxo::PyxoAppBase* app)
         mGraphs.emplace(name, std::make_unique<PathGraph>(name));
     mCurrentBoardView.Publish(this);
     // The scene covers the whole screen: the widget manager draws and sends the mouse only within a widget's bounds.
+    // The board paints every pixel of it, so the screens under a running level are not drawn.
     Resize(0, 0, TMEngine::kScreenWidth, TMEngine::kScreenHeight);
+    mHasAlpha = false;
     // The builder's grid waits for the first level, so a board the content loader makes stays small.
     mZOrder = std::make_unique<ZOrder>();
     mZOrderView.Publish(mZOrder.get());
@@ -139,6 +142,11 @@ bool TMBoard_Game::IsLevelOver()
 
 void TMBoard_Game::Draw(Pyxo::Graphics* g)
 {
+    // Black wherever the scene leaves a gap: nothing under the board is drawn.
+    if (g) {
+        g->SetColor(Pyxo::Color(0, 0, 0, 255));
+        g->FillRect(0, 0, mWidth, mHeight);
+    }
     DrawItems(g);
 }
 

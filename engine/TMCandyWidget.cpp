@@ -41,8 +41,9 @@ bool AttrBool(pugi::xml_node node, const char* name, bool fallback)
 
 TMCandyWidget::TMCandyWidget(TMCandyWidget* parent) : mLogicalParent(parent)
 {
-    // Every engine widget starts hidden.
+    // Every engine widget starts hidden, and see-through until its description says otherwise.
     mVisible = false;
+    mHasAlpha = true;
 }
 
 TMCandyWidget::~TMCandyWidget()

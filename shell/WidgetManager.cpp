@@ -555,6 +555,27 @@ bool WidgetManager::UpdateFrameFraction(float fraction)
     return mDirty;
 }
 
+const Widget* WidgetManager::OpaqueScreenCover() const
+{
+    if (mImage == nullptr) {
+        return nullptr;
+    }
+    // The part of the widgets' plane that lands on the screen image.
+    const Rect screen(mMouseDestRect.mX, mMouseDestRect.mY, mImage->GetWidth(), mImage->GetHeight());
+    if (screen.mWidth <= 0 || screen.mHeight <= 0) {
+        return nullptr;
+    }
+    for (auto it = mWidgets.rbegin(); it != mWidgets.rend(); ++it) {
+        const Widget* child = *it;
+        if (child->mVisible && !child->mHasAlpha && !child->mHasTransparencies &&
+            child->Contains(screen.mX, screen.mY) &&
+            child->Contains(screen.mX + screen.mWidth - 1, screen.mY + screen.mHeight - 1)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 bool WidgetManager::DrawScreen()
 {
     ModalFlags flags;
@@ -578,11 +599,17 @@ bool WidgetManager::DrawScreen()
         const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
         screen.SetFastStretch(!is3D);
         screen.SetLinearBlend(is3D);
+        const Widget* cover = OpaqueScreenCover();
+        bool covered = cover != nullptr;
         for (Widget* child : mWidgets) {
             if (child == mBaseModalWidget) {
                 flags.mIsOver = true;
             }
-            if (child->mDirty && child->mVisible) {
+            if (child == cover) {
+                covered = false;
+            }
+            // What lies wholly under an opaque cover stays dirty: it is drawn once the cover goes.
+            if (child->mDirty && child->mVisible && !covered) {
                 Graphics childG(screen);
                 childG.Translate(child->mX, child->mY);
                 child->DrawAll(flags, &childG);

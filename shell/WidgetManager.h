@@ -85,7 +85,10 @@ public:
     bool UpdateFrame();
     bool UpdateFrameFraction(float fraction);
     /// Draws the dirty top-level widgets into mImage, then the application's overlay; true when any was drawn.
+    /// Widgets under an opaque widget that covers the whole screen are not drawn.
     bool DrawScreen();
+    /// The topmost visible widget that is opaque (neither alpha nor transparencies) and covers the whole screen.
+    [[nodiscard]] const Widget* OpaqueScreenCover() const;
     void FlushOverlays(int maxPriority);
     /// Re-checks what lies under the pointer after the tree changed.
     void RecheckPointer();

@@ -357,6 +357,59 @@ TEST(WidgetContainer, DrawPassTranslatesEachChildAndDrawsBottomToTop)
     EXPECT_TRUE(log.empty());
 }
 
+// An opaque widget over the whole screen hides what lies under it: that is not drawn until the cover goes. A cover
+// with alpha, with transparencies or short of an edge hides nothing.
+TEST(WidgetContainer, DrawPassSkipsWhatAnOpaqueScreenCoverHides)
+{
+    struct Case {
+        const char* name;
+        int coverX;
+        int coverWidth;
+        bool alpha;
+        bool transparencies;
+        bool hidesBackdrop;
+    };
+    const Case cases[] = {
+        {"opaque over the screen", 0, 100, false, false, true},
+        {"larger than the screen", -10, 120, false, false, true},
+        {"with alpha", 0, 100, true, false, false},
+        {"with transparencies", 0, 100, false, true, false},
+        {"one column short", 1, 99, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log log;
+        WidgetManager manager(nullptr);
+        ProbeWidget backdrop(log, "backdrop", 0, 0, 100, 100), cover(log, "cover", c.coverX, 0, c.coverWidth, 100);
+        ProbeWidget badge(log, "badge", 5, 5, 10, 10);
+        cover.mHasAlpha = c.alpha;
+        cover.mHasTransparencies = c.transparencies;
+        manager.AddWidget(&backdrop);
+        manager.AddWidget(&cover);
+        manager.AddWidget(&badge);
+        WidgetTestKit::RecordingImage screen(100, 100);
+        manager.mImage = &screen;
+        log.clear();
+        backdrop.MarkDirty();
+        cover.MarkDirty();
+        badge.MarkDirty();
+        manager.DrawScreen();
+        const Log shown{"cover:draw@" + std::to_string(c.coverX) + ",0", "badge:draw@5,5"};
+        if (c.hidesBackdrop) {
+            EXPECT_EQ(log, shown);
+            EXPECT_TRUE(backdrop.mDirty) << "drawn once uncovered";
+            log.clear();
+            cover.SetVisible(false);
+            manager.DrawScreen();
+            EXPECT_EQ(log.front(), "backdrop:draw@0,0");
+        } else {
+            Log all{"backdrop:draw@0,0"};
+            all.insert(all.end(), shown.begin(), shown.end());
+            EXPECT_EQ(log, all);
+        }
+    }
+}
+
 TEST(WidgetContainer, ModifierFlagsReachTheSubtree)
 {
     Log log;
