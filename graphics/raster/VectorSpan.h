@@ -529,6 +529,16 @@ void UntexturedSpan(void* pixels, int32_t count, const int32_t* values, const in
 {
     using Shade = UntexturedShade<kFormat, kAdditive>;
     auto* p = static_cast<typename Shade::Pixel*>(pixels);
+    if (!kAdditive && steps[0] == 0 && steps[1] == 0 && steps[2] == 0 && steps[3] == 0 && values[0] > 0xF00000) {
+        // One opaque colour (a filled rectangle): the same pixel everywhere, stored without reading the target.
+        // Every lane of a whole group lies in the span, so a last group that overlaps the one before it is stored
+        // whole.
+        const Lanes<4> lanes = LanesAt<4>(values, steps, 0);
+        const V stored = FormatOf<kFormat>::Store(Carried(lanes.value[1]) >> 16, Carried(lanes.value[2]) >> 16,
+                                                  Carried(lanes.value[3]) >> 16);
+        DrawStretch(p, 0, count, [&](const auto& group, int32_t) RASTER_INLINE_LAMBDA { group.Store(stored); });
+        return;
+    }
     const auto draw = [&](const auto& group, int32_t first)
                           RASTER_INLINE_LAMBDA { Shade{LanesAt<4>(values, steps, first)}(group); };
     for (int32_t i = 0; i < count;)
