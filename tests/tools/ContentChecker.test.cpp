@@ -122,6 +122,40 @@ TEST_F(ContentCheckerTest, FilesAreFoundAsTheGameFindsThem)
     EXPECT_EQ(checker.Problems(), expected) << checker.ReportText();
 }
 
+TEST_F(ContentCheckerTest, AnimationSheetsAreListedOnceAndFoundAsTheGameFindsThem)
+{
+    const fs::path ui = mFolder.Write("src/cfg/ui.xml", "<root>\n  <part name=\"body\"/>\n</root>\n");
+    Build("cfg/ui.xml", ui, {});
+    mFolder.Write("data/images/body.png", "png");
+    std::vector<uint8_t> anm;
+    std::string error;
+    const AnmTool::AnmFrame frame{0, 0, 8, 8, 0, 0};
+    ASSERT_TRUE(AnmTool::BuildAnm({{"Images\\Body.PNG", "bodyidle", 8, 0, 10, {frame}},
+                                   {"images\\gone.png", "bodywalk", 8, 0, 10, {frame}},
+                                   {"images\\body.png", "bodyrun", 8, 0, 10, {frame}},
+                                   {"..\\images\\body.png", "bodysit", 8, 0, 10, {frame}},
+                                   {"images\\gone.png", "bodystand", 8, 0, 10, {frame}}},
+                                  anm, error));
+    mFolder.Write("data/anm/body.anm", std::string(anm.begin(), anm.end()));
+
+    ContentChecker checker(Data(), Origins());
+    const pugi::xml_node part = checker.Document("cfg/ui.xml")->select_node("//part").node();
+    const std::vector<std::string> sheets = {"Images\\Body.PNG", "images\\gone.png", "images\\body.png",
+                                             "..\\images\\body.png"};
+    EXPECT_EQ(checker.AnmSheets("anm/body.anm", "cfg/ui.xml", part), sheets);
+    checker.RequireAnmSheets("anm/body.anm", "cfg/ui.xml", part);
+    checker.RequireAnmSheets("anm/tray.anm", "cfg/ui.xml", part);
+    EXPECT_TRUE(checker.AnmSheets("anm/tray.anm", "cfg/ui.xml", part).empty());
+
+    const std::string u = ui.string();
+    const std::vector<std::string> expected = {
+        u + ":2: anm/body.anm: sheet \"images\\gone.png\" is not a file of the data folder",
+        u + ":2: anm/body.anm: sheet \"..\\images\\body.png\" is not a path inside the data folder",
+        u + ":2: anm/tray.anm: missing from the data folder",
+    };
+    EXPECT_EQ(checker.Problems(), expected) << checker.ReportText();
+}
+
 TEST_F(ContentCheckerTest, WithoutOriginsTheBuiltFileIsNamed)
 {
     Build("cfg/loc.xml", mFolder.Write("src/loc.xml", "<root/>"), {});

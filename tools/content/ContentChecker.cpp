@@ -3,6 +3,7 @@
 #include "platform/files/FileSystem.h"
 #include "tools/anm/AnmFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <locale>
 #include <set>
@@ -20,6 +21,7 @@ struct ContentChecker::Loaded {
 struct ContentChecker::Animation {
     bool ok = false;
     std::set<std::string> names;
+    std::vector<std::string> sheets; // each once, in file order
 };
 
 ContentChecker::ContentChecker(fs::path dataFolder, fs::path originsFolder)
@@ -211,39 +213,71 @@ void ContentChecker::RequireFiles(const std::string& file, const std::string& qu
             Report(file, node, "<" + std::string(node.name()) + "> has no " + attribute);
             continue;
         }
-        const std::string path = Platform::ToNativeSeparators(value.value());
-        const bool inside = path.front() != '/' && ("/" + path + "/").find("/../") == std::string::npos;
-        if (!inside)
-            Report(file, node, attribute + "=\"" + value.value() + "\" is not a path inside the data folder");
-        else if (!Platform::FileExists((mData / path).string()))
-            Report(file, node, attribute + "=\"" + value.value() + "\" is not a file of the data folder");
+        const std::string problem = DataFileProblem(value.value());
+        if (!problem.empty())
+            Report(file, node, attribute + "=\"" + value.value() + "\" " + problem);
     }
+}
+
+std::string ContentChecker::DataFileProblem(const std::string& name) const
+{
+    const std::string path = Platform::ToNativeSeparators(name);
+    if (path.empty() || path.front() == '/' || ("/" + path + "/").find("/../") != std::string::npos)
+        return "is not a path inside the data folder";
+    if (!Platform::FileExists((mData / path).string()))
+        return "is not a file of the data folder";
+    return {};
+}
+
+ContentChecker::Animation* ContentChecker::LoadAnimation(const std::string& anmFile, const std::string& file,
+                                                         const pugi::xml_node& askedBy)
+{
+    auto& slot = mAnimations[anmFile];
+    if (slot)
+        return slot->ok ? slot.get() : nullptr;
+    slot = std::make_unique<Animation>();
+    std::vector<uint8_t> bytes;
+    std::vector<AnmTool::AnmSequence> sequences;
+    std::string error;
+    if (!Platform::ReadWholeFile((mData / anmFile).string(), bytes))
+        error = "missing from the data folder";
+    else if (AnmTool::ReadAnm(bytes, sequences, error))
+        slot->ok = true;
+    if (!slot->ok) {
+        Report(file, askedBy, anmFile + ": " + error);
+        return nullptr;
+    }
+    for (const AnmTool::AnmSequence& entry : sequences) {
+        slot->names.insert(entry.name);
+        if (std::find(slot->sheets.begin(), slot->sheets.end(), entry.sheet) == slot->sheets.end())
+            slot->sheets.push_back(entry.sheet);
+    }
+    return slot.get();
 }
 
 void ContentChecker::RequireAnmSequence(const std::string& anmFile, const std::string& sequence,
                                         const std::string& file, const pugi::xml_node& askedBy)
 {
-    auto& slot = mAnimations[anmFile];
-    if (!slot) {
-        slot = std::make_unique<Animation>();
-        std::vector<uint8_t> bytes;
-        std::vector<AnmTool::AnmSequence> sequences;
-        std::string error;
-        if (!Platform::ReadWholeFile((mData / anmFile).string(), bytes))
-            error = "missing from the data folder";
-        else if (AnmTool::ReadAnm(bytes, sequences, error))
-            slot->ok = true;
-        for (const AnmTool::AnmSequence& entry : sequences)
-            slot->names.insert(entry.name);
-        if (!slot->ok) {
-            Report(file, askedBy, anmFile + ": " + error);
-            return;
-        }
-    }
-    if (!slot->ok)
-        return;
-    if (slot->names.count(sequence) == 0 && slot->names.count(sequence + "01") == 0)
+    const Animation* animation = LoadAnimation(anmFile, file, askedBy);
+    if (animation && animation->names.count(sequence) == 0 && animation->names.count(sequence + "01") == 0)
         Report(file, askedBy, anmFile + " has no sequence \"" + sequence + "\" (nor \"" + sequence + "01\")");
+}
+
+std::vector<std::string> ContentChecker::AnmSheets(const std::string& anmFile, const std::string& file,
+                                                   const pugi::xml_node& askedBy)
+{
+    const Animation* animation = LoadAnimation(anmFile, file, askedBy);
+    return animation ? animation->sheets : std::vector<std::string>();
+}
+
+void ContentChecker::RequireAnmSheets(const std::string& anmFile, const std::string& file,
+                                      const pugi::xml_node& askedBy)
+{
+    for (const std::string& sheet : AnmSheets(anmFile, file, askedBy)) {
+        const std::string problem = DataFileProblem(sheet);
+        if (!problem.empty())
+            Report(file, askedBy, anmFile + ": sheet \"" + sheet + "\" " + problem);
+    }
 }
 
 std::string ContentChecker::ReportText() const

@@ -46,6 +46,14 @@ public:
     /// ...); the element that asks for it is named in the report.
     void RequireAnmSequence(const std::string& anmFile, const std::string& sequence, const std::string& file,
                             const pugi::xml_node& askedBy);
+    /// The sprite sheets that the animation file's sequences name, as written there (e.g. "images\\waiter.png"),
+    /// each once, in the order of the file; none, with a problem named by the element that asks, when the file is
+    /// missing or unreadable.
+    std::vector<std::string> AnmSheets(const std::string& anmFile, const std::string& file,
+                                       const pugi::xml_node& askedBy);
+    /// Every sheet of the animation file is a file of the data folder, found as RequireFiles finds it (a sequence
+    /// whose sheet is missing is otherwise drawn as nothing, without a word).
+    void RequireAnmSheets(const std::string& anmFile, const std::string& file, const pugi::xml_node& askedBy);
 
     /// Adds a problem found by the caller, named by the element's origin.
     void Report(const std::string& file, const pugi::xml_node& node, const std::string& message);
@@ -61,6 +69,10 @@ private:
     struct Loaded;
     struct Animation;
     Loaded* Load(const std::string& file);
+    /// The animation file, read once; null when it is missing or unreadable (reported the first time only).
+    Animation* LoadAnimation(const std::string& anmFile, const std::string& file, const pugi::xml_node& askedBy);
+    /// Why the name of a game file is not a file of the data folder; empty when it is one.
+    [[nodiscard]] std::string DataFileProblem(const std::string& name) const;
     /// The file's nodes that the query selects; nullopt when the file is missing or the query is wrong (reported).
     std::optional<pugi::xpath_node_set> Select(const std::string& file, const std::string& query);
 

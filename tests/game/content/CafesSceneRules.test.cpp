@@ -410,6 +410,19 @@ const Rule kRules[] = {
              }
          }
      }},
+    {"EverySheetOfThePartsAnimationsExists",
+     [](Scene& s, const Cafe&) {
+         // Each part plays anm/<part name>.anm; a sheet missing from the data would draw its sequences as nothing.
+         std::set<std::string> asked;
+         for (const auto& [name, object] : s.objects) {
+             for (const pugi::xml_node& part : object.children("part")) {
+                 const std::string partName = part.attribute("name").value();
+                 if (asked.insert(partName).second)
+                     s.checker.RequireAnmSheets("anm/" + partName + ".anm", s.file, part);
+             }
+         }
+         s.Require({}, !asked.empty(), "no part in the scene");
+     }},
     {"BossHasEveryPoseInEveryDirection",
      [](Scene& s, const Cafe&) {
          if (!s.Has("boss"))
