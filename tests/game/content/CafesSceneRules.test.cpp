@@ -479,7 +479,11 @@ const Rule kRules[] = {
               clientKinds,
               {"direct_green", "direct_yellow", "scandal", "go_happy", "go_unhappy", "go_sitting", "idle_thinking",
                "idle_green", "idle_yellow", "discontent"}},
-             {"client_sit[0-9]+", "client_sitting_up", clientKinds, {"eating_process", "go_happy", "go_unhappy"}},
+             {"client_sit[0-9]+",
+              "client_sitting_up",
+              clientKinds,
+              {"eating_process", "idle_green", "idle_yellow", "discontent", "scandal", "direct_green", "direct_yellow",
+               "go_happy", "go_unhappy"}},
          };
          for (const auto& figure : figures) {
              for (const pugi::xml_node& object : s.Matching(figure.object)) {
