@@ -1,6 +1,7 @@
 // The cafes' scenes as the game plays them: each loads through the game board from a level file that lists every
 // object, begins and plays a while with clients coming, without a single engine log line; the scene objects'
-// effects free the money labels again, fade leaving clients out and bring in a survival stage's objects.
+// effects free the money labels again, fade leaving clients out and bring in a survival stage's objects; with the
+// cafe's looks bought, the pick marks and the cleaning foam still play.
 #include "engine/GameClock.h"
 #include "engine/TMItem.h"
 #include "engine/TMItemPart.h"
@@ -8,6 +9,7 @@
 #include "game/TMBoard_Briefing.h"
 #include "game/TMBoard_Game3.h"
 #include "game/TMItemBonus.h"
+#include "game/TMWorker.h"
 #include "shell/WidgetManager.h"
 #include "tests/SuiteLabels.h"
 #include "tests/game/content/CoreContentKit.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <ostream>
 #include <regex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -228,6 +231,58 @@ TEST_P(CafesSceneLoad, SurvivalStageBringsItsObjectsIn)
     EXPECT_EQ(body->mEffectOffset.y, 0);
     Play(board, 200);
     EXPECT_EQ(LogSince(start), std::vector<std::string>()) << "the survival cafe " << cafe.number;
+}
+
+TEST_P(CafesSceneLoad, OwnedLooksLeaveThePickMarksAndTheFoamDrawn)
+{
+    // Every look of the cafe bought: the level's load re-skins every part of the listed objects, the pick marks and
+    // the cleaning foam among them, before they first play.
+    const Cafe cafe = GetParam();
+    TMEngine3& game = StartGame();
+    WriteLevel(cafe.number, cafe.day, false);
+    std::set<std::string> restyled;
+    for (const TMBoard_Game3::UpgradeEntry& entry : game.mGameBoard->GetVisualUpgrades()) {
+        if (entry.minLevel <= cafe.number && cafe.number <= entry.maxLevel) {
+            game.GetPref().GetProfile()->upgrades.at(static_cast<size_t>(entry.flagIndex)) = 1;
+            restyled.insert(entry.objects.begin(), entry.objects.end());
+        }
+    }
+    ASSERT_FALSE(restyled.empty());
+    const size_t start = LogSize();
+    TMBoard_Game3& board = StartLevel(game, cafe.day, false);
+    Play(board, 100);
+    for (const auto& [name, kind] : SceneObjects(cafe.number)) {
+        if (kind != "worker")
+            continue;
+        auto* worker = dynamic_cast<TMWorker*>(TMItem::FindByName(name));
+        ASSERT_NE(worker, nullptr) << name;
+        worker->PlayCleaning(); // the foam on the worker's table, as the boss's cleaning shows it
+    }
+    Play(board, 1);
+
+    const auto playing = [](const TMItemPart& part) {
+        AnimPlayer* player = part.GetPlayer();
+        const AnmSequence* sequence = player ? player->GetCurrentSequence() : nullptr;
+        return sequence && player->GetState() == AnimPlayer::Playing ? sequence->name : std::string("nothing");
+    };
+    int marks = 0, foams = 0;
+    for (const std::string& name : restyled) {
+        const TMItem* item = TMItem::FindByName(name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_FALSE(item->GetSkin().empty()) << name << " did not take the look";
+        for (const std::unique_ptr<TMItemPart>& part : item->GetParts()) {
+            if (part->GetName() == "checkmark") {
+                ++marks;
+                EXPECT_EQ(playing(*part), "checkmarkidle") << name;
+            } else if (part->GetName() == "cleaning") {
+                ++foams;
+                EXPECT_EQ(playing(*part), "cleaningactivation") << name;
+            }
+        }
+    }
+    EXPECT_GT(marks, 0);
+    EXPECT_GT(foams, 0);
+    EXPECT_EQ(LogSince(start), std::vector<std::string>()) << "the scene of cafe " << cafe.number;
 }
 
 TEST_P(CafesSceneLoad, MoneyLabelsAreFreeAgainAndLeavingClientsFadeOut)

@@ -54,6 +54,23 @@ struct Scene {
         return document ? document->child("root") : pugi::xml_node();
     }
     [[nodiscard]] bool Has(const std::string& name) const { return objects.count(name) != 0; }
+    /// The skins a part of the scene can wear: none before any upgrade, then the param's upgrade and default skins
+    /// that a visual upgrade gives every part of its objects, each exchanged as the part asks.
+    [[nodiscard]] std::set<std::string> PartSkins(const pugi::xml_node& part) const
+    {
+        const pugi::xml_node param = Root().child("param");
+        std::set<std::string> worn;
+        for (const std::string& given : {std::string(), std::string(param.attribute("upgrade_skin").value()),
+                                         std::string(param.attribute("default_skin").value())}) {
+            std::string skin = given;
+            for (const pugi::xml_node& exchange : part.children("exchange_skin")) {
+                if (given == exchange.attribute("from").value())
+                    skin = exchange.attribute("to").value(); // the last one holds, as in the engine
+            }
+            worn.insert(skin);
+        }
+        return worn;
+    }
     /// The objects whose name matches, in document order.
     [[nodiscard]] std::vector<pugi::xml_node> Matching(const std::string& pattern) const
     {
@@ -381,27 +398,15 @@ const Rule kRules[] = {
              const bool source = kind == "tray" || kind == "period_item" || kind == "trash_bin";
              for (const pugi::xml_node& part : object.children("part")) {
                  const std::string partName = part.attribute("name").value();
-                 if (partName == "cleaning") {
-                     s.checker.RequireAnmSequence("anm/cleaning.anm", "cleaningactivation", s.file, part);
-                     continue;
-                 }
-                 const bool mark = partName == "checkmark";
-                 // A source's own part lights up when chosen; its other parts only stand.
-                 const std::vector<std::string> animations =
-                     source && partName == name
-                         ? std::vector<std::string>{"idle", "activation", "deactivation", "ready"}
-                         : std::vector<std::string>{"idle"};
-                 const std::string orientation = mark ? "" : object.attribute("orient").value();
-                 for (std::string skin : {"", "up"}) {
-                     if (mark && !skin.empty())
-                         continue; // marks are not re-skinned
-                     // A part may wear a skin of its own in place of the one it is given.
-                     for (const pugi::xml_node& exchange : part.children("exchange_skin")) {
-                         if (skin == exchange.attribute("from").value()) {
-                             skin = exchange.attribute("to").value();
-                             break;
-                         }
-                     }
+                 // A source's own part lights up when chosen; the foam plays once; other parts only stand.
+                 std::vector<std::string> animations = {"idle"};
+                 if (partName == "cleaning")
+                     animations = {"activation"};
+                 else if (source && partName == name)
+                     animations = {"idle", "activation", "deactivation", "ready"};
+                 // A pick mark is named without the orientation.
+                 const std::string orientation = partName == "checkmark" ? "" : object.attribute("orient").value();
+                 for (const std::string& skin : s.PartSkins(part)) {
                      for (const std::string& animation : animations) {
                          s.checker.RequireAnmSequence("anm/" + partName + ".anm",
                                                       partName + skin + orientation + animation, s.file, part);
@@ -516,7 +521,7 @@ const Rule kRules[] = {
                      s.Require(part,
                                std::string(part.attribute("parent_z").value()).find(":counter") != std::string::npos,
                                "the place's bar is not drawn over its counter");
-                 for (const char* skin : {"", "up"}) {
+                 for (const std::string& skin : s.PartSkins(part)) {
                      for (const std::string& animation : animations)
                          s.checker.RequireAnmSequence("anm/" + name + ".anm", name + skin + animation, s.file, part);
                  }
