@@ -36,8 +36,7 @@ void ReportBreakdown()
         return;
     gGameBoard->IncrementBreakdownCounter();
     if (TBoard_Hud* hud = gGameBoard->GetHud())
-        if (TMCandyWidget* icon = hud->FindChild("ach_4"))
-            icon->SetVisible(false);
+        hud->ShowAchievementIcon(4, false);
 }
 
 /// The digits that end the name ("worker12" gives "12").

@@ -126,8 +126,14 @@ ILVANE_THREADED_SUITE(CareerDayPlayTest);
 TEST_F(CareerDayPlayTest, ADayIsPlayedByClicksFromTheFirstOrderToTheSavedResult)
 {
     mGame->GetPref().GetProfile()->furthestLevel = 2;
-    TMBoard_Game3& board = MakeGameBoard();
+    // The HUD holds only the no-broke icon, which the breakdown takes away.
+    TMBoard_Game3& board = MakeGameBoard(R"(<root><element type="tmdialog" name="hud" x="0" y="0" width="800"
+        height="600" mousevisible="false"><element type="tmdialog" name="achievments" x="0" y="0" width="100"
+        height="30" mousevisible="false"><element type="tmtext" name="ach_4" x="0" y="0" width="30" height="30"/>
+        </element></element></root>)");
+    TMCandyWidget* noBrokeIcon = board.GetHud()->FindChild("achievments")->FindChild("ach_4");
     ASSERT_TRUE(StartLevelForTest(2, false));
+    EXPECT_TRUE(noBrokeIcon->mVisible) << "earned until a worker breaks down";
     TMBoss* boss = GetBoss();
     TMWorker* worker = Worker();
     ASSERT_NE(boss, nullptr);
@@ -216,6 +222,7 @@ TEST_F(CareerDayPlayTest, ADayIsPlayedByClicksFromTheFirstOrderToTheSavedResult)
     ASSERT_TRUE(PlayUntil([&] { return worker->GetState() == 1; }));
     EXPECT_FLOAT_EQ(worker->GetTidiness(), 0.0f);
     EXPECT_EQ(board.GetAchievementCounter(TMBoard_Game3::kAchBroke), 1);
+    EXPECT_FALSE(noBrokeIcon->mVisible) << "the no-broke icon goes with the breakdown";
 
     // Washing from the stand: the worker is clean and back at work, the boss stays for the wash time.
     ASSERT_TRUE(ClickAndServe("wash_stand"));
