@@ -175,9 +175,9 @@ void TMBoard_Game3::StartLevel()
 
 void TMBoard_Game3::OnLevelFinished()
 {
-    TMEngine3* game = Game();
-    const bool offers = !mSurvival && mLevelUpgradeKind != kUpgradeNone && game &&
-                        mLevel == game->GetPref().GetProfile()->furthestLevel && mMoney >= mNormalGoal;
+    const ProfileRecord* profile = CurrentProfile();
+    const bool offers = !mSurvival && mLevelUpgradeKind != kUpgradeNone && profile &&
+                        mLevel == profile->furthestLevel && mMoney >= mNormalGoal;
     if (!offers) {
         FinishLevel();
         return;
@@ -781,8 +781,8 @@ uint8_t* TMBoard_Game3::OwnedFlags() const
 {
     if (mSurvival)
         return const_cast<uint8_t*>(mSurvivalFlags.data());
-    TMEngine3* game = Game();
-    return game ? game->GetPref().GetProfile()->upgrades.data() : nullptr;
+    ProfileRecord* profile = CurrentProfile();
+    return profile ? profile->upgrades.data() : nullptr;
 }
 
 bool TMBoard_Game3::ResolveUpgradeFlag(const UpgradeEntry& entry) const
