@@ -97,11 +97,6 @@ void RequireTexture(ContentChecker& c, const pugi::xml_node& askedBy, const std:
         c.Report(kCfg, askedBy, "no texture \"" + id + "\"");
 }
 
-struct Rule {
-    const char* name;
-    void (*check)(ContentChecker& checker);
-};
-
 const Rule kRules[] = {
     {"BossHasItsCharacterRecord",
      [](ContentChecker& c) {
@@ -237,21 +232,6 @@ const Rule kRules[] = {
      }},
 };
 
-void PrintTo(const Rule& rule, std::ostream* out)
-{
-    *out << rule.name;
-}
-
-class CafesContentRules : public ::testing::TestWithParam<Rule> {};
-
-TEST_P(CafesContentRules, Holds)
-{
-    ContentChecker checker = MakeChecker();
-    GetParam().check(checker);
-    EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
-}
-
-INSTANTIATE_TEST_SUITE_P(BuiltData, CafesContentRules, ::testing::ValuesIn(kRules),
-                         [](const ::testing::TestParamInfo<Rule>& info) { return std::string(info.param.name); });
+ILVANE_CONTENT_RULES(CafesContentRules, kRules);
 
 } // namespace

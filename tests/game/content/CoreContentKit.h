@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,31 @@ inline ContentChecker MakeChecker()
 {
     return ContentChecker(ILVANE_DATA_FOLDER, ILVANE_CONTENT_ORIGINS);
 }
+
+/// One named check over the built data; a table of them is one parameterised suite (ILVANE_CONTENT_RULES).
+struct Rule {
+    const char* name;
+    void (*check)(ContentChecker& checker);
+};
+
+inline void PrintTo(const Rule& rule, std::ostream* out)
+{
+    *out << rule.name;
+}
+
+/// The suite "BuiltData/<suite>.Holds/<rule>" that runs every rule of the table on a checker of the built data and
+/// reports what each found.
+#define ILVANE_CONTENT_RULES(suite, rules)                                                                             \
+    class suite : public ::testing::TestWithParam<CoreContent::Rule> {};                                               \
+    TEST_P(suite, Holds)                                                                                               \
+    {                                                                                                                  \
+        ContentChecker checker = CoreContent::MakeChecker();                                                           \
+        GetParam().check(checker);                                                                                     \
+        EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();                                               \
+    }                                                                                                                  \
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        BuiltData, suite, ::testing::ValuesIn(rules),                                                                  \
+        [](const ::testing::TestParamInfo<CoreContent::Rule>& info) { return std::string(info.param.name); })
 
 /// The dialogs of the interface core and the controls the game binds in each, as paths of names below the dialog.
 struct DialogNames {

@@ -82,11 +82,6 @@ std::vector<pugi::xml_node> StartedTimers(const pugi::xml_node& effect, const st
     return timers;
 }
 
-struct Rule {
-    const char* name;
-    void (*check)(ContentChecker& checker);
-};
-
 const Rule kRules[] = {
     {"DialogsAreTopLevelTmdialogs",
      [](ContentChecker& c) {
@@ -355,21 +350,6 @@ const Rule kRules[] = {
      }},
 };
 
-void PrintTo(const Rule& rule, std::ostream* out)
-{
-    *out << rule.name;
-}
-
-class CoreContentRules : public ::testing::TestWithParam<Rule> {};
-
-TEST_P(CoreContentRules, Holds)
-{
-    ContentChecker checker = MakeChecker();
-    GetParam().check(checker);
-    EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
-}
-
-INSTANTIATE_TEST_SUITE_P(BuiltData, CoreContentRules, ::testing::ValuesIn(kRules),
-                         [](const ::testing::TestParamInfo<Rule>& info) { return std::string(info.param.name); });
+ILVANE_CONTENT_RULES(CoreContentRules, kRules);
 
 } // namespace

@@ -138,11 +138,6 @@ bool Rect(const pugi::xml_node& element, int x, int y, int width, int height)
            element.attribute("width").as_int() == width && element.attribute("height").as_int() == height;
 }
 
-struct Rule {
-    const char* name;
-    void (*check)(ContentChecker& checker);
-};
-
 const Rule kRules[] = {
     {"BookScreensAndBackdropsAreTopLevelDialogs",
      [](ContentChecker& c) {
@@ -294,22 +289,7 @@ const Rule kRules[] = {
      }},
 };
 
-void PrintTo(const Rule& rule, std::ostream* out)
-{
-    *out << rule.name;
-}
-
-class MenuBookContentRules : public ::testing::TestWithParam<Rule> {};
-
-TEST_P(MenuBookContentRules, Holds)
-{
-    ContentChecker checker = MakeChecker();
-    GetParam().check(checker);
-    EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
-}
-
-INSTANTIATE_TEST_SUITE_P(BuiltData, MenuBookContentRules, ::testing::ValuesIn(kRules),
-                         [](const ::testing::TestParamInfo<Rule>& info) { return std::string(info.param.name); });
+ILVANE_CONTENT_RULES(MenuBookContentRules, kRules);
 
 using MenuBookContentEngineTest = DataFolderFixture;
 

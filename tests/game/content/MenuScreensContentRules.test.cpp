@@ -86,11 +86,6 @@ int Channel(const pugi::xml_node& textattr, const char* attribute, int shift)
     return int(std::strtoul(textattr.attribute(attribute).value(), nullptr, 16) >> shift & 0xff);
 }
 
-struct Rule {
-    const char* name;
-    void (*check)(ContentChecker& checker);
-};
-
 const Rule kRules[] = {
     {"ScreensAreTopLevelTmdialogs",
      [](ContentChecker& c) {
@@ -275,22 +270,7 @@ const Rule kRules[] = {
      }},
 };
 
-void PrintTo(const Rule& rule, std::ostream* out)
-{
-    *out << rule.name;
-}
-
-class MenuScreensContentRules : public ::testing::TestWithParam<Rule> {};
-
-TEST_P(MenuScreensContentRules, Holds)
-{
-    ContentChecker checker = MakeChecker();
-    GetParam().check(checker);
-    EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
-}
-
-INSTANTIATE_TEST_SUITE_P(BuiltData, MenuScreensContentRules, ::testing::ValuesIn(kRules),
-                         [](const ::testing::TestParamInfo<Rule>& info) { return std::string(info.param.name); });
+ILVANE_CONTENT_RULES(MenuScreensContentRules, kRules);
 
 // ---- The screens as the engine builds them ------------------------------------------------------------------------
 
