@@ -174,7 +174,8 @@ public:
 /// under the test's folder (profile "Tester").
 class ScreenFixture : public GameFixture {
 protected:
-    void LoadScreens(const std::string& ui = ScreensUi())
+    /// The fixture content with the given interface description, and the game started up to its content loading.
+    void StartWithScreens(const std::string& ui)
     {
         WriteMinimalContent();
         WriteXml(mFolder / "cfg" / "loc.xml", kScreensLoc);
@@ -183,6 +184,11 @@ protected:
         ASSERT_EQ(InitExitCode(*mGame), -1);
         mGame->mRunning = true;
         mGame->mDeferredMessages.clear();
+    }
+
+    void LoadScreens(const std::string& ui = ScreensUi())
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithScreens(ui));
         mGame->LoadContent();
         // The loop's hand-over after loading (the splash) is the splash tests' own.
         mGame->mLoadingFinishedHandled = true;
@@ -196,13 +202,7 @@ protected:
     /// the main thread's hand-over, which shows the splash.
     void LoadScreensOnThreadAndHandOver(const std::string& ui)
     {
-        WriteMinimalContent();
-        WriteXml(mFolder / "cfg" / "loc.xml", kScreensLoc);
-        WriteXml(mFolder / "cfg" / "ui.xml", ui);
-        WriteGameConfig(mFolder, "");
-        ASSERT_EQ(InitExitCode(*mGame), -1);
-        mGame->mRunning = true;
-        mGame->mDeferredMessages.clear();
+        ASSERT_NO_FATAL_FAILURE(StartWithScreens(ui));
         mManager = mGame->mWidgetManager.get();
         std::thread loader([this] { mGame->LoadContent(); });
         loader.join();
