@@ -14,7 +14,11 @@
 // player who got that far, so that later days and survival cafes can be played.
 
 #include "game/GameEntry.h"
+#include "game/TMEngine3.h"
 #include "platform/log/Log.h"
+#include "platform/process/MainThread.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryStorage.h"
 #include "platform/time/Clock.h"
 #include "platform/window/MessageBox.h"
 #include "shell/ProcessExit.h"
@@ -73,6 +77,35 @@ std::mutex gProgramLogLock;
 std::vector<std::string> gProgramLog;
 const PlayOptions* gOptions = nullptr;
 
+/// The settings go to the usual files. The program writes them when it shuts down, with its last frame still on
+/// the screen: that frame is saved then, unless the bot has already saved the one it failed on, so that a run the
+/// program ended early, or whose entry then returns a failure status, leaves it behind.
+class ShutdownWatch : public Platform::RegistryStorage {
+public:
+    ShutdownWatch() : mFiles(Platform::SetRegistryStorage(this)) {}
+    ~ShutdownWatch() override { Platform::SetRegistryStorage(mFiles); }
+    ShutdownWatch(const ShutdownWatch&) = delete;
+    ShutdownWatch& operator=(const ShutdownWatch&) = delete;
+
+    const Platform::RegistryKeyNode* Find(const Platform::RegistryStoredKeyPath& path) override
+    {
+        return mFiles->Find(path);
+    }
+    bool Save(const Platform::RegistryStoredKeyPath& path, Platform::RegistryKeyNode key) override
+    {
+        if (!mSeen && gBot && gApp && gApp->mShutdown && Platform::IsMainThread()) {
+            mSeen = true;
+            if (gBot->FailedPhase().empty())
+                gBot->SaveFrame("last_frame");
+        }
+        return mFiles->Save(path, std::move(key));
+    }
+
+private:
+    Platform::RegistryStorage* mFiles; // the process's storage before this one
+    bool mSeen = false;
+};
+
 void WriteLog()
 {
     if (!gBot || !gOptions || gOptions->out.empty())
@@ -92,6 +125,8 @@ void OnProcessExit(int code)
 {
     if (gBot) {
         gBot->Log("the program ended the process with status %d", code);
+        if (gBot->FailedPhase().empty())
+            gBot->SaveFrame("last_frame");
         WriteLog();
         std::printf("%s; the program exited with status %d\n", gBot->ResultLine().c_str(), code);
         std::fflush(stdout);
@@ -200,6 +235,7 @@ int main(int argc, char** argv)
     gOptions = &options;
     BotClock clock(bot);
     Platform::SetClock(&clock);
+    ShutdownWatch shutdownWatch;
     Platform::MessageBoxScript messageBoxes;
     Platform::SetLogSink([](Platform::LogLevel level, const char* area, const std::string& text) {
         static const char* const kLevels[] = {"debug", "info", "warning", "error"};
@@ -245,6 +281,9 @@ int main(int argc, char** argv)
         WriteLog();
     else if (!options.out.empty())
         WriteLog();
+    // The frame of the shutdown stays only for a failed run.
+    if (exitCode == 0 && !options.out.empty())
+        fs::remove(options.out / "last_frame.png", error);
     Platform::SetLogSink(nullptr);
     Platform::SetClock(nullptr);
     gBot = nullptr;

@@ -2,11 +2,13 @@
 // and checks what a played run left in it.
 //
 //   e2e_pref_check --name <profile> [--furthest <level>] [--career-goal <money of level 1's goal>]
-//                  [--survival-money <m> --survival-place <p>]
+//                  [--survival-money <m> [--survival-place <p>]]
 //
 // One profile of that name; its furthest level (default 1); with --career-goal, the best money of level 1 at least
-// the goal and the career table holding the profile's career total; with --survival-money, the survival table
-// holding the name with that money at place p (1 = the top row). Prints PASS or every FAIL; exit status 0 or 1.
+// the goal and the career table holding the profile's career total; with --survival-money, the survival table in
+// order, holding the name once, with that money at the place the record rule gives it: below every higher score and
+// above the equal ones (1 = the top row), or nowhere when the rule does not place it. With --survival-place, the
+// place the run reported must be that place (11 for none). Prints PASS or every FAIL; exit status 0 or 1.
 
 #include "game/TMPref.h"
 
@@ -96,16 +98,42 @@ int main(int argc, char** argv)
         Check(found, "the career table has no row \"" + name + "\" with the career total " + std::to_string(total));
     }
     if (survivalMoney >= 0) {
+        // The rule worked out from the table as read: the rows that score higher stay above the new entry (their
+        // count is the same before and after it went in), equal scores go below it, and the name keeps one entry.
+        // A score below 1, one below a full table of higher ones, or one below the name's own better entry is not
+        // placed.
         const TMPref::HiScoreTable& table = pref.GetHiScoreTable(true);
-        if (survivalPlace >= 1 && survivalPlace <= int(TMPref::kTableSize)) {
-            const HiScoreRecord& row = table[size_t(survivalPlace - 1)];
+        int higher = 0;
+        bool betterOwn = false;
+        int own = 0;
+        for (size_t i = 0; i < table.size(); ++i) {
+            const HiScoreRecord& row = table[i];
+            if (row.score > survivalMoney) {
+                ++higher;
+                betterOwn = betterOwn || row.Name() == stored;
+            }
+            if (row.Name() == stored)
+                ++own;
+            if (i > 0)
+                Check(table[i - 1].score >= row.score,
+                      "survival rows " + std::to_string(i) + " and " + std::to_string(i + 1) + " are out of order");
+        }
+        Check(own <= 1, "the name holds " + std::to_string(own) + " survival rows");
+        const bool placed = survivalMoney >= 1 && higher < int(TMPref::kTableSize) && !betterOwn;
+        const int place = placed ? higher + 1 : TMPref::kNotPlaced + 1;
+        if (placed) {
+            const HiScoreRecord& row = table[size_t(higher)];
             Check(row.Name() == stored && row.score == survivalMoney,
-                  "survival row " + std::to_string(survivalPlace) + " holds \"" + Narrow(row.Name()) + "\" " +
+                  "survival row " + std::to_string(place) + " holds \"" + Narrow(row.Name()) + "\" " +
                       std::to_string(row.score) + ", not \"" + name + "\" " + std::to_string(survivalMoney));
         } else {
-            Check(false, "the survival money " + std::to_string(survivalMoney) + " was not placed (place " +
-                             std::to_string(survivalPlace) + ")");
+            for (const HiScoreRecord& row : table)
+                Check(!(row.Name() == stored && row.score == survivalMoney),
+                      "the survival money " + std::to_string(survivalMoney) + " is in the table, though not placed");
         }
+        if (survivalPlace >= 0)
+            Check(survivalPlace == place, "the run reported survival place " + std::to_string(survivalPlace) +
+                                              ", the table and the rule give " + std::to_string(place));
     }
     if (gFailures > 0)
         return 1;

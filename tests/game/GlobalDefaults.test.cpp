@@ -1,6 +1,7 @@
 // The process-wide objects as the program finds them before its entry runs (framework texts, colours, the shared
-// generator, the crash report state, every registry empty), and what the game's application object registers for
-// the engine: the item factory's rows in order, the named item slots and the 66 names of the effect functions.
+// generator, the crash report state, every registry empty), what the game's application object registers for the
+// engine (the item factory's rows in order, the named item slots and the 66 names of the effect functions), and the
+// entry leaving the crash catcher as it found it.
 #include "engine/EffectFunctionRegistry.h"
 #include "engine/EventQueue.h"
 #include "engine/ItemFactory.h"
@@ -12,6 +13,7 @@
 #include "engine/TMPickItem.h"
 #include "engine/TMSoundManager.h"
 #include "game/GameDefaults.h"
+#include "game/GameEntry.h"
 #include "game/StatusIndicators.h"
 #include "game/TMBoss.h"
 #include "game/TMClient.h"
@@ -36,7 +38,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 
@@ -234,6 +238,27 @@ TEST_F(GlobalDefaultsGame, TheGameFillsTheFactoryTheSlotsAndTheEffectFunctionNam
         EXPECT_EQ(FindEffectFunction(alias.alias), FindEffectFunction(alias.function)) << alias.alias;
     }
     EXPECT_EQ(EffectFunctionNameCount(), 66u) << "63 functions under 66 names, nothing else";
+}
+
+bool gCatcherInstalledAtExit = false;
+
+// The program's exit ends the process; here it ends the start-up with an error the entry catches, so that the entry
+// returns as after any start-up that cannot go on.
+[[noreturn]] void EndStartUp(int code)
+{
+    gCatcherInstalledAtExit = Pyxo::CrashCatcher::IsInstalled();
+    throw std::runtime_error("the program ended with status " + std::to_string(code));
+}
+
+TEST_F(GlobalDefaultsGame, TheEntryHoldsTheCrashCatcherOnlyWhileItRuns)
+{
+    const std::filesystem::path empty = mFolder / "no_content";
+    std::filesystem::create_directories(empty);
+    Pyxo::SetExitHandler(&EndStartUp); // the fixture puts its own back
+    ASSERT_FALSE(Pyxo::CrashCatcher::IsInstalled());
+    EXPECT_NE(RunGame(empty), 0) << "a folder without content ends the start-up";
+    EXPECT_TRUE(gCatcherInstalledAtExit) << "installed while the game ran";
+    EXPECT_FALSE(Pyxo::CrashCatcher::IsInstalled()) << "put back when the entry returns";
 }
 
 } // namespace

@@ -2,10 +2,16 @@
 // open, and its commands ask the question box from inside the loop and act on the answer.
 #include "game/TMBoard_EscapeMenu.h"
 
+#include "engine/TMSoundChannel.h"
+#include "engine/TMSoundManager.h"
+#include "platform/audio/AudioMixer.h"
 #include "tests/SuiteLabels.h"
+#include "tests/engine/SoundTestKit.h"
 #include "tests/game/ScreenTestKit.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -18,6 +24,8 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
+        // The game's sounds go to a library that makes them in memory, so that what still plays can be seen.
+        mPreviousLibrary = Platform::SetSoundLibrary(&mSoundLibrary);
         LoadScreens();
         WriteCafe(1);
         ASSERT_TRUE(RunLevel(1, true));
@@ -35,8 +43,17 @@ protected:
         ASSERT_EQ(mManager->mFocusWidget, mMenu);
     }
 
+    void TearDown() override
+    {
+        ScreenFixture::TearDown(); // the engine, and its sound device with it, goes first
+        Platform::SetSoundLibrary(mPreviousLibrary);
+    }
+
     TMBoard_Game3* mBoard = nullptr;
     TMBoard_EscapeMenu* mMenu = nullptr;
+    Platform::AudioMixer mMixer;
+    SoundTest::RecordingLibrary mSoundLibrary{mMixer};
+    Platform::SoundLibrary* mPreviousLibrary = nullptr;
 };
 
 ILVANE_THREADED_SUITE(TMBoard_EscapeMenuTest);
@@ -73,8 +90,18 @@ TEST_F(TMBoard_EscapeMenuTest, NoToLeavingKeepsTheMenuOpenAndTheLevelPaused)
     EXPECT_TRUE(mBoard->mRunning);
 }
 
-TEST_F(TMBoard_EscapeMenuTest, YesToLeavingStopsTheLevelAndShowsTheMainMenu)
+TEST_F(TMBoard_EscapeMenuTest, YesToLeavingStopsTheLevelAndItsSoundsAndShowsTheMainMenu)
 {
+    // A looping sound of the level, as an actor plays it.
+    pugi::xml_document sounds;
+    ASSERT_TRUE(sounds.load_string(
+        R"(<root><sounds><sound name="pour" group="game" path="snd\pour.wav" loop="true"/></sounds></root>)"));
+    mGame->GetSoundRegistry()->Load(sounds.child("root"));
+    const std::unique_ptr<TMSoundChannel> pour(mGame->GetSoundRegistry()->CreateChannel("pour"));
+    ASSERT_NE(pour, nullptr);
+    pour->Play();
+    ASSERT_EQ(mSoundLibrary.ChannelStatus(pour->GetChannel()), Platform::kChannelPlaying);
+
     OpenWithEscape();
     AnswerNextQuestion(kYes);
     ClickWidget(mMenu->mQuitButton);
@@ -83,6 +110,8 @@ TEST_F(TMBoard_EscapeMenuTest, YesToLeavingStopsTheLevelAndShowsTheMainMenu)
     EXPECT_FALSE(mBoard->mVisible);
     EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
     EXPECT_EQ(mBoard->mPauseCount, 0);
+    EXPECT_EQ(mSoundLibrary.ChannelStatus(pour->GetChannel()), Platform::kChannelNone)
+        << "the level's sounds do not go on over the main menu";
 }
 
 TEST_F(TMBoard_EscapeMenuTest, RestartWithYesReloadsTheLevel)
