@@ -44,13 +44,16 @@ constexpr const char* kObjects = R"(<root><objects>
     <object class="worker" name="worker1"><part name="worker_up"/><part name="worker_upgrade_1"/>
         <part name="worker_upgrade_2"/></object>
     <object class="worker" name="worker2"><part name="worker_up"/></object>
+    <object class="pickable" name="table4" rgn="20 0 30 0 30 10 20 10"/>
+    <object class="worker" name="worker4"><part name="worker_up"/></object>
     <object class="worker" name="worker3"><part name="worker_up"/></object>
   </objects></root>)";
 
-/// worker2's type has no record; worker3 has no table.
+/// worker2's type has no record; worker3 has no table; worker4's table has no soiling or cleaning part.
 constexpr const char* kLevel = R"(<level><objects>
     <object name="boss"/><object name="helper"/><object name="table1"/><object name="worker1" skin="cook"/>
-    <object name="worker2" skin="ghost"/><object name="worker3" skin="cook"/>
+    <object name="worker2" skin="ghost"/><object name="table4"/><object name="worker4" skin="cook"/>
+    <object name="worker3" skin="cook"/>
   </objects></level>)";
 
 class TMWorkerTest : public EngineTest::SceneFixture {
@@ -310,6 +313,7 @@ TEST_F(TMWorkerTest, MissingRecordOrTableIsLoggedAndNeverCrashes)
     LoadScene();
     EXPECT_TRUE(log.Has("worker \"worker2\": type \"ghost\" has no \"worker\""));
     EXPECT_TRUE(log.Has("worker \"worker3\": no item \"table3\""));
+    EXPECT_TRUE(log.Has("worker \"worker4\": table \"table4\" lacks a soiling or \"cleaning\" part"));
 
     TMWorker* ghost = Worker("worker2");
     EXPECT_FALSE(ghost->Interact(gBoss, true, nullptr)) << "a worker without its record cannot work";
@@ -326,10 +330,16 @@ TEST_F(TMWorkerTest, MissingRecordOrTableIsLoggedAndNeverCrashes)
 
     TMWorker* tableless = Worker("worker3");
     ASSERT_TRUE(Click(tableless)) << "a worker without its table works without dirt";
+    TMWorker* bare = Worker("worker4");
+    ASSERT_TRUE(Click(bare)) << "a table without its soiling parts works too";
+    bare->AddTidiness(-100.0f);
     Step(1.0f, 3);
     EXPECT_NEAR(tableless->GetTidiness(), 85.0f, 1e-3f);
+    EXPECT_EQ(bare->GetState(), 1) << "it still breaks down";
     CleanAllWorkers(1, 10.0f);
     EXPECT_NEAR(tableless->GetTidiness(), 95.0f, 1e-3f);
+    EXPECT_EQ(bare->GetState(), 3) << "and is washed without a cleaning part";
+    EXPECT_NEAR(bare->GetTidiness(), 10.0f, 1e-3f);
 }
 
 } // namespace
