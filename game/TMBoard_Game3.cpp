@@ -213,7 +213,7 @@ void TMBoard_Game3::OnObjectClicked(TMPickItem* item)
     if (!item || !mTutorial->IsNameAllowed(item->GetName()))
         return;
     TMBoss* boss = GetBoss();
-    if (!boss)
+    if (!boss || !boss->mPresent)
         return;
     boss->AddTarget(item);
     mTutorial->OnEvent(2);
@@ -603,6 +603,9 @@ void TMBoard_Game3::ReadLevelConfig(pugi::xml_node root, pugi::xml_node level)
     if (!mSurvival)
         ReadAchParams(level);
     mMiniGame->LoadParts(level);
+    // Told once here rather than at every click, which the board then ignores.
+    if (const TMBoss* boss = GetBoss(); !boss || !boss->mPresent)
+        EngineLog("%s: no object \"boss\" in the level; clicks do nothing", LevelFileName().c_str());
 }
 
 void TMBoard_Game3::ReadSkinParams(pugi::xml_node sceneRoot)

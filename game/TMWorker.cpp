@@ -136,8 +136,12 @@ TMWorker::~TMWorker() = default;
 void TMWorker::Activate(bool on)
 {
     TMItem::Activate(on);
-    if (!on)
+    if (!on) {
+        // A day that ends in the middle of a run leaves no work sound behind it.
+        if (mWorkSound)
+            mWorkSound->Stop();
         return;
+    }
     mTidinessUpgrade = false;
     mSpeedUpgrade = false;
     mValue.clear();
@@ -406,6 +410,9 @@ void TMWorker::SetState(int state)
             SetAnimation("ready_green_action", false);
         } else if (from == 3) {
             mValue = MergeMasks(mValue, mConfig ? mConfig->product : std::string());
+            // The work sound loops while the worker works; left on, it would go on through every idle.
+            if (mWorkSound)
+                mWorkSound->Stop();
             TMEngine::PlaySound("worker_finish");
             SetAnimation("switch_idle", false);
             TutorialEvent(8);
@@ -414,11 +421,11 @@ void TMWorker::SetState(int state)
     case 3:
         if (from == 0) {
             mWorkCountdown.Start(GetWorkTime());
+            // Played, not resumed: a resume without its pause would leave the count below zero, and a breakdown
+            // would then no longer pause the sound.
             if (mWorkSound)
                 mWorkSound->Play();
             TutorialEvent(7);
-            if (mWorkSound)
-                mWorkSound->Resume();
             SetAnimation("switch_work", false);
         } else if (from == 1) {
             if (mWorkSound)

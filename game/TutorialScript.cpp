@@ -106,15 +106,22 @@ const TutorialScriptRow* TutorialScript::FindRow(int level)
 
 void TutorialScript::Start(int level)
 {
+    if (const TutorialScriptRow* row = FindRow(level))
+        Start(*row);
+    else
+        Clear();
+}
+
+void TutorialScript::Start(const TutorialScriptRow& row)
+{
     Clear();
-    const TutorialScriptRow* row = FindRow(level);
-    if (!row)
+    if (!row.steps || row.stepCount <= 0)
         return;
-    mSteps = row->steps;
-    mStepCount = row->stepCount;
-    mPartKinds = row->partKinds;
-    mPartEnabled = row->partEnabled;
-    mPartCount = row->partCount;
+    mSteps = row.steps;
+    mStepCount = row.stepCount;
+    mPartKinds = row.partKinds;
+    mPartEnabled = row.partEnabled;
+    mPartCount = row.partCount;
     mNextPart = 0;
     // A delay left from an earlier run must not hold back the first step.
     mDelay.Start(0.0f);

@@ -49,6 +49,8 @@ public:
 
     /// Clears the running state and the locks; runs the script of that level when there is one.
     void Start(int level);
+    /// Runs the given script from its first step; the row must outlive the run.
+    void Start(const TutorialScriptRow& row);
     /// Event ids: 0 delay passed, 1 client seated, 2 allowed click, 3 client paid, 4 client ready, 5 tray used,
     /// 6 mini-game reward, 7 worker started, 8 worker finished.
     void OnEvent(int id);

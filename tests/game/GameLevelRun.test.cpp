@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,54 @@ TEST_F(GameLevelRunTest, ABossSpeedOverrideWithoutABossIsLoggedAndTheDayRuns)
     ASSERT_TRUE(StartLevelForTest(2, false));
     EXPECT_TRUE(LogHas("cfg\\l2.xml: override_boss_speed without a \"boss\" description"));
     EXPECT_TRUE(RunUntilStopped(1000));
+}
+
+TEST_F(GameLevelRunTest, ALevelWithoutItsBossSaysSoOnceAndIgnoresClicks)
+{
+    constexpr const char* kBoss = R"(<object class="boss" name="boss"/>)";
+    constexpr const char* kBossEntry = R"(<object name="boss"/>)";
+    struct Case {
+        const char* name;
+        const char* sceneBoss;
+        const char* levelBoss;
+        bool bossPresent;
+    };
+    const Case cases[] = {
+        {"no boss in the scene", "", "", false},
+        {"a boss the level leaves out", kBoss, "", false},
+        {"a \"boss\" of another class", R"(<object class="item" name="boss"/>)", kBossEntry, false},
+        {"the boss in the level", kBoss, kBossEntry, true},
+    };
+    const auto logLines = [this](const std::string& text) {
+        const std::lock_guard lock(mLogLock);
+        return std::count_if(mLog.begin(), mLog.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteScene("s1.xml",
+                   std::string(kGameSceneObjects) + c.sceneBoss +
+                       R"(<object class="pickable" name="table1" rgn="0 0 10 0 10 10 0 10"/>)",
+                   kGameSceneParam);
+        WriteGameLevel(2, false, "",
+                       std::string(R"(<params normal="50" expert="100"/><objects><object name="table1"/>)") +
+                           c.levelBoss +
+                           R"(</objects><events_queue><time_point time="100" type="tick"/></events_queue>)");
+        MakeGameBoard();
+        const auto before = logLines("cfg\\l2.xml: no object \"boss\" in the level; clicks do nothing");
+        ASSERT_TRUE(StartLevelForTest(2, false));
+        mGameBoard->ClickItem("table1");
+        mGameBoard->ClickItem("table1");
+        StepGame(); // the clicks are handed on after the objects' update
+        EXPECT_EQ(logLines("cfg\\l2.xml: no object \"boss\" in the level; clicks do nothing") - before,
+                  c.bossPresent ? 0 : 1)
+            << "told once, at the load";
+        TMItem* boss = TMItem::FindByName("boss");
+        if (auto* walker = dynamic_cast<TMBoss*>(boss)) {
+            EXPECT_EQ(walker->GetTargets().size(), c.bossPresent ? 2u : 0u) << "clicks reach only a boss in play";
+        }
+        EXPECT_TRUE(mGameBoard->mRunning);
+    }
 }
 
 TEST_F(GameLevelRunTest, AFailedLoadReturnsToTheScreenItCameFromWithNothingScored)

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -286,12 +287,13 @@ protected:
         return widget && widget->mVisible;
     }
 
-    /// Registers the sounds (made in memory) in the game's sound registry.
-    void LoadSounds(const std::vector<std::string>& names)
+    /// Registers the sounds (made in memory) in the game's sound registry; those named in `looping` loop.
+    void LoadSounds(const std::vector<std::string>& names, const std::set<std::string>& looping = {})
     {
         std::string xml = "<root><sounds>";
         for (const std::string& name : names)
-            xml += "<sound name=\"" + name + "\" group=\"game\" path=\"snd\\" + name + ".wav\"/>";
+            xml += "<sound name=\"" + name + "\" group=\"game\" path=\"snd\\" + name + ".wav\"" +
+                   (looping.count(name) ? " loop=\"true\"" : "") + "/>";
         xml += "</sounds></root>";
         pugi::xml_document document;
         ASSERT_TRUE(document.load_string(xml.c_str()));
@@ -301,7 +303,10 @@ protected:
     }
 
     /// How often each sound was started since the last call.
-    [[nodiscard]] std::map<std::string, int> TakePlayed()
+    [[nodiscard]] std::map<std::string, int> TakePlayed() { return PlayedIn(mSoundLibrary.TakeCalls()); }
+
+    /// How often each sound was started in the recorded calls.
+    [[nodiscard]] std::map<std::string, int> PlayedIn(const std::vector<std::string>& calls)
     {
         std::map<std::string, std::string> byPrefix;
         for (const std::string& name : mSoundNames) {
@@ -309,7 +314,7 @@ protected:
                 byPrefix["SamplePlay " + std::to_string(sound->GetSample().value) + " "] = name;
         }
         std::map<std::string, int> played;
-        for (const std::string& call : mSoundLibrary.TakeCalls()) {
+        for (const std::string& call : calls) {
             for (const auto& [prefix, name] : byPrefix) {
                 if (call.rfind(prefix, 0) == 0)
                     ++played[name];

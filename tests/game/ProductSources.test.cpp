@@ -1,5 +1,6 @@
 // Trays, bins and period items on a scene of their own, with the game's boss: which clicks they accept, the
-// animations they play, and the period item's waiting and ready cycle with its random pauses.
+// animations they play, and the period item's waiting and ready cycle with its random pauses. Then a tray on the
+// game's board, telling the board's tutorial of the boss's take.
 #include "engine/EngineRandom.h"
 #include "engine/GameClock.h"
 #include "engine/ItemFactory.h"
@@ -8,8 +9,11 @@
 #include "game/TMPeriodItem.h"
 #include "game/TMTrash.h"
 #include "game/TMTray.h"
+#include "game/TutorialScript.h"
+#include "tests/SuiteLabels.h"
 #include "tests/TestHelpers.h"
 #include "tests/engine/SceneTestKit.h"
+#include "tests/game/PlayfieldTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +250,65 @@ TEST_F(ProductSourcesTest, PeriodConfigurationSkipsBadElementsAndKeepsTheFirstOf
     LoadPeriodConfig(none.Root());
     EXPECT_TRUE(gPeriodConfigs.empty());
     EXPECT_TRUE(log.Has("no \"period_items\" element"));
+}
+
+} // namespace
+
+namespace {
+
+// ---- The tray and the game board's tutorial ----------------------------------------------------------------------
+
+/// The game's board with the boss and a tray on its scene, loaded straight into the item lists.
+class TrayTutorialTest : public PlayfieldTest::PlayfieldFixture {
+protected:
+    void SetUp() override
+    {
+        PlayfieldFixture::SetUp();
+        MakeStandardBoard();
+        const XmlText scene(R"(<root><objects><object class="boss" name="boss"/><object class="item" name="helper"/>
+            <object class="tray" name="material1" thing="1000" rgn="0 0 10 0 10 10 0 10"/></objects></root>)");
+        const XmlText level(R"(<level><objects><object name="boss"/><object name="helper"/>
+            <object name="material1"/></objects></level>)");
+        LoadLevelObjects(scene.Root());
+        ApplyLevelObjectStates(level.Root());
+        ActivateLevelObjects(true);
+    }
+
+    void TearDown() override
+    {
+        ActivateLevelObjects(false);
+        ClearLevelObjects();
+        PlayfieldFixture::TearDown();
+    }
+};
+
+ILVANE_THREADED_SUITE(TrayTutorialTest);
+
+TEST_F(TrayTutorialTest, ATakeFromATrayMovesOnAStepThatWaitsForIt)
+{
+    // A script whose first step waits for a tray's take and shows hint 1.
+    static constexpr TutorialStep kSteps[] = {{.trigger = 5, .showHint = 1}, {.trigger = 1, .hideHint = 1}};
+    const TutorialScriptRow row{1, kSteps, 2, nullptr, nullptr, 0};
+    TutorialScript* tutorial = mBoard->GetTutorial();
+    tutorial->Start(row);
+    ASSERT_TRUE(tutorial->IsRunning());
+    ASSERT_EQ(tutorial->GetStepIndex(), 0);
+
+    // The boss at the tray as the mover serves it: both checks, then both real calls.
+    TMItem* tray = TMItem::FindByName("material1");
+    TMBoss* boss = GetBoss();
+    ASSERT_TRUE(tray && boss);
+    ASSERT_TRUE(tray->Interact(boss, true, nullptr));
+    ASSERT_TRUE(boss->Interact(tray, true, nullptr));
+    EXPECT_EQ(tutorial->GetStepIndex(), 0) << "the checks tell the tutorial nothing";
+    EXPECT_FALSE(tray->Interact(TMItem::FindByName("helper"), false, nullptr));
+    EXPECT_EQ(tutorial->GetStepIndex(), 0) << "only the boss takes";
+
+    tray->Interact(boss, false, nullptr);
+    boss->Interact(tray, false, nullptr);
+    EXPECT_EQ(boss->GetFirstHand(), "1000");
+    EXPECT_EQ(tutorial->GetStepIndex(), 1);
+    EXPECT_TRUE(mHud->IsTutorialHintVisible(1));
 }
 
 } // namespace

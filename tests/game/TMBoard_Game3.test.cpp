@@ -337,6 +337,9 @@ TEST_F(GameBoardRulesTest, AClickGoesToTheBossAsItsNextTargetOnlyWhenTheBossIsOn
     mBoard3->OnObjectClicked(&table); // not a TMBoss: nothing happens
     TMBoss boss;
     gBoss = &boss;
+    mBoard3->OnObjectClicked(&table); // a boss the level leaves out: nothing happens
+    EXPECT_TRUE(boss.GetTargets().empty());
+    boss.mPresent = true;
     mBoard3->OnObjectClicked(&table);
     mBoard3->OnObjectClicked(nullptr);
     ASSERT_EQ(boss.GetTargets().size(), 1u);

@@ -89,12 +89,14 @@ TEST_F(TMBossTest, SpeedBonusOnlyWithTheOwnedUpgradeAndNeverStopsTheWalk)
     board.mSurvival = false;
     pugi::xml_document config;
     config.load_string(R"(<root><perses><pers name="boss" move_speed="200" speed_bonus="1.5"/>
-        <pers name="stiff" move_speed="200" speed_bonus="0"/></perses></root>)");
+        <pers name="stiff" move_speed="200" speed_bonus="0"/><pers name="ghost" move_speed="200"/></perses></root>)");
     TMMoveItem::LoadPerses(config.document_element());
     LoadPersConfig(config.document_element());
+    gPersConfigs.erase("ghost"); // a walker without the boss's own record
     TMBoss* boss = LoadBoss("boss");
     TMBoss* stiff = LoadBoss("stiff");
-    ASSERT_TRUE(boss && stiff);
+    TMBoss* ghost = LoadBoss("ghost");
+    ASSERT_TRUE(boss && stiff && ghost);
     EXPECT_FLOAT_EQ(boss->GetMoveSpeed(), 200.0f);
 
     ASSERT_FALSE(board.GetFunctionalUpgrades().empty());
@@ -102,6 +104,7 @@ TEST_F(TMBossTest, SpeedBonusOnlyWithTheOwnedUpgradeAndNeverStopsTheWalk)
     ASSERT_TRUE(board.IsUpgradeOwned("boss", "speed"));
     EXPECT_FLOAT_EQ(boss->GetMoveSpeed(), 300.0f);
     EXPECT_FLOAT_EQ(stiff->GetMoveSpeed(), 200.0f) << "a bonus of 0 counts as none";
+    EXPECT_FLOAT_EQ(ghost->GetMoveSpeed(), 200.0f) << "without its record the factor is 1";
 }
 
 TEST_F(TMBossTest, TrailWithTheSpeedRewardOrTheOwnedUpgrade)
@@ -285,6 +288,29 @@ TEST_F(TMBossSceneTest, MissingHandPartsAndRecordAreLoggedAndNeverRead)
     boss->SetMoveState(0);
     boss->UpdateVisual();
     EXPECT_TRUE(boss->GetHandPart(0)->IsVisible());
+}
+
+TEST_F(TMBossSceneTest, IdlesAreHeldOnlyByTheBossesRecord)
+{
+    const EngineTest::XmlText config(R"(<root><perses><pers name="boss" idle_rastart_time_min="2"
+        idle_rastart_time_max="2" idle_stop_frame="0"/></perses></root>)");
+    for (const bool record : {true, false}) {
+        SCOPED_TRACE(record ? "with its record" : "without a record");
+        if (record)
+            LoadPersConfig(config.Root());
+        else
+            ClearPersConfig();
+        ClearLevelObjects();
+        TMBoss* boss = Load(kFullParts);
+        ASSERT_NE(boss, nullptr);
+        boss->SetFirstHand("1000");
+        boss->SetMoveState(0);
+        ASSERT_EQ(boss->GetCurrentAnimation(), "boss_idle_full");
+        EXPECT_EQ(boss->IsPauseActive(), record);
+        if (record) {
+            EXPECT_FLOAT_EQ(boss->GetPauseTime(), 2.0f);
+        }
+    }
 }
 
 TEST_F(TMBossSceneTest, WashingWaitsOnlyForAWorkerBrokenAtTheCheck)
@@ -520,6 +546,7 @@ TEST_F(TMBossTakeTest, AFinishedProductGoesWhereTheActiveClientsWishesLeadItOrSt
         // (d) refused: a merge nobody active wants, or a full tray in the first hand
         {"0010", "0100", "", "1100", false, "0010", "0100"},
         {"0101", "0010", "1010", "", false, "0101", "0010"},
+        {"1010", "0100", "1100", "", false, "1010", "0100"}, // no "00" in four slots: full
         {"0110", "0100", "1100", "", false, "0110", "0100"},
     };
     for (const Case& c : cases) {

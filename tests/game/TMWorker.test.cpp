@@ -1,6 +1,7 @@
 // Workers on a scene of their own, with the game's boss and without a game board: the configuration, tidiness and
 // the soiling it shows, the run from the click to the finished product, breakdowns and washing, the greeting, the
-// status they report, and the mends for missing records and parts.
+// status they report, and the mends for missing records and parts. Then the sounds of a run, on the game's board
+// with a recording sound library.
 #include "game/TMWorker.h"
 
 #include "engine/GameClock.h"
@@ -9,12 +10,16 @@
 #include "engine/TMItemPart.h"
 #include "game/ProductMasks.h"
 #include "game/TMBoss.h"
+#include "tests/SuiteLabels.h"
 #include "tests/TestHelpers.h"
 #include "tests/engine/SceneTestKit.h"
+#include "tests/game/PlayfieldTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,13 +44,16 @@ constexpr const char* kObjects = R"(<root><objects>
     <object class="worker" name="worker1"><part name="worker_up"/><part name="worker_upgrade_1"/>
         <part name="worker_upgrade_2"/></object>
     <object class="worker" name="worker2"><part name="worker_up"/></object>
+    <object class="pickable" name="table4" rgn="20 0 30 0 30 10 20 10"/>
+    <object class="worker" name="worker4"><part name="worker_up"/></object>
     <object class="worker" name="worker3"><part name="worker_up"/></object>
   </objects></root>)";
 
-/// worker2's type has no record; worker3 has no table.
+/// worker2's type has no record; worker3 has no table; worker4's table has no soiling or cleaning part.
 constexpr const char* kLevel = R"(<level><objects>
     <object name="boss"/><object name="helper"/><object name="table1"/><object name="worker1" skin="cook"/>
-    <object name="worker2" skin="ghost"/><object name="worker3" skin="cook"/>
+    <object name="worker2" skin="ghost"/><object name="table4"/><object name="worker4" skin="cook"/>
+    <object name="worker3" skin="cook"/>
   </objects></level>)";
 
 class TMWorkerTest : public EngineTest::SceneFixture {
@@ -305,6 +313,7 @@ TEST_F(TMWorkerTest, MissingRecordOrTableIsLoggedAndNeverCrashes)
     LoadScene();
     EXPECT_TRUE(log.Has("worker \"worker2\": type \"ghost\" has no \"worker\""));
     EXPECT_TRUE(log.Has("worker \"worker3\": no item \"table3\""));
+    EXPECT_TRUE(log.Has("worker \"worker4\": table \"table4\" lacks a soiling or \"cleaning\" part"));
 
     TMWorker* ghost = Worker("worker2");
     EXPECT_FALSE(ghost->Interact(gBoss, true, nullptr)) << "a worker without its record cannot work";
@@ -321,10 +330,142 @@ TEST_F(TMWorkerTest, MissingRecordOrTableIsLoggedAndNeverCrashes)
 
     TMWorker* tableless = Worker("worker3");
     ASSERT_TRUE(Click(tableless)) << "a worker without its table works without dirt";
+    TMWorker* bare = Worker("worker4");
+    ASSERT_TRUE(Click(bare)) << "a table without its soiling parts works too";
+    bare->AddTidiness(-100.0f);
     Step(1.0f, 3);
     EXPECT_NEAR(tableless->GetTidiness(), 85.0f, 1e-3f);
+    EXPECT_EQ(bare->GetState(), 1) << "it still breaks down";
     CleanAllWorkers(1, 10.0f);
     EXPECT_NEAR(tableless->GetTidiness(), 95.0f, 1e-3f);
+    EXPECT_EQ(bare->GetState(), 3) << "and is washed without a cleaning part";
+    EXPECT_NEAR(bare->GetTidiness(), 10.0f, 1e-3f);
+}
+
+} // namespace
+
+namespace {
+
+// ---- Sounds, with the game's board and a recording sound library -------------------------------------------------
+
+/// The cook of the scene above, its work sound "cook_loop" looping on a channel of its own.
+class TMWorkerSoundTest : public PlayfieldTest::PlayfieldFixture {
+protected:
+    void SetUp() override
+    {
+        PlayfieldFixture::SetUp();
+        MakeStandardBoard();
+        LoadSounds({"worker_clean", "worker_broke", "worker_finish", "cook_loop"}, {"cook_loop"});
+        const XmlText config(kWorkersConfig);
+        LoadWorkersConfig(config.Root());
+        const XmlText scene(kObjects);
+        const XmlText level(kLevel);
+        ClearWorkerBindings();
+        LoadLevelObjects(scene.Root());
+        ApplyLevelObjectStates(level.Root());
+        ActivateLevelObjects(true);
+    }
+
+    void TearDown() override
+    {
+        ActivateLevelObjects(false);
+        ClearLevelObjects();
+        ClearWorkersConfig();
+        gWorkerTuning = WorkerTuning();
+        PlayfieldFixture::TearDown();
+    }
+
+    /// The sounds started and what happened to the work sound's channel since the last call.
+    struct Heard {
+        std::map<std::string, int> played;
+        std::vector<std::string> channel; // "start", "pause", "resume", "stop"
+    };
+    Heard TakeHeard()
+    {
+        const std::vector<std::string> calls = mSoundLibrary.TakeCalls();
+        Heard heard{PlayedIn(calls), {}};
+        for (const std::string& call : calls) {
+            if (call.rfind("ChannelPause ", 0) == 0)
+                heard.channel.push_back(call.back() == '1' ? "pause" : "resume");
+            else if (call.rfind("ChannelStop ", 0) == 0)
+                heard.channel.push_back("stop");
+            else if (call.rfind("ChannelStart ", 0) == 0)
+                heard.channel.push_back("start");
+        }
+        return heard;
+    }
+};
+
+ILVANE_THREADED_SUITE(TMWorkerSoundTest);
+
+TEST_F(TMWorkerSoundTest, EachTurnOfARunPlaysItsSoundAndTheWorkSoundLastsOnlyWhileWorking)
+{
+    TMWorker* worker = FindWorker("worker1");
+    ASSERT_NE(worker, nullptr);
+    TMBoss* boss = GetBoss();
+    ASSERT_NE(boss, nullptr);
+    const auto click = [worker] {
+        ASSERT_TRUE(worker->Interact(gBoss, true, nullptr));
+        worker->Interact(gBoss, false, nullptr);
+    };
+    const auto step = [](int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            gFrameDelta = 1.0f;
+            AdvanceGameTime();
+            UpdateLevelObjects();
+        }
+        gFrameDelta = 0.0f;
+    };
+    struct Case {
+        const char* turn;
+        std::function<void()> act;
+        int stateAfter;
+        std::map<std::string, int> played;
+        std::vector<std::string> channel;
+    };
+    const Case cases[] = {
+        {"the boss starts a run", click, 3, {{"cook_loop", 1}}, {}},
+        {"the run ends", [&] { step(10); }, 2, {{"worker_finish", 1}}, {"stop"}},
+        {"the boss takes the product", click, 0, {}, {}},
+        // Tidiness 10 lasts two seconds of work.
+        {"a run on a dirty table",
+         [&] {
+             worker->AddTidiness(10.0f - worker->GetTidiness());
+             click();
+         },
+         3,
+         {{"cook_loop", 1}},
+         {}},
+        {"it breaks down", [&] { step(2); }, 1, {{"worker_broke", 1}}, {"pause"}},
+        {"the boss washes it",
+         [&] {
+             boss->SetSecondHand("wash");
+             click();
+             boss->SetSecondHand("");
+         },
+         3,
+         {{"worker_clean", 1}},
+         {"resume"}},
+        {"the run ends with the time it had left", [&] { step(9); }, 2, {{"worker_finish", 1}}, {"stop"}},
+        {"the boss takes the product again", click, 0, {}, {}},
+        {"a run cut short by the end of the day",
+         [&] {
+             click();
+             ActivateLevelObjects(false);
+         },
+         3,
+         {{"cook_loop", 1}},
+         {"stop"}},
+    };
+    (void)TakeHeard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turn);
+        c.act();
+        EXPECT_EQ(worker->GetState(), c.stateAfter);
+        const Heard heard = TakeHeard();
+        EXPECT_EQ(heard.played, c.played);
+        EXPECT_EQ(heard.channel, c.channel);
+    }
 }
 
 } // namespace
