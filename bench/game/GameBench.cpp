@@ -11,9 +11,9 @@
 // Busy means, set up through the game's own public calls while the level runs: the stages that open the sixth
 // counter place and the second ice-cream maker reached with money (AddMoney), every counter place taken by the
 // clients the queue brings and every guest table by a seated client (SeatSitClient, as a standing client that wants
-// a seat is seated), no client losing patience, every worker at work, the mini-game tray full, each taken place
-// paying in turn (Pay: the coins on the place and the rising amount) and the day's splash with its stars shown
-// again whenever it has gone.
+// a seat is seated), no client losing patience, every worker at work (its workplace cleaned, as the boss cleans it,
+// before it breaks down), the mini-game tray full, each taken place paying in turn (Pay: the coins on the place and
+// the rising amount) and the day's splash with its stars shown again whenever it has gone.
 
 #include "engine/TMBoard_Game.h"
 #include "engine/TMItemPart.h"
@@ -305,6 +305,12 @@ private:
         for (auto& [name, worker] : gWorkersByName) {
             if (!worker->mPresent)
                 continue;
+            // Cleaned as the boss cleans a workplace, before it would break down: a broken worker set back to work
+            // would break again at once, every step.
+            if (worker->GetTidiness() <= gWorkerTuning.tidinessRLevel) {
+                worker->AddTidiness(100.0f);
+                worker->PlayCleaning();
+            }
             if (worker->GetState() != 3)
                 worker->SetState(3);
             ++mWorkers;
