@@ -59,11 +59,13 @@ TMCandyWidget::~TMCandyWidget()
 void TMCandyWidget::Update()
 {
     const float dt = FrameSeconds();
-    if (mEffect) {
+    if (mEffect)
         mEffect->Update(dt);
-        // What the effect animates moves the widget: lay it out again every frame.
+    // Effects move widgets by writing their placement (a host's own, or its children's): a widget whose placement
+    // changed since its last layout is laid out again with its subtree. The parent updated first, so a move of its
+    // own has already reached this widget.
+    if (!mMatrixDirty && CurrentPlacement() != mLaidOutPlacement)
         InvalidateLayout();
-    }
     Widget::Update();
 
     if (mBoundsDirty || mMatrixDirty) {
@@ -297,6 +299,8 @@ TMTexture* TMCandyWidget::AddTexture(int id, std::unique_ptr<TMTexture> texture)
 {
     if (!texture)
         return nullptr;
+    // The next update gives the new set the widget's placement and clip.
+    mBoundsDirty = true;
     return mTextures.emplace(id, std::move(texture))->second.get();
 }
 
@@ -322,8 +326,14 @@ Pyxo::Matrix3 TMCandyWidget::GetWorldMatrix()
         const Pyxo::Matrix3& local = transform.GetMatrix();
         mWorldMatrix = mLogicalParent ? mLogicalParent->GetWorldMatrix() * local : local;
         mMatrixDirty = false;
+        mLaidOutPlacement = CurrentPlacement();
     }
     return mWorldMatrix;
+}
+
+TMCandyWidget::Placement TMCandyWidget::CurrentPlacement() const
+{
+    return {mOffsetX, mOffsetY, mScale, mScalePointX, mScalePointY, mRotation};
 }
 
 Pyxo::Rect TMCandyWidget::GetScreenBounds()

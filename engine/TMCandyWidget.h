@@ -26,9 +26,9 @@ struct WidgetEffectTarget {
 /// The base of every engine widget, dialog, control and board: a logical parent and children by name, texture
 /// sets by texture id (0 is the "normal" set), an optional effect instance that animates alpha, scale, offset and
 /// visibility through TMIEffect and decides how the widget shows and hides, a placement with a cached world matrix
-/// and screen bounds, and activation (texture sets hold their images only while the widget and every ancestor
-/// are visible). Every engine widget starts hidden. Owns its effect, its texture sets and its children.
-/// Main thread.
+/// and screen bounds (made again at the widget's next update once its placement changed), and activation (texture sets
+/// hold their images only while the widget and every ancestor are visible). Every engine widget starts hidden. Owns its
+/// effect, its texture sets and its children. Main thread.
 class TMCandyWidget : public Pyxo::Widget, public TMIEffect {
 public:
     using EffectTarget = WidgetEffectTarget;
@@ -119,6 +119,19 @@ protected:
     bool mBoundsDirty = true;
 
 private:
+    /// What the world matrix is made of besides the layout rectangle and the parent, which re-lay out on change.
+    struct Placement {
+        int offsetX = 0;
+        int offsetY = 0;
+        float scale = 1.0f;
+        int scalePointX = 0;
+        int scalePointY = 0;
+        float rotation = 0.0f;
+        bool operator==(const Placement&) const = default;
+    };
+    [[nodiscard]] Placement CurrentPlacement() const;
+
+    Placement mLaidOutPlacement; // what the cached world matrix was made from
     /// Activate here, then down the visible named children, while this widget and its ancestors are visible.
     void ActivateTree();
     void DeactivateTree();

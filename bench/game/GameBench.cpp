@@ -3,18 +3,28 @@
 //   game_bench [--data <folder holding data.pak>] [--frames <n>]
 //
 // Reports: the wall time from the entry's start to the splash on screen; the load time (StartLoadThread until the
-// level runs) of career days 1 and 36 and survival cafe 3; and, on survival cafe 3 made busy (every worker at work,
-// the mini-game tray full, the clients the queue brought kept waiting), the time per frame split into update and
-// draw, with 3-D off (the software path) and on (the 3-D stand-in), each as a ratio to one memcpy of the
-// 800 x 600 x 4-byte frame measured in the same run. The clock is virtual: the loop's sleeps take no time.
+// level runs) of career days 1 and 36 and survival cafe 3; and, on survival cafe 3 made busy, the time per frame
+// split into update and draw, with 3-D off (the software path) and on (the 3-D stand-in), each as a ratio to one
+// memcpy of the 800 x 600 x 4-byte frame measured in the same run. The clock is virtual: the loop's sleeps take no
+// time.
+//
+// Busy means, set up through the game's own public calls while the level runs: the stages that open the sixth
+// counter place and the second ice-cream maker reached with money (AddMoney), every counter place taken by the
+// clients the queue brings and every guest table by a seated client (SeatSitClient, as a standing client that wants
+// a seat is seated), no client losing patience, every worker at work (its workplace cleaned, as the boss cleans it,
+// before it breaks down), the mini-game tray full, each taken place paying in turn (Pay: the coins on the place and
+// the rising amount) and the day's splash with its stars shown again whenever it has gone.
 
 #include "engine/TMBoard_Game.h"
+#include "engine/TMItemPart.h"
 #include "engine/TMPickItem.h"
+#include "game/TBoard_Hud.h"
 #include "game/TMBoard_Briefing.h"
 #include "game/TMBoard_Game3.h"
 #include "game/TMBoard_Splash.h"
 #include "game/TMClient.h"
 #include "game/TMEngine3.h"
+#include "game/TMItemBonus.h"
 #include "game/TMMiniGame.h"
 #include "game/TMWorker.h"
 #include "platform/time/Clock.h"
@@ -33,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -201,8 +212,14 @@ public:
                 }
                 return;
             }
+            if (!mStagesOpened) {
+                OpenStages(board);
+                mStagesOpened = true;
+            }
             KeepBusy(board);
-            if (++mWarm < 3000) // about 30 s of the level, so that clients arrive
+            // At least about 30 s of the level, then until every place is taken (bounded: the queue may stall).
+            ++mWarm;
+            if (mWarm < 3000 || (mWarm < kWarmLimit && CountTakenPlaces() < CountPlaces()))
                 return;
             mState = 3;
             mPath = 0;
@@ -225,14 +242,20 @@ public:
                 game->mMeasuring = true;
                 return;
             }
-            if (game->mDraws < mFrames)
+            if (game->mDraws < mFrames) {
+                mPopUpSum += CountMoneyPopUps();
+                mStarSum += StarsShown(board) ? 1 : 0;
+                ++mSamples;
                 return;
+            }
             game->mMeasuring = false;
             mPaths[mPath].frames = game->mDraws;
             mPaths[mPath].update = game->mUpdateSeconds / game->mDraws;
             mPaths[mPath].draw = game->mDrawSeconds / game->mDraws;
             mPaths[mPath].active3D = game->Is3DAccelerated();
-            mPlaces = CountTakenPlaces();
+            mTaken = CountTakenPlaces();
+            mPlaces = CountPlaces();
+            mStage = board->GetStageCounter();
             ++mPath;
             mWarm = 0;
             return;
@@ -251,8 +274,11 @@ public:
         for (const Load& load : mLoads)
             std::printf("load of %s %d: %.1f ms\n", load.survival ? "survival cafe" : "career day", load.level,
                         load.seconds * 1000.0);
-        std::printf("busy frame: survival cafe 3, %d workers at work, %d client places taken, tray %d parts\n",
-                    mWorkers, mPlaces, mTrayParts);
+        std::printf(
+            "busy frame: survival cafe 3 at stage %d, %d workers at work, %d of %d client places taken, tray %d "
+            "parts, %.1f money amounts rising and the day's stars on %.0f %% of the frames\n",
+            mStage, mWorkers, mTaken, mPlaces, mTrayParts, mSamples ? double(mPopUpSum) / mSamples : 0.0,
+            mSamples ? 100.0 * mStarSum / mSamples : 0.0);
         std::printf("| path | frames | update ms | update / memcpy | draw ms | draw / memcpy | frame / memcpy |\n");
         std::printf("|---|---|---|---|---|---|---|\n");
         for (const Path& path : mPaths) {
@@ -265,12 +291,26 @@ public:
     }
 
 private:
+    /// Money reaches the stage goals until the stage that opens the last place and worker; AddMoney advances one
+    /// stage a call.
+    static void OpenStages(TMBoard_Game3* board)
+    {
+        for (int guard = 0; board->GetStageCounter() < kBusyStage && guard < 2 * kBusyStage; ++guard)
+            board->AddMoney(std::max(1, board->mEvents.GetMoneyGoal() - board->mMoney));
+    }
+
     void KeepBusy(TMBoard_Game3* board)
     {
         mWorkers = 0;
         for (auto& [name, worker] : gWorkersByName) {
             if (!worker->mPresent)
                 continue;
+            // Cleaned as the boss cleans a workplace, before it would break down: a broken worker set back to work
+            // would break again at once, every step.
+            if (worker->GetTidiness() <= gWorkerTuning.tidinessRLevel) {
+                worker->AddTidiness(100.0f);
+                worker->PlayCleaning();
+            }
             if (worker->GetState() != 3)
                 worker->SetState(3);
             ++mWorkers;
@@ -283,15 +323,71 @@ private:
         // Clients keep waiting: their patience stays full.
         for (auto& [name, config] : gClientConfigs)
             config.patienceSpeed = 0.0f;
+        // Free guest tables take seated clients with the orders of waiting standing ones, in turn (an order is then
+        // shared, one reference each), as the game seats a standing client that wants a seat.
+        std::vector<TMClient*> standing;
+        for (auto& [name, client] : gStandClientsByName) {
+            if (client->GetState() != 0 && client->GetOrder())
+                standing.push_back(client);
+        }
+        for (size_t i = 0, free = gSitClientPool.size(); i < free && !standing.empty(); ++i) {
+            if (!SeatSitClient(standing[i % standing.size()]->GetOrder(), 0, 100.0f))
+                break;
+        }
+        // One taken place pays at each step of the round, so that every place's coins and amount keep rising.
+        const int slot = int(board->mLevelTime / kPayStep);
+        if (slot != mPaySlot && !gClientsByName.empty()) {
+            mPaySlot = slot;
+            auto at = gClientsByName.begin();
+            std::advance(at, size_t(slot) % gClientsByName.size());
+            TMClient* client = at->second;
+            if (client->mPresent && client->IsVisible() && client->GetState() != 0 && client->IsPatient())
+                client->Pay();
+        }
+        if (TBoard_Hud* hud = board->GetHud(); hud && !StarsShown(board))
+            hud->ShowGoalSplash();
     }
 
-    int CountTakenPlaces() const
+    /// The day's splash (with its star bursts) is on screen.
+    static bool StarsShown(TMBoard_Game3* board)
+    {
+        TBoard_Hud* hud = board->GetHud();
+        TMCandyWidget* splash = hud ? hud->FindChild("goal_splash") : nullptr;
+        return splash && splash->mVisible;
+    }
+
+    static int CountMoneyPopUps()
+    {
+        int shown = 0;
+        if (TMItemBonus* bonus = GetBonusItem()) {
+            for (const auto& part : bonus->GetParts())
+                shown += part->GetName() == "cash" && part->IsVisible() ? 1 : 0;
+        }
+        return shown;
+    }
+
+    static int CountPlaces()
+    {
+        int places = 0;
+        for (auto& [name, client] : gClientsByName)
+            places += client->mPresent ? 1 : 0;
+        return places;
+    }
+
+    static int CountTakenPlaces()
     {
         int taken = 0;
         for (TMClient* client : gClients)
             taken += client->IsVisible() && client->GetState() != 0 ? 1 : 0;
         return taken;
     }
+
+    /// Survival cafe 3's third stage brings the second ice-cream maker; the second, the sixth counter place.
+    static constexpr int kBusyStage = 3;
+    /// Loop steps of the level before the frames are measured, at most.
+    static constexpr int kWarmLimit = 30000;
+    /// Seconds of level time between two payments.
+    static constexpr float kPayStep = 0.16f;
 
     WallClock::time_point mStart;
     int mFrames;
@@ -307,9 +403,16 @@ private:
     int mWarm = 0;
     Path mPaths[2] = {{"3-D off (software)", false}, {"3-D on (3-D stand-in)", true}};
     size_t mPath = 0;
+    bool mStagesOpened = false;
+    int mPaySlot = -1;
     int mWorkers = 0;
+    int mTaken = 0;
     int mPlaces = 0;
+    int mStage = 0;
     int mTrayParts = 0;
+    long mPopUpSum = 0;
+    long mStarSum = 0;
+    long mSamples = 0;
 };
 
 } // namespace

@@ -199,6 +199,48 @@ TEST_F(TMCandyWidgetTest, ScreenBoundsFollowTheWorldMatrixAndTheParent)
     EXPECT_EQ(corner.GetScreenBounds(), Pyxo::Rect(60, 20, 200, 200)) << "Move keeps the size and re-lays out";
 }
 
+TEST_F(TMCandyWidgetTest, AMovedPlacementIsLaidOutAgainAtTheNextUpdate)
+{
+    TMCandyWidget parent(nullptr);
+    parent.Resize(0, 0, 400, 300);
+    auto* child = new TMCandyWidget(&parent);
+    parent.AddChild("child", child);
+    child->Resize(10, 20, 50, 40);
+    TMTexture* set = child->AddTexture(0, Texture("red"));
+    const auto update = [&] {
+        parent.Update(); // a parent updates before its children
+        child->Update();
+    };
+    const auto placedAt = [](const TMTexture* texture) {
+        return Pyxo::Point(int(texture->mTransform.m[0][2]), int(texture->mTransform.m[1][2]));
+    };
+    update();
+    EXPECT_EQ(child->GetScreenBounds(), Pyxo::Rect(10, 20, 50, 40));
+    EXPECT_EQ(placedAt(set), Pyxo::Point(10, 20));
+
+    child->mOffsetX = 5; // as an effect function moves a child of its host
+    update();
+    EXPECT_EQ(child->GetScreenBounds(), Pyxo::Rect(15, 20, 50, 40));
+    EXPECT_EQ(placedAt(set), Pyxo::Point(15, 20));
+
+    parent.SetOffsetY(30);
+    parent.SetScale(2.0f);
+    update();
+    EXPECT_EQ(child->GetScreenBounds(), Pyxo::Rect(30, 100, 100, 80)) << "the parent's move reaches the child";
+    EXPECT_EQ(placedAt(set), Pyxo::Point(30, 100));
+    EXPECT_FLOAT_EQ(set->mTransform.m[0][0], 2.0f);
+
+    parent.SetScale(1.0f);
+    parent.SetOffsetY(0);
+    update();
+    EXPECT_EQ(child->GetScreenBounds(), Pyxo::Rect(15, 20, 50, 40)) << "and its way back";
+
+    TMTexture* late = child->AddTexture(1, Texture("blue"));
+    update();
+    EXPECT_EQ(placedAt(late), Pyxo::Point(15, 20)) << "a set added after the layout is placed with the widget";
+    EXPECT_EQ(late->mClipRect, set->mClipRect);
+}
+
 TEST_F(TMCandyWidgetTest, TexturesAreHeldWhileTheWidgetAndItsAncestorsAreVisible)
 {
     TMCandyWidget parent(nullptr);
