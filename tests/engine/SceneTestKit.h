@@ -69,6 +69,16 @@ private:
     pugi::xml_document mDocument;
 };
 
+/// The scene's objects put in play as a level load does: made, given the level's states and activated.
+inline void PlayLevelObjects(const char* sceneXml, const char* levelXml)
+{
+    const XmlText scene(sceneXml);
+    const XmlText level(levelXml);
+    LoadLevelObjects(scene.Root());
+    ApplyLevelObjectStates(level.Root());
+    ActivateLevelObjects(true);
+}
+
 /// The rows and slots the game registers for the engine's classes, and a clean scene before and after.
 class SceneFixture : public ::testing::Test {
 protected:

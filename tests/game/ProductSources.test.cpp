@@ -23,6 +23,7 @@
 
 namespace {
 
+using EngineTest::PlayLevelObjects;
 using EngineTest::XmlText;
 
 constexpr const char* kObjects = R"(<root><objects>
@@ -73,14 +74,7 @@ protected:
         ResetGameTime();
     }
 
-    void LoadScene()
-    {
-        const XmlText scene(kObjects);
-        const XmlText level(kLevel);
-        LoadLevelObjects(scene.Root());
-        ApplyLevelObjectStates(level.Root());
-        ActivateLevelObjects(true);
-    }
+    void LoadScene() { PlayLevelObjects(kObjects, kLevel); }
 
     static void Step(float dt, int n = 1)
     {
@@ -265,13 +259,11 @@ protected:
     {
         PlayfieldFixture::SetUp();
         MakeStandardBoard();
-        const XmlText scene(R"(<root><objects><object class="boss" name="boss"/><object class="item" name="helper"/>
-            <object class="tray" name="material1" thing="1000" rgn="0 0 10 0 10 10 0 10"/></objects></root>)");
-        const XmlText level(R"(<level><objects><object name="boss"/><object name="helper"/>
+        PlayLevelObjects(
+            R"(<root><objects><object class="boss" name="boss"/><object class="item" name="helper"/>
+            <object class="tray" name="material1" thing="1000" rgn="0 0 10 0 10 10 0 10"/></objects></root>)",
+            R"(<level><objects><object name="boss"/><object name="helper"/>
             <object name="material1"/></objects></level>)");
-        LoadLevelObjects(scene.Root());
-        ApplyLevelObjectStates(level.Root());
-        ActivateLevelObjects(true);
     }
 
     void TearDown() override

@@ -144,14 +144,9 @@ TEST_F(TMBossTest, TrailAfterimagesFadeFasterWithTheSpeedRewardThanWithTheUpgrad
                                 {"sheet", "bossbboss_idle_empty2", 1, 0, 10, StripFrames(2, 1, 1)}},
                                0xC0DE0000));
     RegisterItemFactory("boss", []() -> TMItem* { return new TMBoss(); });
-    pugi::xml_document scene;
-    scene.load_string(
-        R"(<root><objects><object class="boss" name="boss"><part name="boss"/></object></objects></root>)");
-    pugi::xml_document level;
-    level.load_string(R"(<level><objects><object name="boss"/></objects></level>)");
-    LoadLevelObjects(scene.document_element());
-    ApplyLevelObjectStates(level.document_element());
-    ActivateLevelObjects(true);
+    EngineTest::PlayLevelObjects(
+        R"(<root><objects><object class="boss" name="boss"><part name="boss"/></object></objects></root>)",
+        R"(<level><objects><object name="boss"/></objects></level>)");
     TMBoss* boss = GetBoss();
     ASSERT_NE(boss, nullptr);
     const std::list<TMItemPart::Afterimage>& images = boss->FindPart("boss")->GetAfterimages();
@@ -201,12 +196,8 @@ protected:
     {
         const std::string text =
             "<root><objects><object class=\"boss\" name=\"boss\">" + parts + "</object></objects></root>";
-        const EngineTest::XmlText scene(text.c_str());
-        const EngineTest::XmlText level(
-            ("<level><objects><object name=\"boss\"/>" + others + "</objects></level>").c_str());
-        LoadLevelObjects(scene.Root());
-        ApplyLevelObjectStates(level.Root());
-        ActivateLevelObjects(true);
+        EngineTest::PlayLevelObjects(
+            text.c_str(), ("<level><objects><object name=\"boss\"/>" + others + "</objects></level>").c_str());
         return GetBoss();
     }
 };

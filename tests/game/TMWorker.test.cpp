@@ -25,6 +25,7 @@
 
 namespace {
 
+using EngineTest::PlayLevelObjects;
 using EngineTest::XmlText;
 
 /// A cook that works 10 s, soils 5 per second of work (2 with the tidiness upgrade) and regains 10 per second.
@@ -88,12 +89,8 @@ protected:
 
     void LoadScene()
     {
-        const XmlText scene(kObjects);
-        const XmlText level(kLevel);
         ClearWorkerBindings();
-        LoadLevelObjects(scene.Root());
-        ApplyLevelObjectStates(level.Root());
-        ActivateLevelObjects(true);
+        PlayLevelObjects(kObjects, kLevel);
     }
 
     static void Step(float dt, int n = 1)
@@ -358,12 +355,8 @@ protected:
         LoadSounds({"worker_clean", "worker_broke", "worker_finish", "cook_loop"}, {"cook_loop"});
         const XmlText config(kWorkersConfig);
         LoadWorkersConfig(config.Root());
-        const XmlText scene(kObjects);
-        const XmlText level(kLevel);
         ClearWorkerBindings();
-        LoadLevelObjects(scene.Root());
-        ApplyLevelObjectStates(level.Root());
-        ActivateLevelObjects(true);
+        PlayLevelObjects(kObjects, kLevel);
     }
 
     void TearDown() override
