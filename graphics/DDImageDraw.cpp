@@ -3,6 +3,7 @@
 #include "graphics/DDImagePixels.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,20 @@ void ForEachPixel(const Target& t, const Rect& area, Op op)
         for (int i = 0; i < area.mWidth; ++i, p += Pixel::kBytes)
             Pixel::Store(p, op(Pixel::Load(p)));
     }
+}
+
+/// Every pixel of the area, which lies inside the surface, set to one value: the first row pixel by pixel, the
+/// others copied from it (rows may run bottom-up and be padded, so each is found through the pitch).
+template <typename Pixel>
+void FillArea(const Target& t, const Rect& area, uint32_t value)
+{
+    const ptrdiff_t left = static_cast<ptrdiff_t>(area.mX) * Pixel::kBytes;
+    uint8_t* first = t.Row(area.mY) + left;
+    for (int i = 0; i < area.mWidth; ++i)
+        Pixel::Store(first + static_cast<ptrdiff_t>(i) * Pixel::kBytes, value);
+    const size_t bytes = static_cast<size_t>(area.mWidth) * Pixel::kBytes;
+    for (int y = area.mY + 1; y < area.mY + area.mHeight; ++y)
+        std::memcpy(t.Row(y) + left, first, bytes);
 }
 
 /// The per-channel additive contributions ((c x a) / 255) at each channel's bit count.
@@ -116,7 +131,7 @@ void DDImage::NormalFillRect(const Rect& rect, const Color& color)
                 uint32_t value = 0;
                 for (int i = 0; i < 3; ++i)
                     value |= Pixel::kBytes == 2 ? ScaledPlus1(c.v[i], t.rgb[i].mask) : Scaled(c.v[i], t.rgb[i].mask);
-                ForEachPixel<Pixel>(t, area, [value](uint32_t) { return value; });
+                FillArea<Pixel>(t, area, value);
                 return;
             }
             // 16 bits round the destination up by one mask step; 32 bits do not.
