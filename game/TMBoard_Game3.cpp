@@ -212,8 +212,8 @@ void TMBoard_Game3::OnObjectClicked(TMPickItem* item)
 {
     if (!item || !mTutorial->IsNameAllowed(item->GetName()))
         return;
-    TMBoss* boss = GetBoss();
-    if (!boss || !boss->mPresent)
+    TMBoss* boss = GetBossInPlay();
+    if (!boss)
         return;
     boss->AddTarget(item);
     mTutorial->OnEvent(2);
@@ -604,7 +604,7 @@ void TMBoard_Game3::ReadLevelConfig(pugi::xml_node root, pugi::xml_node level)
         ReadAchParams(level);
     mMiniGame->LoadParts(level);
     // Told once here rather than at every click, which the board then ignores.
-    if (const TMBoss* boss = GetBoss(); !boss || !boss->mPresent)
+    if (!GetBossInPlay())
         EngineLog("%s: no object \"boss\" in the level; clicks do nothing", LevelFileName().c_str());
 }
 

@@ -67,6 +67,12 @@ TMBoss* GetBoss()
     return dynamic_cast<TMBoss*>(gBoss);
 }
 
+TMBoss* GetBossInPlay()
+{
+    TMBoss* boss = GetBoss();
+    return boss && boss->mPresent ? boss : nullptr;
+}
+
 TMBoss::TMBoss()
 {
     TMEngine* engine = TMEngine::GetEngine();

@@ -96,3 +96,5 @@ struct HandsAfterTake {
                                            const std::string& product);
 /// gBoss when it is a TMBoss, else null.
 [[nodiscard]] TMBoss* GetBoss();
+/// The boss when the running level has it in play (listed by the level), else null.
+[[nodiscard]] TMBoss* GetBossInPlay();
