@@ -21,12 +21,12 @@ void LoadNamedConfigs(pugi::xml_node parent, const char* element, const char* wh
         ++index;
         std::string name;
         if (!XmlGetAttrString(node, "name", name, kNameSize) || name.empty()) {
-            EngineLog("cfg\\cfg.xml: \"%s\" element %d has no \"name\"; skipped", element, index);
+            EngineContentWarning("cfg\\cfg.xml: \"%s\" element %d has no \"name\"; skipped", element, index);
             continue;
         }
         if (configs.count(name)) {
-            EngineLog("cfg\\cfg.xml: %s \"%s\" is defined again (element %d); the first definition stays", what,
-                      name.c_str(), index);
+            EngineContentWarning("cfg\\cfg.xml: %s \"%s\" is defined again (element %d); the first definition stays",
+                                 what, name.c_str(), index);
             continue;
         }
         Config& config = configs[name];

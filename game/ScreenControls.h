@@ -24,7 +24,7 @@ inline void LogMissing(const char* screen, const std::vector<std::pair<std::stri
             missing += (missing.empty() ? "" : ", ") + name;
     }
     if (!missing.empty())
-        EngineLog("%s: no control %s; its uses are skipped", screen, missing.c_str());
+        EngineContentWarning("%s: no control %s; its uses are skipped", screen, missing.c_str());
 }
 
 /// The named child of the parent; null without a parent or such a child.

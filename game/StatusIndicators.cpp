@@ -35,7 +35,7 @@ TIStatSrc* BindSource(TMItem& indicator, TMItem* source, TMItem*& bound)
     TIStatSrc* stat = source ? dynamic_cast<TIStatSrc*>(source) : nullptr;
     if (!stat) {
         bound = nullptr;
-        EngineLog("status indicator \"%s\" shows no actor: it stays hidden", indicator.GetName().c_str());
+        EngineContentWarning("status indicator \"%s\" shows no actor: it stays hidden", indicator.GetName().c_str());
         indicator.SetVisible(false);
         return nullptr;
     }

@@ -103,7 +103,7 @@ std::vector<TextureHandle> TBoard_Hud::LoadFrames(const char* format)
 void TBoard_Hud::LogMissing(const std::string& name)
 {
     if (mLoggedMissing.insert(name).second)
-        EngineLog("hud: no child \"%s\"; what it shows is left out", name.c_str());
+        EngineContentWarning("hud: no child \"%s\"; what it shows is left out", name.c_str());
 }
 
 TMCandyWidget* TBoard_Hud::BindChild(TMCandyWidget* parent, const std::string& parentName, const std::string& name)
@@ -189,7 +189,8 @@ void TBoard_Hud::AddChild(const std::string& name, TMCandyWidget* child)
         if (!digits.empty() && std::isdigit(static_cast<unsigned char>(digits[0])))
             mHints.emplace(std::atoi(digits.c_str()), child); // the first of a name stays, as in the dialog
         else
-            EngineLog("hud: \"%s\" has no number after \"%s\"; it is no tutorial hint", name.c_str(), kHintPrefix);
+            EngineContentWarning("hud: \"%s\" has no number after \"%s\"; it is no tutorial hint", name.c_str(),
+                                 kHintPrefix);
     }
     TMDialog::AddChild(name, child);
 }
@@ -259,8 +260,8 @@ void TBoard_Hud::Update()
         if (frames.empty()) {
             if (!mNoFramesLogged) {
                 mNoFramesLogged = true;
-                EngineLog("hud: no %s frames; the indicator is left as it is",
-                          mSurvival ? "\"hud_upgrade_%02d\"" : "\"hud_watch%02d\"");
+                EngineContentWarning("hud: no %s frames; the indicator is left as it is",
+                                     mSurvival ? "\"hud_upgrade_%02d\"" : "\"hud_watch%02d\"");
             }
         } else if (mSurvival) {
             const int frame = FrameFor(progress, frames.size());

@@ -39,7 +39,7 @@ TMBoard_Briefing::TMBoard_Briefing(Pyxo::PyxoAppBase* app, pugi::xml_node root) 
     };
     for (const auto& [name, control] : bound) {
         if (!control)
-            EngineLog("briefing_dialog: no control \"%s\"", name);
+            EngineContentWarning("briefing_dialog: no control \"%s\"", name);
     }
 }
 

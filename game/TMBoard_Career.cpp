@@ -125,7 +125,7 @@ TMBoard_Career::TMBoard_Career(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TM
     };
     for (const auto& [name, control] : bound) {
         if (!control)
-            EngineLog("career_menu: no control \"%s\"", name);
+            EngineContentWarning("career_menu: no control \"%s\"", name);
     }
 }
 
@@ -471,7 +471,7 @@ void TMBoard_Career::ShowComic(bool show)
     TMCandyWidget* page = ChildOf(mComics, kComicPages[mComicPage]);
     if (!page) {
         // No page to turn to: go on as its next button would.
-        EngineLog("career: comic page \"%s\" missing; skipped", kComicPages[mComicPage]);
+        EngineContentWarning("career: comic page \"%s\" missing; skipped", kComicPages[mComicPage]);
         if (mComicPage == kEndingComic) {
             mResultRunning = false;
             mComicPage = 0;

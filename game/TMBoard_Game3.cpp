@@ -452,7 +452,7 @@ std::string TMBoard_Game3::LevelFileName() const
 void TMBoard_Game3::LogDroppedEvent(const std::string& reason)
 {
     if (mDroppedEventLogs.insert(reason).second)
-        EngineLog("level %d: %s cannot be served; dropped", mLevel, reason.c_str());
+        EngineContentWarning("level %d: %s cannot be served; dropped", mLevel, reason.c_str());
 }
 
 void TMBoard_Game3::PlaySound(const char* name) const
@@ -465,7 +465,7 @@ void TMBoard_Game3::PlaySound(const char* name) const
 void TMBoard_Game3::LoadActorConfigs(pugi::xml_node root)
 {
     if (!root)
-        EngineLog("cfg\\cfg.xml: no element \"root\"; the actors keep no configuration");
+        EngineContentWarning("cfg\\cfg.xml: no element \"root\"; the actors keep no configuration");
     TMMoveItem::LoadPerses(root);
     LoadWorkersConfig(root);
     LoadClientsConfig(root);
@@ -489,7 +489,7 @@ void TMBoard_Game3::ReadLevelBonusParams(pugi::xml_node root)
 {
     const pugi::xml_node level = root.child("level");
     if (!level) {
-        EngineLog("cfg\\cfg.xml: no element \"level\"; the mini-game rewards stay 0");
+        EngineContentWarning("cfg\\cfg.xml: no element \"level\"; the mini-game rewards stay 0");
         return;
     }
     XmlGetAttrInt(level, "bonus_cash", mLevelBonus.bonusCash);
@@ -507,7 +507,7 @@ void TMBoard_Game3::ReadUpgradeCatalogue(pugi::xml_node root)
     mVisualUpgrades.clear();
     const pugi::xml_node upgrade = root.child("upgrade");
     if (!upgrade) {
-        EngineLog("cfg\\cfg.xml: no element \"upgrade\"; no upgrade is offered");
+        EngineContentWarning("cfg\\cfg.xml: no element \"upgrade\"; no upgrade is offered");
         return;
     }
     ReadCatalogueList(upgrade, kUpgradeFunctional, mFunctionalUpgrades);
@@ -525,12 +525,12 @@ void TMBoard_Game3::ReadCatalogueList(pugi::xml_node upgrade, int type, std::vec
         XmlGetAttrInt(node, "min_level", entry.minLevel);
         XmlGetAttrInt(node, "max_level", entry.maxLevel);
         if (entry.name.empty() || entry.object.empty()) {
-            EngineLog("cfg\\cfg.xml: upgrade/%s without object or name; dropped", element);
+            EngineContentWarning("cfg\\cfg.xml: upgrade/%s without object or name; dropped", element);
             continue;
         }
         if (entry.minLevel < 1 || entry.minLevel > 3) {
-            EngineLog("cfg\\cfg.xml: upgrade/%s \"%s\" \"%s\": min_level %d is not a cafe (1 to 3); dropped", element,
-                      entry.object.c_str(), entry.name.c_str(), entry.minLevel);
+            EngineContentWarning("cfg\\cfg.xml: upgrade/%s \"%s\" \"%s\": min_level %d is not a cafe (1 to 3); dropped",
+                                 element, entry.object.c_str(), entry.name.c_str(), entry.minLevel);
             continue;
         }
         if (type == kUpgradeVisual) {
@@ -541,16 +541,16 @@ void TMBoard_Game3::ReadCatalogueList(pugi::xml_node upgrade, int type, std::vec
             }
         } else if (entry.object != "bonus" && entry.object != "boss") {
             if (!FindWorkerConfig(entry.object)) {
-                EngineLog("cfg\\cfg.xml: upgrade/%s \"%s\" \"%s\": names no worker type; dropped", element,
-                          entry.object.c_str(), entry.name.c_str());
+                EngineContentWarning("cfg\\cfg.xml: upgrade/%s \"%s\" \"%s\": names no worker type; dropped", element,
+                                     entry.object.c_str(), entry.name.c_str());
                 continue;
             }
             entry.workerTarget = true;
         }
         entry.flagIndex = FlagIndexFor(entry);
         if (entry.flagIndex < 0) {
-            EngineLog("cfg\\cfg.xml: upgrade/%s \"%s\" \"%s\": has no owned flag; dropped", element,
-                      entry.object.c_str(), entry.name.c_str());
+            EngineContentWarning("cfg\\cfg.xml: upgrade/%s \"%s\" \"%s\": has no owned flag; dropped", element,
+                                 entry.object.c_str(), entry.name.c_str());
             continue;
         }
         out.push_back(std::move(entry));
@@ -570,8 +570,8 @@ int TMBoard_Game3::FlagIndexFor(const UpgradeEntry& entry) const
         const int w = config->sequence;
         // Higher worker numbers would share the flags of the boss, the bonus and the visual upgrades.
         if (w < 1 || w > kMaxWorkerNumber) {
-            EngineLog("cfg\\cfg.xml: worker type \"%s\" is number %d; only 1 to %d have upgrade flags",
-                      entry.object.c_str(), w, kMaxWorkerNumber);
+            EngineContentWarning("cfg\\cfg.xml: worker type \"%s\" is number %d; only 1 to %d have upgrade flags",
+                                 entry.object.c_str(), w, kMaxWorkerNumber);
             return -1;
         }
         if (entry.name == "speed")
@@ -605,7 +605,7 @@ void TMBoard_Game3::ReadLevelConfig(pugi::xml_node root, pugi::xml_node level)
     mMiniGame->LoadParts(level);
     // Told once here rather than at every click, which the board then ignores.
     if (!GetBossInPlay())
-        EngineLog("%s: no object \"boss\" in the level; clicks do nothing", LevelFileName().c_str());
+        EngineContentWarning("%s: no object \"boss\" in the level; clicks do nothing", LevelFileName().c_str());
 }
 
 void TMBoard_Game3::ReadSkinParams(pugi::xml_node sceneRoot)
@@ -619,8 +619,8 @@ void TMBoard_Game3::ReadGoalParams(pugi::xml_node level)
 {
     const pugi::xml_node params = level.child("params");
     if (!params) {
-        EngineLog("%s: no element \"params\"; not supported, the goals stay %d and %d", LevelFileName().c_str(),
-                  mNormalGoal, mExpertGoal);
+        EngineContentWarning("%s: no element \"params\"; not supported, the goals stay %d and %d",
+                             LevelFileName().c_str(), mNormalGoal, mExpertGoal);
         return;
     }
     XmlGetAttrInt(params, "normal", mNormalGoal);
@@ -680,7 +680,8 @@ void TMBoard_Game3::ReadLevelOverrides(pugi::xml_node level)
         const std::string name = XmlReadString(node, "name", kNameSize);
         WorkerConfig* config = FindWorkerConfig(name);
         if (!config) {
-            EngineLog("%s: override_workers/worker names no worker type \"%s\"; skipped", file, name.c_str());
+            EngineContentWarning("%s: override_workers/worker names no worker type \"%s\"; skipped", file,
+                                 name.c_str());
             continue;
         }
         mSavedWorkers.try_emplace(name, SavedWorker{config->workTime, config->tidinessUp, config->tidinessDown});
@@ -698,7 +699,8 @@ void TMBoard_Game3::ReadLevelOverrides(pugi::xml_node level)
         const std::string name = XmlReadString(node, "name", kNameSize);
         ClientConfig* config = FindClientConfig(name);
         if (!config) {
-            EngineLog("%s: override_clients/client names no client type \"%s\"; skipped", file, name.c_str());
+            EngineContentWarning("%s: override_clients/client names no client type \"%s\"; skipped", file,
+                                 name.c_str());
             continue;
         }
         mSavedClients.try_emplace(name,
@@ -723,7 +725,7 @@ void TMBoard_Game3::ReadLevelOverrides(pugi::xml_node level)
     if (XmlGetAttrFloat(level, "override_boss_speed", bossSpeed)) {
         const auto boss = gPersByName.find("boss");
         if (boss == gPersByName.end()) {
-            EngineLog("%s: override_boss_speed without a \"boss\" description; ignored", file);
+            EngineContentWarning("%s: override_boss_speed without a \"boss\" description; ignored", file);
         } else {
             if (!mBossSpeedSaved) {
                 mSavedBossSpeed = boss->second.moveSpeed;

@@ -98,7 +98,7 @@ TMBoard_MainMenu::TMBoard_MainMenu(Pyxo::PyxoAppBase* app, pugi::xml_node root) 
     };
     for (const auto& [name, control] : bound) {
         if (!control)
-            EngineLog("main_menu: no control \"%s\"", name);
+            EngineContentWarning("main_menu: no control \"%s\"", name);
     }
 }
 

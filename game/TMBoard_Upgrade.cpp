@@ -27,7 +27,7 @@ TMCandyWidget* Bind(TMCandyWidget* parent, const std::string& parentName, const 
 {
     TMCandyWidget* child = parent->FindChild(name);
     if (!child)
-        EngineLog("upgrade_menu: \"%s\" has no child \"%s\"; its use is left out", parentName.c_str(), name);
+        EngineContentWarning("upgrade_menu: \"%s\" has no child \"%s\"; its use is left out", parentName.c_str(), name);
     return child;
 }
 
@@ -44,7 +44,7 @@ TMBoard_Upgrade::TMBoard_Upgrade(Pyxo::PyxoAppBase* app, pugi::xml_node root) : 
 {
     LoadByName(root, "upgrade_menu");
     if (!mInner)
-        EngineLog("upgrade_menu: no child \"upgrade_dialog\"; the offer's picture and text are left out");
+        EngineContentWarning("upgrade_menu: no child \"upgrade_dialog\"; the offer's picture and text are left out");
 }
 
 TMBoard_Upgrade::~TMBoard_Upgrade() = default;
@@ -88,7 +88,8 @@ void TMBoard_Upgrade::OnShow()
         mInner->Show();
     gGameBoard->OfferUpgrades(mOffers);
     if (mOffers.size() > mTrays.size()) {
-        EngineLog("upgrade_menu: %zu offers and %zu trays; the rest are not offered", mOffers.size(), mTrays.size());
+        EngineContentWarning("upgrade_menu: %zu offers and %zu trays; the rest are not offered", mOffers.size(),
+                             mTrays.size());
         mOffers.resize(mTrays.size());
     }
     for (size_t i = 0; i < mTrays.size(); ++i) {

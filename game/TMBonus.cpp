@@ -24,8 +24,8 @@ void TMBonus::Load(pugi::xml_node root)
     const pugi::xml_node config = root.child("bonus_config");
     float timeout = 0.0f;
     if (!XmlGetAttrFloat(config, "rush_timeout", timeout) || !(timeout > 0.0f)) {
-        EngineLog("chain bonus: \"bonus_config\" has no positive \"rush_timeout\"; %.1f s used",
-                  static_cast<double>(kDefaultRushTimeout));
+        EngineContentWarning("chain bonus: \"bonus_config\" has no positive \"rush_timeout\"; %.1f s used",
+                             static_cast<double>(kDefaultRushTimeout));
         timeout = kDefaultRushTimeout;
     }
     mRushTimeout = timeout;

@@ -38,7 +38,7 @@ void LoadPersConfig(pugi::xml_node root)
     gPersConfigs.clear();
     const pugi::xml_node perses = root.child("perses");
     if (!perses) {
-        EngineLog("%s: no \"perses\" element; no character is configured", kConfigFile);
+        EngineContentWarning("%s: no \"perses\" element; no character is configured", kConfigFile);
         return;
     }
     LoadNamedConfigs(perses, "pers", "character", gPersConfigs);
@@ -306,12 +306,12 @@ void TMBoss::BindPers()
         }
     }
     if (next < mHandParts.size())
-        EngineLog("boss \"%s\": %zu \"held_items\" parts of four; the missing hands are not shown", mName.c_str(),
-                  next);
+        EngineContentWarning("boss \"%s\": %zu \"held_items\" parts of four; the missing hands are not shown",
+                             mName.c_str(), next);
     mPersConfig = FindPersConfig(mName);
     if (!mPersConfig)
-        EngineLog("boss \"%s\": no \"pers\" of that name in %s; no wash time, speed bonus or idle holds", mName.c_str(),
-                  kConfigFile);
+        EngineContentWarning("boss \"%s\": no \"pers\" of that name in %s; no wash time, speed bonus or idle holds",
+                             mName.c_str(), kConfigFile);
 }
 
 void TMBoss::UpdateVisual()

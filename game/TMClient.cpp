@@ -71,8 +71,8 @@ void ReadNumber(pugi::xml_node node, const char* key, T& field, const std::strin
     if (!attribute)
         return;
     if (!IsNumber(attribute.value())) {
-        EngineLog("%s: %s: \"%s\" is not a number (\"%s\"); the value stays", kConfigFile, element.c_str(), key,
-                  attribute.value());
+        EngineContentWarning("%s: %s: \"%s\" is not a number (\"%s\"); the value stays", kConfigFile, element.c_str(),
+                             key, attribute.value());
         return;
     }
     if constexpr (std::is_same_v<T, float>)
@@ -105,7 +105,8 @@ bool CanSeat(const TimePoint* order, const char* kind)
         return false;
     if (FindClientConfig(order->type))
         return true;
-    EngineLog("%s client: kind \"%s\" has no configuration in %s; not seated", kind, order->type.c_str(), kConfigFile);
+    EngineContentWarning("%s client: kind \"%s\" has no configuration in %s; not seated", kind, order->type.c_str(),
+                         kConfigFile);
     return false;
 }
 
@@ -140,7 +141,7 @@ void LoadClientsConfig(pugi::xml_node root)
     gClientConfigs.clear();
     const pugi::xml_node clients = root.child("clients");
     if (!clients) {
-        EngineLog("%s: no \"clients\" element; no client kind is configured", kConfigFile);
+        EngineContentWarning("%s: no \"clients\" element; no client kind is configured", kConfigFile);
         return;
     }
     const std::string element = "\"clients\"";
@@ -294,13 +295,14 @@ void TMClient::BindPlace()
     mPlace = GetPlace();
     mMoneyPart = mPlace ? mPlace->FindPart("client_money") : nullptr;
     if (!mPlace) {
-        EngineLog("client %s: no place item; it is served without one", mName.c_str());
+        EngineContentWarning("client %s: no place item; it is served without one", mName.c_str());
         return;
     }
     if (mMoneyPart)
         mMoneyPart->AcquireSkinImages();
     else
-        EngineLog("client %s: its place %s has no part \"client_money\"", mName.c_str(), mPlace->GetName().c_str());
+        EngineContentWarning("client %s: its place %s has no part \"client_money\"", mName.c_str(),
+                             mPlace->GetName().c_str());
 }
 
 void TMClient::OnAnimationEnd(TMItemPart* part, const std::string& animation)
@@ -642,7 +644,7 @@ void TMClientStand::BindPlace()
     TMClient::BindPlace();
     mBarPart = mPlace ? mPlace->FindPart("bar") : nullptr;
     if (mPlace && !mBarPart)
-        EngineLog("client %s: its place %s has no part \"bar\"", mName.c_str(), mPlace->GetName().c_str());
+        EngineContentWarning("client %s: its place %s has no part \"bar\"", mName.c_str(), mPlace->GetName().c_str());
 }
 
 void TMClientStand::Load(pugi::xml_node node)

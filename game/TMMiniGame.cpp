@@ -33,8 +33,8 @@ TMMiniGame::TMMiniGame(TMBoard_Game3* board, Pyxo::PyxoAppBase* app, pugi::xml_n
 {
     LoadByName(root, "minigame");
     if (mWidgetPool.size() < size_t(kMaxParts) || mEffectPool.size() < size_t(kMaxParts))
-        EngineLog("minigame: %zu part widgets and %zu effect elements for a tray of %d; fewer parts fit",
-                  mWidgetPool.size(), mEffectPool.size(), kMaxParts);
+        EngineContentWarning("minigame: %zu part widgets and %zu effect elements for a tray of %d; fewer parts fit",
+                             mWidgetPool.size(), mEffectPool.size(), kMaxParts);
 }
 
 TMMiniGame::~TMMiniGame() = default;
@@ -45,7 +45,7 @@ void TMMiniGame::AddChild(const std::string& name, TMCandyWidget* child)
         if (auto* button = dynamic_cast<TMButton*>(child))
             mWidgetPool.push_back(button);
         else
-            EngineLog("minigame: \"%s\" is no button; it holds no part", name.c_str());
+            EngineContentWarning("minigame: \"%s\" is no button; it holds no part", name.c_str());
     } else if (child && name.rfind("effect_ele", 0) == 0) {
         mEffectPool.push_back(child);
     }
@@ -95,7 +95,7 @@ void TMMiniGame::LoadParts(pugi::xml_node level)
     mWeights.clear();
     const pugi::xml_node params = level.child("partparams");
     if (!params)
-        EngineLog("minigame: the level has no \"partparams\"; chain payouts add no random parts");
+        EngineContentWarning("minigame: the level has no \"partparams\"; chain payouts add no random parts");
     for (int stage = 0; stage < kStageCount; ++stage) {
         std::array<float, kKindCount> weights{};
         for (int kind = 0; kind < kKindCount; ++kind) {
@@ -130,7 +130,7 @@ void TMMiniGame::LoadParts(pugi::xml_node level)
 
     mSpeed = 0.0f;
     if (!XmlGetAttrFloat(params, "speed", mSpeed))
-        EngineLog("minigame: \"partparams\" has no \"speed\"; parts do not move");
+        EngineContentWarning("minigame: \"partparams\" has no \"speed\"; parts do not move");
 }
 
 // ---- Parts --------------------------------------------------------------------------------------------------------

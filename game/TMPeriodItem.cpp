@@ -40,7 +40,7 @@ void LoadPeriodConfig(pugi::xml_node root)
     gPeriodConfigs.clear();
     const pugi::xml_node items = root.child("period_items");
     if (!items) {
-        EngineLog("%s: no \"period_items\" element; no period item is configured", kConfigFile);
+        EngineContentWarning("%s: no \"period_items\" element; no period item is configured", kConfigFile);
         return;
     }
     LoadNamedConfigs(items, "period_item", "period item", gPeriodConfigs);
@@ -71,8 +71,8 @@ void TMPeriodItem::StartPause()
 {
     // Without its pause range the item would become ready at once and again after every pick: it stays waiting.
     if (!mConfig) {
-        EngineLog("period item \"%s\": no \"period_item\" of that name in %s; it stays waiting", mName.c_str(),
-                  kConfigFile);
+        EngineContentWarning("period item \"%s\": no \"period_item\" of that name in %s; it stays waiting",
+                             mName.c_str(), kConfigFile);
         return;
     }
     mPause.Start(RandFloatRange(mConfig->timeoutMin, mConfig->timeoutMax));
@@ -92,7 +92,7 @@ void TMPeriodItem::Load(pugi::xml_node node)
 {
     TMPickItem::Load(node);
     if (!XmlGetAttrString(node, "thing", mValue, kProductSize) || mValue.empty())
-        EngineLog("period item \"%s\": no \"thing\"; it offers no product", mName.c_str());
+        EngineContentWarning("period item \"%s\": no \"thing\"; it offers no product", mName.c_str());
     mConfig = FindPeriodConfig(mName);
 }
 

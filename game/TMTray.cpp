@@ -40,7 +40,7 @@ void TMTray::Load(pugi::xml_node node)
 {
     TMPickItem::Load(node);
     if (!XmlGetAttrString(node, "thing", mValue, kProductSize) || mValue.empty())
-        EngineLog("tray \"%s\": no \"thing\"; it offers no product", mName.c_str());
+        EngineContentWarning("tray \"%s\": no \"thing\"; it offers no product", mName.c_str());
 }
 
 bool TMTray::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)

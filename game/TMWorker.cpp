@@ -78,7 +78,7 @@ void LoadWorkersConfig(pugi::xml_node root)
     gWorkerConfigs.clear();
     const pugi::xml_node workers = root.child("workers");
     if (!workers) {
-        EngineLog("%s: no \"workers\" element; no worker type is configured", kConfigFile);
+        EngineContentWarning("%s: no \"workers\" element; no worker type is configured", kConfigFile);
         return;
     }
     XmlGetAttrFloat(workers, "tidiness_g_level", gWorkerTuning.tidinessGLevel);
@@ -205,8 +205,8 @@ void TMWorker::LoadLevelState(pugi::xml_node node)
     mConfig = FindWorkerConfig(mSkin);
     mWorkSound.reset();
     if (!mConfig) {
-        EngineLog("worker \"%s\": type \"%s\" has no \"worker\" in %s; it stays idle", mName.c_str(), mSkin.c_str(),
-                  kConfigFile);
+        EngineContentWarning("worker \"%s\": type \"%s\" has no \"worker\" in %s; it stays idle", mName.c_str(),
+                             mSkin.c_str(), kConfigFile);
     } else {
         mConfig->boundWorker = this;
         TMEngine* engine = TMEngine::GetEngine();
@@ -221,7 +221,8 @@ void TMWorker::LoadLevelState(pugi::xml_node node)
     mSoilParts = {};
     mCleaningPart = nullptr;
     if (!mTable) {
-        EngineLog("worker \"%s\": no item \"table%s\"; its workplace shows no dirt", mName.c_str(), digits.c_str());
+        EngineContentWarning("worker \"%s\": no item \"table%s\"; its workplace shows no dirt", mName.c_str(),
+                             digits.c_str());
     } else {
         const auto either = [&](const char* a, const char* b) {
             TMItemPart* part = mTable->FindPart(a);
@@ -231,8 +232,9 @@ void TMWorker::LoadLevelState(pugi::xml_node node)
                       either("soiling_front01", "soiling_front02")};
         mCleaningPart = mTable->FindPart("cleaning");
         if (!mSoilParts[0] || !mSoilParts[1] || !mCleaningPart)
-            EngineLog("worker \"%s\": table \"%s\" lacks a soiling or \"cleaning\" part; it works without it",
-                      mName.c_str(), mTable->GetName().c_str());
+            EngineContentWarning(
+                "worker \"%s\": table \"%s\" lacks a soiling or \"cleaning\" part; it works without it", mName.c_str(),
+                mTable->GetName().c_str());
         if (mCleaningPart) {
             mCleaningPart->AcquireSkinImages();
             mCleaningPart->Show(false);

@@ -14,6 +14,7 @@
 #include "graphics/ImageFont.h"
 #include "platform/audio/DirectSound.h"
 #include "platform/audio/WaveFormat.h"
+#include "platform/window/Utf16Conversion.h"
 #include "shell/DSoundManager.h"
 #include "shell/WidgetManager.h"
 #include "tests/SuiteLabels.h"
@@ -24,7 +25,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +51,74 @@ TEST_F(CoreContentEngineTest, TheGameStartsWithoutAContentWarning)
         for (const char* fault : {"missing or not readable", "cannot be opened", "cannot be read", "not well-formed",
                                   "not loaded", "did not load"})
             EXPECT_EQ(line.find(fault), std::string::npos) << line;
+    }
+}
+
+/// The built data folder as a scratch copy whose cfg folder can be broken; everything else links to the built one.
+fs::path ScratchData(const fs::path& into)
+{
+    const fs::path built(ILVANE_DATA_FOLDER);
+    fs::create_directories(into);
+    for (const fs::directory_entry& entry : fs::directory_iterator(built)) {
+        const fs::path target = into / entry.path().filename();
+        if (entry.path().filename() == "cfg")
+            fs::copy(entry.path(), target, fs::copy_options::recursive);
+        else
+            fs::create_directory_symlink(entry.path(), target);
+    }
+    return into;
+}
+
+/// Replaces the first occurrence of the text in a UTF-16LE file of the data folder; false when it is not there.
+bool Replace(const fs::path& file, const std::string& text, const std::string& by)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::wstring units;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) // after the byte-order mark
+        units.push_back(static_cast<wchar_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+    std::string utf8 = Platform::Utf16ToUtf8(units);
+    const size_t at = utf8.find(text);
+    if (at == std::string::npos)
+        return false;
+    utf8.replace(at, text.size(), by);
+    EngineTest::WriteXml(file, utf8);
+    return true;
+}
+
+TEST_F(CoreContentEngineTest, ContentTheGameFindsBrokenIsAContentWarning)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* text;
+        const char* by;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"a missing element", "cfg.xml", "<level ", "<level_gone ", "cfg\\cfg.xml: no element \"level\""},
+        {"a renamed control", "ui.xml", "name=\"current_day\"", "name=\"current_daze\"",
+         "career_menu: no control \"current_day\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = ScratchData(mFolder / c.name);
+        ASSERT_TRUE(Replace(data / "cfg" / c.file, c.text, c.by));
+        {
+            const std::lock_guard lock(mLogLock);
+            mLog.clear();
+        }
+        mApp.reset();
+        auto game = std::make_unique<EngineTest::Headless<TMEngine3>>(data);
+        ASSERT_EQ(InitExitCode(*game), -1);
+        game->LoadContent();
+        game->mWidgetManager->ApplyQueuedChanges();
+        mApp = std::move(game);
+        const std::vector<std::string> warnings = ContentWarnings();
+        EXPECT_NE(std::find_if(warnings.begin(), warnings.end(),
+                               [&c](const std::string& line) { return line.find(c.warning) != std::string::npos; }),
+                  warnings.end())
+            << Lines(mLog);
     }
 }
 
