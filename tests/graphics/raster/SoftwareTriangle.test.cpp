@@ -241,7 +241,7 @@ TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
         quad.color = pick(0, 3) == 0 ? 0x80FFC0FFu : kWhite;
         quad.mode = pick(0, 2) == 0 ? DrawMode::Additive : DrawMode::Normal;
         Draw first = quad;
-        first.filter = false;
+        first.filter = quad.color != kWhite; // a tinted or faded quad keeps the filtered converter's blend
         first.vertices = {tl, tr, bl};
         Draw second = first;
         second.vertices = {tr, br, bl};
@@ -268,6 +268,66 @@ TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
                         << "round " << round << ", pixel " << x << ", " << y;
                 }
             }
+    }
+    if (!SelectSpanKernels(SpanIsa::Avx2))
+        SelectSpanKernels(SpanIsa::Portable);
+}
+
+TEST(SoftwareTriangle, AFilteredTranslationWithAGlobalColourDrawsWhatItsTrianglesDraw)
+{
+    // Faded white over a cleared 8888 target is white of the faded alpha, as the triangles give it; each format and
+    // texture, over a cleared and an opaque destination, with both kernel sets.
+    const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
+    std::vector<uint32_t> opaque(16);
+    std::vector<uint32_t> alpha(16);
+    std::mt19937 random(11);
+    for (std::size_t i = 0; i < 16; ++i) {
+        alpha[i] = static_cast<uint32_t>(random());
+        opaque[i] = alpha[i] | 0xFF000000u;
+    }
+    const TriTexture textures[] = {{white.data(), 4, 4, 0, false, false},
+                                   {opaque.data(), 4, 4, 0, false, false},
+                                   {alpha.data(), 4, 4, 0, true, true}};
+    const PixelFormat formats[] = {PixelFormat::Argb8888, PixelFormat::Rgb888, PixelFormat::Rgb565,
+                                   PixelFormat::Rgb555};
+    const TriVertex tl = V(2.5f, 3.5f, 0, 0), tr = V(6.5f, 3.5f, 1, 0), bl = V(2.5f, 7.5f, 0, 1),
+                    br = V(6.5f, 7.5f, 1, 1);
+    for (const SpanIsa isa : {SpanIsa::Portable, SpanIsa::Avx2}) {
+        if (!SelectSpanKernels(isa))
+            break;
+        for (const PixelFormat format : formats) {
+            for (const TriTexture& texture : textures) {
+                for (const uint32_t color : {0x0AFFFFFFu, 0x80FFC0FFu, 0xFFFF8040u}) {
+                    for (const uint32_t background : {0u, 0xFF336699u}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "kernels " << static_cast<int>(isa) << ", format " << std::hex
+                                     << static_cast<int>(format) << ", texture " << (&texture - textures) << ", colour "
+                                     << color << ", background " << background);
+                        Draw quad;
+                        quad.vertices = {tl, tr, bl, br};
+                        quad.texture = &texture;
+                        quad.color = color;
+                        quad.filter = true;
+                        Draw first = quad;
+                        first.vertices = {tl, tr, bl};
+                        Draw second = quad;
+                        second.vertices = {tr, br, bl};
+                        Canvas whole(format, 16, 16, background);
+                        Canvas halves = whole;
+                        quad.Into(whole);
+                        first.Into(halves);
+                        second.Into(halves);
+                        for (int y = 0; y < 16; ++y)
+                            for (int x = 0; x < 16; ++x)
+                                ASSERT_EQ(whole.At(x, y), halves.At(x, y)) << "pixel " << x << ", " << y;
+                        if (format == PixelFormat::Argb8888 && &texture == textures && color == 0x0AFFFFFFu &&
+                            background == 0) {
+                            EXPECT_EQ(whole.At(4, 5), 0x08FFFFFFu);
+                        }
+                    }
+                }
+            }
+        }
     }
     if (!SelectSpanKernels(SpanIsa::Avx2))
         SelectSpanKernels(SpanIsa::Portable);
