@@ -39,24 +39,25 @@ void TMBoard_Survival::AddChild(const std::string& name, TMCandyWidget* child)
     if (name != "survival_dlg" || !child)
         return;
     mDialog = child;
-    TMCandyWidget* pages[] = {child, child->FindChild("right_page"), child->FindChild("left_page")};
-    auto find = [&pages](const std::string& control) -> TMCandyWidget* {
+    // The buttons are the spread's own children; what they choose between stands on its two pages.
+    TMCandyWidget* pages[] = {child->FindChild("right_page"), child->FindChild("left_page")};
+    auto onPage = [&pages](const std::string& control) -> TMCandyWidget* {
         for (TMCandyWidget* page : pages) {
             if (TMCandyWidget* found = page ? page->FindChild(control) : nullptr)
                 return found;
         }
         return nullptr;
     };
-    mCancelButton = dynamic_cast<TMButton*>(find("cancel_button"));
-    mPlayButton = dynamic_cast<TMButton*>(find("play_button"));
+    mCancelButton = dynamic_cast<TMButton*>(child->FindChild("cancel_button"));
+    mPlayButton = dynamic_cast<TMButton*>(child->FindChild("play_button"));
     for (int i = 0; i < kCafeCount; ++i) {
         const std::string cafe = "cafe" + std::to_string(i + 1);
-        mCafeButtons[i] = find(cafe + "_button");
-        mTexts[i] = find(cafe + "_text");
-        mHeads[i] = find(cafe + "_head");
-        mDescriptions[i] = find(cafe + "_desc");
-        mPhotos[i] = find(cafe + "_photo");
-        mSmallPhotos[i] = find(cafe + "_small_photo");
+        mCafeButtons[i] = child->FindChild(cafe + "_button");
+        mTexts[i] = onPage(cafe + "_text");
+        mHeads[i] = onPage(cafe + "_head");
+        mDescriptions[i] = onPage(cafe + "_desc");
+        mPhotos[i] = onPage(cafe + "_photo");
+        mSmallPhotos[i] = onPage(cafe + "_small_photo");
     }
 }
 

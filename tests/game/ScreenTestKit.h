@@ -103,12 +103,13 @@ inline std::string BareMainMenu()
 inline std::string ScreensUi(const std::string& help = HelpScreen(3), const std::string& splash = "",
                              const std::string& mainMenu = BareMainMenu())
 {
+    std::string survivalButtons;
     std::string survivalRight;
     std::string survivalLeft;
     for (int n = 1; n <= 3; ++n) {
         const std::string cafe = "cafe" + std::to_string(n);
-        survivalRight += Button(cafe + "_button", 100 * n, 400) + Button(cafe + "_small_photo", 100 * n, 450) +
-                         Element("tmtext", cafe + "_photo", 0, 0, 10, 10);
+        survivalButtons += Button(cafe + "_button", 100 * n, 400);
+        survivalRight += Button(cafe + "_small_photo", 100 * n, 450) + Element("tmtext", cafe + "_photo", 0, 0, 10, 10);
         survivalLeft += Element("tmtext", cafe + "_text", 0, 0, 10, 10) +
                         Element("tmtext", cafe + "_head", 0, 0, 10, 10) +
                         Element("tmtext", cafe + "_desc", 0, 0, 10, 10);
@@ -130,10 +131,11 @@ inline std::string ScreensUi(const std::string& help = HelpScreen(3), const std:
         Element("tmcheckbox", "fullscreen_checkbox", 10, 100, 20, 20) + Button("apply", 10, 130) +
         Button("cancel", 100, 130) + Button("close_x", 200, 130);
     return "<root>" + QuestionBox() + EscapeMenuScreen() +
-           Screen("survival_menu", Element("tmdialog", "survival_dlg", 0, 0, 800, 600,
-                                           Element("tmdialog", "right_page", 0, 0, 800, 600, survivalRight) +
-                                               Element("tmdialog", "left_page", 0, 0, 10, 10, survivalLeft) +
-                                               Button("cancel_button", 0, 500) + Button("play_button", 100, 500))) +
+           Screen("survival_menu",
+                  Element("tmdialog", "survival_dlg", 0, 0, 800, 600,
+                          Element("tmdialog", "right_page", 0, 0, 800, 600, survivalRight) +
+                              Element("tmdialog", "left_page", 0, 0, 10, 10, survivalLeft) +
+                              Button("cancel_button", 0, 500) + Button("play_button", 100, 500) + survivalButtons)) +
            // The records spread has the book's size, as its turn gives it; "close" lies over its right page.
            Screen("hiscores", Element("tmdialog", "hiscores_dlg", 0, 0, 732, 565,
                                       Element("tmdialog", "right_page", 366, 0, 366, 565, right) +

@@ -285,11 +285,11 @@ struct Binding {
 std::vector<std::pair<std::string, std::vector<Binding>>> ScreenBindings()
 {
     std::vector<Binding> survival = {{"survival_dlg", Kind::Dialog},
-                                     {"survival_dlg/left_page/cancel_button", Kind::Button},
-                                     {"survival_dlg/right_page/play_button", Kind::Button}};
+                                     {"survival_dlg/cancel_button", Kind::Button},
+                                     {"survival_dlg/play_button", Kind::Button}};
     for (int cafe = 1; cafe <= 3; ++cafe) {
         const std::string n = "cafe" + std::to_string(cafe);
-        survival.insert(survival.end(), {{"survival_dlg/right_page/" + n + "_button", Kind::Button},
+        survival.insert(survival.end(), {{"survival_dlg/" + n + "_button", Kind::Button},
                                          {"survival_dlg/right_page/" + n + "_small_photo", Kind::Button},
                                          {"survival_dlg/right_page/" + n + "_text", Kind::Text},
                                          {"survival_dlg/left_page/" + n + "_head", Kind::Text},
