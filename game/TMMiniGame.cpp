@@ -101,7 +101,17 @@ void TMMiniGame::LoadParts(pugi::xml_node level)
         for (int kind = 0; kind < kKindCount; ++kind) {
             char name[32];
             std::snprintf(name, sizeof name, "bonus%02d%02d", kind + 1, stage + 1);
-            XmlGetAttrFloat(params, name, weights[size_t(kind)]);
+            float& weight = weights[size_t(kind)];
+            if (!XmlGetAttrFloat(params, name, weight) || weight == 0.0f)
+                continue;
+            // Shares beyond these bounds cannot be held in proportion by the draw: a tiny one is never reached,
+            // a huge one leaves the others nothing.
+            if (!std::isfinite(weight) || weight < kMinPartWeight || weight > kMaxPartWeight) {
+                EngineContentWarning("minigame: \"partparams\" %s=\"%s\" is not a weight from %g to %g; taken as 0",
+                                     name, params.attribute(name).value(), static_cast<double>(kMinPartWeight),
+                                     static_cast<double>(kMaxPartWeight));
+                weight = 0.0f;
+            }
         }
         float sum = 0.0f;
         for (float weight : weights)
@@ -157,25 +167,30 @@ void TMMiniGame::AddRandomPart(int stage)
     int excluded = -1;
     if (mTray.size() >= 2 && mTray[mTray.size() - 1].kind == mTray[mTray.size() - 2].kind)
         excluded = mTray.back().kind;
-    // A kind of weight 0 is never drawn (a draw of 0 would otherwise pick the first one), and with no other kind
-    // there is nothing to draw.
-    bool drawable = false;
-    for (int kind = 0; kind < kKindCount; ++kind)
-        drawable = drawable || (kind != excluded && weights[size_t(kind)] > 0.0f);
-    if (!drawable)
+    // A kind of weight 0 is never drawn (a draw of 0 would otherwise pick the first one). The draw spans the
+    // eligible kinds' weights and is walked once; the last of them takes what rounding leaves, so that a walk
+    // always ends.
+    float sum = 0.0f;
+    int last = -1;
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        if (kind == excluded || !(weights[size_t(kind)] > 0.0f))
+            continue;
+        sum += weights[size_t(kind)];
+        last = kind;
+    }
+    if (last < 0)
         return;
-    float r = RandFloatRange(0.0f, 1.0f);
-    for (;;) {
-        for (int kind = 0; kind < kKindCount; ++kind) {
-            if (kind == excluded || !(weights[size_t(kind)] > 0.0f))
-                continue;
-            r -= weights[size_t(kind)];
-            if (r <= 0.0f) {
-                AddPart(kind, true, false);
-                return;
-            }
+    float r = RandFloatRange(0.0f, sum);
+    for (int kind = 0; kind < last; ++kind) {
+        if (kind == excluded || !(weights[size_t(kind)] > 0.0f))
+            continue;
+        r -= weights[size_t(kind)];
+        if (r <= 0.0f) {
+            AddPart(kind, true, false);
+            return;
         }
     }
+    AddPart(last, true, false);
 }
 
 void TMMiniGame::PlacePart(Part part, bool enabled, bool atFront)

@@ -29,6 +29,9 @@ public:
     static constexpr int kRemoveQuiet = 0;
     static constexpr int kRemoveClick = 1;
     static constexpr int kRemoveChain = 2;
+    /// A stage's weights are shares within these bounds; one outside them (or not finite) is read as 0.
+    static constexpr float kMinPartWeight = 0.001f;
+    static constexpr float kMaxPartWeight = 1000.0f;
 
     TMMiniGame(TMBoard_Game3* board, Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMMiniGame() override;

@@ -125,6 +125,58 @@ TEST_F(TMMiniGameTest, WithTheTwoNewestPartsAlikeTheirKindIsNeverDrawn)
     }
 }
 
+TEST_F(TMMiniGameTest, TheDrawSpansOnlyTheWeightsOfTheKindsItMayGive)
+{
+    Make();
+    // Normalised 0.6, 0.2, 0.2; with coin excluded, clean and ice are even.
+    LoadParts(R"(<partparams speed="100000" bonus0101="3" bonus0201="1" bonus0301="1"/>)");
+    Pyxo::SeedRand15(7);
+    int clean = 0;
+    constexpr int kDraws = 2000;
+    for (int draw = 0; draw < kDraws; ++draw) {
+        mMini->Clear();
+        Add({0, 0});
+        mMini->AddRandomPart(0);
+        ASSERT_EQ(mMini->GetPartCount(), 3);
+        clean += mMini->GetPartKinds().back() == 1 ? 1 : 0;
+    }
+    EXPECT_NEAR(double(clean) / kDraws, 0.5, 0.05) << "a draw over the whole stage would favour clean 3 to 2";
+}
+
+TEST_F(TMMiniGameTest, AWeightThatIsNotFiniteOrOutOfProportionIsTakenAsZeroWithAContentWarning)
+{
+    Make();
+    struct Case {
+        const char* params;
+        const char* refused;
+        int kind;
+    };
+    const Case cases[] = {
+        {R"(bonus0101="1" bonus0201="0.000000001")", "bonus0201", 1},
+        {R"(bonus0101="1" bonus0201="1" bonus0301="99999999999999999999")", "bonus0301", 2},
+        {R"(bonus0101="1" bonus0201="1" bonus0501="2147483647")", "bonus0501", 4},
+        {R"(bonus0101="1" bonus0201="1" bonus0401="-1")", "bonus0401", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        {
+            const std::lock_guard lock(mLogLock);
+            mLog.clear();
+        }
+        LoadParts(std::string(R"(<partparams speed="1" )") + c.params + "/>");
+        EXPECT_TRUE(LogHas(std::string("content: minigame: \"partparams\" ") + c.refused));
+        const auto* weights = mMini->GetStageWeights(0);
+        ASSERT_NE(weights, nullptr);
+        EXPECT_EQ((*weights)[size_t(c.kind)], 0.0f);
+    }
+    // The tiny weight's kind is the only one left once coin is excluded: nothing is drawn, and the draw ends.
+    LoadParts(R"(<partparams speed="1" bonus0101="1" bonus0201="0.000000001"/>)");
+    Add({0, 0});
+    for (int draw = 0; draw < 100; ++draw)
+        mMini->AddRandomPart(0);
+    EXPECT_EQ(mMini->GetPartKinds(), (std::vector<int>{0, 0}));
+}
+
 TEST_F(TMMiniGameTest, StageWeightsAreNormalisedPerStage)
 {
     Make();
