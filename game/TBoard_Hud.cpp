@@ -214,6 +214,8 @@ void TBoard_Hud::Activate()
         return;
     }
     HideWidget(mBound.closed);
+    // A survival cafe before this day hid the container.
+    ShowWidget(mBound.achievements);
     for (TMCandyWidget* icon : mBound.achIcons)
         HideWidget(icon);
     if (mBoard && mBoard->GetAchParams().noBroke != 0)

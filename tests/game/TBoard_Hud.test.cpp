@@ -112,6 +112,18 @@ TEST_F(TBoard_HudTest, SurvivalProgressAboveOneShowsTheLastUpgradeFrame)
     EXPECT_EQ(Shown("left_survival_part/clock"), Record("hud_upgrade_03"));
 }
 
+TEST_F(TBoard_HudTest, ACareerDayAfterASurvivalCafeShowsItsAchievementsAgain)
+{
+    MakeWithFrames();
+    WriteScene("");
+    WriteLevel(1, true, R"(<events_queue><stages><stage points="100"/></stages></events_queue>)");
+    Load(1, true);
+    ASSERT_FALSE(Visible("achievments"));
+    PlayCareerDay("0.2");
+    EXPECT_TRUE(Visible("achievments"));
+    EXPECT_TRUE(Visible("achievments/ach_4"));
+}
+
 TEST_F(TBoard_HudTest, WithoutFramesTheIndicatorStaysAsItIs)
 {
     MakeStandardBoard();
