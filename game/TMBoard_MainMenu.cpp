@@ -153,10 +153,12 @@ void TMBoard_MainMenu::OnShow()
     if (TMEngine* engine = TMEngine::GetEngine(); engine && engine->GetMusicPlayer())
         engine->GetMusicPlayer()->Play("main_menu");
     TMEngine3* game = Game();
-    if (game && game->GetPref().IsProfileLoaded())
+    if (game && game->GetPref().IsProfileLoaded()) {
         ShowMainPage();
-    else
+    } else {
+        RefreshProfiles(); // the welcome behind the card names the profile held in memory
         ShowCreateProfile(true);
+    }
     if (mProfileClose && !mProfileClose->mVisible)
         SetShown(mProfileOpen, true);
 }
@@ -193,6 +195,10 @@ void TMBoard_MainMenu::ShowCreateProfile(bool cancelDisabled)
     SetEnabled(mProfileClose, false);
     if (!mNameDialog)
         return;
+    // Without a way out the card is the only thing that takes a click or a key, so that no day is played and no
+    // record stored under a profile that does not exist.
+    if (auto* card = dynamic_cast<TMDialog*>(mNameDialog))
+        card->SetModal(cancelDisabled);
     BringToFront(mNameDialog);
     if (mNameEdit)
         mNameEdit->SetText(L"", false);
@@ -220,7 +226,7 @@ void TMBoard_MainMenu::RefreshProfiles()
         SetEnabled(mDeleteButton, mProfiles.size() >= 2);
     }
     if (TextVars* vars = game->GetTextVars())
-        vars->Set("profile_name", pref.IsProfileLoaded() ? pref.GetProfile()->Name() : std::wstring());
+        vars->Set("profile_name", pref.GetProfile()->Name()); // "unknown" until a profile is made
 }
 
 void TMBoard_MainMenu::OpenProfiles()

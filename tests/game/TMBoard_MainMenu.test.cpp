@@ -297,6 +297,15 @@ TEST_F(TMBoard_MainMenuTest, TheFirstStartAsksForANameAndEnterMakesTheProfile)
 
     Press(Platform::VK_ESCAPE);
     EXPECT_TRUE(mMenu->mNameDialog->mVisible) << "no way out without a profile";
+    EXPECT_EQ(Var("profile_name"), L"unknown") << "the welcome behind the card names no one";
+
+    // The card takes every click: "career" beside it does nothing, so no day is played without a profile.
+    const Pyxo::Point career = mMenu->mCareerButton->GetAbsPos();
+    mManager->MouseMove(career.mX + 5, career.mY + 5);
+    mManager->MouseDown(career.mX + 5, career.mY + 5, 1);
+    mManager->MouseUp(career.mX + 5, career.mY + 5, 1);
+    EXPECT_FALSE(mMenu->IsTurning());
+    EXPECT_FALSE(mCareer->mVisible);
 
     // Nothing, and blanks only, are refused: no profile, and the spread stays closed.
     for (const std::wstring& typed : {std::wstring(), std::wstring(L"   ")}) {

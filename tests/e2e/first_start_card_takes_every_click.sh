@@ -1,0 +1,78 @@
+#!/bin/bash
+# The real program's first start under an X server, with fresh user folders: while the card that asks for the first
+# name is open, "career" and "quit" beside it are clicked and nothing happens (the picture stays, the program runs);
+# a name typed and Enter close the card, and then "quit" ends the program with the profile stored.
+# The waits give the program time to act on a click; they are no timing check.
+# Usage: first_start_card_takes_every_click.sh <ilvane-cafe> <e2e_play> <folder holding data.pak>
+set -u
+
+program=$(realpath "${1:?usage: first_start_card_takes_every_click.sh <ilvane-cafe> <e2e_play> <data folder>}")
+play=$(realpath "${2:?usage}")
+data=$(realpath "${3:?usage}")
+check="$(dirname "$play")/e2e_pref_check"
+source "$(dirname "$0")/xvfb_session.sh"
+require_tools xdotool import compare
+
+name="First Player"
+
+# bounds PATH: x y width height of the control, from the built interface description.
+bounds() {
+    mkdir -p "$scratch/bounds/data" "$scratch/bounds/config"
+    local found
+    found=$(XDG_DATA_HOME="$scratch/bounds/data" XDG_CONFIG_HOME="$scratch/bounds/config" \
+        "$play" --data "$data" --bounds "$1" 2>"$scratch/bounds.log" | tail -n 1)
+    read -r bx by bw bh <<<"$found"
+    [ -n "${bh:-}" ] && [ "$bw" -gt 0 ] && [ "$bh" -gt 0 ] || { cat "$scratch/bounds.log"; fail "no bounds for $1: $found"; }
+    echo "$((bx + bw / 2)) $((by + bh / 2))"
+}
+read -r careerX careerY <<<"$(bounds main_menu/main_menu_dlg/right_page/career)"
+read -r quitX quitY <<<"$(bounds main_menu/main_menu_dlg/right_page/quit)"
+
+click() {
+    xdotool mousemove --window "$window" "$1" "$2"
+    sleep 0.3
+    xdotool click 1
+}
+
+cd "$scratch"
+start_in_xvfb "$program" "Ilvane Cafe"
+xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
+sleep 3
+for _ in 1 2 3 4; do
+    xdotool key --clearmodifiers Escape
+    sleep 1
+done
+
+# The pointer rests beside the card first, so that the picture before the click is the one a hover would leave.
+xdotool mousemove --window "$window" "$careerX" "$careerY"
+sleep 1
+import -window "$window" "$scratch/before.png" 2>/dev/null || fail "no screenshot before the click"
+click "$careerX" "$careerY"
+sleep 2
+import -window "$window" "$scratch/after.png" 2>/dev/null || fail "no screenshot after the click"
+pixels=$(convert "$scratch/before.png" -format '%[fx:w*h]' info:)
+changed=$(compare -metric AE "$scratch/before.png" "$scratch/after.png" null: 2>&1 | sed 's/[^0-9].*//')
+[ -n "$changed" ] || fail "the screenshots could not be compared"
+# The text cursor of the name field blinks; a page turn to the career book changes most of the window.
+[ $((changed * 100)) -le "$pixels" ] || fail "\"career\" beside the card changed $changed of $pixels pixels"
+
+click "$quitX" "$quitY"
+sleep 2
+kill -0 "$app_pid" 2>/dev/null || fail "\"quit\" beside the card ended the program"
+
+xdotool type --delay 50 "$name"
+xdotool key --clearmodifiers Return
+sleep 2
+click "$quitX" "$quitY"
+for _ in $(seq 1 600); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 60 s after quit was clicked"
+wait "$app_pid"
+status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the program exited with status $status"
+
+"$check" --name "$name" || fail "pref.dat does not hold the profile"
+echo "PASS: the card held $changed changed pixels of $pixels and the quit beside it; the name was stored"
