@@ -86,6 +86,18 @@ TEST_F(GameLevelRunTest, ACareerDayRunsToItsResultAndThePlayerFileKeepsAPreviewe
     EXPECT_EQ(fresh.GetProfile()->upgrades[static_cast<size_t>(floor.flagIndex)], 1);
 }
 
+TEST_F(GameLevelRunTest, AClientTheBoardSeatsStartsWithFullPatience)
+{
+    // client01 has no starting patience of its own: the board's seat gives it.
+    WriteLevel(2, false, std::string(kGameLevelObjects) + R"(<params normal="50" expert="100"/>)");
+    TMBoard_Game3& board = MakeGameBoard();
+    ASSERT_TRUE(StartLevelForTest(2, false));
+    ASSERT_TRUE(board.TryDispatchEvent(KeptOrder("client01", {"1000"})));
+    TMClientStand* client = gStandClientsByName.at("client1");
+    EXPECT_EQ(client->GetState(), 1);
+    EXPECT_FLOAT_EQ(client->GetPatience(), 100.0f);
+}
+
 TEST_F(GameLevelRunTest, ASurvivalCafeEarnsUpgradesByDayAndEndsWithTheFourthLostLife)
 {
     WriteGameLevel(1, true, "", std::string(kGameLevelObjects) + R"(

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace GameTest {
 
@@ -174,6 +175,20 @@ protected:
 
     [[nodiscard]] fs::path PrefPath() const { return mData / "Ostrel Games" / "Ilvane" / "pref.dat"; }
 
+    /// A client order owned by the fixture. A client the board seats holds its order until the board deactivates
+    /// it, at teardown, after the test body has ended: an order on the test's stack is gone by then, and the
+    /// client's release writes into it (a crash about every other run, or a sanitizer error). Seat clients on
+    /// these.
+    TimePoint* KeptOrder(const std::string& kind, std::vector<std::string> entries)
+    {
+        auto order = std::make_unique<TimePoint>();
+        order->event = "client";
+        order->type = kind;
+        order->params = std::move(entries);
+        mOrders.push_back(std::move(order));
+        return mOrders.back().get();
+    }
+
     TMEngine3* mGame = nullptr;
     std::unique_ptr<TMBoard_Game3> mGameBoard;
     std::unique_ptr<TMBoard_Career> mCareer;
@@ -181,6 +196,7 @@ protected:
     std::unique_ptr<TMBoard_HiScores> mHiScores;
     pugi::xml_document mUi;
     fs::path mData;
+    std::vector<std::unique_ptr<TimePoint>> mOrders; // outlive the board, which TearDown destroys
 
 private:
     bool mHadData = false;

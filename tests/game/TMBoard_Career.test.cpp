@@ -267,6 +267,32 @@ TEST_F(TMBoard_CareerTest, APassedDayOpensTheNextCountsUpAndGoesToTheRecords)
     EXPECT_FALSE(mCareer->IsResultRunning());
 }
 
+TEST_F(TMBoard_CareerTest, TheSuperPrizeComesWithExactlyAsManyAchievementsAsItAsksFor)
+{
+    // Only the no-broke achievement is earned: one.
+    struct Case {
+        int bonusSuper;
+        bool prize;
+    };
+    mProfile->furthestLevel = 3;
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.bonusSuper);
+        pugi::xml_document level;
+        ASSERT_TRUE(level.load_string(("<level><achparams no_broke=\"1\" bonus_cash=\"50\" bonus_super=\"" +
+                                       std::to_string(c.bonusSuper) + "\" bonus_super_cash=\"100\"/></level>")
+                                          .c_str()));
+        mGameBoard->ReadAchParams(level.child("level"));
+        mProfile->bestMoney[3] = 0;
+        mCareer->mSpread.achPrize->SetVisible(false);
+        mCareer->Show();
+        Click(Day(3));
+        mCareer->ShowLevelResult(300, 1, 3);
+        EXPECT_EQ(mCareer->mSpread.achPrize->mVisible, c.prize);
+        EXPECT_EQ(mProfile->achievements[5 * 3 + 4], c.prize ? 1 : 0);
+        EXPECT_EQ(mProfile->bestMoney[3], 300 + 50 + (c.prize ? 100 : 0));
+    }
+}
+
 TEST_F(TMBoard_CareerTest, ALowerReplayKeepsTheBestAndAFailedDayKeepsTheFurthest)
 {
     mProfile->furthestLevel = 5;

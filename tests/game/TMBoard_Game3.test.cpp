@@ -313,6 +313,14 @@ TEST_F(GameBoardRulesTest, AFinishedDayOffersAnUpgradeOnlyWhenOneIsLeft)
         EXPECT_FALSE(screen->mVisible);
         EXPECT_TRUE(mCareer->mVisible);
     }
+
+    // Exactly the goal reaches it.
+    profile->furthestLevel = 2;
+    mBoard3->mMoney = 100;
+    mBoard3->mVisible = true;
+    mBoard3->OnLevelFinished();
+    EXPECT_TRUE(screen->mVisible);
+    screen->Hide();
 }
 
 TEST_F(GameBoardRulesTest, AResultThatCannotBeSavedIsStillShown)

@@ -4,12 +4,17 @@
 
 #include "engine/LevelObjects.h"
 #include "game/TMBoard_Game3.h"
+#include "game/TutorialScript.h"
+#include "tests/SuiteLabels.h"
 #include "tests/game/ClientTestKit.h"
+#include "tests/game/PlayfieldTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -786,6 +791,26 @@ TEST_F(TMClientOnBoardTest, IceHoldsThePatienceAndTheScandalPause)
     EXPECT_FLOAT_EQ(client->GetPatience(), 10.0f);
 }
 
+TEST_F(TMClientOnBoardTest, UnderTheTutorialsPatienceLockNothingDrainsAndARiseStillCounts)
+{
+    LoadScene();
+    static constexpr TutorialStep kSteps[] = {{.lockIds = {1, 0, 0, 0}}, {.trigger = 99}};
+    const TutorialScriptRow row{0, kSteps, 2, nullptr, nullptr, 0};
+    mBoard->GetTutorial()->Start(row);
+    ASSERT_FALSE(TutorialAllows(1));
+    TimePoint* order = Order("girl", {"0100"});
+    ASSERT_TRUE(SeatStandClient(order, 0, 50.0f));
+    TMClientStand* client = Stand("client1");
+    Step(1.0f, 3);
+    EXPECT_FLOAT_EQ(client->GetPatience(), 50.0f);
+    EXPECT_FLOAT_EQ(client->ChangePatience(-5.0f), 50.0f);
+    EXPECT_FLOAT_EQ(client->ChangePatience(5.0f), 55.0f);
+
+    mBoard->GetTutorial()->Clear();
+    Step(1.0f);
+    EXPECT_FLOAT_EQ(client->GetPatience(), 45.0f);
+}
+
 TEST_F(TMClientOnBoardTest, AStandingClientPausesBeforeItIsSeatedAgain)
 {
     const EngineTest::XmlText config(R"(<root><level client_pause="3"/></root>)");
@@ -832,6 +857,85 @@ TEST_F(TMClientOnBoardTest, AGeneratedOrderGoesBackToThePoolOnceItsLastClientLea
     EXPECT_EQ(gTimePointPool.Size(), 1u);
     EXPECT_TRUE(order->params.empty());
     EXPECT_EQ(order->refCount, 0);
+}
+
+// ---- Sounds ------------------------------------------------------------------------------------------------------
+
+/// The client scene on a game whose sound library records what is played.
+class TMClientSoundTest : public PlayfieldTest::PlayfieldFixture {
+protected:
+    void SetUp() override
+    {
+        PlayfieldFixture::SetUp();
+        MakeStandardBoard();
+        LoadSounds({"client_spawn", "client_ready", "client_scandal", "client_positiv", "client_negativ"});
+        const XmlText config(kClientsConfig);
+        LoadClientsConfig(config.Root());
+        const XmlText scene((std::string("<root><objects>") + kClientObjects + "</objects></root>").c_str());
+        const XmlText level((std::string("<level><objects>") + kClientLevelObjects + "</objects></level>").c_str());
+        LoadLevelObjects(scene.Root());
+        ApplyLevelObjectStates(level.Root());
+        ActivateLevelObjects(true);
+    }
+
+    void TearDown() override
+    {
+        ActivateLevelObjects(false);
+        ClearLevelObjects();
+        ClearClientsConfig();
+        gClientTuning = ClientTuning();
+        PlayfieldFixture::TearDown();
+    }
+
+    static void Step(float dt)
+    {
+        gFrameDelta = dt;
+        AdvanceGameTime();
+        UpdateLevelObjects();
+        gFrameDelta = 0.0f;
+    }
+
+    std::vector<std::unique_ptr<TimePoint>> mOrders;
+};
+
+ILVANE_THREADED_SUITE(TMClientSoundTest);
+
+TEST_F(TMClientSoundTest, EachStepOfAVisitHasItsSound)
+{
+    mOrders.push_back(MakeOrder("girl", {"0100"}));
+    TMClientStand* client = gStandClientsByName.at("client1");
+    struct Case {
+        const char* step;
+        std::function<void()> act;
+        std::map<std::string, int> played;
+    };
+    const Case cases[] = {
+        {"seated",
+         [&] { ASSERT_TRUE(SeatStandClient(mOrders.back().get(), 0, 90.0f)); },
+         {{"client_spawn", 1}, {"client_ready", 1}}},
+        {"decided", [&] { client->SetState(2); }, {}},
+        {"waiting again", [&] { client->SetState(1); }, {{"client_ready", 1}}},
+        {"down to the scandal level",
+         [&] {
+             client->ChangePatience(21.0f - client->GetPatience());
+             Step(0.1f);
+         },
+         {{"client_scandal", 1}}},
+        {"paid while patient", [&] { client->Pay(); }, {{"client_positiv", 1}}},
+        {"out of patience",
+         [&] {
+             client->ChangePatience(1.0f - client->GetPatience());
+             Step(0.2f);
+         },
+         {{"client_negativ", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        (void)TakePlayed();
+        c.act();
+        EXPECT_EQ(TakePlayed(), c.played);
+    }
+    EXPECT_EQ(client->GetState(), 0) << "it left";
 }
 
 } // namespace
