@@ -290,11 +290,8 @@ void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTe
     };
 
     // A whole-pixel translation, as images and sprites are mostly drawn: unfiltered whatever the filter says, the
-    // texture's own alpha deciding the blend, through the quad walk. Not when filtered and tinted or faded by the
-    // global colour: the filtered converter premultiplies by the colour's alpha, the plain one by the blend alpha,
-    // and a transparent destination's division by the new cover makes that a visible difference. Such a quad is
-    // drawn as its two triangles are.
-    if (count == 4 && textured && !vertexColours && !(filter && globalColour)) {
+    // texture's own alpha deciding the blend, through the quad walk.
+    if (count == 4 && textured && !vertexColours) {
         if (const auto corners = TranslatedQuad(vertices, *texture, bounds)) {
             const auto& c = *corners;
             const bool alpha = texture->hasAlpha || texture->hasTransparency;

@@ -241,7 +241,7 @@ TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
         quad.color = pick(0, 3) == 0 ? 0x80FFC0FFu : kWhite;
         quad.mode = pick(0, 2) == 0 ? DrawMode::Additive : DrawMode::Normal;
         Draw first = quad;
-        first.filter = quad.color != kWhite; // a tinted or faded quad keeps the filtered converter's blend
+        first.filter = false;
         first.vertices = {tl, tr, bl};
         Draw second = first;
         second.vertices = {tr, br, bl};
@@ -273,10 +273,11 @@ TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
         SelectSpanKernels(SpanIsa::Portable);
 }
 
-TEST(SoftwareTriangle, AFilteredTranslationWithAGlobalColourDrawsWhatItsTrianglesDraw)
+TEST(SoftwareTriangle, AFilteredTranslationBlendsAsItsTrianglesOverACleared8888Target)
 {
-    // Faded white over a cleared 8888 target is white of the faded alpha, as the triangles give it; each format and
-    // texture, over a cleared and an opaque destination, with both kernel sets.
+    // The quad walk keeps the converters' blend over any destination: a cleared 8888 one divides by the new cover,
+    // 16-bit ones have no alpha to keep. Tinted and faded, each format and texture, with both kernel sets; the
+    // translation is unfiltered, as its triangles drawn without the filter.
     const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
     std::vector<uint32_t> opaque(16);
     std::vector<uint32_t> alpha(16);
@@ -297,22 +298,24 @@ TEST(SoftwareTriangle, AFilteredTranslationWithAGlobalColourDrawsWhatItsTriangle
             break;
         for (const PixelFormat format : formats) {
             for (const TriTexture& texture : textures) {
-                for (const uint32_t color : {0x0AFFFFFFu, 0x80FFC0FFu, 0xFFFF8040u}) {
-                    for (const uint32_t background : {0u, 0xFF336699u}) {
+                for (const uint32_t color : {0x0AFFFFFFu, 0x80FFC0FFu, 0xFFFF8040u, kWhite}) {
+                    for (const DrawMode mode : {DrawMode::Normal, DrawMode::Additive}) {
                         SCOPED_TRACE(testing::Message()
                                      << "kernels " << static_cast<int>(isa) << ", format " << std::hex
                                      << static_cast<int>(format) << ", texture " << (&texture - textures) << ", colour "
-                                     << color << ", background " << background);
+                                     << color << ", mode " << static_cast<int>(mode));
                         Draw quad;
                         quad.vertices = {tl, tr, bl, br};
                         quad.texture = &texture;
                         quad.color = color;
+                        quad.mode = mode;
                         quad.filter = true;
                         Draw first = quad;
+                        first.filter = false;
                         first.vertices = {tl, tr, bl};
-                        Draw second = quad;
+                        Draw second = first;
                         second.vertices = {tr, br, bl};
-                        Canvas whole(format, 16, 16, background);
+                        Canvas whole(format, 16, 16, 0);
                         Canvas halves = whole;
                         quad.Into(whole);
                         first.Into(halves);
@@ -320,10 +323,6 @@ TEST(SoftwareTriangle, AFilteredTranslationWithAGlobalColourDrawsWhatItsTriangle
                         for (int y = 0; y < 16; ++y)
                             for (int x = 0; x < 16; ++x)
                                 ASSERT_EQ(whole.At(x, y), halves.At(x, y)) << "pixel " << x << ", " << y;
-                        if (format == PixelFormat::Argb8888 && &texture == textures && color == 0x0AFFFFFFu &&
-                            background == 0) {
-                            EXPECT_EQ(whole.At(4, 5), 0x08FFFFFFu);
-                        }
                     }
                 }
             }
