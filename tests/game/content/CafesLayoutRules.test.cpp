@@ -110,6 +110,28 @@ public:
         return mask;
     }
 
+    struct Pixel {
+        int x, y;
+        uint32_t colour;
+    };
+    /// Every pixel of every frame of the sequence, relative to the point where it is drawn.
+    std::vector<Pixel> Pixels(const AnmTool::AnmSequence& sequence)
+    {
+        std::vector<Pixel> pixels;
+        const ImageLib::Image* sheet = Sheet(sequence.sheet);
+        for (const AnmTool::AnmFrame& frame : sequence.frames) {
+            for (int y = 0; sheet && y < frame.height; ++y) {
+                for (int x = 0; x < frame.width; ++x) {
+                    const int sx = frame.x + x, sy = frame.y + y;
+                    if (sx >= 0 && sy >= 0 && sx < sheet->GetWidth() && sy < sheet->GetHeight())
+                        pixels.push_back({frame.offsetX + x, frame.offsetY + y,
+                                          sheet->GetBits()[size_t(sy) * size_t(sheet->GetWidth()) + size_t(sx)]});
+                }
+            }
+        }
+        return pixels;
+    }
+
     /// The opaque bounds of a picture of the data folder ("images\\hud\\x.png").
     Box Opaque(const std::string& file)
     {
@@ -400,6 +422,41 @@ INSTANTIATE_TEST_SUITE_P(BuiltScenes, CafesLayoutRules, ::testing::ValuesIn(Case
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.rule.name) + "_cafe" + std::to_string(info.param.cafe);
                          });
+
+/// What a bubble shows lies inside its white inside, clear of the outline, for every icon and every product or
+/// state shown in it.
+TEST(IndicatorArtRules, BubbleContentsStayInsideTheBubble)
+{
+    ContentChecker checker = MakeChecker();
+    Art& art = SharedArt();
+    // The inside: the pixels that every icon's bubble paints plain white.
+    std::set<std::pair<int, int>> inside;
+    bool first = true;
+    for (const AnmTool::AnmSequence& sequence : art.Sequences("status_bubble")) {
+        std::set<std::pair<int, int>> white;
+        for (const auto& [x, y, colour] : art.Pixels(sequence)) {
+            if ((colour & 0xFFFFFFu) == 0xFFFFFFu && (colour >> 24) == 0xFF)
+                white.insert({x, y});
+        }
+        if (first)
+            inside = white;
+        else
+            std::erase_if(inside, [&](const std::pair<int, int>& pixel) { return !white.count(pixel); });
+        first = false;
+    }
+    ASSERT_GT(inside.size(), 500u);
+    size_t shown = 0;
+    for (const AnmTool::AnmSequence& sequence : art.Sequences("status_production")) {
+        Box outside;
+        for (const auto& [x, y, colour] : art.Pixels(sequence)) {
+            if ((colour >> 24) >= kOpaqueAlpha && !inside.count({x, y}))
+                outside.Add({x, y, x + 1, y + 1});
+        }
+        EXPECT_TRUE(outside.IsEmpty()) << sequence.name << " leaves the bubble's inside within " << outside.Text();
+        ++shown;
+    }
+    EXPECT_GT(shown, 16u);
+}
 
 TEST(HudLayoutRules, SurvivalControlsStandApartFromTheHearts)
 {
