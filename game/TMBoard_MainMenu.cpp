@@ -331,6 +331,11 @@ void TMBoard_MainMenu::OnControl(intptr_t controlId)
     } else if (controlId == IdOf(mDeleteButton)) {
         if (!mList || !game || mProfiles.size() <= 1)
             return;
+        // The question names the player it deletes: the chosen one, not always the current one.
+        const int chosen = mList->GetSelection();
+        if (TextVars* vars = game->GetTextVars())
+            vars->Set("delete_name", chosen >= 0 && size_t(chosen) < mProfiles.size() ? mProfiles[size_t(chosen)].Name()
+                                                                                      : std::wstring());
         if (ShowConfirmDialog2("delprof") == 1) {
             const int selection = mList->GetSelection();
             TMPref& pref = game->GetPref();

@@ -6,6 +6,7 @@
 #include "game/TMBoard_Game3.h"
 #include "game/TMMiniGame.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -15,6 +16,12 @@ using Names = std::array<const char*, 16>;
 // The objects of the first day that the tutorial unlocks one by one.
 constexpr Names kAllNine{"client_place02", "client_place03", "client_place04", "trash_bin", "tray",
                          "wash_stand",     "table01",        "table03",        "table04"};
+
+// Events that only the player's own play sends: an allowed click and a mini-game reward.
+constexpr int kEventClick = 2;
+constexpr int kEventReward = 6;
+// Seconds of game time before a closed note of a step that waits for the player comes back.
+constexpr float kReopenSeconds = 3.0f;
 
 // Ids: 1 patience, 2 idle tidiness, 3 work wear, 4 work timer, 5 client events, 6 chain parts.
 // Events: 1 seated, 2 click, 3 paid, 4 ready to order, 6 mini-game reward, 8 work finished.
@@ -152,6 +159,7 @@ void TutorialScript::Update()
 {
     if (!IsRunning())
         return;
+    ReopenClosedHints();
     if (mDelay.IsRunning()) {
         const bool hintClosed = mLastShownHint != 0 && mHud && !mHud->IsTutorialHintVisible(mLastShownHint);
         if (!hintClosed)
@@ -167,8 +175,25 @@ void TutorialScript::Clear()
     mStepCount = 0;
     mStepIndex = 0;
     mLastShownHint = 0;
+    mOpenHints.clear();
     mLockedIds.clear();
     mLockedNames.clear();
+}
+
+void TutorialScript::ReopenClosedHints()
+{
+    const int trigger = mSteps[mStepIndex].trigger;
+    const bool waitsForPlayer = trigger == kEventClick || trigger == kEventReward;
+    const bool anyOpen = !mHud || std::any_of(mOpenHints.begin(), mOpenHints.end(),
+                                              [this](int id) { return mHud->IsTutorialHintVisible(id); });
+    if (anyOpen || !waitsForPlayer || mOpenHints.empty()) {
+        mReopenDelay.Start(kReopenSeconds);
+        return;
+    }
+    if (mReopenDelay.IsRunning())
+        return;
+    for (int id : mOpenHints)
+        mHud->ShowTutorialHint(id, true);
 }
 
 bool TutorialScript::IsIdAllowed(int id) const
@@ -223,6 +248,10 @@ void TutorialScript::ApplyStep(const TutorialStep& step)
     }
 
     mLastShownHint = step.showHint;
+    if (step.showHint != 0)
+        mOpenHints.insert(step.showHint);
+    if (step.hideHint != 0)
+        mOpenHints.erase(step.hideHint);
     if (mHud) {
         if (step.showHint != 0)
             mHud->ShowTutorialHint(step.showHint, true);

@@ -71,6 +71,9 @@ public:
 
 private:
     void ApplyStep(const TutorialStep& step);
+    /// While the step waits for the player and every hint the script left open was closed (a stray click closes
+    /// a note), the notes come back after a short while: a lesson never waits without its instruction in sight.
+    void ReopenClosedHints();
     [[nodiscard]] TMMiniGame* MiniGame() const;
 
     TBoard_Hud* mHud;                     // borrowed
@@ -81,8 +84,10 @@ private:
     const bool* mPartEnabled = nullptr;
     int mNextPart = 0;
     int mPartCount = 0;
-    int mLastShownHint = 0; // the hint the last applied step showed; 0 = none
+    int mLastShownHint = 0;   // the hint the last applied step showed; 0 = none
+    std::set<int> mOpenHints; // shown by a step and not hidden by a later one
     TMCountdown mDelay;
+    TMCountdown mReopenDelay; // runs from the moment the last open hint was closed
     std::set<int> mLockedIds;
     std::set<std::string> mLockedNames;
 };

@@ -1,7 +1,7 @@
 // e2e_play: the whole program, played in this process by a bot on the headless back-end.
 //
 //   e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] [--career <level>]
-//            [--survival <cafe>] [--out <folder>] [--bounds <dialog>/<child>/...]
+//            [--survival <cafe>] [--out <folder>] [--bounds <dialog>/<child>/...] [--stray-clicks]
 //
 // The game's entry runs as the real program runs it, with dummy video and audio, the user folders of the
 // environment (XDG_DATA_HOME, XDG_CONFIG_HOME), message boxes answered by a script, and a virtual clock whose sleep
@@ -139,7 +139,8 @@ int Usage(const char* why)
     std::fprintf(
         stderr,
         "e2e_play: %s\nusage: e2e_play --data <folder holding data.pak> [--name <profile>] "
-        "[--open <level>] [--career <level>] [--survival <cafe>] [--out <folder>] [--bounds <dialog>/<child>/...]\n",
+        "[--open <level>] [--career <level>] [--survival <cafe>] [--out <folder>] [--bounds <dialog>/<child>/...] "
+        "[--stray-clicks]\n",
         why);
     return 2;
 }
@@ -191,6 +192,10 @@ int main(int argc, char** argv)
     PlayOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--stray-clicks") {
+            options.strayClicks = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage(("no value after " + option).c_str());
         const char* value = argv[++i];

@@ -1,5 +1,6 @@
 #include "tests/e2e/PlayBot.h"
 
+#include "engine/GameClock.h"
 #include "engine/ItemFactory.h"
 #include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
@@ -48,6 +49,12 @@ constexpr uint64_t kPhaseSteps = 2'000'000;
 constexpr uint32_t kRetryMs = 1500;
 // How often the boss gets a new order.
 constexpr uint32_t kPlayMs = 250;
+// The hasty player: the least time between two clicks, and the longest a lesson may wait for the player unseen.
+constexpr uint32_t kHastyClickMs = 400;
+constexpr double kLongestUnhintedSeconds = 10.0;
+// The tutorial's events that only the player sends: an allowed click and a mini-game reward.
+constexpr int kClickEvent = 2;
+constexpr int kRewardEvent = 6;
 // The nine names the first day's tutorial locks and unlocks, in its order.
 constexpr const char* kTutorialNames[] = {"client_place02", "client_place03", "client_place04", "trash_bin", "tray",
                                           "wash_stand",     "table01",        "table03",        "table04"};
@@ -201,6 +208,11 @@ std::string PlayBot::ResultLine() const
                       mSurvivalPlace);
         line += part;
     }
+    if (mOptions.strayClicks) {
+        std::snprintf(part, sizeof part, "; stray clicks %d, longest wait without a note %.1f s", mStrayClicks,
+                      mLongestUnhinted);
+        line += part;
+    }
     if (!mFailed.empty())
         line += "; failed in phase " + mFailed;
     return line;
@@ -275,6 +287,8 @@ void PlayBot::Step(uint32_t now)
         Platform::PostMessage(Game()->mMainWindow, Platform::WM_ACTIVATEAPP, 1);
     }
     ++mPhaseSteps;
+    if (mOptions.strayClicks && !StrayClickTurn())
+        return;
     if (now - mPhaseStart > kPhaseMilliseconds || mPhaseSteps > kPhaseSteps) {
         Fail("no end within 15 minutes of virtual time or " + std::to_string(kPhaseSteps) + " loop steps");
         return;
@@ -368,6 +382,8 @@ void PlayBot::PostClick(int x, int y)
     PostMessage(window, WM_MOUSEMOVE, 0, MakeLParam(x, y));
     PostMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
     PostMessage(window, WM_LBUTTONUP, 0, MakeLParam(x, y));
+    mLastClickAt = mNow;
+    mClicked = true;
 }
 
 void PlayBot::PostKey(uint32_t key)
@@ -448,6 +464,7 @@ bool PlayBot::ClickItem(TMPickItem* item)
         return false;
     Log("click item %s at %d,%d", item->GetName().c_str(), best.mX, best.mY);
     PostClick(best.mX, best.mY);
+    mLastItem = item->GetName();
     return true;
 }
 
@@ -800,8 +817,11 @@ bool PlayBot::PlayLevel(bool survival)
     }
     if (!board->mRunning)
         return true;
-    // A tutorial note closes at a click on it.
-    if (TBoard_Hud* hud = board->GetHud()) {
+    // A tutorial note closes at a click on it. The hasty player leaves the notes to the lesson, and knows what the
+    // lesson waits for only while a note shows it.
+    if (mOptions.strayClicks && LessonUnseen())
+        return true;
+    if (TBoard_Hud* hud = board->GetHud(); hud && !mOptions.strayClicks) {
         for (int id = 1; id <= 24; ++id) {
             if (!hud->IsTutorialHintVisible(id))
                 continue;
@@ -993,4 +1013,66 @@ void PlayBot::PlayTurn(bool survival)
             mNextPlay = mNow + 1500;
         }
     }
+}
+
+// --- the hasty player ---------------------------------------------------------------------------------------------
+
+bool PlayBot::LessonUnseen() const
+{
+    TMBoard_Game3* board = GameBoard();
+    TBoard_Hud* hud = board ? board->GetHud() : nullptr;
+    TutorialScript* tutorial = board ? board->GetTutorial() : nullptr;
+    if (!hud || !tutorial || !tutorial->IsRunning())
+        return false;
+    const int trigger = TutorialScript::FindRow(1)->steps[tutorial->GetStepIndex()].trigger;
+    if (trigger != kClickEvent && trigger != kRewardEvent)
+        return false;
+    for (int id = 1; id <= 24; ++id) {
+        if (hud->IsTutorialHintVisible(id))
+            return false;
+    }
+    return true;
+}
+
+bool PlayBot::StrayClickTurn()
+{
+    if (mClicked && mNow - mLastClickAt < kHastyClickMs)
+        return false;
+    TMEngine3* game = Game();
+    TMBoard_Game3* board = game ? game->mGameBoard : nullptr;
+    TBoard_Hud* hud = board ? board->GetHud() : nullptr;
+    TutorialScript* tutorial = board ? board->GetTutorial() : nullptr;
+    if (!hud || !tutorial || !tutorial->IsRunning() || !board->mRunning || board->mPauseCount > 0) {
+        mUnhintedSince = -1;
+        return true;
+    }
+    // A lesson that waits for the player's own click or reward must show what it waits for.
+    bool opened = false;
+    mNoteOpen.resize(25, false);
+    for (int id = 1; id <= 24; ++id) {
+        const bool open = hud->IsTutorialHintVisible(id);
+        opened = opened || (open && !mNoteOpen[size_t(id)]);
+        mNoteOpen[size_t(id)] = open;
+    }
+    if (LessonUnseen()) {
+        if (mUnhintedSince < 0)
+            mUnhintedSince = gGameTime;
+        mLongestUnhinted = std::max(mLongestUnhinted, double(gGameTime) - mUnhintedSince);
+        if (gGameTime - mUnhintedSince > kLongestUnhintedSeconds) {
+            Fail("the tutorial waits at step " + std::to_string(tutorial->GetStepIndex()) +
+                 " for the player with no note in sight");
+            return false;
+        }
+    } else {
+        mUnhintedSince = -1;
+    }
+    // Right as a note opens, the hand is still on its way to what the last note asked for.
+    if (opened && !mLastItem.empty()) {
+        if (TMPickItem* item = TMPickItem::FindPickItem(mLastItem); item && ClickItem(item)) {
+            ++mStrayClicks;
+            Log("  (a stray click as a note opens)");
+            return false;
+        }
+    }
+    return true;
 }

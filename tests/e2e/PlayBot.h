@@ -22,6 +22,11 @@ struct PlayOptions {
     int open = 0;     // the career opened up to this level first, as for a player who got that far; 0: as it stands
     std::filesystem::path out;
     std::string bounds; // "<dialog>/<child>/...": print the control's bounds and quit
+    /// A hasty player on the first day: no click sooner than 0.4 s after the last; right as a tutorial note opens,
+    /// a click on what the last note asked for; notes are read, not closed, and what the lesson waits for is done
+    /// only while a note shows it; a lesson that waits for the player longer than 10 s of game time with no note in
+    /// sight fails the run.
+    bool strayClicks = false;
 };
 
 class PlayBot {
@@ -82,6 +87,10 @@ private:
     bool PlayLevel(bool survival);
     void PlayTurn(bool survival);
     bool PlayMiniGame();
+    /// The hasty player's part (PlayOptions::strayClicks): false when the turn must wait for the pace.
+    bool StrayClickTurn();
+    /// The first day's lesson waits for the player's click or reward with no note in sight.
+    [[nodiscard]] bool LessonUnseen() const;
 
     PlayOptions mOptions;
     std::vector<Phase> mPhases;
@@ -114,4 +123,13 @@ private:
     int mCareerGoal = 0;
     int mSurvivalMoney = -1;
     int mSurvivalPlace = -1;
+
+    // The hasty player.
+    uint32_t mLastClickAt = 0;
+    bool mClicked = false;
+    std::string mLastItem;       // the pick item the bot clicked last
+    std::vector<bool> mNoteOpen; // by note id, as seen last turn
+    double mUnhintedSince = -1;  // game time since which the lesson waits for the player with no note shown
+    double mLongestUnhinted = 0;
+    int mStrayClicks = 0;
 };

@@ -427,6 +427,7 @@ TEST_F(TMBoard_MainMenuTest, DeletingAnsweredYesLeavesTheLastProfileUndeletable)
     // The player answers the question box with a click on its yes button.
     PostClick(300, 370);
     Click(mMenu->mDeleteButton);
+    EXPECT_EQ(Var("delete_name"), L"Boris") << "the question named the chosen player";
     EXPECT_EQ(ProfileCount(), 1u);
     EXPECT_EQ(mMenu->mList->GetItems(), std::vector<std::wstring>{L"Tester"});
     EXPECT_EQ(Var("profile_name"), L"Tester");

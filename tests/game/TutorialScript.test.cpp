@@ -209,6 +209,29 @@ TEST_F(TutorialScriptTest, EventsOutOfTurnWaitAndClosingAHintEndsTheDelay)
     EXPECT_TRUE(mHud->IsTutorialHintVisible(4));
 }
 
+TEST_F(TutorialScriptTest, ANoteClosedWhileItsStepWaitsForThePlayerComesBack)
+{
+    PlayDay(1);
+    RunTo(5); // step 4 showed hint 4 ("click the first table"); step 5 waits for that click
+    ASSERT_EQ(Current().trigger, 2);
+    mHud->ShowTutorialHint(4, false); // a stray click closes the note
+    Frame(100);                       // 1 s
+    EXPECT_FALSE(mHud->IsTutorialHintVisible(4)) << "not at once";
+    Frame(250);
+    EXPECT_TRUE(mHud->IsTutorialHintVisible(4)) << "back within a few seconds";
+    EXPECT_EQ(mScript->GetStepIndex(), 5) << "the lesson still waits for its click";
+    mScript->OnEvent(2);
+    EXPECT_FALSE(mHud->IsTutorialHintVisible(4));
+    EXPECT_TRUE(mHud->IsTutorialHintVisible(5));
+
+    // A step that waits for the game, not the player, leaves a closed note closed; its delay ends at once.
+    RunTo(12); // step 12 waits for a client to pay
+    ASSERT_EQ(Current().trigger, 3);
+    mHud->ShowTutorialHint(9, false);
+    Frame(500);
+    EXPECT_FALSE(mHud->IsTutorialHintVisible(9));
+}
+
 TEST_F(TutorialScriptTest, AHintStillComingInKeepsItsStepsDelay)
 {
     PlayDay(1, "effect=\"latein\"");

@@ -1,0 +1,576 @@
+// What a player sees of the cafes, checked on the built scenes, art and HUD as drawn: each guest, in every pose and
+// client kind, with the order bubble, lies in the pick region of the place where it stands or sits and in no other;
+// no actor's indicator lies under an opaque panel of the HUD or the tray; the survival panel's controls stand apart
+// from the hearts; and each tutorial note of the first day leaves free the objects that its steps, and the step
+// before it, let the player click. Pictures count by their opaque pixels.
+#include "engine/PolygonRegion.h"
+#include "game/TutorialScript.h"
+#include "graphics/ImageLib.h"
+#include "tests/game/content/CoreContentKit.h"
+#include "tools/anm/AnmFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace CoreContent;
+
+constexpr const char* kUi = "cfg/ui.xml";
+constexpr const char* kCfg = "cfg/cfg.xml";
+constexpr uint32_t kOpaqueAlpha = 128; // a pixel at least half covered counts as drawn
+
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive
+    [[nodiscard]] bool IsEmpty() const { return right <= left || bottom <= top; }
+    [[nodiscard]] bool Intersects(const Box& other) const
+    {
+        return !IsEmpty() && !other.IsEmpty() && left < other.right && other.left < right && top < other.bottom &&
+               other.top < bottom;
+    }
+    void Add(const Box& other)
+    {
+        if (other.IsEmpty())
+            return;
+        if (IsEmpty()) {
+            *this = other;
+            return;
+        }
+        left = std::min(left, other.left), top = std::min(top, other.top);
+        right = std::max(right, other.right), bottom = std::max(bottom, other.bottom);
+    }
+    [[nodiscard]] Box Moved(int x, int y) const { return {left + x, top + y, right + x, bottom + y}; }
+    [[nodiscard]] std::string Text() const
+    {
+        return "(" + std::to_string(left) + ", " + std::to_string(top) + ") - (" + std::to_string(right) + ", " +
+               std::to_string(bottom) + ")";
+    }
+};
+
+/// The opaque pixels a part can show, relative to the point where it is drawn: the union over a set of its
+/// sequences and all their frames.
+struct Mask {
+    std::set<std::pair<int, int>> pixels;
+    Box bounds;
+};
+
+/// The built art: animation files and their sheets, read once.
+class Art {
+public:
+    /// The sequences of anm/<part>.anm; empty when the file is missing.
+    const std::vector<AnmTool::AnmSequence>& Sequences(const std::string& part)
+    {
+        auto [found, added] = mAnimations.try_emplace(part);
+        if (added) {
+            std::ifstream file(fs::path(ILVANE_DATA_FOLDER) / "anm" / (part + ".anm"), std::ios::binary);
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            std::string error;
+            if (!file || !AnmTool::ReadAnm(bytes, found->second, error))
+                found->second.clear();
+        }
+        return found->second;
+    }
+
+    /// The union of the opaque pixels of every frame of the part's sequences whose name matches.
+    Mask Drawn(const std::string& part, const std::regex& names)
+    {
+        Mask mask;
+        for (const AnmTool::AnmSequence& sequence : Sequences(part)) {
+            if (!std::regex_match(sequence.name, names))
+                continue;
+            const ImageLib::Image* sheet = Sheet(sequence.sheet);
+            if (!sheet)
+                continue;
+            for (const AnmTool::AnmFrame& frame : sequence.frames) {
+                for (int y = 0; y < frame.height; ++y) {
+                    for (int x = 0; x < frame.width; ++x) {
+                        const int sx = frame.x + x, sy = frame.y + y;
+                        if (sx < 0 || sy < 0 || sx >= sheet->GetWidth() || sy >= sheet->GetHeight())
+                            continue;
+                        if ((sheet->GetBits()[size_t(sy) * size_t(sheet->GetWidth()) + size_t(sx)] >> 24) <
+                            kOpaqueAlpha)
+                            continue;
+                        const int dx = frame.offsetX + x, dy = frame.offsetY + y;
+                        mask.pixels.insert({dx, dy});
+                        mask.bounds.Add({dx, dy, dx + 1, dy + 1});
+                    }
+                }
+            }
+        }
+        return mask;
+    }
+
+    struct Pixel {
+        int x, y;
+        uint32_t colour;
+    };
+    /// Every pixel of every frame of the sequence, relative to the point where it is drawn.
+    std::vector<Pixel> Pixels(const AnmTool::AnmSequence& sequence)
+    {
+        std::vector<Pixel> pixels;
+        const ImageLib::Image* sheet = Sheet(sequence.sheet);
+        for (const AnmTool::AnmFrame& frame : sequence.frames) {
+            for (int y = 0; sheet && y < frame.height; ++y) {
+                for (int x = 0; x < frame.width; ++x) {
+                    const int sx = frame.x + x, sy = frame.y + y;
+                    if (sx >= 0 && sy >= 0 && sx < sheet->GetWidth() && sy < sheet->GetHeight())
+                        pixels.push_back({frame.offsetX + x, frame.offsetY + y,
+                                          sheet->GetBits()[size_t(sy) * size_t(sheet->GetWidth()) + size_t(sx)]});
+                }
+            }
+        }
+        return pixels;
+    }
+
+    /// The opaque bounds of a picture of the data folder ("images\\hud\\x.png").
+    Box Opaque(const std::string& file)
+    {
+        Box box;
+        const ImageLib::Image* image = Sheet(file);
+        for (int y = 0; image && y < image->GetHeight(); ++y) {
+            for (int x = 0; x < image->GetWidth(); ++x) {
+                if ((image->GetBits()[size_t(y) * size_t(image->GetWidth()) + size_t(x)] >> 24) >= kOpaqueAlpha)
+                    box.Add({x, y, x + 1, y + 1});
+            }
+        }
+        return box;
+    }
+
+private:
+    const ImageLib::Image* Sheet(std::string name)
+    {
+        std::replace(name.begin(), name.end(), '\\', '/');
+        auto [found, added] = mSheets.try_emplace(name);
+        if (added)
+            found->second = ImageLib::GetImage((fs::path(ILVANE_DATA_FOLDER) / name).string());
+        return found->second.get();
+    }
+
+    std::map<std::string, std::vector<AnmTool::AnmSequence>> mAnimations;
+    std::map<std::string, std::unique_ptr<ImageLib::Image>> mSheets;
+};
+
+Art& SharedArt()
+{
+    static Art art;
+    return art;
+}
+
+PolygonRegion ParseRegion(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<Pyxo::Point> points;
+    int x = 0, y = 0;
+    while (in >> x >> y)
+        points.push_back({x, y});
+    return PolygonRegion(std::move(points));
+}
+
+Box Bounds(const PolygonRegion& region)
+{
+    Box box;
+    for (const Pyxo::Point& point : region.Vertices())
+        box.Add({point.mX, point.mY, point.mX + 1, point.mY + 1});
+    return box;
+}
+
+/// A scene of the built data: its objects by name and the pick regions.
+struct Scene {
+    std::string file;
+    std::map<std::string, pugi::xml_node> objects;
+    std::map<std::string, PolygonRegion> regions; // by object name, in the order the board hit-tests them
+
+    Scene(ContentChecker& checker, int cafe) : file("scenes/cafe" + std::to_string(cafe) + ".xml")
+    {
+        const pugi::xml_document* document = checker.Document(file);
+        if (!document)
+            return;
+        for (const pugi::xpath_node& node : document->select_nodes("/root/objects/object")) {
+            const std::string name = node.node().attribute("name").value();
+            objects.emplace(name, node.node());
+            if (node.node().attribute("rgn"))
+                regions.emplace(name, ParseRegion(node.node().attribute("rgn").value()));
+        }
+    }
+};
+
+/// A control of the HUD (or the tray) with its place on the screen.
+struct Control {
+    pugi::xml_node element;
+    Box box;    // the control's rectangle
+    Box opaque; // where its picture covers the board; empty without a picture
+};
+
+/// The controls below the dialog, by their path of names ("left_survival_part/upgrade_btn").
+std::map<std::string, Control> Controls(ContentChecker& checker, const std::string& dialog)
+{
+    std::map<std::string, Control> controls;
+    const pugi::xml_document* ui = checker.Document(kUi);
+    if (!ui)
+        return controls;
+    const pugi::xml_node root = ui->child("root");
+    const auto textureFile = [&](const pugi::xml_node& element) {
+        const std::string id = element.select_node("texture[@id='normal']/@texture").attribute().value();
+        return id.empty() ? std::string()
+                          : root.find_child_by_attribute("texture", "id", id.c_str()).attribute("file").value();
+    };
+    const std::function<void(const pugi::xml_node&, const std::string&, int, int)> walk =
+        [&](const pugi::xml_node& element, const std::string& path, int x, int y) {
+            const int left = x + element.attribute("x").as_int(), top = y + element.attribute("y").as_int();
+            const Box box{left, top, left + element.attribute("width").as_int(),
+                          top + element.attribute("height").as_int()};
+            Box opaque;
+            if (const std::string file = textureFile(element); !file.empty()) {
+                const Box picture = SharedArt().Opaque(file).Moved(left, top);
+                opaque = {std::max(picture.left, box.left), std::max(picture.top, box.top),
+                          std::min(picture.right, box.right), std::min(picture.bottom, box.bottom)};
+            }
+            controls[path] = {element, box, opaque};
+            for (const pugi::xml_node& child : element.children("element"))
+                walk(child, (path.empty() ? "" : path + "/") + child.attribute("name").value(), left, top);
+        };
+    walk(root.find_child_by_attribute("element", "name", dialog.c_str()), "", 0, 0);
+    return controls;
+}
+
+/// The client kinds of the configuration, the skins a guest can wear.
+std::vector<std::string> ClientKinds(ContentChecker& checker)
+{
+    std::vector<std::string> kinds;
+    if (const pugi::xml_document* cfg = checker.Document(kCfg)) {
+        for (const pugi::xpath_node& node : cfg->select_nodes("/root/clients/client"))
+            kinds.emplace_back(node.node().attribute("name").value());
+    }
+    return kinds;
+}
+
+std::string Alternatives(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : "|") + word;
+    return "(" + text + ")";
+}
+
+/// The mask of an indicator's part as drawn on its actor, at the part's offset.
+Mask IndicatorMask(const pugi::xml_node& part)
+{
+    const std::string name = part.attribute("name").value();
+    Mask drawn = SharedArt().Drawn(name, std::regex(name + ".*"));
+    const int x = part.attribute("offs_x").as_int(), y = part.attribute("offs_y").as_int();
+    Mask moved;
+    for (const auto& [px, py] : drawn.pixels)
+        moved.pixels.insert({px + x, py + y});
+    moved.bounds = drawn.bounds.Moved(x, y);
+    return moved;
+}
+
+using SceneCheck = void (*)(ContentChecker& checker, Scene& scene, int cafe);
+
+struct Rule {
+    const char* name;
+    SceneCheck check;
+};
+
+const Rule kRules[] = {
+    {"EachGuestAndItsBubbleLieInItsPlacesPickRegionAlone",
+     [](ContentChecker& checker, Scene& s, int) {
+         const std::vector<std::string> kinds = ClientKinds(checker);
+         ASSERT_FALSE(kinds.empty());
+         const std::regex guest("client(_sit)?([0-9]+)");
+         for (const auto& [name, object] : s.objects) {
+             std::smatch parts;
+             if (!std::regex_match(name, parts, guest))
+                 continue;
+             const bool seated = parts[1].matched;
+             const std::string place = (seated ? "client_sit_place" : "client_place") + parts[2].str();
+             const auto region = s.regions.find(place);
+             if (region == s.regions.end()) {
+                 checker.Report(s.file, object, name + " has no place with a pick region \"" + place + "\"");
+                 continue;
+             }
+             // The guest in every pose of every kind, facing as the scene has it, and the order bubble over it.
+             const std::string body = seated ? "client_sitting_up" : "client_stand_up";
+             const std::string orientation = object.attribute("orient").value();
+             Mask drawn = SharedArt().Drawn(body, std::regex(body + Alternatives(kinds) + orientation + ".+"));
+             if (drawn.pixels.empty())
+                 checker.Report(s.file, object, name + " draws nothing");
+             if (const auto bubble = s.objects.find("status_bubble_" + name); bubble != s.objects.end()) {
+                 for (const pugi::xml_node& part : bubble->second.children("part")) {
+                     const Mask shown = IndicatorMask(part);
+                     drawn.pixels.insert(shown.pixels.begin(), shown.pixels.end());
+                 }
+             }
+             const int x = object.attribute("pos_x").as_int(), y = object.attribute("pos_y").as_int();
+             std::map<std::string, Box> misses; // "" = outside its own place, else inside that other one
+             for (const auto& [px, py] : drawn.pixels) {
+                 const Pyxo::Point point{x + px, y + py};
+                 if (!region->second.Contains(point))
+                     misses[""].Add({point.mX, point.mY, point.mX + 1, point.mY + 1});
+                 for (const auto& [other, otherRegion] : s.regions) {
+                     if (other != place && otherRegion.Contains(point))
+                         misses[other].Add({point.mX, point.mY, point.mX + 1, point.mY + 1});
+                 }
+             }
+             for (const auto& [other, box] : misses) {
+                 checker.Report(s.file, s.objects[place],
+                                other.empty()
+                                    ? name + " is drawn outside the pick region of " + place + " within " + box.Text()
+                                    : name + " is drawn inside the pick region of " + other + " within " + box.Text());
+             }
+         }
+     }},
+    {"PickRegionsDoNotOverlap",
+     [](ContentChecker& checker, Scene& s, int) {
+         // The board gives a click to the first region by name that holds it; an overlap would steal clicks.
+         for (auto first = s.regions.begin(); first != s.regions.end(); ++first) {
+             for (auto second = std::next(first); second != s.regions.end(); ++second) {
+                 const Box a = Bounds(first->second), b = Bounds(second->second);
+                 Box shared;
+                 for (int y = std::max(a.top, b.top); y < std::min(a.bottom, b.bottom); ++y) {
+                     for (int x = std::max(a.left, b.left); x < std::min(a.right, b.right); ++x) {
+                         if (first->second.Contains({x, y}) && second->second.Contains({x, y}))
+                             shared.Add({x, y, x + 1, y + 1});
+                     }
+                 }
+                 if (!shared.IsEmpty())
+                     checker.Report(s.file, s.objects[second->first],
+                                    second->first + " and " + first->first + " share " + shared.Text());
+             }
+         }
+     }},
+    {"NoIndicatorLiesUnderAnOpaqueHudPanel",
+     [](ContentChecker& checker, Scene& s, int) {
+         // The panels of both modes and the tray's shelf. Notes and splashes come and go over the play; the
+         // earned achievement marks are small icons, not panels.
+         std::vector<std::pair<std::string, Box>> panels;
+         for (const auto& [path, control] : Controls(checker, "hud")) {
+             if (path.empty() || path.rfind("tutorial", 0) == 0 || path.find("splash") != std::string::npos ||
+                 path.rfind("globalclean", 0) == 0 || path.rfind("freeze", 0) == 0 ||
+                 path.rfind("achievments", 0) == 0 || control.opaque.IsEmpty())
+                 continue;
+             panels.emplace_back("hud/" + path, control.opaque);
+         }
+         const std::map<std::string, Control> tray = Controls(checker, "minigame");
+         if (const auto shelf = tray.find(""); shelf != tray.end())
+             panels.emplace_back("minigame", shelf->second.opaque);
+         ASSERT_GE(panels.size(), 4u);
+         const std::regex indicator("status_(bubble|hp)_(.+)");
+         for (const auto& [name, object] : s.objects) {
+             std::smatch parts;
+             if (!std::regex_match(name, parts, indicator))
+                 continue;
+             const auto actor = s.objects.find(parts[2].str());
+             if (actor == s.objects.end())
+                 continue; // named by the scene rules
+             const int x = actor->second.attribute("pos_x").as_int(), y = actor->second.attribute("pos_y").as_int();
+             for (const pugi::xml_node& part : object.children("part")) {
+                 const Box drawn = IndicatorMask(part).bounds.Moved(x, y);
+                 for (const auto& [panel, box] : panels) {
+                     if (drawn.Intersects(box))
+                         checker.Report(s.file, part,
+                                        name + ":" + part.attribute("name").value() + " at " + drawn.Text() +
+                                            " lies under " + panel + " at " + box.Text());
+                 }
+             }
+         }
+     }},
+};
+
+struct Case {
+    Rule rule;
+    int cafe;
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.rule.name << " cafe" << c.cafe;
+}
+
+std::vector<Case> Cases()
+{
+    std::vector<Case> cases;
+    for (int cafe = 1; cafe <= 3; ++cafe) {
+        for (const Rule& rule : kRules)
+            cases.push_back({rule, cafe});
+    }
+    return cases;
+}
+
+class CafesLayoutRules : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CafesLayoutRules, Holds)
+{
+    ContentChecker checker = MakeChecker();
+    Scene scene(checker, GetParam().cafe);
+    ASSERT_FALSE(scene.objects.empty());
+    GetParam().rule.check(checker, scene, GetParam().cafe);
+    EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltScenes, CafesLayoutRules, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.rule.name) + "_cafe" + std::to_string(info.param.cafe);
+                         });
+
+/// What a bubble shows lies inside its white inside, clear of the outline, for every icon and every product or
+/// state shown in it.
+TEST(IndicatorArtRules, BubbleContentsStayInsideTheBubble)
+{
+    ContentChecker checker = MakeChecker();
+    Art& art = SharedArt();
+    // The inside: the pixels that every icon's bubble paints plain white.
+    std::set<std::pair<int, int>> inside;
+    bool first = true;
+    for (const AnmTool::AnmSequence& sequence : art.Sequences("status_bubble")) {
+        std::set<std::pair<int, int>> white;
+        for (const auto& [x, y, colour] : art.Pixels(sequence)) {
+            if ((colour & 0xFFFFFFu) == 0xFFFFFFu && (colour >> 24) == 0xFF)
+                white.insert({x, y});
+        }
+        if (first)
+            inside = white;
+        else
+            std::erase_if(inside, [&](const std::pair<int, int>& pixel) { return !white.count(pixel); });
+        first = false;
+    }
+    ASSERT_GT(inside.size(), 500u);
+    size_t shown = 0;
+    for (const AnmTool::AnmSequence& sequence : art.Sequences("status_production")) {
+        Box outside;
+        for (const auto& [x, y, colour] : art.Pixels(sequence)) {
+            if ((colour >> 24) >= kOpaqueAlpha && !inside.count({x, y}))
+                outside.Add({x, y, x + 1, y + 1});
+        }
+        EXPECT_TRUE(outside.IsEmpty()) << sequence.name << " leaves the bubble's inside within " << outside.Text();
+        ++shown;
+    }
+    EXPECT_GT(shown, 16u);
+}
+
+TEST(HudLayoutRules, SurvivalControlsStandApartFromTheHearts)
+{
+    ContentChecker checker = MakeChecker();
+    const std::map<std::string, Control> hud = Controls(checker, "hud");
+    ASSERT_TRUE(hud.count("survival_life/life_3"));
+    Box hearts;
+    for (int lives = 0; lives <= 3; ++lives)
+        hearts.Add(hud.at("survival_life/life_" + std::to_string(lives)).opaque);
+    for (const char* path : {"left_survival_part/upgrade_btn", "left_survival_part/upgrade_back",
+                             "left_survival_part/upgrade_caption", "left_survival_part/clock"}) {
+        ASSERT_TRUE(hud.count(path)) << path;
+        const Control& control = hud.at(path);
+        // A button's label fills its rectangle; a picture counts by its opaque pixels.
+        const Box drawn =
+            std::string(control.element.attribute("type").value()) == "tmbutton" || control.opaque.IsEmpty()
+                ? control.box
+                : control.opaque;
+        EXPECT_FALSE(drawn.Intersects(hearts))
+            << path << " at " << drawn.Text() << " under the hearts at " << hearts.Text();
+    }
+}
+
+/// The first day's notes: each leaves free the pick regions of the objects the player may click while it is open
+/// and just before it opens (a click on the last note's object must not land on the new note and close it), and
+/// the tray's part buttons once the lesson deals them.
+TEST(TutorialLayoutRules, NotesLeaveTheObjectsOfTheirStepsFree)
+{
+    ContentChecker checker = MakeChecker();
+    Scene scene(checker, 1);
+    const std::map<std::string, Control> hud = Controls(checker, "hud");
+    const std::map<std::string, Control> tray = Controls(checker, "minigame");
+    Box parts;
+    for (const auto& [path, control] : tray) {
+        if (std::regex_match(path, std::regex("tray[0-9]+")))
+            parts.Add(control.box);
+    }
+    ASSERT_FALSE(parts.IsEmpty());
+    const TutorialScriptRow* row = TutorialScript::FindRow(1);
+    ASSERT_NE(row, nullptr);
+
+    // The names the script locks at some point; the others are never held back.
+    std::set<std::string> locked;
+    std::vector<std::set<std::string>> allowedAfter; // per step, the script's names allowed after it ran
+    std::vector<std::set<int>> openAfter;            // per step, the notes open after it ran
+    std::vector<bool> partsDealtAfter;
+    std::set<int> open;
+    bool dealt = false;
+    for (int index = 0; index < row->stepCount; ++index) {
+        const TutorialStep& step = row->steps[index];
+        for (const char* name : step.lockNames) {
+            if (name)
+                locked.insert(name);
+        }
+        for (const char* name : step.unlockNames) {
+            if (name)
+                locked.erase(name);
+        }
+        if (index == 0) {
+            for (const char* name : step.lockNames) {
+                if (name) {
+                    ASSERT_TRUE(scene.regions.count(name)) << name;
+                }
+            }
+        }
+        std::set<std::string> allowed;
+        for (const auto& [name, region] : scene.regions) {
+            if (!locked.count(name))
+                allowed.insert(name);
+        }
+        if (step.showHint)
+            open.insert(step.showHint);
+        if (step.hideHint)
+            open.erase(step.hideHint);
+        dealt = dealt || step.addParts > 0;
+        allowedAfter.push_back(allowed);
+        openAfter.push_back(open);
+        partsDealtAfter.push_back(dealt);
+    }
+    const std::set<std::string> everLocked = [&] {
+        std::set<std::string> names;
+        for (const char* name : row->steps[0].lockNames) {
+            if (name)
+                names.insert(name);
+        }
+        return names;
+    }();
+
+    size_t checked = 0;
+    for (int index = 1; index < row->stepCount; ++index) {
+        for (int hint : openAfter[size_t(index)]) {
+            const auto note = hud.find("tutorial" + std::to_string(hint));
+            ASSERT_NE(note, hud.end()) << hint;
+            const Box box = note->second.box;
+            std::set<std::string> names = allowedAfter[size_t(index)];
+            if (!openAfter[size_t(index - 1)].count(hint))
+                names.insert(allowedAfter[size_t(index - 1)].begin(), allowedAfter[size_t(index - 1)].end());
+            for (const std::string& name : names) {
+                if (!everLocked.count(name))
+                    continue; // the script never holds it back, so it never asks for it either
+                if (box.Intersects(Bounds(scene.regions.at(name))))
+                    checker.Report(kUi, note->second.element,
+                                   "note " + std::to_string(hint) + " at " + box.Text() + " covers " + name +
+                                       " at step " + std::to_string(index));
+            }
+            if (partsDealtAfter[size_t(index)] && box.Intersects(parts))
+                checker.Report(kUi, note->second.element,
+                               "note " + std::to_string(hint) + " covers the tray's parts at step " +
+                                   std::to_string(index));
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 24u);
+    EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
+}
+
+} // namespace
