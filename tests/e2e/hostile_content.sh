@@ -133,8 +133,12 @@ animation_damaged)
 esac
 "$pak" "$scratch/game/mod.pak" "$scratch/mod" >/dev/null || fail "cannot pack the changed file"
 
-(cd "$scratch" && /usr/bin/time -f '%M' -o "$scratch/peak" "$play" --data "$scratch/game" --name "Hostile" \
-    --out "$out" --career 1) >"$scratch/play.out" 2>"$scratch/play.err"
+# A day the content leaves no way to finish would hold the bot for its whole allowance of virtual time: once the
+# warning is out (at the level's load), a minute of play shows all there is to see.
+limit=()
+[ "$expect" = told ] && limit=(timeout 60)
+(cd "$scratch" && /usr/bin/time -f '%M' -o "$scratch/peak" "${limit[@]}" "$play" --data "$scratch/game" \
+    --name "Hostile" --out "$out" --career 1) >"$scratch/play.out" 2>"$scratch/play.err"
 status=$?
 peak_kb=$(tail -n 1 "$scratch/peak")
 last=$(tail -n 1 "$scratch/play.out")
