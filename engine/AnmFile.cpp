@@ -6,7 +6,11 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <set>
+#include <string_view>
 
 namespace {
 
@@ -147,11 +151,28 @@ std::unique_ptr<AnmFile> AnmFile::Parse(std::span<const uint8_t> bytes, std::str
     return file;
 }
 
+namespace {
+
+/// True the first time a file with these bytes (a hash of them; none for a missing file) is named in this run: a
+/// file every part of a scene loads would otherwise be named by each of them, at every level.
+bool FirstWarningOf(const std::string& path, size_t bytesHash)
+{
+    static std::mutex lock;
+    static std::set<std::pair<std::string, size_t>> named;
+    const std::lock_guard guard(lock);
+    return named.emplace(path, bytesHash).second;
+}
+
+} // namespace
+
 std::unique_ptr<AnmFile> AnmFile::Load(const std::string& path)
 {
     PakFileHandle* handle = PakFOpen(path.c_str(), "rb");
-    if (!handle)
+    if (!handle) {
+        if (FirstWarningOf(path, 0))
+            EngineContentWarning("%s: missing or cannot be opened; the part it animates draws nothing", path.c_str());
         return nullptr;
+    }
     // The length first, so that a size field beyond the file allocates nothing.
     std::vector<uint8_t> bytes;
     if (PakFSeek(handle, 0, kPakSeekEnd) == 0) {
@@ -165,10 +186,18 @@ std::unique_ptr<AnmFile> AnmFile::Load(const std::string& path)
 
     std::string error;
     std::unique_ptr<AnmFile> file = Parse(bytes, &error);
-    if (!file)
-        EngineContentWarning("%s: %s", path.c_str(), error.c_str());
-    else if (file->ClampedFrameRates() > 0)
-        EngineContentWarning("%s: %d frame rates above %d frames per second lowered to it", path.c_str(),
-                             file->ClampedFrameRates(), kMaxFps);
+    if (!file || file->ClampedFrameRates() > 0) {
+        // 0 stands for a missing file.
+        const size_t hash =
+            std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) |
+            1;
+        if (FirstWarningOf(path, hash)) {
+            if (!file)
+                EngineContentWarning("%s: %s", path.c_str(), error.c_str());
+            else
+                EngineContentWarning("%s: %d frame rates above %d frames per second lowered to it", path.c_str(),
+                                     file->ClampedFrameRates(), kMaxFps);
+        }
+    }
     return file;
 }

@@ -63,7 +63,8 @@ public:
     /// given, when the bytes do not make a well-formed animation file, or when its frame blocks together claim more
     /// frames than the image holds (overlapping blocks would make a small file ask for huge memory).
     [[nodiscard]] static std::unique_ptr<AnmFile> Parse(std::span<const uint8_t> bytes, std::string* error = nullptr);
-    /// Reads the file through the pack layer and parses it; null (and an engine log line) on failure.
+    /// Reads the file through the pack layer and parses it; null on failure. A missing or refused file, and one
+    /// whose frame rates were lowered, is a content warning the first time in the run.
     [[nodiscard]] static std::unique_ptr<AnmFile> Load(const std::string& path);
 
     [[nodiscard]] int Count() const { return static_cast<int>(mSequences.size()); }

@@ -24,6 +24,12 @@ class EngineServices {
 public:
     static constexpr int kScreenWidth = 800;
     static constexpr int kScreenHeight = 600;
+    /// The coordinates a place in a scene may have: the screen and a screen's width or height beyond each side.
+    /// Beyond them a walk would take hours of a day.
+    static constexpr int kSceneLeft = -kScreenWidth;
+    static constexpr int kSceneRight = 2 * kScreenWidth;
+    static constexpr int kSceneTop = -kScreenHeight;
+    static constexpr int kSceneBottom = 2 * kScreenHeight;
 
     EngineServices(const EngineServices&) = delete;
     EngineServices& operator=(const EngineServices&) = delete;

@@ -85,6 +85,14 @@ void EventQueue::LoadFixed(pugi::xml_node queue)
     XmlForEach(queue, "time_point", [this](pugi::xml_node node) {
         auto point = std::make_unique<TimePoint>();
         XmlGetAttrFloat(node, "time", point->time);
+        // The points are dispatched in order: one that never comes would stop every later one, and the day.
+        if (XmlGetAttrNode(node, "time") &&
+            !(XmlAttrIsNumber(node, "time") && point->time >= 0.0f && point->time <= kLatestTime)) {
+            EngineContentWarning("%s: time=\"%s\" is outside any day (0 to %g seconds); time point left out",
+                                 XmlElementPath(node).c_str(), XmlReadString(node, "time", 64).c_str(),
+                                 double(kLatestTime));
+            return true;
+        }
         XmlGetAttrString(node, "type", point->type);
         XmlGetAttrString(node, "event", point->event);
         XmlForEach(node, "param", [&point](pugi::xml_node param) {
@@ -93,6 +101,9 @@ void EventQueue::LoadFixed(pugi::xml_node queue)
                 point->params.push_back(name);
             return true;
         });
+        if (point->event == "client" && point->params.empty())
+            EngineContentWarning("%s: a client without an order (no <param name=...>); no client comes for it",
+                                 XmlElementPath(node).c_str());
         point->mListed = true;
         mTimePoints.push_back(std::move(point));
         return true;
@@ -140,8 +151,8 @@ void EventQueue::LoadGenerated(pugi::xml_node queue)
             point.prob = FloatAttr(entry, "prob");
             point.type = NarrowAttr(entry, "type");
             point.event = NarrowAttr(entry, "event");
-            point.timeMin = FloatAttr(entry, "time_min");
-            point.timeMax = FloatAttr(entry, "time_max");
+            XmlGetAttrFloatWithin(entry, "time_min", point.timeMin, 0.0f, kLatestTime);
+            XmlGetAttrFloatWithin(entry, "time_max", point.timeMax, 0.0f, kLatestTime);
             const std::string orders = NarrowAttr(entry, "order_template");
             const auto found = mTemplates.find(orders);
             if (found == mTemplates.end()) {

@@ -61,6 +61,9 @@ class EventQueue {
 public:
     static constexpr int kModeFixed = 1;
     static constexpr int kModeGenerated = 2;
+    /// Seconds into a level beyond any day: a time point later than this is left out with a content warning, and a
+    /// generated one's time range is cut to it.
+    static constexpr float kLatestTime = 600.0f;
 
     EventQueue() = default;
     ~EventQueue();

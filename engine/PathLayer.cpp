@@ -1,6 +1,7 @@
 #include "engine/PathLayer.h"
 
 #include "engine/EngineLog.h"
+#include "engine/EngineServices.h"
 #include "engine/XmlConfig.h"
 
 #include <algorithm>
@@ -43,8 +44,16 @@ void PathLayer::LoadLayer(pugi::xml_node element)
         PathPoint point;
         point.name = XmlReadString(node, "name");
         point.direction = XmlReadString(node, "direction");
-        point.x = XmlReadInt(node, "x");
-        point.y = XmlReadInt(node, "y");
+        const auto notANumber = [node](const char* name) {
+            return XmlGetAttrNode(node, name) && !XmlAttrIsNumber(node, name);
+        };
+        if (notANumber("x") || notANumber("y")) {
+            EngineContentWarning("%s: x=\"%s\" y=\"%s\" is not a place; point refused", XmlElementPath(node).c_str(),
+                                 XmlReadString(node, "x", 64).c_str(), XmlReadString(node, "y", 64).c_str());
+            continue;
+        }
+        XmlGetAttrIntWithin(node, "x", point.x, EngineServices::kSceneLeft, EngineServices::kSceneRight);
+        XmlGetAttrIntWithin(node, "y", point.y, EngineServices::kSceneTop, EngineServices::kSceneBottom);
         if (point.name == kPathSelf) {
             EngineContentWarning("path graph: the point name \"%s\" is reserved; point refused", kPathSelf);
             continue;

@@ -54,9 +54,9 @@ void TMBar::Load(pugi::xml_node node, Pyxo::PyxoAppBase* /*app*/)
     }
     mSegmentWidth = segmentWidth;
     if (segmentWidth > 0 && mWidth / segmentWidth > kManySegments)
-        EngineLog("%s: bar \"%s\" has %d segments (width %d, seg_width %d); only those on screen are drawn",
-                  XmlFileOf(node).c_str(), XmlReadString(node, "name").c_str(), mWidth / segmentWidth, mWidth,
-                  segmentWidth);
+        EngineContentWarning("%s: bar \"%s\" has %d segments (width %d, seg_width %d); only those on screen are drawn",
+                             XmlFileOf(node).c_str(), XmlReadString(node, "name").c_str(), mWidth / segmentWidth,
+                             mWidth, segmentWidth);
     LoadSegmentTexture(XmlSelectNode(node, "texture[@id='fill']"), mFill, mSegmentWidth, mHeight);
     LoadSegmentTexture(XmlSelectNode(node, "texture[@id='empty']"), mEmpty, mSegmentWidth, mHeight);
 }

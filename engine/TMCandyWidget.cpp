@@ -188,8 +188,16 @@ void TMCandyWidget::LoadCommon(pugi::xml_node node)
 {
     const int x = AttrInt(node, "x");
     const int y = AttrInt(node, "y");
-    const int width = AttrInt(node, "width");
-    const int height = AttrInt(node, "height");
+    int width = AttrInt(node, "width");
+    int height = AttrInt(node, "height");
+    // A text control caches its text in an image of its size: a size beyond any screen would take the machine's
+    // memory for pixels no one sees.
+    if (width > kMaxSide || height > kMaxSide) {
+        EngineContentWarning("%s: size %d x %d is beyond any screen; cut to at most %d x %d",
+                             XmlElementPath(node).c_str(), width, height, kMaxSide, kMaxSide);
+        width = std::min(width, kMaxSide);
+        height = std::min(height, kMaxSide);
+    }
     bool visible = false;
     if (XmlGetAttrBool(node, "visible", visible))
         SetVisible(visible);

@@ -64,7 +64,11 @@ public:
     void SetOffsetX(int x) override { mOffsetX = x; }
     void SetOffsetY(int y) override { mOffsetY = y; }
 
-    /// The attributes every element of the interface description shares.
+    /// The largest width or height LoadCommon takes from the description: well beyond any screen.
+    static constexpr int kMaxSide = 4096;
+
+    /// The attributes every element of the interface description shares. A width or height above kMaxSide is cut
+    /// to it, with a content warning naming the element.
     void LoadCommon(pugi::xml_node node);
     /// Shows or hides through the effect's "onshow" / "onhide" when it has them, else at once.
     void Show();

@@ -115,8 +115,8 @@ void TMDialog::Load(pugi::xml_node node)
     // A description nested deeper than any real screen would run the loading thread out of stack.
     if (tLoadDepth + 1 >= kMaxNesting) {
         if (node.child("element"))
-            EngineLog("%s: dialog \"%s\" lies %d dialogs deep; the controls inside it are left out",
-                      XmlFileOf(node).c_str(), XmlReadString(node, "name").c_str(), tLoadDepth + 1);
+            EngineContentWarning("%s: dialog \"%s\" lies %d dialogs deep; the controls inside it are left out",
+                                 XmlFileOf(node).c_str(), XmlReadString(node, "name").c_str(), tLoadDepth + 1);
         return;
     }
     ++tLoadDepth;

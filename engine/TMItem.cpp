@@ -1,6 +1,7 @@
 #include "engine/TMItem.h"
 
 #include "engine/EffectLibrary.h"
+#include "engine/EngineLog.h"
 #include "engine/EngineRandom.h"
 #include "engine/GameClock.h"
 #include "engine/ItemFactory.h"
@@ -113,7 +114,15 @@ void TMItem::Load(pugi::xml_node node)
         mEffect =
             CreateBoundEffect(effect, this, {{kEffectParamTargetList, &mTargets}, {kEffectParamVisible, &mVisible}});
 
+    int parts = 0;
     for (pugi::xml_node child = node.child("part"); child; child = child.next_sibling("part")) {
+        // Each part holds its own animation file and player: a scene repeating a part without end would take the
+        // machine's memory and every frame's time.
+        if (++parts > kMaxParts) {
+            EngineContentWarning("%s: more than %d parts; the others are left out", XmlElementPath(node).c_str(),
+                                 kMaxParts);
+            break;
+        }
         auto part = std::make_unique<TMItemPart>(this);
         part->Load(child);
         mParts.push_back(std::move(part));

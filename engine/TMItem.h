@@ -26,6 +26,9 @@ class TMItemPart;
 /// does not step; everything else on the main thread.
 class TMItem : public TMIEffect, public TMIUpgrade, public AnimEndListener {
 public:
+    /// The most parts an object loads: several times what any scene uses.
+    static constexpr int kMaxParts = 64;
+
     /// An idle hold: after the animation reaches the frame, it stands there for a random time.
     struct AnimationPause {
         std::string animation;

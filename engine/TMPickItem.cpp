@@ -1,6 +1,7 @@
 #include "engine/TMPickItem.h"
 
 #include "engine/EngineLog.h"
+#include "engine/EngineServices.h"
 #include "engine/ItemFactory.h"
 #include "engine/TMItemPart.h"
 #include "engine/XmlConfig.h"
@@ -105,8 +106,8 @@ void TMPickItem::Load(pugi::xml_node node)
         PickPoint pick;
         pick.owner = XmlReadString(child, "owner");
         pick.direction = XmlReadString(child, "direction");
-        XmlGetAttrInt(child, "offs_x", pick.x);
-        XmlGetAttrInt(child, "offs_y", pick.y);
+        XmlGetAttrIntWithin(child, "offs_x", pick.x, EngineServices::kSceneLeft, EngineServices::kSceneRight);
+        XmlGetAttrIntWithin(child, "offs_y", pick.y, EngineServices::kSceneTop, EngineServices::kSceneBottom);
         mPicks.push_back(std::move(pick));
     }
     mRegion = PolygonRegion(ParsePolygon(XmlReadString(node, "rgn", 2048)));

@@ -53,8 +53,8 @@ void TMTexture::Load(pugi::xml_node node, int defaultWidth, int defaultHeight)
     XmlGetAttrString(node, "texture", base, kXmlNarrowSize);
     if (mFps != 0) {
         if (count > kMaxFrames) {
-            EngineLog("%s: texture \"%s\" asks for %d frames; only the first %d are looked for",
-                      XmlFileOf(node).c_str(), base.c_str(), count, kMaxFrames);
+            EngineContentWarning("%s: texture \"%s\" asks for %d frames; only the first %d are looked for",
+                                 XmlFileOf(node).c_str(), base.c_str(), count, kMaxFrames);
         }
         // The frames are numbered from 0 without a gap: the first number missing from the texture table ends them,
         // so a count far beyond the frames there are costs nothing.

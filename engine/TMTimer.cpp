@@ -14,6 +14,8 @@ namespace {
 constexpr uint32_t kPoint = 1;
 constexpr uint32_t kRange = 2;
 constexpr float kEndless = -1.0f;
+// The longest timer or control time a file may give, in seconds: beyond any day.
+constexpr float kLongestTime = 600.0f;
 
 int32_t TimerType(const std::string& text)
 {
@@ -54,7 +56,9 @@ void TMTimer::Load(pugi::xml_node timer)
     std::string text;
     if (XmlGetAttrString(timer, "type", text))
         mType = TimerType(text);
-    XmlGetAttrFloat(timer, "ftime", mDuration);
+    // A time beyond any day would hold what waits for the timer (a screen's slide, a client's leave) for good.
+    if (XmlGetAttrFloat(timer, "ftime", mDuration) && mDuration != kEndless)
+        XmlGetAttrFloatWithin(timer, "ftime", mDuration, 0.0f, kLongestTime);
     if (XmlGetAttrString(timer, "direction", text)) {
         if (text == "forward") {
             mDirection = Forward;
@@ -70,8 +74,10 @@ void TMTimer::Load(pugi::xml_node timer)
     for (pugi::xml_node node : timer.children("control")) {
         TimerControlRecord control;
         XmlGetAttrInt(node, "id", control.id);
-        XmlGetAttrFloat(node, "starttime", control.startTime);
-        XmlGetAttrFloat(node, "endtime", control.endTime);
+        // A control past the timer's end is never reached.
+        const float last = mDuration > 0.0f ? mDuration : kLongestTime;
+        XmlGetAttrFloatWithin(node, "starttime", control.startTime, 0.0f, last);
+        XmlGetAttrFloatWithin(node, "endtime", control.endTime, 0.0f, last);
         if (XmlGetAttrString(node, "function", text) && !text.empty()) {
             control.function = ControlFunction(text);
             if (control.function)

@@ -1,5 +1,6 @@
 #include "engine/XmlConfig.h"
 
+#include "engine/EngineLog.h"
 #include "graphics/PakFile.h"
 #include "platform/window/Utf16Conversion.h"
 #include "shell/StringHelpers.h"
@@ -315,6 +316,28 @@ pugi::xml_attribute XmlGetAttrNode(pugi::xml_node node, const char* name)
     return node.attribute(name);
 }
 
+std::string XmlElementPath(pugi::xml_node node)
+{
+    constexpr int kMaxLevels = 6;
+    constexpr size_t kMaxNameBytes = 64;
+    std::vector<std::string> levels;
+    for (pugi::xml_node at = node;
+         at.type() == pugi::node_element && at.parent().type() == pugi::node_element && int(levels.size()) < kMaxLevels;
+         at = at.parent()) {
+        std::string level = "<" + NarrowFromUtf8(at.name(), kMaxNameBytes);
+        std::string name;
+        if (XmlGetAttrString(at, "name", name, kMaxNameBytes))
+            level += " name=\"" + name + "\"";
+        levels.push_back(level + ">");
+    }
+    if (levels.empty())
+        levels.push_back("<" + NarrowFromUtf8(node.name(), kMaxNameBytes) + ">");
+    std::string path = XmlFileOf(node) + ":";
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        path += (level == levels.rbegin() ? " " : "/") + *level;
+    return path;
+}
+
 bool XmlGetAttrString(pugi::xml_node node, const char* name, std::string& out, size_t size)
 {
     const pugi::xml_attribute attribute = XmlGetAttrNode(node, name);
@@ -376,6 +399,51 @@ bool XmlGetAttrFloat(pugi::xml_node node, const char* name, float& out)
     out = scale == 0 ? static_cast<float>(integerPart)
                      : static_cast<float>(integerPart) + static_cast<float>(fraction) / static_cast<float>(scale);
     return true;
+}
+
+bool XmlAttrIsNumber(pugi::xml_node node, const char* name)
+{
+    std::string text;
+    if (!XmlGetAttrString(node, name, text))
+        return false;
+    size_t at = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    if (at < text.size() && text[at] == '.')
+        ++at;
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+namespace {
+
+template <class Value, class Read>
+XmlBounded GetAttrWithin(pugi::xml_node node, const char* name, Value& out, Value low, Value high, Read read)
+{
+    Value value{};
+    if (!read(node, name, value))
+        return XmlBounded::Missing;
+    const bool number = XmlAttrIsNumber(node, name);
+    if (number && value >= low && value <= high) {
+        out = value;
+        return XmlBounded::Within;
+    }
+    out = !number || value < low ? low : high;
+    EngineContentWarning("%s: %s=\"%s\" is %s %g to %g; read as %g", XmlElementPath(node).c_str(), name,
+                         XmlReadString(node, name, 64).c_str(), number ? "outside" : "not a number in", double(low),
+                         double(high), double(out));
+    return XmlBounded::Clamped;
+}
+
+} // namespace
+
+XmlBounded XmlGetAttrFloatWithin(pugi::xml_node node, const char* name, float& out, float low, float high)
+{
+    return GetAttrWithin<float>(node, name, out, low, high,
+                                [](pugi::xml_node n, const char* a, float& v) { return XmlGetAttrFloat(n, a, v); });
+}
+
+XmlBounded XmlGetAttrIntWithin(pugi::xml_node node, const char* name, int32_t& out, int32_t low, int32_t high)
+{
+    return GetAttrWithin<int32_t>(node, name, out, low, high,
+                                  [](pugi::xml_node n, const char* a, int32_t& v) { return XmlGetAttrInt(n, a, v); });
 }
 
 bool XmlGetAttrBool(pugi::xml_node node, const char* name, bool& out)

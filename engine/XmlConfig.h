@@ -82,6 +82,11 @@ enum class XmlNodeString { Name = 0, Text = 1, Value = 2 };
 /// cut to size - 1 bytes. False for an empty node and for the value of a node that has none.
 bool XmlGetNodeString(pugi::xml_node node, XmlNodeString kind, std::string& out, size_t size = kXmlNarrowSize);
 
+/// The element as a content warning names it: its file (XmlFileOf), then its tag and "name" attribute after those
+/// of its ancestors below the document element, as in cfg\ui.xml: <dialog name="menu">/<text name="hint">; at
+/// most the last six levels, names cut short. Any thread.
+[[nodiscard]] std::string XmlElementPath(pugi::xml_node node);
+
 /// The attribute, or an empty attribute when the node has none of that name.
 [[nodiscard]] pugi::xml_attribute XmlGetAttrNode(pugi::xml_node node, const char* name);
 
@@ -113,6 +118,17 @@ bool XmlGetAttrFixed(pugi::xml_node node, const char* name, int32_t& integerPart
 /// integerPart + fraction / scale: "1.25" 1.25, "-0.5" -0.5, ".5" 0.5, "2." 2, "1.5e3" 1.5, "abc" 0. False when
 /// missing.
 bool XmlGetAttrFloat(pugi::xml_node node, const char* name, float& out);
+/// Whether an attribute read by XmlGetAttrFloatWithin or XmlGetAttrIntWithin was there, and kept as written.
+enum class XmlBounded { Missing, Within, Clamped };
+/// True when the value starts as a number does: an optional '-', then a digit, or a '.' and a digit. "nan", "abc"
+/// and "" do not (they read as 0).
+[[nodiscard]] bool XmlAttrIsNumber(pugi::xml_node node, const char* name);
+/// XmlGetAttrFloat for a value that must lie within [low, high] for the game to go on (a time within a day, a
+/// speed that moves forward): one outside, or one that is not a number, is a content warning naming the file, the
+/// element and the attribute, and reads as the nearer bound (low for one that is not a number).
+XmlBounded XmlGetAttrFloatWithin(pugi::xml_node node, const char* name, float& out, float low, float high);
+/// The same for XmlGetAttrInt.
+XmlBounded XmlGetAttrIntWithin(pugi::xml_node node, const char* name, int32_t& out, int32_t low, int32_t high);
 /// True when the value and "true" agree up to the end of the shorter (so "t", "tru", "trueish" and an empty value
 /// are true, "True" is not), and for any value of 16 units or more; otherwise ParseInt(value) != 0. False when
 /// missing.

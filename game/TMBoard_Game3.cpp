@@ -685,11 +685,11 @@ void TMBoard_Game3::ReadLevelOverrides(pugi::xml_node level)
             continue;
         }
         mSavedWorkers.try_emplace(name, SavedWorker{config->workTime, config->tidinessUp, config->tidinessDown});
-        XmlGetAttrFloat(node, "work_time", config->workTime);
-        XmlGetAttrFloat(node, "tidiness_up", config->tidinessUp);
-        XmlGetAttrFloat(node, "tidiness_down", config->tidinessDown);
+        XmlGetAttrFloatWithin(node, "work_time", config->workTime, 0.0f, WorkerConfig::kLongestTime);
+        XmlGetAttrFloatWithin(node, "tidiness_up", config->tidinessUp, 0.0f, WorkerConfig::kMostRate);
+        XmlGetAttrFloatWithin(node, "tidiness_down", config->tidinessDown, 0.0f, WorkerConfig::kMostRate);
         config->startTidiness = 100.0f;
-        XmlGetAttrFloat(node, "worker_start_stamina", config->startTidiness);
+        XmlGetAttrFloatWithin(node, "worker_start_stamina", config->startTidiness, 0.0f, 100.0f);
         config->hasStartTidiness = true;
         mStartTidinessSet.insert(name);
     }

@@ -22,6 +22,11 @@ public:
     static constexpr int kMaxParts = 16;
     static constexpr int kKindCount = 5;
     static constexpr int kStageCount = 40;
+    /// The part speed "partparams/@speed" is held to, in pixels per second: below the least, a part moves less than
+    /// a pixel in an update of 10 ms and never reaches its place; beyond the most, it reaches its place at once all
+    /// the same.
+    static constexpr float kMinSpeed = 100.0f;
+    static constexpr float kMaxSpeed = 100000.0f;
     /// Parts stand on this line; the first rests at kFirstX, each next one at the previous x + width - 1.
     static constexpr int kPartY = 54;
     static constexpr int kFirstX = 15;

@@ -7,6 +7,7 @@
 #include "engine/XmlConfig.h"
 #include "platform/files/FileSystem.h"
 #include "platform/log/Log.h"
+#include "platform/window/MessageBox.h"
 #include "shell/PyxoAppBase.h"
 
 #include <algorithm>
@@ -206,6 +207,12 @@ TMPref::~TMPref() = default;
 
 std::optional<std::vector<uint8_t>> TMPref::ReadFileBytes() const
 {
+    // The size first: a file larger than any real one is never read whole (Load sets it aside).
+    if (const std::optional<uint64_t> size = Platform::FileSize(mPath.string()); size && *size > kMaxFileSize) {
+        PLATFORM_LOG_WARNING(kLogArea, "%s is larger than any player file (%llu bytes); it is not read", mPath.c_str(),
+                             static_cast<unsigned long long>(*size));
+        return std::nullopt;
+    }
     std::vector<uint8_t> bytes;
     switch (Platform::ReadFileIfPresent(mPath.string(), bytes)) {
     case Platform::ReadOutcome::Read:
@@ -228,20 +235,29 @@ bool TMPref::ReadProfileAt(const std::vector<uint8_t>& file, int index, ProfileR
     return true;
 }
 
+std::filesystem::path TMPref::AsidePath(int n) const
+{
+    std::filesystem::path aside = mPath;
+    aside += n == 1 ? std::string(".bad") : ".bad." + std::to_string(n);
+    return aside;
+}
+
 bool TMPref::KeepDamagedFile(const char* damage) const
 {
     // A copy, not a move: the file stays in place should the save that replaces it fail. The copy of an earlier
     // damage is kept; this one takes the first free number.
-    constexpr int kMaxCopies = 100;
-    for (int n = 1; n <= kMaxCopies; ++n) {
-        std::filesystem::path bad = mPath;
-        bad += n == 1 ? std::string(".bad") : ".bad." + std::to_string(n);
+    for (int n = 1; n <= kMaxAsideCopies; ++n) {
+        const std::filesystem::path bad = AsidePath(n);
         std::error_code error;
         if (std::filesystem::copy_file(mPath, bad, std::filesystem::copy_options::none, error)) {
             PLATFORM_LOG_WARNING(kLogArea, "%s %s; kept as %s", mPath.c_str(), damage, bad.c_str());
             return true;
         }
         if (error != std::errc::file_exists) {
+            // A copy that failed part way (a full disk) has made the file: it is no copy, and would take the name
+            // of the next good one.
+            std::error_code ignored;
+            std::filesystem::remove(bad, ignored);
             PLATFORM_LOG_WARNING(kLogArea, "%s %s; cannot keep a copy (%s), so it is left as it is", mPath.c_str(),
                                  damage, error.message().c_str());
             return false;
@@ -250,8 +266,52 @@ bool TMPref::KeepDamagedFile(const char* damage) const
     PLATFORM_LOG_WARNING(kLogArea,
                          "%s %s; cannot keep a copy (%d copies of earlier damage are there), so it is left "
                          "as it is",
-                         mPath.c_str(), damage, kMaxCopies);
+                         mPath.c_str(), damage, kMaxAsideCopies);
     return false;
+}
+
+bool TMPref::SetOversizedFileAside(uint64_t size) const
+{
+    // Renamed, not copied: a copy would cost as much disk again, and nothing of the file is read.
+    for (int n = 1; n <= kMaxAsideCopies; ++n) {
+        const std::filesystem::path bad = AsidePath(n);
+        std::error_code error;
+        if (std::filesystem::exists(bad, error) || error)
+            continue;
+        std::filesystem::rename(mPath, bad, error);
+        if (!error) {
+            PLATFORM_LOG_WARNING(kLogArea,
+                                 "%s is larger than any player file (%llu bytes); set aside as %s, defaults used",
+                                 mPath.c_str(), static_cast<unsigned long long>(size), bad.c_str());
+            return true;
+        }
+        PLATFORM_LOG_WARNING(kLogArea,
+                             "%s is larger than any player file (%llu bytes) and cannot be set aside (%s); it is "
+                             "left as it is and not saved",
+                             mPath.c_str(), static_cast<unsigned long long>(size), error.message().c_str());
+        return false;
+    }
+    PLATFORM_LOG_WARNING(kLogArea,
+                         "%s is larger than any player file (%llu bytes) and cannot be set aside (%d copies of "
+                         "earlier damage are there); it is left as it is and not saved",
+                         mPath.c_str(), static_cast<unsigned long long>(size), kMaxAsideCopies);
+    return false;
+}
+
+void TMPref::TellSaveFailure()
+{
+    if (mSaveFailureTold || !mApp)
+        return;
+    mSaveFailureTold = true;
+    const TMEngine* engine = TMEngine::GetEngine();
+    const TMLocTable* texts = engine ? engine->GetLocTable() : nullptr;
+    std::wstring text = texts ? texts->GetText("pref_save_failed_text") : std::wstring();
+    std::wstring caption = texts ? texts->GetText("pref_save_failed_caption") : std::wstring();
+    if (text.empty())
+        text = L"Your progress cannot be saved. The game goes on, but what you play is lost when it ends.";
+    if (caption.empty())
+        caption = L"Cannot save";
+    mApp->MsgBoxW(text, caption, Platform::MB_OK | Platform::MB_ICONWARNING);
 }
 
 bool TMPref::Load()
@@ -260,6 +320,21 @@ bool TMPref::Load()
     Platform::RemoveAbandonedWrites(mPath.string());
     // Everything is read before anything is written, so that nothing stored is overwritten by what has not
     // been read yet.
+    mWriteBlocked = false;
+    if (const std::optional<uint64_t> size = Platform::FileSize(mPath.string()); size && *size > kMaxFileSize) {
+        mWriteBlocked = !SetOversizedFileAside(*size);
+        SetDefaults();
+        NewProfile(L"unknown");
+        mProfileLoaded = false;
+        ApplySettings();
+        if (mApp)
+            mHeader.windowed = mApp->mWindowedRequested ? 1 : 0;
+        if (mWriteBlocked)
+            TellSaveFailure();
+        else
+            WriteImage({});
+        return true;
+    }
     // A file that is there but cannot be read is not damaged: the defaults are used and no save replaces it.
     const std::optional<std::vector<uint8_t>> read = ReadFileBytes();
     const std::vector<uint8_t> file = read.value_or(std::vector<uint8_t>());
@@ -279,17 +354,29 @@ bool TMPref::Load()
     }
     const bool damaged = exists && !valid;
     bool kept = true;
-    if (damaged)
+    if (damaged) {
         kept = KeepDamagedFile("is damaged (its header or tables); defaults used");
-    else if (valid && (file.size() - kProfilesOffset) % ProfileRecord::kFileSize != 0)
+    } else if (valid && (file.size() - kProfilesOffset) % ProfileRecord::kFileSize != 0) {
         kept = KeepDamagedFile("is cut inside its profiles; the whole ones are kept");
+    } else if (valid && mHeader.currentProfile != -1 && !mProfileLoaded) {
+        // Cut exactly after a record (or after the tables), or an index beyond the records: the current profile
+        // is gone, as in a cut inside it.
+        kept = KeepDamagedFile("names a current profile it does not hold (cut after a record); the stored ones are "
+                               "kept");
+    }
+    if (valid && !mProfileLoaded)
+        mHeader.currentProfile = -1;
     if (!valid)
         SetDefaults();
     if (!mProfileLoaded)
         NewProfile(L"unknown"); // in memory only: not written until it is created
     ApplySettings();
-    if (!kept)
-        return true; // a damaged file that could not be kept aside is not written over here
+    if (!kept) {
+        // A damaged file that could not be kept aside is not written over in this run.
+        mWriteBlocked = true;
+        TellSaveFailure();
+        return true;
+    }
     if (damaged) {
         // Nothing of the damaged file is kept: the defaults start it again.
         if (mApp)
@@ -305,8 +392,20 @@ bool TMPref::Save()
 {
     if (mApp)
         mHeader.windowed = mApp->mWindowedRequested ? 1 : 0;
+    if (mWriteBlocked) {
+        PLATFORM_LOG_WARNING(kLogArea,
+                             "%s was not kept aside; it is not written over, the game goes on without "
+                             "saving",
+                             mPath.c_str());
+        TellSaveFailure();
+        return false;
+    }
     std::optional<std::vector<uint8_t>> file = ReadFileBytes();
-    return file && WriteImage(std::move(*file));
+    if (!file) {
+        TellSaveFailure();
+        return false;
+    }
+    return WriteImage(std::move(*file));
 }
 
 bool TMPref::WriteImage(std::vector<uint8_t> file)
@@ -316,6 +415,12 @@ bool TMPref::WriteImage(std::vector<uint8_t> file)
     file.resize(kProfilesOffset + count * ProfileRecord::kFileSize);
     if (mProfileLoaded) {
         if (mHeader.currentProfile < 0) {
+            if (count >= kMaxProfiles) {
+                PLATFORM_LOG_WARNING(kLogArea, "%s holds %zu profiles, the most it may; no new one is saved",
+                                     mPath.c_str(), count);
+                TellSaveFailure();
+                return false;
+            }
             mHeader.currentProfile = int32_t(count);
         }
         const size_t at = kProfilesOffset + size_t(mHeader.currentProfile) * ProfileRecord::kFileSize;
@@ -328,6 +433,7 @@ bool TMPref::WriteImage(std::vector<uint8_t> file)
     PutTable(file.data() + kTablesOffset + kTableBytes, mCareer);
     if (!Platform::WriteFileAtomic(mPath.string(), file)) {
         PLATFORM_LOG_WARNING(kLogArea, "cannot write %s; the game goes on without saving", mPath.c_str());
+        TellSaveFailure();
         return false;
     }
     return true;
@@ -365,9 +471,11 @@ bool TMPref::CreateProfile(const std::wstring& name, ProfileCallback callback, v
 
 bool TMPref::DeleteProfile(int index)
 {
-    std::optional<std::vector<uint8_t>> read = ReadFileBytes();
-    if (!read)
+    std::optional<std::vector<uint8_t>> read = mWriteBlocked ? std::nullopt : ReadFileBytes();
+    if (!read) {
+        TellSaveFailure();
         return false;
+    }
     std::vector<uint8_t>& file = *read;
     const size_t count = ProfileCount(file);
     if (index < 0 || size_t(index) >= count)

@@ -71,6 +71,10 @@ class TMPref {
 public:
     static constexpr size_t kTableSize = 10;
     static constexpr size_t kProfilesOffset = 5240;
+    /// More profiles than any player keeps: a file larger than this many is set aside unread, and none is added
+    /// beyond it.
+    static constexpr size_t kMaxProfiles = 1000;
+    static constexpr uint64_t kMaxFileSize = kProfilesOffset + kMaxProfiles * ProfileRecord::kFileSize;
     /// The place InsertHiScore returns for a score that is not placed.
     static constexpr int kNotPlaced = 10;
 
@@ -87,13 +91,15 @@ public:
     /// Reads the whole file before anything is written: settings, tables and the current profile. First removes
     /// the temporary files of saves cut short by a kill. A file with a wrong signature or version, or cut short
     /// of its tables, is copied to "pref.dat.bad" (a later damage to "pref.dat.bad.2", ...) and replaced by the
-    /// defaults; one cut inside its profiles is copied aside the same way and keeps its whole profiles. A file
-    /// that is there but cannot be read gives the defaults and is left alone (every save fails). Then applies the
-    /// settings and saves. True.
+    /// defaults; one cut inside its profiles, or whose current profile is not stored, is copied aside the same way
+    /// and keeps its whole profiles. A file larger than kMaxFileSize is renamed aside unread and the defaults
+    /// start anew. A file that is there but cannot be read gives the defaults and is left alone (every save
+    /// fails); so does a damaged one that could not be kept aside. Then applies the settings and saves. True.
     bool Load();
     /// Writes the settings, both tables and the current profile (a new one is appended and gets its index).
     /// False, logged, when the file is there but cannot be read (it is left as it is: the profiles it holds are
-    /// not known), or cannot be written.
+    /// not known), or cannot be written. The first failed save of the object's life also tells the player in a
+    /// message box, its text from the localisation table.
     bool Save();
     /// Makes the stored profile current: the current one is saved first, the new index is saved after. False,
     /// with nothing changed, for an index outside the file.
@@ -136,14 +142,23 @@ private:
     bool WriteImage(std::vector<uint8_t> file);
     void SetDefaultTable(HiScoreTable& table, const char* kind) const;
     /// Copies a damaged file aside, to the first free "pref.dat.bad[.n]", so that no save loses it; logs the damage.
-    /// False when no copy could be made.
+    /// False when no copy could be made (a copy cut short is removed).
     bool KeepDamagedFile(const char* damage) const;
+    /// Renames a file larger than kMaxFileSize to the first free "pref.dat.bad[.n]"; logged. False when it stays.
+    bool SetOversizedFileAside(uint64_t size) const;
+    [[nodiscard]] std::filesystem::path AsidePath(int n) const;
+    /// The message box of a failed save, once.
+    void TellSaveFailure();
+
+    static constexpr int kMaxAsideCopies = 100;
 
     Pyxo::PyxoAppBase* mApp; // borrowed; may be null in tests
     std::filesystem::path mPath;
     PrefHeader mHeader;
     ProfileRecord mProfile;
     bool mProfileLoaded = false;
+    bool mWriteBlocked = false;    // the file is damaged or too large and could not be set aside: never written
+    bool mSaveFailureTold = false; // the player was shown that a save failed
     HiScoreTable mSurvival{};
     HiScoreTable mCareer{};
 };

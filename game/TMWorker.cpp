@@ -58,15 +58,15 @@ WorkerTuning gWorkerTuning;
 
 void WorkerConfig::Load(pugi::xml_node node)
 {
-    XmlGetAttrFloat(node, "work_time", workTime);
-    XmlGetAttrFloat(node, "tidiness_up", tidinessUp);
-    XmlGetAttrFloat(node, "tidiness_down", tidinessDown);
+    XmlGetAttrFloatWithin(node, "work_time", workTime, 0.0f, kLongestTime);
+    XmlGetAttrFloatWithin(node, "tidiness_up", tidinessUp, 0.0f, kMostRate);
+    XmlGetAttrFloatWithin(node, "tidiness_down", tidinessDown, 0.0f, kMostRate);
     XmlGetAttrInt(node, "direct_character_break_frame", breakFrame);
-    XmlGetAttrFloat(node, "direct_character_break_time", breakTime);
-    XmlGetAttrFloat(node, "upgrade_tidiness_down", upgradeTidinessDown);
-    XmlGetAttrFloat(node, "upgrade_work_speed", upgradeWorkSpeed);
-    XmlGetAttrFloat(node, "idle_rastart_time_min", idleRestartMin);
-    XmlGetAttrFloat(node, "idle_rastart_time_max", idleRestartMax);
+    XmlGetAttrFloatWithin(node, "direct_character_break_time", breakTime, 0.0f, kLongestTime);
+    XmlGetAttrFloatWithin(node, "upgrade_tidiness_down", upgradeTidinessDown, 0.0f, kMostRate);
+    XmlGetAttrFloatWithin(node, "upgrade_work_speed", upgradeWorkSpeed, 0.0f, kMostRate);
+    XmlGetAttrFloatWithin(node, "idle_rastart_time_min", idleRestartMin, 0.0f, kLongestTime);
+    XmlGetAttrFloatWithin(node, "idle_rastart_time_max", idleRestartMax, 0.0f, kLongestTime);
     XmlGetAttrInt(node, "idle_stop_frame", idleStopFrame);
     XmlGetAttrString(node, "snd_worker_begin", workSound);
     XmlGetAttrString(node, "product", product);

@@ -20,6 +20,11 @@ class TMWorker;
 /// skin). A level may override the work time, the tidiness rates and the start tidiness for one level (the game
 /// board remembers and restores them).
 struct WorkerConfig {
+    /// The bounds the times and rates are held to when read (a content warning names a value beyond them): a rate
+    /// that empties the whole tidiness scale at once, or a run longer than any day, leaves a day no one can finish.
+    static constexpr float kLongestTime = 600.0f; // seconds
+    static constexpr float kMostRate = 100.0f;    // tidiness points per second; also the largest factor
+
     float workTime = 0.0f;            // "work_time": seconds of one run
     float tidinessUp = 0.0f;          // "tidiness_up": regained per second
     float tidinessDown = 0.0f;        // "tidiness_down": lost per second of work

@@ -22,7 +22,8 @@ bool UsableFolderName(const std::string& name)
 
 // Keeps a damaged file for whoever wants to look at it, rather than losing it to its replacement. A copy, not a
 // move: the damaged file stays in place should the write that follows fail. The copy of an earlier damage is kept.
-void KeepDamaged(const fs::path& file)
+// False when no copy was made.
+bool KeepDamaged(const fs::path& file)
 {
     constexpr int kMaxCopies = 100;
     for (int n = 1; n <= kMaxCopies; ++n) {
@@ -30,15 +31,20 @@ void KeepDamaged(const fs::path& file)
         aside += n == 1 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
         std::error_code error;
         if (fs::copy_file(file, aside, fs::copy_options::none, error)) {
-            return;
+            return true;
         }
         if (error != std::errc::file_exists) {
+            // A copy that failed part way (a full disk) has made the file: it is no copy, and would take the
+            // name of the next good one.
+            std::error_code ignored;
+            fs::remove(aside, ignored);
             PLATFORM_LOG_WARNING("registry", "cannot keep a copy of %s: %s", file.c_str(), error.message().c_str());
-            return;
+            return false;
         }
     }
     PLATFORM_LOG_WARNING("registry", "cannot keep a copy of %s: %d copies of earlier damage are there", file.c_str(),
                          kMaxCopies);
+    return false;
 }
 
 } // namespace
@@ -116,8 +122,11 @@ bool FileRegistryStorage::Save(const RegistryStoredKeyPath& path, RegistryKeyNod
         mCached.erase(CacheName(file));
         return false;
     }
-    if (cached->damaged) {
-        KeepDamaged(ResolvePath(file.string()));
+    if (cached->damaged && !KeepDamaged(ResolvePath(file.string()))) {
+        // Written over, the damaged file would be lost with whatever settings it still holds.
+        PLATFORM_LOG_WARNING("registry", "cannot save %s: it is damaged and no copy could be kept; left as it is",
+                             file.c_str());
+        return false;
     }
     const std::string text = SerializeRegistryKey(key);
     ++mFileWrites;

@@ -197,9 +197,19 @@ TEST_F(AnmFileLoad, ReadsThroughThePackLayerAndLogsARefusal)
     const auto file = AnmFile::Load("anm\\boss.anm");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->Count(), 2);
-    EXPECT_EQ(AnmFile::Load("anm\\missing.anm"), nullptr);
+    // Every part of a scene loads its file: each missing or damaged one is named once in the run.
+    for (int load = 0; load < 3; ++load) {
+        EXPECT_EQ(AnmFile::Load("anm\\missing.anm"), nullptr);
+        EXPECT_EQ(AnmFile::Load("anm\\cut.anm"), nullptr);
+    }
+    EXPECT_EQ(LogCount("anm\\cut.anm: image size beyond the end of the file"), 1);
+    EXPECT_EQ(LogCount("anm\\missing.anm: missing or cannot be opened; the part it animates draws nothing"), 1);
+
+    // Damaged otherwise, under the same name, it is another file to name.
+    bad.resize(bad.size() - 30);
+    WriteBytes(mFolder / "anm" / "cut.anm", bad);
     EXPECT_EQ(AnmFile::Load("anm\\cut.anm"), nullptr);
-    EXPECT_TRUE(LogHas("anm\\cut.anm: image size beyond the end of the file"));
+    EXPECT_EQ(LogCount("anm\\cut.anm: "), 2);
 }
 
 } // namespace

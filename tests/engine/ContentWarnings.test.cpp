@@ -112,4 +112,38 @@ TEST_F(ContentWarningsTest, NameEveryMissingPictureFontEffectAndCursor)
     EXPECT_EQ(warnings, expected);
 }
 
+TEST_F(ContentWarningsTest, AControlBeyondAnyScreenIsCutToItsBoundAndNamed)
+{
+    WriteMinimalContent();
+    WriteXml(mFolder / "cfg" / "ui.xml", R"(<root>
+  <element type="tmdialog" name="name_dialog" width="400" height="300">
+    <element type="tmtext" name="hint" width="10000000" height="24"/>
+    <element type="tmbutton" name="ok" width="80" height="2147483647"/>
+    <element type="tmtext" name="fine" width="800" height="600"/>
+  </element>
+</root>)");
+    EngineApp& engine = MakeEngine();
+    ASSERT_EQ(InitExitCode(engine), -1);
+    const std::unique_ptr<pugi::xml_document> interface = XmlOpenDocument("cfg\\ui.xml");
+    ASSERT_TRUE(interface);
+    TMDialog screen(nullptr, &engine);
+    screen.LoadByName(XmlSelectNode(*interface, "root"), "name_dialog");
+    ASSERT_TRUE(screen.FindChild("hint") && screen.FindChild("ok") && screen.FindChild("fine"));
+    EXPECT_EQ(screen.FindChild("hint")->mWidth, TMCandyWidget::kMaxSide);
+    EXPECT_EQ(screen.FindChild("hint")->mHeight, 24);
+    EXPECT_EQ(screen.FindChild("ok")->mHeight, TMCandyWidget::kMaxSide);
+    EXPECT_EQ(screen.FindChild("fine")->mWidth, 800);
+
+    std::vector<std::string> sizes;
+    for (const std::string& warning : Warnings()) {
+        if (warning.find("beyond any screen") != std::string::npos)
+            sizes.push_back(warning);
+    }
+    EXPECT_EQ(sizes, (std::vector<std::string>{
+                         "cfg\\ui.xml: <element name=\"name_dialog\">/<element name=\"hint\">: size 10000000 x 24 is "
+                         "beyond any screen; cut to at most 4096 x 4096",
+                         "cfg\\ui.xml: <element name=\"name_dialog\">/<element name=\"ok\">: size 80 x 2147483647 is "
+                         "beyond any screen; cut to at most 4096 x 4096"}));
+}
+
 } // namespace

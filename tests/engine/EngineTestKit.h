@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,14 @@ protected:
             return exit.code;
         }
         return -1;
+    }
+
+    /// The lines of the log holding the text.
+    [[nodiscard]] int LogCount(std::string_view text)
+    {
+        const std::lock_guard lock(mLogLock);
+        return int(std::count_if(mLog.begin(), mLog.end(),
+                                 [text](const std::string& line) { return line.find(text) != std::string::npos; }));
     }
 
     [[nodiscard]] bool LogHas(std::string_view text)

@@ -266,4 +266,37 @@ TEST_F(EventQueueTest, ADrawAtTheUpperBoundTakesTheLastWeightedEntry)
     EXPECT_EQ(mQueue.PeekDue()->type, "second");
 }
 
+TEST_F(EventQueueTest, ATimeOutsideAnyDayIsLeftOutAndNamed)
+{
+    Load(EventQueue::kModeFixed, R"(<level><events_queue>
+        <time_point time="2" event="client" type="a"><param name="1000"/></time_point>
+        <time_point time="2147483647" event="client" type="never"><param name="1000"/></time_point>
+        <time_point time="-5" event="client" type="before"><param name="1000"/></time_point>
+        <time_point time="nan" event="client" type="nan"><param name="1000"/></time_point>
+        <time_point time="600" event="client" type="last"><param name="0100"/></time_point>
+        <time_point time="4" event="client" type="orderless"><param nmae="0110"/></time_point>
+    </events_queue></level>)");
+    std::vector<std::string> types;
+    RunFor(EventQueue::kLatestTime);
+    while (TimePoint* point = mQueue.TakeDue())
+        types.push_back(point->type);
+    EXPECT_EQ(types, (std::vector<std::string>{"a", "last", "orderless"})) << "none waits beyond the day";
+    EXPECT_TRUE(LogHas("<time_point>: time=\"2147483647\" is outside any day (0 to 600 seconds); time point left out"));
+    EXPECT_TRUE(LogHas("time=\"-5\" is outside any day"));
+    EXPECT_TRUE(LogHas("time=\"nan\" is outside any day"));
+    EXPECT_TRUE(LogHas("<time_point>: a client without an order"));
+
+    // A generated time range is cut to the day.
+    mQueue.Clear();
+    mDocument.reset();
+    mLog.clear();
+    Load(EventQueue::kModeGenerated, R"(<level><events_queue>
+        <templates><order_template name="one"><stand prob="1"><order_list prob="1"><order name="1000" prob="1"/>
+        </order_list></stand></order_template></templates>
+        <stages><stage points="10"><time_point_template event="client" type="s" prob="1" time_min="1"
+            time_max="99999" order_template="one"/></stage></stages>
+    </events_queue></level>)");
+    EXPECT_TRUE(LogHas("time_max=\"99999\" is outside 0 to 600; read as 600"));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // and the refused "self" point and zero-length edges.
 #include "engine/PathGraph.h"
 
+#include "engine/EngineServices.h"
 #include "engine/XmlConfig.h"
 #include "platform/log/Log.h"
 #include "tests/TestHelpers.h"
@@ -171,8 +172,12 @@ TEST(PathLayer, FollowingARouteByDistance)
 
 TEST(PathLayer, ARouteAcrossTheWholeCoordinateRangeWalksWithoutWrapping)
 {
-    PathLayer layer = LayerOf(R"(<graph><points><point name="a" x="-2147483648" y="2147483647"/>
-        <point name="b" x="2147483647" y="-2147483648"/></points><edges><edge p1="a" p2="b"/></edges></graph>)");
+    // A scene file cannot place points there (see the next test); points added in code can.
+    PathLayer layer;
+    layer.CopyLayer(PathLayer());
+    layer.AddPoint(INT32_MIN, INT32_MAX, "a", "");
+    layer.AddPoint(INT32_MAX, INT32_MIN, "b", "");
+    layer.MergeLayer(LayerOf(R"(<graph><edges><edge p1="a" p2="b"/></edges></graph>)"));
     ASSERT_TRUE(layer.SearchRoute("a", "b"));
     const float length = layer.Route().front().length;
     const struct {
@@ -187,6 +192,17 @@ TEST(PathLayer, ARouteAcrossTheWholeCoordinateRangeWalksWithoutWrapping)
         EXPECT_EQ(position, c.position);
         EXPECT_EQ(direction, Pyxo::Point(INT32_MAX, INT32_MIN)) << "right and up, held to 32 bits";
     }
+}
+
+TEST(PathLayer, LoadingHoldsPointsToTheSceneAndRefusesOnesThatAreNoPlace)
+{
+    const PathLayer layer = LayerOf(R"(<graph><points><point name="a" x="-2147483648" y="2147483647"/>
+        <point name="b" x="350" y="nan"/><point name="c" x="1600" y="-600"/></points></graph>)");
+    ASSERT_EQ(layer.Points().size(), 2u) << "b is refused";
+    EXPECT_EQ(layer.Points().at("a").x, EngineServices::kSceneLeft);
+    EXPECT_EQ(layer.Points().at("a").y, EngineServices::kSceneBottom);
+    EXPECT_EQ(layer.Points().at("c").x, 1600) << "the bounds themselves are places";
+    EXPECT_EQ(layer.Points().at("c").y, -600);
 }
 
 TEST(PathLayer, LoadingKeepsTheFirstPointOfANameAndOnlyCompositeLayersTakeMore)

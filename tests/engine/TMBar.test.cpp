@@ -75,7 +75,8 @@ TEST_F(TMBarTest, AHugeSegmentCountDrawsAtMostTheClipWidthPlusFourSegments)
 {
     auto bar = Load<TMBar>(R"(<element type="tmbar" name="huge" width="2147483647" height="4" seg_width="1">
         <texture id="fill" texture="red"/><texture id="empty" texture="blue"/></element>)");
-    EXPECT_TRUE(LogHas("has 2147483647 segments"));
+    EXPECT_TRUE(LogHas("size 2147483647 x 4 is beyond any screen")) << "a file cannot make it that wide";
+    bar->Resize(0, 0, INT32_MAX, 4); // code can
     bar->SetMax(2);
     bar->SetValue(1); // the first half filled
     CountingTarget target(mEngine);

@@ -2,14 +2,17 @@
 // state, stepped (delayed events, idle holds) and torn down with the slots cleared.
 #include "engine/TMItem.h"
 
+#include "engine/EngineLog.h"
 #include "engine/GameClock.h"
 #include "engine/LevelObjects.h"
 #include "engine/TMItemPart.h"
+#include "platform/log/Log.h"
 #include "tests/engine/SceneTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -245,6 +248,32 @@ TEST_F(TMItemTest, TheTargetListKeepsFifteenEntries)
     EXPECT_EQ(item->GetParts().size(), 17u) << "every part is kept";
     EXPECT_EQ(item->GetEffectTargets().count, 15) << "the 16th entry is never filled";
     EXPECT_EQ(item->GetEffectTargets().present, &item->mPresent);
+}
+
+TEST_F(TMItemTest, AnObjectLoadsAtMostItsBoundOfPartsAndSaysSo)
+{
+    std::vector<std::string> warnings;
+    const Platform::LogSink previous =
+        Platform::SetLogSink([&warnings](Platform::LogLevel level, const char* area, const std::string& text) {
+            if (level == Platform::LogLevel::Warning && std::string(area) == kContentLogArea)
+                warnings.push_back(text);
+        });
+    std::string parts;
+    for (int i = 0; i < 10000; ++i)
+        parts += "<part name=\"held_beyond_bound\"/>";
+    const std::string text =
+        "<scene><objects><object class=\"item\" name=\"boss\">" + parts + "</object></objects></scene>";
+    const XmlText scene(text.c_str());
+    LoadLevelObjects(scene.Root());
+    Platform::SetLogSink(previous);
+    ASSERT_EQ(gItems.size(), 1u);
+    EXPECT_EQ(gItems.front()->GetParts().size(), size_t(TMItem::kMaxParts));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "anm\\held_beyond_bound.anm: missing or cannot be opened; the part it animates draws nothing",
+                  "(an XML document): <objects>/<object name=\"boss\">: more than 64 parts; the others are "
+                  "left out"}))
+        << "the missing file is named once, not by each part";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // highlights, pick points, the two checkmarks, and the name registry.
 #include "engine/TMPickItem.h"
 
+#include "engine/EngineLog.h"
 #include "engine/LevelObjects.h"
 #include "engine/TMItemPart.h"
 #include "platform/log/Log.h"
@@ -185,8 +186,12 @@ TEST_F(TMPickItemTest, PickPointsAreFoundByOwnerFirstOneWins)
 TEST_F(TMPickItemTest, TwoCheckmarksShowPendingWalksAndAThirdClickIsLogged)
 {
     std::vector<std::string> log;
+    // The fixture has no animation files: the content warnings that name them are not what is looked for.
     const Platform::LogSink previous =
-        Platform::SetLogSink([&](Platform::LogLevel, const char*, const std::string& text) { log.push_back(text); });
+        Platform::SetLogSink([&](Platform::LogLevel, const char* area, const std::string& text) {
+            if (std::string(area) != kContentLogArea)
+                log.push_back(text);
+        });
     const auto item =
         LoadPick(R"(<object name="oven"><part name="body"/><part name="checkmark"/><part name="checkmark"/></object>)");
     item->Activate(true);

@@ -301,3 +301,44 @@ TEST_F(XmlFiles, AFailedLoadSaysWhyAndAParseErrorWhere)
 }
 
 } // namespace
+
+TEST_F(XmlFiles, ValuesBeyondTheirBoundsAreHeldToThemWithAWarningNamingTheElement)
+{
+    WriteXml(mFolder / "level.xml", R"(<root><objects><object name="boss"><point v="5"/></object></objects></root>)");
+    fs::current_path(mFolder);
+    const auto document = XmlOpenDocument("level.xml");
+    ASSERT_NE(document, nullptr);
+    pugi::xml_node point = XmlSelectNode(*document, "root/objects/object/point");
+    EXPECT_EQ(XmlElementPath(point), "level.xml: <objects>/<object name=\"boss\">/<point>");
+
+    const struct {
+        const char* text;
+        XmlBounded bounded;
+        float value;
+    } cases[] = {
+        {"5", XmlBounded::Within, 5.0f},       {"0", XmlBounded::Within, 0.0f},
+        {"600", XmlBounded::Within, 600.0f},   {"600.5", XmlBounded::Clamped, 600.0f},
+        {"-0.5", XmlBounded::Clamped, 0.0f},   {"2147483647", XmlBounded::Clamped, 600.0f},
+        {"-99999", XmlBounded::Clamped, 0.0f}, {"nan", XmlBounded::Clamped, 0.0f},
+        {"abc", XmlBounded::Clamped, 0.0f},    {".5", XmlBounded::Within, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        point.attribute("v").set_value(c.text);
+        float value = -1.0f;
+        {
+            const std::lock_guard lock(mLogLock);
+            mLog.clear();
+        }
+        EXPECT_EQ(XmlGetAttrFloatWithin(point, "v", value, 0.0f, 600.0f), c.bounded);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(LogHas("level.xml: <objects>/<object name=\"boss\">/<point>: v=\""),
+                  c.bounded == XmlBounded::Clamped);
+    }
+    int32_t y = 7;
+    point.attribute("v").set_value("-2147483648");
+    EXPECT_EQ(XmlGetAttrIntWithin(point, "v", y, -600, 1200), XmlBounded::Clamped);
+    EXPECT_EQ(y, -600);
+    EXPECT_EQ(XmlGetAttrIntWithin(point, "missing", y, -600, 1200), XmlBounded::Missing);
+    EXPECT_EQ(y, -600) << "a missing value leaves the default";
+}

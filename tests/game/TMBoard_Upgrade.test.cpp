@@ -63,7 +63,7 @@ protected:
         WriteScene("");
     }
 
-    void PlayCareerDay(const char* upgrade, const std::string& events = R"(<time_point time="1000" type="tick"/>)")
+    void PlayCareerDay(const char* upgrade, const std::string& events = R"(<time_point time="600" type="tick"/>)")
     {
         WriteLevel(2, false, "<events_queue>" + events + "</events_queue>", std::string("upgrade=\"") + upgrade + "\"");
         Load(2);

@@ -7,6 +7,8 @@
 #include "engine/TMSoundManager.h"
 #include "game/TMEngine3.h"
 #include "platform/files/FileSystem.h"
+#include "platform/window/MessageBox.h"
+#include "tests/FileSizeLimitScope.h"
 #include "tests/UnreadableFileScope.h"
 #include "tests/engine/EngineTestKit.h"
 
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,19 @@ constexpr size_t kSurvival = 40;
 constexpr size_t kCareer = 2640;
 constexpr size_t kProfiles = 5240;
 constexpr size_t kProfileSize = 912;
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void PutInt32At(std::vector<uint8_t>& bytes, size_t at, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.at(at + size_t(i)) = uint8_t(uint32_t(value) >> (8 * i));
+}
 
 int32_t Int32At(const std::vector<uint8_t>& bytes, size_t at)
 {
@@ -64,6 +80,8 @@ protected:
                 k, k, k, 1100 - 100 * k, k, k, k, 2200 - 200 * k);
             loc += line;
         }
+        loc += R"(<loc id="pref_save_failed_caption" text="No save"/>)"
+               R"(<loc id="pref_save_failed_text" text="Progress is not saved."/>)";
         loc += "</root>";
         WriteXml(mFolder / "cfg" / "loc.xml", loc);
         mEngine = &MakeEngine<Headless<TMEngine3>>();
@@ -450,6 +468,149 @@ TEST_F(TMPrefTest, SettingsAppliedBeforeTheShellStartsMakeNoWindow)
     EXPECT_EQ(mEngine->GetMusicPlayer()->SoundGetMusicVolume(), 0);
     EXPECT_EQ(TMSoundManager::GetEffectsVolume(), 0);
     mEngine->GetSoundRegistry()->SoundSetEffectsVolume(100);
+}
+
+TEST_F(TMPrefTest, AFileLargerThanAnyPlayerFileIsRenamedAsideUnread)
+{
+    StoreProfiles({L"A"}, 0);
+    // 512 MiB, sparse: a few kilobytes on disk.
+    fs::resize_file(PrefPath(), 512u << 20);
+    const long peakBefore = PeakKilobytes();
+    {
+        TMPref pref(mEngine);
+        EXPECT_TRUE(pref.Load());
+        EXPECT_FALSE(pref.IsProfileLoaded());
+        EXPECT_EQ(pref.GetHiScoreTable(true)[0].Name(), L"Surv1") << "the defaults";
+        ASSERT_TRUE(pref.CreateProfile(L"New"));
+    }
+    EXPECT_LT(PeakKilobytes() - peakBefore, 64 * 1024) << "never read, copied or written whole";
+    EXPECT_EQ(fs::file_size(PrefPath().string() + ".bad"), 512u << 20) << "renamed, not copied";
+    EXPECT_EQ(StoredNames(), (std::vector<std::wstring>{L"New"}));
+    EXPECT_TRUE(LogHas("larger than any player file"));
+
+    // Just within the bound it is an ordinary file.
+    std::vector<uint8_t> most = FileBytes();
+    most.resize(TMPref::kMaxFileSize);
+    WriteBytes(PrefPath(), most);
+    TMPref again(mEngine);
+    ASSERT_TRUE(again.Load());
+    EXPECT_TRUE(again.IsProfileLoaded());
+    EXPECT_EQ(FileBytes().size(), TMPref::kMaxFileSize);
+    EXPECT_FALSE(again.CreateProfile(L"One too many")) << "no file grows beyond the bound";
+    EXPECT_EQ(FileBytes().size(), TMPref::kMaxFileSize);
+}
+
+TEST_F(TMPrefTest, ACurrentProfileThatIsNotStoredIsDamageKeptAside)
+{
+    StoreProfiles({L"A", L"B"}, 1);
+    const std::vector<uint8_t> whole = FileBytes();
+    struct Case {
+        const char* name;
+        size_t length;
+        int32_t current;
+        std::vector<std::wstring> kept;
+    };
+    const Case kCases[] = {
+        {"cut after the tables", kProfiles, 1, {}},
+        {"cut after the first record", kProfiles + kProfileSize, 1, {L"A"}},
+        {"index far beyond the records", whole.size(), 0x7fffffff, {L"A", L"B"}},
+        {"negative index", whole.size(), -5, {L"A", L"B"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(PrefPath().string() + ".bad");
+        std::vector<uint8_t> damaged(whole.begin(), whole.begin() + std::ptrdiff_t(c.length));
+        PutInt32At(damaged, 32, c.current);
+        WriteBytes(PrefPath(), damaged);
+        {
+            const std::lock_guard lock(mLogLock);
+            mLog.clear();
+        }
+        TMPref pref(mEngine);
+        EXPECT_TRUE(pref.Load());
+        EXPECT_FALSE(pref.IsProfileLoaded());
+        std::vector<uint8_t> aside;
+        ASSERT_TRUE(Platform::ReadWholeFile(PrefPath().string() + ".bad", aside));
+        EXPECT_EQ(aside, damaged);
+        EXPECT_TRUE(LogHas("current profile"));
+        EXPECT_EQ(StoredNames(), c.kept);
+        EXPECT_EQ(Int32At(FileBytes(), 32), -1) << "no current profile stored";
+    }
+    // A file with no profile and none current is whole.
+    fs::remove(PrefPath().string() + ".bad");
+    std::vector<uint8_t> empty(whole.begin(), whole.begin() + kProfiles);
+    PutInt32At(empty, 32, -1);
+    WriteBytes(PrefPath(), empty);
+    TMPref pref(mEngine);
+    EXPECT_TRUE(pref.Load());
+    EXPECT_FALSE(fs::exists(PrefPath().string() + ".bad"));
+}
+
+TEST_F(TMPrefTest, ACopyAsideThatFailsLeavesNoEmptyCopyAndTheDamagedFileAlone)
+{
+    StoreProfiles({L"A", L"B", L"C"}, 0);
+    std::vector<uint8_t> damaged = FileBytes();
+    damaged[0] ^= 0xFF;
+    WriteBytes(PrefPath(), damaged);
+    Platform::MessageBoxScript boxes;
+    {
+        TestSupport::FileSizeLimitScope fullDisk(1000);
+        ASSERT_TRUE(fullDisk.IsSet());
+        TMPref pref(mEngine);
+        EXPECT_TRUE(pref.Load());
+        EXPECT_FALSE(pref.Save());
+        EXPECT_FALSE(pref.CreateProfile(L"D"));
+    }
+    EXPECT_FALSE(fs::exists(PrefPath().string() + ".bad")) << "no copy cut short is left";
+    EXPECT_EQ(FileBytes(), damaged) << "not written over without its copy";
+    EXPECT_TRUE(LogHas("cannot keep a copy"));
+    EXPECT_EQ(boxes.Calls().size(), 1u) << "told once";
+
+    // Room again (the next run): the copy takes the first name.
+    TMPref pref(mEngine);
+    EXPECT_TRUE(pref.Load());
+    std::vector<uint8_t> aside;
+    ASSERT_TRUE(Platform::ReadWholeFile(PrefPath().string() + ".bad", aside));
+    EXPECT_EQ(aside, damaged);
+    EXPECT_FALSE(fs::exists(PrefPath().string() + ".bad.2"));
+    EXPECT_EQ(FileBytes().size(), 5240u);
+}
+
+TEST_F(TMPrefTest, TheFirstFailedSaveOfARunIsToldInAMessageBoxOnce)
+{
+    StoreProfiles({L"A"}, 0);
+    const std::vector<uint8_t> stored = FileBytes();
+    struct Case {
+        const char* name;
+        bool unreadable;
+    };
+    for (const Case c : {Case{"full disk", false}, Case{"unreadable file", true}}) {
+        SCOPED_TRACE(c.name);
+        Platform::MessageBoxScript boxes({Platform::IDOK});
+        TMPref pref(mEngine);
+        ASSERT_TRUE(pref.Load());
+        {
+            std::optional<TestSupport::UnreadableFileScope> unreadable;
+            if (c.unreadable)
+                unreadable.emplace(PrefPath());
+            TestSupport::FileSizeLimitScope fullDisk(c.unreadable ? 1u << 30 : 1000);
+            pref.GetProfile()->furthestLevel = 7;
+            EXPECT_FALSE(pref.Save());
+            EXPECT_FALSE(pref.CreateProfile(L"B"));
+            EXPECT_FALSE(pref.Save());
+        }
+        EXPECT_EQ(FileBytes(), stored);
+        const std::vector<Platform::MessageBoxCall> calls = boxes.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, L"Progress is not saved.");
+        EXPECT_EQ(calls[0].caption, L"No save");
+    }
+    // A run whose saves succeed shows none.
+    Platform::MessageBoxScript boxes;
+    TMPref pref(mEngine);
+    ASSERT_TRUE(pref.Load());
+    ASSERT_TRUE(pref.Save());
+    EXPECT_TRUE(boxes.Calls().empty());
 }
 
 } // namespace

@@ -67,7 +67,7 @@ protected:
         WriteScene(scene);
         WriteLevel(level, false,
                    "<objects>" + objects +
-                       R"(</objects><events_queue><time_point time="10000" type="tick"/></events_queue>
+                       R"(</objects><events_queue><time_point time="600" type="tick"/></events_queue>
                           <partparams speed="100000" bonus0101="1" bonus0201="1"/>)");
         Load(level);
         mScript = mBoard->GetTutorial();

@@ -2,6 +2,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/registry/RegistryStorage.h"
+#include "tests/FileSizeLimitScope.h"
 #include "tests/UnreadableFileScope.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +393,28 @@ TEST_F(FileRegistryTest, AFileThatCannotBeReadIsNeverWrittenOver)
     for (const char* name : {"A", "B", "C", "D"}) {
         EXPECT_EQ(ReadDword(kAppKey, name), 1u) << name;
     }
+}
+
+TEST_F(FileRegistryTest, ADamagedFileThatCannotBeCopiedAsideIsNeitherWrittenOverNorCopiedEmpty)
+{
+    fs::create_directories(File().parent_path());
+    const std::string garbage = "REGISTRY 1\nkey\nvalue \"MusicVolume\" dword 8" + std::string(4000, 'x');
+    std::ofstream(File(), std::ios::binary) << garbage;
+    FileRegistryStorage files(mFolder);
+    StorageScope scope(&files);
+    {
+        TestSupport::FileSizeLimitScope fullDisk(100); // the copy fails part way
+        ASSERT_TRUE(fullDisk.IsSet());
+        EXPECT_EQ(WriteDword(kAppKey, "MusicVolume", 50), ERROR_CANTWRITE);
+    }
+    EXPECT_EQ(Contents(File()), garbage) << "not written over without its copy";
+    EXPECT_FALSE(fs::exists(fs::path(File()) += ".corrupt")) << "no copy cut short is left";
+
+    // Room again: the copy takes the first name, then the file is replaced.
+    ASSERT_EQ(WriteDword(kAppKey, "MusicVolume", 50), ERROR_SUCCESS);
+    EXPECT_EQ(Contents(fs::path(File()) += ".corrupt"), garbage);
+    EXPECT_FALSE(fs::exists(fs::path(File()) += ".corrupt.2"));
+    EXPECT_EQ(ReadDword(kAppKey, "MusicVolume"), 50u);
 }
 
 } // namespace

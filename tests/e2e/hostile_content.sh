@@ -1,0 +1,157 @@
+#!/bin/bash
+# One case of hostile content: a single file of the built data changed (a size beyond any screen, a part repeated
+# ten thousand times, a time beyond the day, a speed or a rate that stops the day, a place far off the scene, an
+# animation file missing or damaged), packed alone into a mod.pak mounted over data.pak, and the first career day
+# with its tutorial played through e2e_play. Checks: the process's peak memory stays below the stated figure, a
+# content warning names the changed file and element, and the day either ends as it should or, where the content
+# leaves it no way to, the warning told so (no stall in silence). Damaged files are named once per run.
+# Usage: hostile_content.sh <e2e_play> <ilvane-pak> <build folder holding data.pak and data/> <case> <output folder>
+#        <peak memory limit in MB>
+set -u
+
+play=${1:?usage}
+pak=${2:?usage}
+build=${3:?usage}
+case_name=${4:?usage}
+out=${5:?usage}
+limit_mb=${6:?usage}
+play=$(realpath "$play")
+pak=$(realpath "$pak")
+build=$(realpath "$build")
+
+[ -x /usr/bin/time ] || { echo "SKIP: /usr/bin/time is not installed"; exit 77; }
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export XDG_DATA_HOME="$scratch/data"
+export XDG_CONFIG_HOME="$scratch/config"
+export XDG_RUNTIME_DIR="$scratch/run"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$scratch/game" "$scratch/mod"
+chmod 700 "$XDG_RUNTIME_DIR"
+rm -rf "$out"
+mkdir -p "$out"
+ln -s "$build/data.pak" "$scratch/game/data.pak"
+
+fail() {
+    echo "FAIL ($case_name): $*"
+    echo "--- e2e_play output ---"
+    tail -n 20 "$scratch/play.out" 2>/dev/null
+    grep -v '^\[debug\]' "$scratch/play.err" 2>/dev/null | tail -n 20
+    echo "(the bot's log and frames are in $out)"
+    exit 1
+}
+
+# The built XML is UTF-16LE with a byte-order mark; the changes are made on its UTF-8 text.
+to_utf8() { iconv -f UTF-16 -t UTF-8 "$build/data/$1"; }
+from_utf8() {
+    mkdir -p "$(dirname "$scratch/mod/$1")"
+    {
+        printf '\xff\xfe'
+        iconv -f UTF-8 -t UTF-16LE
+    } >"$scratch/mod/$1"
+}
+# Changes the first match of the pattern `from` (awk) into `to` on the first line holding `target` at or after the
+# first line holding `anchor`.
+change() {
+    local file=$1 anchor=$2 target=$3 from=$4 to=$5
+    to_utf8 "$file" | awk -v a="$anchor" -v t="$target" -v f="$from" -v r="$to" '
+        !s && index($0, a) { s = 1 }
+        s == 1 && index($0, t) { if (!sub(f, r)) { print "no match for " f > "/dev/stderr"; exit 3 } s = 2 }
+        { print }
+        END { if (s != 2) { print "no line holding " t > "/dev/stderr"; exit 3 } }' | from_utf8 "$file"
+    [ "${PIPESTATUS[1]}" -eq 0 ] || fail "the built $file has no line to change"
+}
+# Repeats the first line holding `target` count times.
+repeat_line() {
+    local file=$1 target=$2 count=$3
+    to_utf8 "$file" | awk -v t="$target" -v n="$count" '
+        !done && index($0, t) { for (i = 1; i < n; ++i) print; done = 1 }
+        { print }' | from_utf8 "$file"
+}
+
+# expect: "pass" the day must end as it should; "told" the run may fail, but only after the warning.
+expect=pass
+case "$case_name" in
+ui_name_hint_width)
+    change cfg/ui.xml 'name="entername_hint"' 'name="entername_hint"' 'width="[0-9]+"' 'width="10000000"'
+    warning='cfg\\ui.xml: .*entername_hint.*beyond any screen'
+    ;;
+ui_tutorial_hint_width)
+    change cfg/ui.xml 'name="tutorial1"' 'type="tmtext"' 'width="[0-9]+"' 'width="2147483647"'
+    warning='cfg\\ui.xml: .*tutorial1.*beyond any screen'
+    ;;
+scene_part_repeated)
+    repeat_line scenes/cafe1.xml '<part name="held_items"' 10000
+    warning='scenes\\cafe1.xml: .*name="boss".*more than [0-9]+ parts'
+    ;;
+time_point_beyond_day)
+    change cfg/l1.xml '<events_queue>' 'time="185"' 'time="185"' 'time="2147483647"'
+    warning='cfg\\l1.xml: .*time_point.*outside any day'
+    ;;
+minigame_speed_negative)
+    change cfg/l1.xml '<partparams' '<partparams' 'speed="[0-9]+"' 'speed="-99999"'
+    warning='cfg\\l1.xml: .*partparams.*speed="-99999"'
+    ;;
+barista_tidiness_rate)
+    change cfg/cfg.xml 'name="barista"' 'name="barista"' 'tidiness_down="[0-9.]+"' 'tidiness_down="2147483647"'
+    warning='cfg\\cfg.xml: .*name="barista".*tidiness_down'
+    # Held to the whole tidiness scale a second, the barista is still spent before the tutorial teaches cleaning.
+    expect=told
+    ;;
+walk_point_not_a_number)
+    change scenes/cafe1.xml 'name="walk05"' 'name="walk05"' 'y="[0-9]+"' 'y="nan"'
+    warning='scenes\\cafe1.xml: .*walk05.*not a place'
+    expect=told
+    ;;
+pick_point_far_off)
+    change scenes/cafe1.xml '<point owner="boss"' '<point owner="boss"' 'offs_y="[0-9]+"' 'offs_y="-2147483648"'
+    warning='scenes\\cafe1.xml: .*<point>.*offs_y'
+    # Held to the scene, the place is still off the boss's walks.
+    expect=told
+    ;;
+effect_endtime_beyond_day)
+    change cfg/effect.xml 'name="menu_book_slide"' 'endtime=' 'endtime="[0-9.]+"' 'endtime="2147483647"'
+    warning='cfg\\effect.xml: .*endtime'
+    ;;
+tutorial_order_renamed)
+    change cfg/l1.xml '<events_queue>' '<param name="0110"' 'name=' 'nmae='
+    warning='cfg\\l1.xml: .*time_point.*without an order'
+    ;;
+animation_missing)
+    change scenes/cafe1.xml 'name="boss" class="boss"' '<part name="boss"' 'name="boss"' 'name="boss_gone"'
+    warning='anm\\boss_gone.anm: missing'
+    ;;
+animation_damaged)
+    mkdir -p "$scratch/mod/anm"
+    head -c 200 "$build/data/anm/checkmark.anm" >"$scratch/mod/anm/checkmark.anm"
+    warning='anm\\checkmark.anm: '
+    ;;
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+"$pak" "$scratch/game/mod.pak" "$scratch/mod" >/dev/null || fail "cannot pack the changed file"
+
+# A day the content leaves no way to finish would hold the bot for its whole allowance of virtual time: once the
+# warning is out (at the level's load), a minute of play shows all there is to see.
+limit=()
+[ "$expect" = told ] && limit=(timeout 60)
+(cd "$scratch" && /usr/bin/time -f '%M' -o "$scratch/peak" "${limit[@]}" "$play" --data "$scratch/game" \
+    --name "Hostile" --out "$out" --career 1) >"$scratch/play.out" 2>"$scratch/play.err"
+status=$?
+peak_kb=$(tail -n 1 "$scratch/peak")
+last=$(tail -n 1 "$scratch/play.out")
+echo "$case_name: status $status, peak $((peak_kb / 1024)) MB; $last"
+grep '^\[warning\] content:' "$scratch/play.err" | head -n 5
+
+[ "$peak_kb" -lt $((limit_mb * 1024)) ] || fail "peak memory $((peak_kb / 1024)) MB, above $limit_mb MB"
+told=$(grep -cE "^\[warning\] content: $warning" "$scratch/play.err")
+[ "$told" -ge 1 ] || fail "no content warning matching: $warning"
+[ "$told" -eq 1 ] || fail "the warning came $told times, not once"
+if [ "$expect" = pass ]; then
+    [ "$status" -eq 0 ] || fail "e2e_play exited with status $status"
+    result=$(sed -n 's/.*career 1 money [0-9-]* result \([a-z]*\).*/\1/p' <<<"$last")
+    [ "$result" = goal ] || [ "$result" = expert ] || fail "the first day ended with \"$result\", not passed"
+fi
+echo "PASS: $case_name"
