@@ -22,6 +22,7 @@ struct PlayOptions {
     int open = 0;     // the career opened up to this level first, as for a player who got that far; 0: as it stands
     std::filesystem::path out;
     std::string bounds; // "<dialog>/<child>/...": print the control's bounds and quit
+    int watch = 0;      // with career: seconds to watch the running level without playing, then quit; 0: play
 };
 
 class PlayBot {
@@ -82,6 +83,10 @@ private:
     bool PlayLevel(bool survival);
     void PlayTurn(bool survival);
     bool PlayMiniGame();
+    /// Watching instead of playing: once clients wait, one "e2e: watch" line on stdout every kWatchMs with what
+    /// the level shows (the clock, every client's patience) and the application's window state.
+    bool Watch();
+    bool EndWatch();
 
     PlayOptions mOptions;
     std::vector<Phase> mPhases;
@@ -114,4 +119,7 @@ private:
     int mCareerGoal = 0;
     int mSurvivalMoney = -1;
     int mSurvivalPlace = -1;
+    uint32_t mWatchStart = 0; // 0 until the watch begins
+    uint32_t mNextWatchLine = 0;
+    bool mWatchDone = false;
 };
