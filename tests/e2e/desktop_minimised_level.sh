@@ -4,7 +4,8 @@
 #   minimise: minimised for 10 s, the HUD clock and every client's patience stay where they were; restored, the
 #             day goes on from there.
 #   second-copy: minimised, a second copy of the program is started: it exits with status 0, the first window
-#             comes back, and the first copy goes on updating and drawing (its frames keep changing).
+#             comes back, and the first copy goes on updating and drawing (its frames keep changing); minimised
+#             once more, it stands still again.
 # e2e_play prints "e2e: watch <ms> minimized <0|1> updates <n> progress <p> clock <frame> patience <name=value,...>"
 # every 200 ms.
 # Usage: desktop_minimised_level.sh <ilvane-cafe> <e2e_play> <folder holding data.pak> minimise|second-copy
@@ -117,6 +118,14 @@ second-copy)
     done
     [ "$changed" = yes ] || fail "the first window shows the same frame for 10 s"
     check_picture "$scratch/frame2.png" "the first window"
+    # Brought back by the program itself, it is still minimised as any window: the level stands still again.
+    xdotool windowminimize --sync "$window" 2>/dev/null
+    wait_watch '$2 == 1' "the minimised state a second time"
+    again=$seen
+    wait_watch "\$1 >= $(watch_line "$again" | cut -d' ' -f1) + 2000" "2 s more"
+    watch_lines | awk -v from="$again" -v to="$seen" -v t="$(watch_line "$again" | cut -d' ' -f6)" '
+        NR >= from && NR <= to && ($2 != 1 || $6 != t) { print "  " $0; bad = 1 } END { exit bad }' ||
+        fail "minimised a second time, the level went on"
     echo "PASS: the second copy exited with 0 and the first one came back updating and drawing"
     ;;
 *)
