@@ -374,6 +374,11 @@ int DDInterface::CreateFullScreenPrimary(Platform::WindowHandle window)
             mAspect = mDesktopAspect;
             mWidth = ScaleByRatio(mHeight, mDesktopAspect);
             mPresentationRect = Rect(0, 0, mDesktopWidth, mDesktopHeight);
+        } else if (int64_t{mWidth} * mDesktopHeight > int64_t{mDesktopWidth} * mHeight) {
+            // A desktop narrower than the picture (5:4) shows it full width with bars above and below: at full
+            // height it would be wider than the screen, and no blit could place it.
+            const int shownHeight = static_cast<int>(int64_t{mHeight} * mDesktopWidth / mWidth);
+            mPresentationRect = Rect(0, (mDesktopHeight - shownHeight) / 2, mDesktopWidth, shownHeight);
         } else {
             const int shownWidth = mHeight == 0 ? mWidth : static_cast<int>(int64_t{mWidth} * mDesktopHeight / mHeight);
             mPresentationRect = Rect((mDesktopWidth - shownWidth) / 2, 0, shownWidth, mDesktopHeight);

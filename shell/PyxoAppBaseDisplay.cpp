@@ -180,6 +180,9 @@ void PyxoAppBase::AdoptDisplaySurfaces()
 {
     RecreateImageSurfaces();
     mWidgetManager->mImage = mDisplay ? mDisplay->GetScreenImage() : nullptr;
+    // The pointer lands where the picture is shown: scaled and moved with it where the display letterboxes it.
+    if (mDisplay && mDisplay->mPresentationRect.mWidth > 0 && mDisplay->mPresentationRect.mHeight > 0)
+        mWidgetManager->SetPointerMapping(Rect(0, 0, mDisplay->mWidth, mDisplay->mHeight), mDisplay->mPresentationRect);
     mWidgetManager->MarkAllDirty();
 }
 

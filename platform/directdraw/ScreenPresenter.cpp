@@ -22,6 +22,25 @@ Uint32 SdlFormatOf(const PixelFormat& format)
                                       format.blueMask, 0);
 }
 
+// Pointer positions in the window follow the picture: where the region is stretched onto part of the window, the
+// window reports them in the region's pixels, as a screen of that size would.
+void PublishPointerPicture(WindowHandle window, SDL_Window* sdl, const SDL_Rect& target, int outputWidth,
+                           int outputHeight, int regionWidth, int regionHeight)
+{
+    int windowWidth = outputWidth;
+    int windowHeight = outputHeight;
+    SDL_GetWindowSize(sdl, &windowWidth, &windowHeight);
+    // The renderer may count more pixels than the window does (high-density displays).
+    const auto toWindow = [](int value, int window, int output) {
+        return output > 0 ? static_cast<int>(int64_t{value} * window / output) : value;
+    };
+    const int left = toWindow(target.x, windowWidth, outputWidth);
+    const int top = toWindow(target.y, windowHeight, outputHeight);
+    const WindowRect shown{left, top, toWindow(target.x + target.w, windowWidth, outputWidth),
+                           toWindow(target.y + target.h, windowHeight, outputHeight)};
+    SetPointerPicture(window, shown, regionWidth, regionHeight);
+}
+
 } // namespace
 
 ScreenPresenter::~ScreenPresenter()
@@ -140,6 +159,7 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
             target.y = (outputHeight - target.h) / 2;
         }
     }
+    PublishPointerPicture(window, sdl, target, outputWidth, outputHeight, regionWidth, regionHeight);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, mTexture, nullptr, &target);

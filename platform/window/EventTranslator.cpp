@@ -191,6 +191,12 @@ void EventTranslator::RemoveWindow(uint32_t sdlWindowId)
     mWindows.erase(sdlWindowId);
 }
 
+void EventTranslator::SetHiddenByCaller(uint32_t sdlWindowId, bool hidden)
+{
+    if (WindowState* window = Find(sdlWindowId))
+        window->hiddenByCaller = hidden;
+}
+
 EventTranslator::WindowState* EventTranslator::Find(uint32_t sdlWindowId)
 {
     const auto it = mWindows.find(sdlWindowId);
@@ -278,20 +284,45 @@ void EventTranslator::TranslateWindowEvent(const SDL_WindowEvent& event, std::ve
         if (!window->minimized && !window->maximized)
             sizeMessage(SIZE_RESTORED);
         break;
+    case SDL_WINDOWEVENT_HIDDEN:
+        // Unmapped by the window manager: iconified. SDL reports the state itself only while its own flags are
+        // right, and a restore it did not see leaves them wrong, so the unmapping is what counts.
+        if (!window->hiddenByCaller && !window->minimized) {
+            window->minimized = true;
+            window->maximized = false;
+            sizeMessage(SIZE_MINIMIZED);
+        }
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+        // Mapped again after being iconified: restored, whoever restored it (SDL reports no restore of its own
+        // when the program restored the window).
+        window->hiddenByCaller = false;
+        if (window->minimized) {
+            window->minimized = false;
+            sizeMessage(SIZE_RESTORED);
+        }
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        window->minimized = true;
-        window->maximized = false;
-        sizeMessage(SIZE_MINIMIZED);
+        if (!window->minimized) {
+            window->minimized = true;
+            window->maximized = false;
+            sizeMessage(SIZE_MINIMIZED);
+        }
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
-        window->minimized = false;
-        window->maximized = true;
-        sizeMessage(SIZE_MAXIMIZED);
+        if (!window->maximized) {
+            window->minimized = false;
+            window->maximized = true;
+            sizeMessage(SIZE_MAXIMIZED);
+        }
         break;
     case SDL_WINDOWEVENT_RESTORED:
-        window->minimized = false;
-        window->maximized = false;
-        sizeMessage(SIZE_RESTORED);
+        // Each state change is reported once, however many ways the system tells of it.
+        if (window->minimized || window->maximized) {
+            window->minimized = false;
+            window->maximized = false;
+            sizeMessage(SIZE_RESTORED);
+        }
         break;
     case SDL_WINDOWEVENT_LEAVE:
         out.push_back(Message(hwnd, WM_MOUSELEAVE));

@@ -23,6 +23,9 @@ class EventTranslator {
 public:
     void AddWindow(uint32_t sdlWindowId, WindowHandle window, int width, int height);
     void RemoveWindow(uint32_t sdlWindowId);
+    /// Whether the caller itself hid the window (SW_HIDE): a window hidden by anybody else was iconified by the
+    /// window manager, which on this desktop unmaps it, and a window shown again after that is restored.
+    void SetHiddenByCaller(uint32_t sdlWindowId, bool hidden);
 
     /// Appends the messages of one event to `out`; events of unknown windows and event kinds without a message
     /// append nothing.
@@ -36,6 +39,7 @@ private:
         int height = 0;
         bool minimized = false;
         bool maximized = false;
+        bool hiddenByCaller = false;
     };
 
     WindowState* Find(uint32_t sdlWindowId);

@@ -15,6 +15,11 @@ namespace Platform {
 /// SDL window went with a stop of SDL video.
 SDL_Window* SdlWindowOf(WindowHandle window);
 
+/// The window shows a picture of width x height stretched onto `shown` (client pixels, black bars around it):
+/// pointer positions of the window are then reported in the picture's pixels, as the picture were the screen.
+/// A picture that fills the client area unstretched reports client pixels.
+void SetPointerPicture(WindowHandle window, const WindowRect& shown, int width, int height);
+
 /// Our window for an SDL window id; null when none.
 WindowHandle WindowOfSdlId(uint32_t sdlWindowId);
 

@@ -30,7 +30,26 @@ struct WindowRecord {
     void* userData = nullptr; // the caller's, not ours
     WindowRect frame;         // client area in screen coordinates
     bool visible = false;
+    bool fullScreen = false;
+    bool minimized = false; // as the last state message said
+    bool maximized = false;
+
+    // A window manager puts the frame where the client area was asked to be, and places a window that was shown
+    // again as it likes: the client origin asked for is restored on its first answers after showing.
+    std::optional<WindowPoint> keepOrigin;
+    uint32_t keepUntil = 0; // SDL ticks; 0 until the window is shown
+    int corrections = 0;
+
+    // The window shows a picture of pictureWidth x pictureHeight stretched onto `picture` (client pixels); pointer
+    // positions are reported in the picture's pixels. Unset (empty) when the picture is the client area.
+    WindowRect picture;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
 };
+
+constexpr uint32_t kKeepOriginTime = 5000; // ms after showing in which the window manager's placement is undone
+constexpr uint32_t kSettleTime = 1000;     // ms after a correction in which the manager's late answers are undone
+constexpr int kMaxOriginCorrections = 3;
 
 struct Timer {
     WindowHandle window;
@@ -54,6 +73,8 @@ struct WindowSystem {
     // Main thread only.
     EventTranslator translator;
     std::vector<WindowMessage> translated;
+    std::vector<SDL_Event> events;
+    std::vector<bool> skipped;
 };
 
 WindowSystem& System()
@@ -138,9 +159,94 @@ void Enqueue(WindowSystem& system, const WindowMessage& message)
     system.queue.push_back(message);
 }
 
-// Under the lock: what the pump learns from an event besides its messages.
-void TrackEvent(WindowSystem& system, const SDL_Event& event)
+int64_t FloorDiv(int64_t a, int64_t b)
 {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// Under the lock: a pointer position of a window that shows a stretched picture, in the picture's pixels.
+void MapToPicture(const WindowRecord& record, int32_t& x, int32_t& y)
+{
+    const WindowRect& shown = record.picture;
+    if (shown.IsEmpty() || record.pictureWidth <= 0 || record.pictureHeight <= 0)
+        return;
+    x = static_cast<int32_t>(FloorDiv(int64_t{x - shown.left} * record.pictureWidth, shown.Width()));
+    y = static_cast<int32_t>(FloorDiv(int64_t{y - shown.top} * record.pictureHeight, shown.Height()));
+}
+
+// Under the lock.
+void MapPointerEvent(WindowSystem& system, SDL_Event& event)
+{
+    const auto map = [&](uint32_t sdlId, int32_t& x, int32_t& y) {
+        if (const WindowRecord* record = Find(system, HandleOfSdlId(system, sdlId)))
+            MapToPicture(*record, x, y);
+    };
+    if (event.type == SDL_MOUSEMOTION)
+        map(event.motion.windowID, event.motion.x, event.motion.y);
+    else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        map(event.button.windowID, event.button.x, event.button.y);
+}
+
+bool IsWindowEvent(const SDL_Event& event, uint8_t kind)
+{
+    return event.type == SDL_WINDOWEVENT && event.window.event == kind;
+}
+
+// SDL replaces the X window of a shown window when a renderer needs another kind of window: it hides the old one
+// and shows the new one at once. That is no iconify and restore, so neither is told to the program.
+void MarkWindowReplacements(const std::vector<SDL_Event>& events, std::vector<bool>& skipped)
+{
+    skipped.assign(events.size(), false);
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (!IsWindowEvent(events[i], SDL_WINDOWEVENT_HIDDEN))
+            continue;
+        for (size_t j = i + 1; j < events.size(); ++j) {
+            if (events[j].type != SDL_WINDOWEVENT || events[j].window.windowID != events[i].window.windowID)
+                continue;
+            if (events[j].window.event == SDL_WINDOWEVENT_SHOWN)
+                skipped[i] = skipped[j] = true;
+            if (events[j].window.event == SDL_WINDOWEVENT_SHOWN || events[j].window.event == SDL_WINDOWEVENT_HIDDEN ||
+                events[j].window.event == SDL_WINDOWEVENT_MINIMIZED)
+                break;
+        }
+    }
+}
+
+struct OriginCorrection {
+    SDL_Window* sdl = nullptr;
+    WindowHandle window;
+    WindowPoint origin;
+};
+
+// Under the lock: the window manager's placement of a window that is to keep its client origin, undone.
+std::optional<OriginCorrection> CheckOrigin(WindowRecord& record, WindowHandle window, WindowPoint at)
+{
+    if (!record.keepOrigin)
+        return std::nullopt;
+    if (record.keepUntil != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), record.keepUntil)) {
+        record.keepOrigin.reset();
+        return std::nullopt;
+    }
+    if (at == *record.keepOrigin) {
+        record.keepOrigin.reset(); // placed: a later move is the user's
+        return std::nullopt;
+    }
+    SDL_Window* sdl = LiveSdl(record);
+    if (!sdl || record.corrections >= kMaxOriginCorrections)
+        return std::nullopt;
+    ++record.corrections;
+    // SDL reports no move to where it was asked to go, so the placement counts as done soon after; a move after
+    // that is the user's.
+    const uint32_t settled = std::max<uint32_t>(SDL_GetTicks() + kSettleTime, 1);
+    if (record.keepUntil == 0 || SDL_TICKS_PASSED(record.keepUntil, settled))
+        record.keepUntil = settled;
+    return OriginCorrection{sdl, window, *record.keepOrigin};
+}
+
+// Under the lock: what the pump learns from an event besides its messages.
+std::optional<OriginCorrection> TrackEvent(WindowSystem& system, const SDL_Event& event)
+{
+    std::optional<OriginCorrection> correction;
     const auto pointerAt = [&](uint32_t sdlId, int x, int y) {
         const WindowHandle window = HandleOfSdlId(system, sdlId);
         if (const WindowRecord* record = Find(system, window)) {
@@ -167,6 +273,7 @@ void TrackEvent(WindowSystem& system, const SDL_Event& event)
         case SDL_WINDOWEVENT_MOVED:
             frame = {event.window.data1, event.window.data2, event.window.data1 + frame.Width(),
                      event.window.data2 + frame.Height()};
+            correction = CheckOrigin(*record, window, {event.window.data1, event.window.data2});
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             frame.right = frame.left + event.window.data1;
@@ -174,6 +281,13 @@ void TrackEvent(WindowSystem& system, const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_SHOWN:
             record->visible = true;
+            if (!record->fullScreen) {
+                if (!record->keepOrigin) {
+                    record->keepOrigin = WindowPoint{frame.left, frame.top};
+                    record->corrections = 0;
+                }
+                record->keepUntil = std::max<uint32_t>(SDL_GetTicks() + kKeepOriginTime, 1);
+            }
             break;
         case SDL_WINDOWEVENT_HIDDEN:
             record->visible = false;
@@ -200,20 +314,51 @@ void TrackEvent(WindowSystem& system, const SDL_Event& event)
     default:
         break;
     }
+    return correction;
 }
 
 void PumpSdl(WindowSystem& system)
 {
     if (!VideoRunning())
         return;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    system.events.clear();
+    SDL_Event waiting;
+    while (SDL_PollEvent(&waiting))
+        system.events.push_back(waiting);
+    MarkWindowReplacements(system.events, system.skipped);
+    for (size_t i = 0; i < system.events.size(); ++i) {
+        SDL_Event& event = system.events[i];
+        {
+            std::lock_guard lock(system.mutex);
+            MapPointerEvent(system, event);
+        }
         system.translated.clear();
-        system.translator.Translate(event, system.translated);
-        std::lock_guard lock(system.mutex);
-        TrackEvent(system, event);
-        for (const WindowMessage& m : system.translated)
-            Enqueue(system, Stamped(m.hwnd, m.message, m.wParam, m.lParam));
+        if (!system.skipped[i])
+            system.translator.Translate(event, system.translated);
+        std::optional<OriginCorrection> correction;
+        {
+            std::lock_guard lock(system.mutex);
+            correction = TrackEvent(system, event);
+            for (const WindowMessage& m : system.translated) {
+                if (m.message == WM_SIZE) {
+                    if (WindowRecord* record = Find(system, m.hwnd)) {
+                        record->minimized = m.wParam == SIZE_MINIMIZED;
+                        record->maximized = m.wParam == SIZE_MAXIMIZED;
+                    }
+                }
+                Enqueue(system, Stamped(m.hwnd, m.message, m.wParam, m.lParam));
+            }
+        }
+        if (correction) {
+            // SDL places the client area, allowing for the frame the window manager reported.
+            SDL_SetWindowPosition(correction->sdl, correction->origin.x, correction->origin.y);
+            std::lock_guard lock(system.mutex);
+            if (WindowRecord* record = Find(system, correction->window)) {
+                WindowRect& frame = record->frame;
+                frame = {correction->origin.x, correction->origin.y, correction->origin.x + frame.Width(),
+                         correction->origin.y + frame.Height()};
+            }
+        }
     }
 }
 
@@ -263,6 +408,9 @@ WindowHandle CreateWindow(const WindowCreateInfo& info)
     WindowRecord record;
     record.className = info.className;
     record.visible = info.visible;
+    record.fullScreen = info.mode == WindowMode::FullScreen;
+    if (!record.fullScreen && info.x != kDefaultPosition && info.y != kDefaultPosition)
+        record.keepOrigin = WindowPoint{info.x, info.y};
     const bool onScreen = info.width > 0 && info.height > 0;
     if (onScreen) {
         if (!EnsureVideo())
@@ -370,6 +518,8 @@ bool ShowWindow(WindowHandle window, int command)
             return false;
         wasVisible = record->visible;
         record->visible = command != SW_HIDE;
+        if (LiveSdl(*record))
+            system.translator.SetHiddenByCaller(record->sdlId, command == SW_HIDE);
     }
     SDL_Window* sdl = SdlOf(window);
     if (!sdl)
@@ -414,10 +564,11 @@ bool IsWindowVisible(WindowHandle window)
 
 bool IsIconic(WindowHandle window)
 {
-    if (!IsMainThread())
-        return false;
-    SDL_Window* sdl = SdlOf(window);
-    return sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) != 0;
+    // From the state messages: SDL's own flag stays set after a restore that it did not see.
+    WindowSystem& system = System();
+    std::lock_guard lock(system.mutex);
+    const WindowRecord* record = Find(system, window);
+    return record && record->minimized;
 }
 
 bool SetWindowText(WindowHandle window, std::wstring_view title)
@@ -454,6 +605,12 @@ bool MoveWindow(WindowHandle window, int x, int y)
     if (WindowRecord* record = Find(system, window)) {
         WindowRect& frame = record->frame;
         frame = {left, top, left + frame.Width(), top + frame.Height()};
+        if (!record->fullScreen) {
+            record->keepOrigin = WindowPoint{x, y};
+            record->corrections = 0;
+            if (record->visible)
+                record->keepUntil = std::max<uint32_t>(SDL_GetTicks() + kKeepOriginTime, 1);
+        }
     }
     return true;
 }
@@ -507,16 +664,10 @@ std::optional<WindowPlacement> GetWindowPlacement(WindowHandle window)
         if (!record)
             return std::nullopt;
         placement.normalPosition = record->frame;
-        placement.showCommand = record->visible ? SW_SHOWNORMAL : SW_HIDE;
-    }
-    if (IsMainThread() && placement.showCommand != SW_HIDE) {
-        if (SDL_Window* sdl = SdlOf(window)) {
-            const Uint32 flags = SDL_GetWindowFlags(sdl);
-            if (flags & SDL_WINDOW_MINIMIZED)
-                placement.showCommand = SW_SHOWMINIMIZED;
-            else if (flags & SDL_WINDOW_MAXIMIZED)
-                placement.showCommand = SW_MAXIMIZE;
-        }
+        placement.showCommand = record->minimized   ? SW_SHOWMINIMIZED
+                                : !record->visible  ? SW_HIDE
+                                : record->maximized ? SW_MAXIMIZE
+                                                    : SW_SHOWNORMAL;
     }
     return placement;
 }
@@ -744,6 +895,19 @@ WindowHandle WindowFromPoint(WindowPoint point)
 SDL_Window* SdlWindowOf(WindowHandle window)
 {
     return IsMainThread() ? SdlOf(window) : nullptr;
+}
+
+void SetPointerPicture(WindowHandle window, const WindowRect& shown, int width, int height)
+{
+    WindowSystem& system = System();
+    std::lock_guard lock(system.mutex);
+    WindowRecord* record = Find(system, window);
+    if (!record)
+        return;
+    const bool identity = shown.left == 0 && shown.top == 0 && shown.Width() == width && shown.Height() == height;
+    record->picture = identity || width <= 0 || height <= 0 ? WindowRect{} : shown;
+    record->pictureWidth = width;
+    record->pictureHeight = height;
 }
 
 WindowHandle WindowOfSdlId(uint32_t sdlWindowId)

@@ -2,6 +2,7 @@
 //
 //   e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] [--career <level>]
 //            [--survival <cafe>] [--out <folder>] [--bounds <dialog>/<child>/...] [--stray-clicks]
+//            [--watch <seconds>]
 //
 // The game's entry runs as the real program runs it, with dummy video and audio, the user folders of the
 // environment (XDG_DATA_HOME, XDG_CONFIG_HOME), message boxes answered by a script, and a virtual clock whose sleep
@@ -12,6 +13,10 @@
 // with the last frame (last_frame.png) and the bot's log (e2e_log.txt) in --out. With --bounds it prints
 // "x y w h", the layout bounds of that control, and exits. --open first opens the career up to that level, as for a
 // player who got that far, so that later days and survival cafes can be played.
+//
+// With --watch (and --career) the program runs on the display of the environment ($DISPLAY) with the real clock:
+// the bot goes into the career level, stops playing once guests wait, prints an "e2e: watch" line with the level's
+// state every 200 ms for that many seconds, and then closes the window. Scripts act on the window meanwhile.
 
 #include "game/GameEntry.h"
 #include "game/TMEngine3.h"
@@ -21,6 +26,7 @@
 #include "platform/registry/RegistryStorage.h"
 #include "platform/time/Clock.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/WindowSystem.h"
 #include "shell/ProcessExit.h"
 #include "tests/e2e/PlayBot.h"
 
@@ -76,6 +82,46 @@ PlayBot* gBot = nullptr;
 std::mutex gProgramLogLock;
 std::vector<std::string> gProgramLog;
 const PlayOptions* gOptions = nullptr;
+
+/// The real clock for a watch on a real display. A busy loop may never sleep, so the bot takes its turns at the
+/// ticks of a timer of its own window (a window without screen presence, served between the loop's frames); the
+/// first sleep of the main thread, while the content loads, makes that window.
+class WatchClock : public Platform::Clock {
+public:
+    explicit WatchClock(PlayBot& bot) : mBot(bot), mMainThread(std::this_thread::get_id()) {}
+
+    uint32_t TickCount() override { return Platform::SystemClock().TickCount(); }
+    int64_t PerformanceCounter() override { return Platform::SystemClock().PerformanceCounter(); }
+    int64_t PerformanceFrequency() override { return Platform::SystemClock().PerformanceFrequency(); }
+    int64_t CalendarTime() override { return Platform::SystemClock().CalendarTime(); }
+    void Sleep(uint32_t milliseconds) override
+    {
+        Platform::SystemClock().Sleep(milliseconds);
+        if (std::this_thread::get_id() != mMainThread || mTimerWindow)
+            return;
+        Platform::RegisterWindowClass(
+            "E2EWatch", [this](Platform::WindowHandle, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
+                if (message == Platform::WM_TIMER && !mInside) {
+                    mInside = true;
+                    mBot.Step(TickCount());
+                    mInside = false;
+                }
+                return 0;
+            });
+        Platform::WindowCreateInfo info;
+        info.className = "E2EWatch";
+        mTimerWindow = Platform::CreateWindow(info);
+        Platform::SetTimer(mTimerWindow, 1, kTurnMs);
+    }
+
+private:
+    static constexpr uint32_t kTurnMs = 20;
+
+    PlayBot& mBot;
+    std::thread::id mMainThread;
+    Platform::WindowHandle mTimerWindow;
+    bool mInside = false;
+};
 
 /// The settings go to the usual files. The program writes them when it shuts down, with its last frame still on
 /// the screen: that frame is saved then, unless the bot has already saved the one it failed on, so that a run the
@@ -140,7 +186,7 @@ int Usage(const char* why)
         stderr,
         "e2e_play: %s\nusage: e2e_play --data <folder holding data.pak> [--name <profile>] "
         "[--open <level>] [--career <level>] [--survival <cafe>] [--out <folder>] [--bounds <dialog>/<child>/...] "
-        "[--stray-clicks]\n",
+        "[--stray-clicks] [--watch <seconds>]\n",
         why);
     return 2;
 }
@@ -218,12 +264,17 @@ int main(int argc, char** argv)
             options.out = value;
         } else if (option == "--bounds") {
             options.bounds = value;
+        } else if (option == "--watch") {
+            if (!ParseNumber(value, 1, 3600, options.watch))
+                return Usage("--watch takes seconds from 1 to 3600");
         } else {
             return Usage(("unknown option " + option).c_str());
         }
     }
     if (options.data.empty())
         return Usage("--data is needed");
+    if (options.watch > 0 && options.career == 0)
+        return Usage("--watch needs --career");
     std::error_code error;
     options.data = fs::absolute(options.data, error);
     if (!fs::exists(options.data / "data.pak", error))
@@ -231,15 +282,17 @@ int main(int argc, char** argv)
     if (!options.out.empty())
         options.out = fs::absolute(options.out, error);
 
-    // The headless back-end: no display and no sound card needed.
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // The headless back-end: no display and no sound card needed; a watch shows the window on the real display.
+    if (options.watch == 0)
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     PlayBot bot(options);
     gBot = &bot;
     gOptions = &options;
-    BotClock clock(bot);
-    Platform::SetClock(&clock);
+    BotClock botClock(bot);
+    WatchClock watchClock(bot);
+    Platform::SetClock(options.watch > 0 ? static_cast<Platform::Clock*>(&watchClock) : &botClock);
     ShutdownWatch shutdownWatch;
     Platform::MessageBoxScript messageBoxes;
     Platform::SetLogSink([](Platform::LogLevel level, const char* area, const std::string& text) {

@@ -55,6 +55,8 @@ constexpr double kLongestUnhintedSeconds = 10.0;
 // The tutorial's events that only the player sends: an allowed click and a mini-game reward.
 constexpr int kClickEvent = 2;
 constexpr int kRewardEvent = 6;
+// How often a watched level's state is printed.
+constexpr uint32_t kWatchMs = 200;
 // The nine names the first day's tutorial locks and unlocks, in its order.
 constexpr const char* kTutorialNames[] = {"client_place02", "client_place03", "client_place04", "trash_bin", "tray",
                                           "wash_stand",     "table01",        "table03",        "table04"};
@@ -160,6 +162,11 @@ PlayBot::PlayBot(PlayOptions options) : mOptions(std::move(options))
     mPhases.push_back({"name", [this] { return EnterName(); }});
     if (mOptions.open > 0)
         mPhases.push_back({"open", [this] { return OpenCareer(); }});
+    if (mOptions.career > 0 && mOptions.watch > 0) {
+        mPhases.push_back({"watch", [this] { return PlayCareer(); }});
+        mPhases.push_back({"watch end", [this] { return EndWatch(); }});
+        return;
+    }
     if (mOptions.career > 0) {
         mPhases.push_back({"career", [this] { return PlayCareer(); }});
         mPhases.push_back({"career menu", [this] { return BackToMainMenu(); }});
@@ -280,8 +287,8 @@ void PlayBot::Step(uint32_t now)
         return;
     }
     // The window has the player's focus, as a click on it gives it; the headless video driver never reports
-    // activation itself.
-    if (!Game()->mActive && Game()->mMainWindow && int32_t(now - mNextActivation) >= 0) {
+    // activation itself (a watch runs on a real desktop, whose window manager does).
+    if (mOptions.watch == 0 && !Game()->mActive && Game()->mMainWindow && int32_t(now - mNextActivation) >= 0) {
         mNextActivation = now + 1000;
         Log("activating the window");
         Platform::PostMessage(Game()->mMainWindow, Platform::WM_ACTIVATEAPP, 1);
@@ -649,6 +656,10 @@ bool PlayBot::PlayCareer()
         break;
     }
     // The comic, the level and its result.
+    if (mOptions.watch > 0) {
+        PlayLevel(false);
+        return mWatchDone;
+    }
     if (!mLevelEnded) {
         PlayLevel(false);
         if (mLevelSeen && !board->mRunning && !Shown(board) && Shown(career)) {
@@ -725,6 +736,8 @@ bool PlayBot::PlayLevel(bool survival)
 {
     TMEngine3* game = Game();
     TMBoard_Game3* board = game->mGameBoard;
+    if (mWatchStart != 0)
+        return Watch();
     if (board->mRunning) {
         if (!mLevelSeen) {
             mLevelSeen = true;
@@ -836,9 +849,54 @@ bool PlayBot::PlayLevel(bool survival)
     }
     if (board->mPauseCount > 0)
         return true;
+    if (mOptions.watch > 0)
+        return Watch();
     if (PlayMiniGame())
         return true;
     PlayTurn(survival);
+    return true;
+}
+
+bool PlayBot::Watch()
+{
+    TMEngine3* game = Game();
+    TMBoard_Game3* board = game->mGameBoard;
+    std::vector<std::pair<std::string, float>> patience;
+    for (TMClient* client : gClients) {
+        if (client->GetState() != 0)
+            patience.emplace_back(client->GetName(), client->GetPatience());
+    }
+    if (mWatchStart == 0) {
+        if (patience.empty())
+            return true; // the first guests are still on their way
+        mWatchStart = mNow != 0 ? mNow : 1;
+        mNextWatchLine = mNow;
+        Log("watching level %d", board->mLevel);
+    }
+    if (int32_t(mNow - mNextWatchLine) < 0)
+        return true;
+    mNextWatchLine = mNow + kWatchMs;
+    std::sort(patience.begin(), patience.end());
+    std::string list;
+    for (const auto& [name, value] : patience) {
+        char entry[96];
+        std::snprintf(entry, sizeof entry, "%s%s=%.4f", list.empty() ? "" : ",", name.c_str(), value);
+        list += entry;
+    }
+    const TBoard_Hud* hud = board->GetHud();
+    std::printf("e2e: watch %u minimized %d updates %u progress %.6f clock %d patience %s\n", mNow - mWatchStart,
+                game->mMinimized ? 1 : 0, game->mUpdateCount, board->GetProgress(), hud ? hud->GetLastFrame() : -1,
+                list.empty() ? "-" : list.c_str());
+    std::fflush(stdout);
+    if (mNow - mWatchStart >= static_cast<uint32_t>(mOptions.watch) * 1000u)
+        mWatchDone = true;
+    return true;
+}
+
+bool PlayBot::EndWatch()
+{
+    mQuitClicked = true; // a watch ends with the window closed, as a player leaves
+    Quit();
     return true;
 }
 

@@ -27,6 +27,7 @@ struct PlayOptions {
     /// only while a note shows it; a lesson that waits for the player longer than 10 s of game time with no note in
     /// sight fails the run.
     bool strayClicks = false;
+    int watch = 0;      // with career: seconds to watch the running level without playing, then quit; 0: play
 };
 
 class PlayBot {
@@ -91,6 +92,10 @@ private:
     bool StrayClickTurn();
     /// The first day's lesson waits for the player's click or reward with no note in sight.
     [[nodiscard]] bool LessonUnseen() const;
+    /// Watching instead of playing: once clients wait, one "e2e: watch" line on stdout every kWatchMs with what
+    /// the level shows (the clock, every client's patience) and the application's window state.
+    bool Watch();
+    bool EndWatch();
 
     PlayOptions mOptions;
     std::vector<Phase> mPhases;
@@ -132,4 +137,7 @@ private:
     double mUnhintedSince = -1;  // game time since which the lesson waits for the player with no note shown
     double mLongestUnhinted = 0;
     int mStrayClicks = 0;
+    uint32_t mWatchStart = 0; // 0 until the watch begins
+    uint32_t mNextWatchLine = 0;
+    bool mWatchDone = false;
 };

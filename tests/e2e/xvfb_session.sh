@@ -48,10 +48,10 @@ export SDL_AUDIODRIVER=dummy # no sound device is needed to show a window
 # In a sanitizer build, leaks inside the system's display libraries are not the program's.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# start_in_xvfb PROGRAM WINDOW-TITLE [ARGUMENT...]: starts the server (it picks a free display number and writes it to a pipe),
-# then the program, and waits for its visible window; sets $app_pid and $window.
-start_in_xvfb() {
-    local program=$1 title=$2 display=""
+# start_xvfb: starts the server (it picks a free display number and writes it to a pipe) and waits until it takes
+# clients; sets $DISPLAY.
+start_xvfb() {
+    local display=""
     mkfifo "$scratch/display.fifo"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display.fifo" 2>"$scratch/xvfb.log" &
     xvfb_pid=$!
@@ -67,13 +67,25 @@ start_in_xvfb() {
         sleep 0.1
     done
     [ "$ready" = yes ] || fail "the X server on $DISPLAY takes no clients"
+}
 
+# start_program PROGRAM WINDOW-TITLE [ARGUMENT...]: starts the program on the server and waits for its visible
+# window; sets $app_pid and $window. The program's output goes to $scratch/program.log.
+start_program() {
+    local program=$1 title=$2
     "$program" "${@:3}" >"$scratch/program.log" 2>&1 &
     app_pid=$!
+    wait_for_window "$title"
+}
+
+# wait_for_window WINDOW-TITLE: waits for the visible window of the program $app_pid; sets $window.
+wait_for_window() {
+    local title=$1
     # SDL may replace the X window of a shown window once when the first frame makes its renderer, and a search
     # that meets the old window as it goes fails with an X error: the window counts once two searches a moment
     # apart find the same one.
     local found="" seen=""
+    window=""
     for _ in $(seq 1 150); do
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window appeared"
         found=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)
@@ -85,4 +97,10 @@ start_in_xvfb() {
         sleep 0.2
     done
     fail "no window named \"$title\" appeared"
+}
+
+# start_in_xvfb PROGRAM WINDOW-TITLE [ARGUMENT...]: the server, then the program; sets $app_pid and $window.
+start_in_xvfb() {
+    start_xvfb
+    start_program "$@"
 }

@@ -179,15 +179,21 @@ TEST_F(DDInterfaceTest, AspectCorrectionPlacesThePresentation)
     EXPECT_EQ(mDisplay->mWidth, 1066);
     EXPECT_EQ(mDisplay->mPresentationRect, Rect(0, 0, 1066, 600));
 
-    // Full screen with 3-D on a 5:4 desktop: the mode is the desktop's.
+    // Full screen with 3-D: the mode is the desktop's, and the whole picture shows in it, with bars at the sides
+    // of a wide desktop and above and below on a 5:4 one (at full height it would be wider than the screen).
     mApp->mEnableWindowAspect = false;
     mApp->mWidescreenAware = false;
     mApp->mTest3D = false;
-    SetEmulatedDesktop(Desktop(1280, 1024, kFormatX888));
     mDisplay->mIs3D = true;
+    SetEmulatedDesktop(Desktop(1920, 1080, kFormatX888));
+    EXPECT_EQ(mDisplay->Init(WindowHandle{}, false), DDInterface::RESULT_OK);
+    EXPECT_EQ(mDisplay->mPresentationRect, Rect(240, 0, 1440, 1080));
+    SetEmulatedDesktop(Desktop(1280, 1024, kFormatX888));
     EXPECT_EQ(mDisplay->Init(WindowHandle{}, false), DDInterface::RESULT_OK);
     EXPECT_EQ(mDisplay->mDisplayWidth, 1280);
-    EXPECT_EQ(mDisplay->mPresentationRect, Rect(-42, 0, 1365, 1024));
+    EXPECT_EQ(mDisplay->mPresentationRect, Rect(0, 32, 1280, 960));
+    // The frame reaches the screen: every present of it succeeds.
+    EXPECT_TRUE(mDisplay->Redraw(nullptr));
     mApp->mWidescreenAware = true;
     EXPECT_EQ(mDisplay->Init(WindowHandle{}, false), DDInterface::RESULT_OK);
     EXPECT_EQ(mDisplay->mWidth, 750);

@@ -4,6 +4,7 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowSystem.h"
+#include "shell/WidgetManager.h"
 #include "tests/shell/PyxoAppBaseTestApp.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,28 @@ TEST_F(AppDisplay, MaximisingSwitchesToFullScreen)
     app.WindowProc(app.mMainWindow, WM_SIZE, SIZE_MAXIMIZED, MakeLParam(800, 600));
     app.ProcessDeferredMessage(false);
     EXPECT_FALSE(app.mIsWindowed);
+}
+
+TEST_F(AppDisplay, ThePointerLandsWhereTheLetterboxedPictureShowsIt)
+{
+    TestApp& app = MakeApp();
+    app.mFullScreenPresentation = Pyxo::Rect(0, 32, 1280, 960); // 800 x 600 on a 1280 x 1024 desktop
+    app.Init();
+    AltEnter();
+    ASSERT_FALSE(app.mIsWindowed);
+    for (const auto& [screen, logical] : {std::pair{Pyxo::Point(640, 512), Pyxo::Point(400, 300)},
+                                          {Pyxo::Point(0, 32), Pyxo::Point(0, 0)},
+                                          {Pyxo::Point(1279, 991), Pyxo::Point(799, 599)}}) {
+        int x = screen.mX;
+        int y = screen.mY;
+        app.mWidgetManager->MapPointerToScreen(x, y);
+        EXPECT_EQ(Pyxo::Point(x, y), logical);
+    }
+    AltEnter();
+    int x = 640;
+    int y = 512;
+    app.mWidgetManager->MapPointerToScreen(x, y);
+    EXPECT_EQ(Pyxo::Point(x, y), Pyxo::Point(640, 512)) << "a window shows the screen unscaled";
 }
 
 TEST_F(AppDisplay, ADesktopTooSmallForAWindowGivesFullScreenForGood)

@@ -74,6 +74,11 @@ public:
     int StartDisplay(Platform::WindowHandle, bool isWindowed) override
     {
         mStarts.push_back({isWindowed, mDisplay->mIs3D});
+        // Where a started display shows its draw surface: the whole logical screen, or as scripted.
+        mDisplay->mWidth = mWidth;
+        mDisplay->mHeight = mHeight;
+        mDisplay->mPresentationRect =
+            isWindowed || !mFullScreenPresentation ? Pyxo::Rect(0, 0, mWidth, mHeight) : *mFullScreenPresentation;
         if (mStartResults.empty())
             return Pyxo::DDInterface::RESULT_OK;
         const int result = mStartResults.front();
@@ -135,6 +140,7 @@ public:
     std::deque<int> mStartResults; // scripted DDInterface results, then RESULT_OK
     std::vector<DisplayStart> mStarts;
     std::deque<bool> mPresentResults; // scripted presents, then success
+    std::optional<Pyxo::Rect> mFullScreenPresentation;
     int mPresents = 0;
     bool mInitial3D = false;
     // None: the window system cannot say.

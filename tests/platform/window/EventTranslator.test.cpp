@@ -239,6 +239,17 @@ const Case kCases[] = {
      {{WM_SIZE, SIZE_RESTORED, MakeLParam(640, 480)},
       {WM_SIZE, SIZE_MAXIMIZED, MakeLParam(640, 480)},
       {WM_SIZE, SIZE_RESTORED, MakeLParam(1024, 768)}}},
+    {"an unmapping by the window manager is an iconify, told once; mapped again it is restored, told once",
+     {Window(SDL_WINDOWEVENT_HIDDEN), Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_SHOWN),
+      Window(SDL_WINDOWEVENT_RESTORED)},
+     {{WM_SIZE, SIZE_MINIMIZED, 0}, {WM_SIZE, SIZE_RESTORED, MakeLParam(800, 600)}}},
+    {"a restore SDL does not report (the program restored the window) still reaches the program",
+     {Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_HIDDEN), Window(SDL_WINDOWEVENT_SHOWN),
+      Window(SDL_WINDOWEVENT_HIDDEN)},
+     {{WM_SIZE, SIZE_MINIMIZED, 0}, {WM_SIZE, SIZE_RESTORED, MakeLParam(800, 600)}, {WM_SIZE, SIZE_MINIMIZED, 0}}},
+    {"a window shown for the first time or restored twice says nothing more",
+     {Window(SDL_WINDOWEVENT_SHOWN), Window(SDL_WINDOWEVENT_RESTORED)},
+     {}},
     {"events of another SDL window give nothing", {Window(SDL_WINDOWEVENT_CLOSE, 0, 0, kSdlId + 1)}, {}},
     {"a termination signal ends the session", {Of(SDL_QUIT)}, {{WM_ENDSESSION, 1, 0}}},
     {"a display change reaches the window", {Of(SDL_DISPLAYEVENT)}, {{WM_DISPLAYCHANGE, 0, 0}}},
@@ -259,6 +270,19 @@ TEST(EventTranslator, TurnsSdlEventsIntoWindowMessages)
         }
         EXPECT_EQ(got, c.expected);
     }
+}
+
+TEST(EventTranslator, AWindowTheProgramHidItselfIsNotIconified)
+{
+    EventTranslator translator;
+    translator.AddWindow(kSdlId, kWindow, 800, 600);
+    translator.SetHiddenByCaller(kSdlId, true);
+    EXPECT_TRUE(translator.Translate(Window(SDL_WINDOWEVENT_HIDDEN)).empty());
+    EXPECT_TRUE(translator.Translate(Window(SDL_WINDOWEVENT_SHOWN)).empty());
+    // Shown again, a later unmapping is the window manager's.
+    const std::vector<WindowMessage> iconified = translator.Translate(Window(SDL_WINDOWEVENT_HIDDEN));
+    ASSERT_EQ(iconified.size(), 1u);
+    EXPECT_EQ(iconified[0].wParam, SIZE_MINIMIZED);
 }
 
 TEST(EventTranslator, ForgetsRemovedWindows)

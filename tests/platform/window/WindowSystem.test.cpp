@@ -196,6 +196,106 @@ TEST_F(WindowSystemTest, PumpStampsMessagesAndPublishesThePointer)
     EXPECT_FALSE(WindowFromPoint({50, 70})) << "the pointer is no longer over the window";
 }
 
+TEST_F(WindowSystemTest, AStretchedPictureReportsThePointerInItsPixels)
+{
+    const WindowHandle w = Create(0, 0, 320, 240);
+    ASSERT_TRUE(w) << VideoError();
+    Drain();
+    // A 200 x 100 picture letterboxed into the window: 320 x 160 at y 40.
+    SetPointerPicture(w, {0, 40, 320, 200}, 200, 100);
+    PushMotion(w, 160, 120);
+    PushMotion(w, 10, 10); // on the bar above: outside the picture
+    std::vector<WindowMessage> messages = Drain();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].lParam, MakeLParam(100, 50));
+    EXPECT_EQ(messages[1].lParam, MakeLParam(6, -19));
+    EXPECT_EQ(GetCursorPos(), (WindowPoint{6, -19}));
+
+    SetPointerPicture(w, {0, 0, 320, 240}, 320, 240);
+    PushMotion(w, 160, 120);
+    messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].lParam, MakeLParam(160, 120)) << "an unstretched picture reports client pixels";
+}
+
+TEST_F(WindowSystemTest, IconifiedAndRestoredWindowsAreToldOnceAndQueriedAlike)
+{
+    const WindowHandle w = Create(40, 50);
+    ASSERT_TRUE(w) << VideoError();
+    Drain();
+    // Unmapped by the window manager, then mapped again by whoever restored it.
+    PushWindowEvent(w, SDL_WINDOWEVENT_HIDDEN);
+    PushWindowEvent(w, SDL_WINDOWEVENT_MINIMIZED);
+    std::vector<WindowMessage> messages = Drain();
+    ASSERT_EQ(Kinds(messages), std::vector<uint32_t>{WM_SIZE});
+    EXPECT_EQ(messages[0].wParam, SIZE_MINIMIZED);
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_EQ(GetWindowPlacement(w)->showCommand, SW_SHOWMINIMIZED);
+    PushWindowEvent(w, SDL_WINDOWEVENT_SHOWN);
+    messages = Drain();
+    ASSERT_EQ(Kinds(messages), std::vector<uint32_t>{WM_SIZE});
+    EXPECT_EQ(messages[0].wParam, SIZE_RESTORED);
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_EQ(GetWindowPlacement(w)->showCommand, SW_SHOWNORMAL);
+
+    // SDL replacing the window under a new renderer hides and shows it at once: nothing happened to the player.
+    PushWindowEvent(w, SDL_WINDOWEVENT_HIDDEN);
+    PushWindowEvent(w, SDL_WINDOWEVENT_EXPOSED);
+    PushWindowEvent(w, SDL_WINDOWEVENT_SHOWN);
+    EXPECT_EQ(Kinds(Drain()), std::vector<uint32_t>{WM_PAINT});
+    EXPECT_FALSE(IsIconic(w));
+
+    // Hidden by the program itself: no iconify.
+    ShowWindow(w, SW_HIDE);
+    PushWindowEvent(w, SDL_WINDOWEVENT_HIDDEN);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_FALSE(IsIconic(w));
+}
+
+TEST_F(WindowSystemTest, TheClientAreaOpensWhereItWasAskedForWhateverTheFrame)
+{
+    const WindowHandle w = Create(40, 50);
+    ASSERT_TRUE(w) << VideoError();
+    Drain();
+    const auto pushMove = [&](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SdlId(w);
+        e.window.event = SDL_WINDOWEVENT_MOVED;
+        e.window.data1 = x;
+        e.window.data2 = y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    // The window manager put its frame where the client area was asked to be.
+    pushMove(41, 70);
+    Drain();
+    EXPECT_EQ(GetWindowPlacement(w)->normalPosition, (WindowRect{40, 50, 360, 290}));
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(SdlWindowOf(w), &x, &y);
+    EXPECT_EQ((WindowPoint{x, y}), (WindowPoint{40, 50})) << "moved back";
+
+    // Once it stands there, a move is the user's and stays.
+    pushMove(40, 50);
+    pushMove(300, 200);
+    Drain();
+    EXPECT_EQ(GetWindowPlacement(w)->normalPosition, (WindowRect{300, 200, 620, 440}));
+
+    // Full screen has no place to keep.
+    const WindowHandle full = Create(0, 0, 800, 600, WindowMode::FullScreen);
+    ASSERT_TRUE(full);
+    Drain();
+    const WindowRect before = GetWindowPlacement(full)->normalPosition;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SdlId(full);
+    e.window.event = SDL_WINDOWEVENT_MOVED;
+    e.window.data1 = before.left + 5;
+    e.window.data2 = before.top + 5;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    Drain();
+    EXPECT_EQ(GetWindowPlacement(full)->normalPosition.left, before.left + 5);
+}
+
 TEST_F(WindowSystemTest, SetCursorPosPublishesThePointerAtOnce)
 {
     const WindowHandle w = Create(40, 50);

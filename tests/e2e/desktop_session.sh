@@ -1,0 +1,224 @@
+# Sourced after xvfb_session.sh by the tests that run the program on a desktop: a window manager (openbox) on the
+# private X server, and the window's state as the window manager and the program report it. Every wait is for a
+# state, bounded so that a hang fails instead of blocking; none is a fixed pause alone.
+require_tools openbox wmctrl xprop xwininfo xdotool import convert identify
+
+readonly kLogical="800 600" # the program's logical screen
+
+# start_desktop: the server and its window manager, once the manager has announced itself.
+start_desktop() {
+    start_xvfb
+    openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+    local wm_pid=$!
+    for _ in $(seq 1 200); do
+        wmctrl -m >/dev/null 2>&1 && return
+        kill -0 "$wm_pid" 2>/dev/null || { cat "$scratch/openbox.log"; fail "the window manager ended at start"; }
+        sleep 0.1
+    done
+    fail "the window manager did not come up"
+}
+
+# wait_for_log TEXT [SECONDS]: waits until the program's output holds the text.
+wait_for_log() {
+    local text=$1 limit=${2:-60}
+    for _ in $(seq 1 $((limit * 10))); do
+        grep -qF "$text" "$scratch/program.log" && return
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting for \"$text\""
+        sleep 0.1
+    done
+    fail "the program never said \"$text\""
+}
+
+# client_origin [WINDOW]: "x y" of the client area on the screen.
+client_origin() {
+    xwininfo -id "${1:-$window}" 2>/dev/null |
+        awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
+}
+
+# client_size [WINDOW]: "width height".
+client_size() {
+    xwininfo -id "${1:-$window}" 2>/dev/null | awk '/^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print w, h}'
+}
+
+is_full_screen() {
+    xprop -id "${1:-$window}" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN &&
+        [ "$(client_size "${1:-$window}")" = "$(xdotool getdisplaygeometry)" ]
+}
+
+# wait_placed: the window manager has framed the window and it stands still (the same origin twice in a row).
+wait_placed() {
+    local last="" now=""
+    for _ in $(seq 1 100); do
+        if xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
+            now=$(client_origin)
+            [ -n "$now" ] && [ "$now" = "$last" ] && return
+            last=$now
+        fi
+        sleep 0.3
+    done
+    fail "the window was never placed by the window manager"
+}
+
+# wait_mode full|window: after a change of screen mode the program made a new window; waits for it and its state.
+wait_mode() {
+    local mode=$1
+    for _ in $(seq 1 100); do
+        wait_for_window "Ilvane Cafe"
+        if [ "$mode" = full ]; then
+            is_full_screen && return
+        elif ! is_full_screen && [ "$(client_size)" = "800 600" ]; then
+            wait_placed
+            return
+        fi
+        sleep 0.2
+    done
+    fail "the program did not come to $mode mode"
+}
+
+# set_up_count: how many times the display was set up so far (debug log).
+set_up_count() {
+    grep -c "Application requests" "$scratch/program.log"
+}
+
+# expect_set_ups N: the display has been set up N times, and stays so while the window manager answers (the
+# count is watched for three seconds after it was reached).
+expect_set_ups() {
+    local expected=$1 count=0
+    for _ in $(seq 1 200); do
+        count=$(set_up_count)
+        [ "$count" -ge "$expected" ] && break
+        sleep 0.1
+    done
+    for _ in $(seq 1 30); do
+        count=$(set_up_count)
+        [ "$count" -eq "$expected" ] || fail "the display was set up $count times, not $expected"
+        sleep 0.1
+    done
+}
+
+# check_picture FILE WHAT: the picture shows the game: at least 16 colours, none on more than 90 % of it.
+check_picture() {
+    local file=$1 what=$2
+    local colours pixels top width height
+    colours=$(convert "$file" -format '%k' info:)
+    read -r width height <<<"$(identify -format '%w %h' "$file")"
+    pixels=$((width * height))
+    top=$(convert "$file" -format %c histogram:info:- | sort -rn | head -n 1 | sed 's/^ *\([0-9]*\):.*/\1/')
+    [ "$colours" -ge 16 ] || fail "$what shows $colours colours"
+    [ $((top * 100)) -le $((pixels * 90)) ] || fail "$what: one colour covers $top of $pixels pixels"
+}
+
+# to_screen X Y: a point of the logical screen in screen pixels, as the program shows it now (full screen: the
+# picture scaled into the largest rectangle of its aspect, centred; a window: its client area).
+to_screen() {
+    local x=$1 y=$2 sw sh lw lh ox oy
+    if is_full_screen; then
+        read -r sw sh <<<"$(xdotool getdisplaygeometry)"
+        read -r lw lh <<<"$kLogical"
+        awk -v x="$x" -v y="$y" -v sw="$sw" -v sh="$sh" -v lw="$lw" -v lh="$lh" 'BEGIN {
+            if (sw * lh > sh * lw) { w = int(lw * sh / lh); h = sh } else { w = sw; h = int(lh * sw / lw) }
+            ox = int((sw - w) / 2); oy = int((sh - h) / 2)
+            printf "%d %d\n", ox + int(x * w / lw), oy + int(y * h / lh) }'
+    else
+        read -r ox oy <<<"$(client_origin)"
+        echo $((ox + x)) $((oy + y))
+    fi
+}
+
+# region_shot X Y W H FILE: the part of the screen that shows that logical rectangle.
+region_shot() {
+    local x=$1 y=$2 w=$3 h=$4 file=$5 x0 y0 x1 y1
+    read -r x0 y0 <<<"$(to_screen "$x" "$y")"
+    read -r x1 y1 <<<"$(to_screen $((x + w)) $((y + h)))"
+    import -window root -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$file" 2>/dev/null
+}
+
+# mark_region X Y W H, then wait_region_changes X Y W H [TRIES]: after an action, the logical rectangle shows
+# something else than it did when marked, and has stopped changing (the same twice in a row). False when it did
+# not within TRIES polls (100 unless given).
+mark_region() {
+    region_shot "$@" "$scratch/region_before.png"
+}
+wait_region_changes() {
+    local tries=${5:-100} previous=""
+    for _ in $(seq 1 "$tries"); do
+        region_shot "$1" "$2" "$3" "$4" "$scratch/region_now.png"
+        if ! cmp -s "$scratch/region_now.png" "$scratch/region_before.png"; then
+            [ -n "$previous" ] && cmp -s "$scratch/region_now.png" "$previous" && return 0
+            cp "$scratch/region_now.png" "$scratch/region_last.png"
+            previous="$scratch/region_last.png"
+        else
+            previous=""
+        fi
+        sleep 0.3
+    done
+    return 1
+}
+
+# wait_region_settles X Y W H: the logical rectangle shows the same picture, not a uniform one, twice in a row.
+wait_region_settles() {
+    local previous=""
+    for _ in $(seq 1 100); do
+        region_shot "$@" "$scratch/region_now.png"
+        if [ "$(convert "$scratch/region_now.png" -format '%k' info:)" -gt 1 ]; then
+            [ -n "$previous" ] && cmp -s "$scratch/region_now.png" "$previous" && return
+            cp "$scratch/region_now.png" "$scratch/region_last.png"
+            previous="$scratch/region_last.png"
+        fi
+        sleep 0.3
+    done
+    fail "the screen never settled at $*"
+}
+
+# click_until_changes X Y RX RY RW RH: clicks the logical point until the logical rectangle R changes (a click
+# made while the program was still busy with an earlier one is repeated, at most three times).
+click_until_changes() {
+    local x=$1 y=$2
+    shift 2
+    mark_region "$@"
+    for _ in 1 2 3; do
+        click_logical "$x" "$y"
+        wait_region_changes "$@" 20 && return
+    done
+    fail "a click at $x,$y changed nothing at $*"
+}
+
+# click_logical X Y: a click where the program shows that point of its logical screen.
+click_logical() {
+    local px py
+    read -r px py <<<"$(to_screen "$1" "$2")"
+    xdotool mousemove "$px" "$py"
+    xdotool click 1
+}
+
+# bounds_of PATH: "x y w h" of a control of the built interface, from e2e_play (own user folders).
+bounds_of() {
+    local path=$1 out bx by bw bh
+    mkdir -p "$scratch/bounds/data" "$scratch/bounds/config"
+    out=$(XDG_DATA_HOME="$scratch/bounds/data" XDG_CONFIG_HOME="$scratch/bounds/config" \
+        "$play" --data "$data" --bounds "$path" 2>"$scratch/bounds.log" | tail -n 1)
+    read -r bx by bw bh <<<"$out"
+    [ -n "${bh:-}" ] && [ "$bw" -gt 0 ] && [ "$bh" -gt 0 ] || { cat "$scratch/bounds.log"; fail "no bounds for $path"; }
+    echo "$out"
+}
+
+# make_profile NAME: a player of that name in the program's user folders, made by e2e_play, so that the program
+# starts into the main menu.
+make_profile() {
+    (cd "$scratch" && "$play" --data "$data" --name "$1" >"$scratch/profile.log" 2>&1) ||
+        { cat "$scratch/profile.log"; fail "no player could be made"; }
+}
+
+# close_program: the window manager closes the window; the program must end with status 0.
+close_program() {
+    wmctrl -i -c "$window"
+    for _ in $(seq 1 300); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 30 s after its window was closed"
+    wait "$app_pid"
+    local status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the program exited with status $status"
+}
