@@ -2,8 +2,8 @@
 // centre square, and the framework's loop presents it. A screenshot of the real window then shows whether the
 // picture reached the screen. With the argument "3d" it asks for automatic 3-D and paints with the drawing
 // context's fills, which the 3-D device draws; with "2d" (the default) it keeps 3-D off and writes the pixels
-// straight into the locked screen image. It says on its output which path it drew with, and runs until it is
-// closed or killed.
+// straight into the locked screen image; with "maximise" likewise, in a window that may be maximised. It says on
+// its output which path it drew with, and runs until it is closed or killed.
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
 #include "graphics/Graphics.h"
@@ -123,6 +123,8 @@ int main(int argc, char** argv)
 {
     {
         PatternApp app(argc > 1 && std::strcmp(argv[1], "3d") == 0);
+        // "maximise": 2-D with a frame that offers maximising, which takes the program to full screen.
+        app.mAllowMaximize = argc > 1 && std::strcmp(argv[1], "maximise") == 0;
         app.Init();
         app.Start();
     }
