@@ -18,6 +18,8 @@ read -r cx cy cw ch <<<"$(bounds_of options/fullscreen_checkbox)"
 read -r ax ay aw ah <<<"$(bounds_of options/apply)"
 
 start_desktop
+# The pointer rests in a corner: Alt+Enter's Enter also reaches the screen, and must not press a button under it.
+xdotool mousemove 0 0
 make_profile "Desktop Tester"
 cd "$scratch"
 export ILVANE_LOG_DEBUG=1 # the display says each time it is set up
