@@ -1,5 +1,6 @@
 #include "engine/TMSoundManager.h"
 
+#include "engine/EngineLog.h"
 #include "engine/TMSound.h"
 #include "engine/TMSoundChannel.h"
 #include "engine/TMSoundDevice.h"
@@ -56,6 +57,22 @@ TMSound* TMSoundManager::Find(const std::string& name)
     return found == mSounds.end() ? nullptr : found->second.get();
 }
 
+TMSound* TMSoundManager::FindToPlay(const std::string& name)
+{
+    bool warn = false;
+    {
+        const std::lock_guard lock(mMutex);
+        const auto found = mSounds.find(name);
+        if (found != mSounds.end())
+            return found->second.get();
+        // Before any sound is loaded there is no list to miss from.
+        warn = !mSounds.empty() && mUnknown.insert(name).second;
+    }
+    if (warn)
+        EngineContentWarning("sound \"%s\" is not in cfg\\cfg.xml; it is not played", name.c_str());
+    return nullptr;
+}
+
 int TMSoundManager::GetGroupId(const std::string& group)
 {
     const std::lock_guard lock(mMutex);
@@ -72,7 +89,7 @@ void TMSoundManager::Play(const std::string& name)
 {
     if (name.empty())
         return;
-    if (TMSound* sound = Find(name))
+    if (TMSound* sound = FindToPlay(name))
         sound->Play();
 }
 
@@ -80,7 +97,7 @@ TMSoundChannel* TMSoundManager::CreateChannel(const std::string& name)
 {
     if (!AvailableSoundLibrary())
         return nullptr;
-    TMSound* sound = Find(name);
+    TMSound* sound = name.empty() ? nullptr : FindToPlay(name);
     return sound ? new TMSoundChannel(sound) : nullptr;
 }
 
@@ -146,6 +163,7 @@ void TMSoundManager::Clear()
         const std::lock_guard lock(mMutex);
         sounds.swap(mSounds);
         mGroups.clear();
+        mUnknown.clear();
     }
     sounds.clear(); // each stops and unloads its sample
 }

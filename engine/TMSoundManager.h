@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 class TMSound;
@@ -26,10 +27,11 @@ public:
 
     /// One sound per "sounds/sound" element of root; a name given again replaces the earlier sound.
     void Load(pugi::xml_node root);
-    /// Plays the named sound once; an empty or unknown name plays nothing.
+    /// Plays the named sound once; an empty or unknown name plays nothing. A name the loaded sounds lack is a
+    /// content warning, once per name.
     void Play(const std::string& name);
     /// A new looping or repeated channel of the named sound, owned by the caller; null without a device or for an
-    /// unknown name.
+    /// unknown name (warned about as Play does).
     [[nodiscard]] TMSoundChannel* CreateChannel(const std::string& name);
     /// Counted pause and resume of every sound of the group; an unknown group changes nothing.
     void PauseGroup(const std::string& group);
@@ -50,8 +52,12 @@ public:
     [[nodiscard]] static int GetEffectsVolume();
 
 private:
+    /// Find for a sound about to be played: a miss is warned about.
+    [[nodiscard]] TMSound* FindToPlay(const std::string& name);
+
     std::mutex mMutex;
     std::map<std::string, std::unique_ptr<TMSound>> mSounds;
     std::map<std::string, int> mGroups;
-    int mGroupCounter = 0; // the last group number given out
+    int mGroupCounter = 0;          // the last group number given out
+    std::set<std::string> mUnknown; // names asked for that no sound has, warned about once
 };

@@ -2,6 +2,7 @@
 // counted pauses, the channels actors own, a sound that cannot load, and a machine without a sound device.
 #include "engine/TMSoundManager.h"
 
+#include "engine/EngineLog.h"
 #include "engine/TMSound.h"
 #include "engine/TMSoundChannel.h"
 #include "platform/log/Log.h"
@@ -75,6 +76,28 @@ TEST_F(TMSoundManagerTest, PlayingNothingOrAnUnknownNameMakesNoCall)
     mSounds.Play("nope");
     EXPECT_TRUE(mLibrary.TakeCalls().empty());
     EXPECT_EQ(mSounds.CreateChannel("nope"), nullptr);
+}
+
+TEST_F(TMSoundManagerTest, ANameTheLoadedSoundsLackIsAContentWarningOnce)
+{
+    std::vector<std::string> warnings;
+    const auto previous =
+        Platform::SetLogSink([&warnings](Platform::LogLevel level, const char* area, const std::string& text) {
+            if (level == Platform::LogLevel::Warning && std::string(area) == kContentLogArea)
+                warnings.push_back(text);
+        });
+    Start();
+    mSounds.Play("nope");
+    EXPECT_TRUE(warnings.empty()) << "no sounds loaded yet: nothing to miss from";
+    Load();
+    warnings.clear(); // the sound that cannot load
+    mSounds.Play("nope");
+    EXPECT_EQ(mSounds.CreateChannel("nope"), nullptr);
+    mSounds.Play("nope");
+    mSounds.Play("bell");
+    mSounds.Play("");
+    Platform::SetLogSink(previous);
+    EXPECT_EQ(warnings, std::vector<std::string>{"sound \"nope\" is not in cfg\\cfg.xml; it is not played"});
 }
 
 TEST_F(TMSoundManagerTest, GroupAndSoundPausesAreCounted)

@@ -177,8 +177,8 @@ protected:
 
     /// A client order owned by the fixture. A client the board seats holds its order until the board deactivates
     /// it, at teardown, after the test body has ended: an order on the test's stack is gone by then, and the
-    /// client's release writes into it (a crash about every other run, or a sanitizer error). Seat clients on
-    /// these.
+    /// client's release writes into the stack of whatever runs there (a crash about every other run; the address
+    /// sanitizer names it with detect_stack_use_after_return=1). Seat clients on these.
     TimePoint* KeptOrder(const std::string& kind, std::vector<std::string> entries)
     {
         auto order = std::make_unique<TimePoint>();
