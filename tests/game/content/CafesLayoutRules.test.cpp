@@ -482,7 +482,7 @@ TEST(HudLayoutRules, SurvivalControlsStandApartFromTheHearts)
 
 /// The first day's notes: each leaves free the pick regions of the objects the player may click while it is open
 /// and just before it opens (a click on the last note's object must not land on the new note and close it), and
-/// the tray's part buttons once the lesson deals them.
+/// the tray's part buttons once the lesson deals them; none lies under the tray's shelf.
 TEST(TutorialLayoutRules, NotesLeaveTheObjectsOfTheirStepsFree)
 {
     ContentChecker checker = MakeChecker();
@@ -495,6 +495,15 @@ TEST(TutorialLayoutRules, NotesLeaveTheObjectsOfTheirStepsFree)
             parts.Add(control.box);
     }
     ASSERT_FALSE(parts.IsEmpty());
+    // The tray is drawn over the HUD: its shelf would hide part of a note.
+    ASSERT_TRUE(tray.count(""));
+    const Box shelf = tray.at("").opaque;
+    for (const auto& [path, control] : hud) {
+        if (std::regex_match(path, std::regex("tutorial[0-9]+")) && control.box.Intersects(shelf))
+            checker.Report(kUi, control.element,
+                           "note " + path + " at " + control.box.Text() + " lies under the tray's shelf at " +
+                               shelf.Text());
+    }
     const TutorialScriptRow* row = TutorialScript::FindRow(1);
     ASSERT_NE(row, nullptr);
 
