@@ -1,8 +1,8 @@
 // What a player sees of the cafes, checked on the built scenes, art and HUD as drawn: each guest, in every pose and
 // client kind, with the order bubble, lies in the pick region of the place where it stands or sits and in no other;
-// no actor's indicator lies under an opaque panel of the HUD or the tray; the survival panel's controls stand apart
-// from the hearts; and each tutorial note of the first day leaves free the objects that its steps, and the step
-// before it, let the player click. Pictures count by their opaque pixels.
+// no actor's indicator and no guest lies under an opaque panel of the HUD or the tray; the survival panel's controls
+// stand apart from the hearts; and each tutorial note of the first day leaves free the objects that its steps, and the
+// step before it, let the player click. Pictures count by their opaque pixels.
 #include "engine/PolygonRegion.h"
 #include "game/TutorialScript.h"
 #include "graphics/ImageLib.h"
@@ -349,7 +349,7 @@ const Rule kRules[] = {
              }
          }
      }},
-    {"NoIndicatorLiesUnderAnOpaqueHudPanel",
+    {"NoIndicatorOrGuestLiesUnderAnOpaqueHudPanel",
      [](ContentChecker& checker, Scene& s, int) {
          // The panels of both modes and the tray's shelf. Notes and splashes come and go over the play; the
          // earned achievement marks are small icons, not panels.
@@ -382,6 +382,23 @@ const Rule kRules[] = {
                                         name + ":" + part.attribute("name").value() + " at " + drawn.Text() +
                                             " lies under " + panel + " at " + box.Text());
                  }
+             }
+         }
+         // Nor does a guest, in any pose, whose face and hands are what the player reads first.
+         const std::vector<std::string> kinds = ClientKinds(checker);
+         const std::regex guest("client(_sit)?[0-9]+");
+         for (const auto& [name, object] : s.objects) {
+             if (!std::regex_match(name, guest))
+                 continue;
+             const std::string body = name.rfind("client_sit", 0) == 0 ? "client_sitting_up" : "client_stand_up";
+             const Box drawn =
+                 SharedArt()
+                     .Drawn(body, std::regex(body + Alternatives(kinds) + object.attribute("orient").value() + ".+"))
+                     .bounds.Moved(object.attribute("pos_x").as_int(), object.attribute("pos_y").as_int());
+             for (const auto& [panel, box] : panels) {
+                 if (drawn.Intersects(box))
+                     checker.Report(s.file, object,
+                                    name + " at " + drawn.Text() + " lies under " + panel + " at " + box.Text());
              }
          }
      }},
@@ -482,7 +499,7 @@ TEST(HudLayoutRules, SurvivalControlsStandApartFromTheHearts)
 
 /// The first day's notes: each leaves free the pick regions of the objects the player may click while it is open
 /// and just before it opens (a click on the last note's object must not land on the new note and close it), and
-/// the tray's part buttons once the lesson deals them.
+/// the tray's part buttons once the lesson deals them; none lies under the tray's shelf.
 TEST(TutorialLayoutRules, NotesLeaveTheObjectsOfTheirStepsFree)
 {
     ContentChecker checker = MakeChecker();
@@ -495,6 +512,15 @@ TEST(TutorialLayoutRules, NotesLeaveTheObjectsOfTheirStepsFree)
             parts.Add(control.box);
     }
     ASSERT_FALSE(parts.IsEmpty());
+    // The tray is drawn over the HUD: its shelf would hide part of a note.
+    ASSERT_TRUE(tray.count(""));
+    const Box shelf = tray.at("").opaque;
+    for (const auto& [path, control] : hud) {
+        if (std::regex_match(path, std::regex("tutorial[0-9]+")) && control.box.Intersects(shelf))
+            checker.Report(kUi, control.element,
+                           "note " + path + " at " + control.box.Text() + " lies under the tray's shelf at " +
+                               shelf.Text());
+    }
     const TutorialScriptRow* row = TutorialScript::FindRow(1);
     ASSERT_NE(row, nullptr);
 
