@@ -69,6 +69,9 @@ void PyxoAppBase::Start()
         Platform::ShowWindow(mMainWindow, Platform::SW_SHOW);
         Platform::SetForegroundWindow(mMainWindow);
     }
+    // The screen's renderer is made now, outside the display lock, while the loader reads the first pictures.
+    if (mDisplay)
+        mDisplay->PrepareScreen();
 
     const uint32_t t0 = Platform::GetTickCount();
     mRunning = true;
