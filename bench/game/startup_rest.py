@@ -7,7 +7,8 @@ default renderer. It reports
           polled through Xlib about every millisecond; the splash fades in from black, so its first frame is dark);
   menu    the process's CPU time (every thread, /proc/<pid>/stat) over --seconds at the still main menu, as a share
           of one core; the menu is checked still by two screenshots --still-gap apart;
-  level   the same while career day 1 runs (clicked through the menu as a player would; the level is left alone).
+  level   the same while the first survival cafe runs (clicked through the menu as a player would, then left
+          alone: its guests come and go for far longer than the measurement).
 and the medians of the runs, with the machine's load (uptime) before and after.
 
   bench/game/startup_rest.py --program build/ilvane-cafe [--runs 5] [--seconds 10] [--display 66] [--no-level]
@@ -165,12 +166,16 @@ def one_run(args, env, folder):
         result["menu_changed_pixels"] = screen_differs(run_env, home, args.still_gap)
         result["menu"] = core_share(program.pid, args.seconds)
         if not args.no_level:
-            click(run_env, window, 581, 118)  # the menu's career button
+            # Survival in the first cafe: it runs until guests leave unhappy, far longer than the measurement.
+            click(run_env, window, 581, 195)  # the menu's survival button
             time.sleep(args.settle)
-            click(run_env, window, 575, 490)  # the career book's play button, day 1 chosen
-            time.sleep(args.settle + 2)
-            subprocess.run(["import", "-window", "root", os.path.join(folder, f"level{len(os.listdir(folder))}.png")],
-                           env=run_env)
+            click(run_env, window, 581, 523)  # the survival page's play button
+            time.sleep(args.settle + 2)  # the level loads
+            click(run_env, window, 397, 479)  # the briefing's start button
+            time.sleep(args.settle)
+            if args.keep:
+                subprocess.run(["import", "-window", "root", os.path.join(folder, f"level{len(os.listdir(folder))}.png")],
+                               env=run_env)
             result["level"] = core_share(program.pid, args.seconds)
         result["rss_mb"] = int(open(f"/proc/{program.pid}/statm").read().split()[1]) * os.sysconf(
             "SC_PAGE_SIZE") / 2**20
