@@ -65,6 +65,9 @@ public:
     void SetCursorPos(int x, int y);
     /// Main thread: shows on screen what the cursor thread drew onto the primary since the last present.
     void ShowScreenChanges();
+    /// Makes ready what showing a frame needs (the window's renderer) outside the display lock, so that threads
+    /// waiting on the lock (the content loader's images) do not wait for it. Main thread.
+    void PrepareScreen();
     /// Stores the drawn cursor image (borrowed; null for none); false when it was that image already.
     bool SetCursorImage(Image* image);
     void SetSurfaceOnlyDraw(bool videoOnlyDraw);

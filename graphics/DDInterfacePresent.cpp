@@ -179,6 +179,19 @@ void DDInterface::ShowScreenChanges()
         mDD->ShowScreen(true);
 }
 
+void DDInterface::PrepareScreen()
+{
+    Platform::ComRef<Platform::DirectDraw> dd;
+    {
+        AutoCrit lock(mCritSect);
+        if (!mInitialized || !mDD)
+            return;
+        dd = Platform::ComRef<Platform::DirectDraw>::Share(mDD.Get());
+    }
+    // The renderer touches only the cooperative window, which the main thread alone sets.
+    dd->PrepareScreen();
+}
+
 void DDInterface::SetCursorPos(int x, int y)
 {
     mNextCursorX = x;

@@ -179,6 +179,9 @@ void PyxoAppBase::CreateMainWindow()
 void PyxoAppBase::AdoptDisplaySurfaces()
 {
     RecreateImageSurfaces();
+    // The loop paces its frames by the rate the display measured, so that it draws no faster than it shows.
+    if (mDisplay)
+        mRefreshRate = mDisplay->mRefreshRate;
     mWidgetManager->mImage = mDisplay ? mDisplay->GetScreenImage() : nullptr;
     // The pointer lands where the picture is shown: scaled and moved with it where the display letterboxes it.
     if (mDisplay && mDisplay->mPresentationRect.mWidth > 0 && mDisplay->mPresentationRect.mHeight > 0)

@@ -69,6 +69,9 @@ void PyxoAppBase::Start()
         Platform::ShowWindow(mMainWindow, Platform::SW_SHOW);
         Platform::SetForegroundWindow(mMainWindow);
     }
+    // The screen's renderer is made now, outside the display lock, while the loader reads the first pictures.
+    if (mDisplay)
+        mDisplay->PrepareScreen();
 
     const uint32_t t0 = Platform::GetTickCount();
     mRunning = true;
@@ -261,7 +264,9 @@ bool PyxoAppBase::ProcessFrame(bool allowSleep)
         if (mHasUpdated) {
             DrawDirty();
         } else {
-            const int wait = static_cast<int>(frameTime - mElapsedTime);
+            // Rounded up: a frame time of a fraction of a millisecond (1000 / 60) would otherwise leave a wait of
+            // 0 for the last fraction, and the loop would spin until the clock moved on.
+            const int wait = static_cast<int>(std::ceil(frameTime - mElapsedTime));
             if (wait > 0) {
                 if (!allowSleep)
                     return false;

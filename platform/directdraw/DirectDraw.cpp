@@ -405,6 +405,9 @@ bool DirectDraw::ShowScreen(bool onlyIfChanged)
     const uint64_t changes = primary->ChangeCount();
     if (onlyIfChanged && primary == mShownSurface && changes == mShownChangeCount)
         return true;
+    WindowRect changed = primary->TakeChangedArea();
+    if (primary != mShownSurface)
+        changed = {0, 0, primary->Width(), primary->Height()};
     const bool fullScreen = (mCooperativeLevel & DDSCL_EXCLUSIVE) != 0;
     WindowRect region{0, 0, primary->Width(), primary->Height()};
     if (!fullScreen) {
@@ -416,10 +419,24 @@ bool DirectDraw::ShowScreen(bool onlyIfChanged)
     if (!mPresenter)
         mPresenter = std::make_unique<ScreenPresenter>();
     const bool shown = mPresenter->Show(mWindow, primary->TopRow(), primary->Pitch(), primary->Width(),
-                                        primary->Height(), primary->Format(), region, fullScreen);
+                                        primary->Height(), primary->Format(), region, fullScreen, changed);
     mShownSurface = primary;
     mShownChangeCount = changes;
     return shown;
+}
+
+bool DirectDraw::PrepareScreen()
+{
+    if (!IsMainThread())
+        return false;
+    if (!mPresenter)
+        mPresenter = std::make_unique<ScreenPresenter>();
+    return mPresenter->Prepare(mWindow);
+}
+
+uint64_t DirectDraw::PresentCount() const
+{
+    return mPresenter ? mPresenter->PresentCount() : 0;
 }
 
 HResult DirectDrawCreate(const void* /*deviceGuid*/, DirectDraw** directDraw, void* outer)

@@ -59,9 +59,16 @@ public:
 
     /// Stand-in only: shows what the primary holds in the cooperative window, in windowed mode the part under the
     /// window's client area, in full screen the whole picture letterboxed. With onlyIfChanged nothing happens
-    /// when the primary has not changed since it was last shown. Main thread; elsewhere false. False too without
-    /// a primary or a window on screen.
+    /// when the primary has not changed since it was last shown; without, a picture the window already shows is
+    /// not presented again either (see ScreenPresenter). Main thread; elsewhere false. False too without a
+    /// primary or a window on screen.
     bool ShowScreen(bool onlyIfChanged);
+    /// Stand-in only: makes what showing the screen in the cooperative window needs (SDL's renderer), so that the
+    /// first frame does not wait for it. Needs none of the display's state but the window: callers make it
+    /// outside the display's lock. Main thread; elsewhere false.
+    bool PrepareScreen();
+    /// Stand-in only: the pictures presented to the window so far.
+    [[nodiscard]] uint64_t PresentCount() const;
 
 private:
     ~DirectDraw();

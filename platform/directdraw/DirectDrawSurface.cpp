@@ -17,6 +17,15 @@ bool Contains(const WindowRect& outer, const WindowRect& inner)
            inner.bottom <= outer.bottom;
 }
 
+WindowRect Union(const WindowRect& a, const WindowRect& b)
+{
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 } // namespace
 
 DirectDrawSurface::DirectDrawSurface(int width, int height, const PixelFormat& format, const SurfaceCaps& caps,
@@ -73,6 +82,17 @@ const TexelView& DirectDrawSurface::Texels()
     return mTexels->View(TopRow(), mPitch, mWidth, mHeight, mFormat, mChangeCount.load());
 }
 
+void DirectDrawSurface::NoteChanged(const WindowRect& area)
+{
+    mChangedArea = Union(mChangedArea, area.Intersection(WholeSurface()));
+    ++mChangeCount;
+}
+
+WindowRect DirectDrawSurface::TakeChangedArea()
+{
+    return std::exchange(mChangedArea, WindowRect{});
+}
+
 uint8_t* DirectDrawSurface::DrawingTopRow()
 {
     return const_cast<uint8_t*>(TopRow());
@@ -107,7 +127,7 @@ void DirectDrawSurface::SetPixelAt(int x, int y, uint32_t value)
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight || mMemory.empty())
         return;
     PixelCodec::Write(PixelAddress(x, y), BytesPerPixel(), value);
-    ++mChangeCount;
+    NoteChanged({x, y, x + 1, y + 1});
 }
 
 HResult DirectDrawSurface::Lock(const WindowRect* rect, SurfaceDesc* desc, uint32_t /*flags*/)
@@ -138,7 +158,7 @@ HResult DirectDrawSurface::Unlock(const WindowRect* /*rect*/)
         return DDERR_NOTLOCKED;
     --mLockCount;
     // Whoever held the lock may have written anything.
-    ++mChangeCount;
+    NoteChanged(WholeSurface());
     return DD_OK;
 }
 
@@ -223,8 +243,8 @@ HResult DirectDrawSurface::Flip(DirectDrawSurface* target, uint32_t /*flags*/)
     if (mLockCount > 0 || mBackBuffer->mLockCount > 0)
         return DDERR_SURFACEBUSY;
     std::swap(mMemory, mBackBuffer->mMemory);
-    ++mChangeCount;
-    ++mBackBuffer->mChangeCount;
+    NoteChanged(WholeSurface());
+    mBackBuffer->NoteChanged(mBackBuffer->WholeSurface());
     return DD_OK;
 }
 
@@ -256,7 +276,7 @@ HResult DirectDrawSurface::ColorFill(const WindowRect& dest, uint32_t value)
         for (int x = visible.left; x < visible.right; ++x, row += bytes)
             PixelCodec::Write(row, bytes, value);
     }
-    ++mChangeCount;
+    NoteChanged(visible);
     return DD_OK;
 }
 
@@ -312,12 +332,28 @@ HResult DirectDrawSurface::Blt(const WindowRect* destRect, DirectDrawSurface* so
     const int64_t destWidth = dest.Width();
     const int64_t destHeight = dest.Height();
     if (!keyed && destWidth == srcWidth && destHeight == srcHeight) {
-        // A plain copy: whole rows.
+        // A plain copy: whole rows. The primary takes only the rows that differ, so that the presenter sees which
+        // part of the screen is new, and nothing when the frame is the one already there.
         const size_t rowBytes = static_cast<size_t>(visible.Width()) * static_cast<size_t>(bytes);
         const uint8_t* in = srcTop + (visible.top - dest.top) * srcPitch + (visible.left - dest.left) * bytes;
-        for (int y = visible.top; y < visible.bottom; ++y, in += srcPitch)
-            std::memcpy(PixelAddress(visible.left, y), in, rowBytes);
-        ++mChangeCount;
+        if (!mPrimaryLink || source == this) {
+            for (int y = visible.top; y < visible.bottom; ++y, in += srcPitch)
+                std::memcpy(PixelAddress(visible.left, y), in, rowBytes);
+            NoteChanged(visible);
+            return DD_OK;
+        }
+        int firstChanged = visible.bottom;
+        int lastChanged = visible.top - 1;
+        for (int y = visible.top; y < visible.bottom; ++y, in += srcPitch) {
+            uint8_t* out = PixelAddress(visible.left, y);
+            if (std::memcmp(out, in, rowBytes) == 0)
+                continue;
+            std::memcpy(out, in, rowBytes);
+            firstChanged = std::min(firstChanged, y);
+            lastChanged = y;
+        }
+        if (firstChanged <= lastChanged)
+            NoteChanged({visible.left, firstChanged, visible.right, lastChanged + 1});
         return DD_OK;
     }
     // Each visible column's source offset, worked out once rather than per pixel.
@@ -339,7 +375,7 @@ HResult DirectDrawSurface::Blt(const WindowRect* destRect, DirectDrawSurface* so
             std::memcpy(out, in, static_cast<size_t>(bytes));
         }
     }
-    ++mChangeCount;
+    NoteChanged(visible);
     return DD_OK;
 }
 

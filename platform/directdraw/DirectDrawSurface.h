@@ -26,8 +26,9 @@ struct PrimaryLink {
 /// A surface of the in-memory DirectDraw stand-in: pixels in memory in one pixel format, rows at a signed pitch,
 /// a lock count, a source colour key, an optional clipper, and for the primary of a flip chain its back buffer.
 /// Blits copy raw pixel values between surfaces of the same bit depth, stretch by nearest sample, skip pixels in
-/// the source's colour key, and are refused while either surface is locked. Counted: Release frees it when the
-/// last reference goes. Not locked internally: the display's lock serialises every use across threads.
+/// the source's colour key, and are refused while either surface is locked. A plain copy onto the primary writes
+/// only the rows that differ, so that a frame like the last one leaves the primary unchanged. Counted: Release frees it
+/// when the last reference goes. Not locked internally: the display's lock serialises every use across threads.
 class DirectDrawSurface {
 public:
     DirectDrawSurface(const DirectDrawSurface&) = delete;
@@ -68,6 +69,8 @@ public:
     [[nodiscard]] const uint8_t* TopRow() const;
     /// Raised by every change of the pixels, so that the presenter sees whether there is anything new.
     [[nodiscard]] uint64_t ChangeCount() const { return mChangeCount.load(); }
+    /// The rectangle holding every pixel changed since the last call (empty when none), and starts afresh.
+    WindowRect TakeChangedArea();
     /// The raw pixel value at (x, y); 0 outside the surface.
     [[nodiscard]] uint32_t PixelAt(int x, int y) const;
     void SetPixelAt(int x, int y, uint32_t value);
@@ -77,7 +80,7 @@ public:
     const TexelView& Texels();
     /// The top row for drawing into; NoteDrawn afterwards.
     [[nodiscard]] uint8_t* DrawingTopRow();
-    void NoteDrawn() { ++mChangeCount; }
+    void NoteDrawn() { NoteChanged(WholeSurface()); }
 
 private:
     friend class DirectDraw;
@@ -92,6 +95,9 @@ private:
     /// The rectangle blits onto this surface may reach: the surface, cut to the clipper's window when it has one.
     [[nodiscard]] WindowRect ClipBounds() const;
     HResult ColorFill(const WindowRect& dest, uint32_t value);
+    [[nodiscard]] WindowRect WholeSurface() const { return {0, 0, mWidth, mHeight}; }
+    /// Raises the change count and adds `area` to the changed area.
+    void NoteChanged(const WindowRect& area);
 
     std::atomic<uint32_t> mRefCount = 1;
     int mWidth = 0;
@@ -107,6 +113,7 @@ private:
     ComRef<DirectDrawSurface> mBackBuffer;     // the primary of a flip chain
     std::shared_ptr<PrimaryLink> mPrimaryLink; // set on a primary
     std::atomic<uint64_t> mChangeCount = 0;
+    WindowRect mChangedArea;                // since TakeChangedArea; empty when nothing changed
     std::unique_ptr<SurfaceTexels> mTexels; // made when the surface is first sampled as a texture
 };
 

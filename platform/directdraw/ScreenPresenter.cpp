@@ -48,8 +48,32 @@ ScreenPresenter::~ScreenPresenter()
     Forget();
 }
 
+int ScreenPresenter::WatchWindowEvents(void* presenter, SDL_Event* event)
+{
+    auto* self = static_cast<ScreenPresenter*>(presenter);
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != self->mSdlWindowId)
+        return 1;
+    switch (event->window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // The window's picture may be gone or of another size: the next present shows it whole.
+        self->mShownValid = false;
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
 void ScreenPresenter::Forget()
 {
+    if (mWatching && IsMainThread()) {
+        SDL_DelEventWatch(&ScreenPresenter::WatchWindowEvents, this);
+        mWatching = false;
+    }
     // A renderer whose window SDL already destroyed is not ours to touch any more.
     if (mRenderer && IsMainThread() && VideoGeneration() == mGeneration && SdlWindowOf(mHandle) == mWindow &&
         SDL_GetRenderer(mWindow) == mRenderer) {
@@ -61,6 +85,8 @@ void ScreenPresenter::Forget()
     mTexture = nullptr;
     mTextureWidth = mTextureHeight = 0;
     mTextureFormat = 0;
+    mShownValid = false;
+    mSdlWindowId = 0;
 }
 
 SDL_Renderer* ScreenPresenter::RendererFor(WindowHandle handle, SDL_Window* window)
@@ -81,11 +107,56 @@ SDL_Renderer* ScreenPresenter::RendererFor(WindowHandle handle, SDL_Window* wind
         PLATFORM_LOG_ERROR("display", "cannot make a renderer for the window: %s", SDL_GetError());
         mFailureLogged = true;
     }
+    if (mRenderer) {
+        // Made after the renderer: SDL may have replaced the window's system window for it.
+        mSdlWindowId = SDL_GetWindowID(window);
+        SDL_AddEventWatch(&ScreenPresenter::WatchWindowEvents, this);
+        mWatching = true;
+    }
     return mRenderer;
 }
 
+bool ScreenPresenter::Prepare(WindowHandle window)
+{
+    if (!IsMainThread() || !VideoRunning())
+        return false;
+    SDL_Window* sdl = SdlWindowOf(window);
+    return sdl && RendererFor(window, sdl);
+}
+
+bool ScreenPresenter::Upload(const uint8_t* topRow, int32_t pitch, int width, int height, int bytes,
+                             const WindowRect& region, const WindowRect& area)
+{
+    // `area` in the region's coordinates; the pixels' part of it goes to SDL straight from the pixels.
+    const WindowRect pixels{0, 0, width, height};
+    const WindowRect wanted{region.left + area.left, region.top + area.top, region.left + area.right,
+                            region.top + area.bottom};
+    const WindowRect inside = wanted.Intersection(pixels);
+    if (inside == wanted && pitch > 0) {
+        const SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
+        const uint8_t* first =
+            topRow + static_cast<ptrdiff_t>(inside.top) * pitch + static_cast<ptrdiff_t>(inside.left) * bytes;
+        return SDL_UpdateTexture(mTexture, &rect, first, pitch) == 0;
+    }
+    // Partly outside the pixels (or rows bottom-up): the rows are put together first, the outside black.
+    const int rowBytes = area.Width() * bytes;
+    mScratch.assign(static_cast<size_t>(rowBytes) * static_cast<size_t>(area.Height()), 0);
+    if (!inside.IsEmpty()) {
+        for (int y = inside.top; y < inside.bottom; ++y) {
+            const uint8_t* in =
+                topRow + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(inside.left) * bytes;
+            uint8_t* out = mScratch.data() + static_cast<ptrdiff_t>(y - wanted.top) * rowBytes +
+                           static_cast<ptrdiff_t>(inside.left - wanted.left) * bytes;
+            std::memcpy(out, in, static_cast<size_t>(inside.Width()) * static_cast<size_t>(bytes));
+        }
+    }
+    const SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
+    return SDL_UpdateTexture(mTexture, &rect, mScratch.data(), rowBytes) == 0;
+}
+
 bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t pitch, int width, int height,
-                           const PixelFormat& format, const WindowRect& region, bool letterbox)
+                           const PixelFormat& format, const WindowRect& region, bool letterbox,
+                           const WindowRect& changed)
 {
     if (!IsMainThread() || !VideoRunning() || !topRow)
         return false;
@@ -104,6 +175,7 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
     if (!mTexture || mTextureWidth != regionWidth || mTextureHeight != regionHeight || mTextureFormat != sdlFormat) {
         if (mTexture)
             SDL_DestroyTexture(mTexture);
+        mShownValid = false;
         mTexture = SDL_CreateTexture(renderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, regionWidth, regionHeight);
         if (!mTexture) {
             PLATFORM_LOG_ERROR("display", "cannot make a %d x %d screen texture: %s", regionWidth, regionHeight,
@@ -116,38 +188,29 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
         mTextureFormat = sdlFormat;
     }
 
-    void* pixels = nullptr;
-    int texturePitch = 0;
-    if (SDL_LockTexture(mTexture, nullptr, &pixels, &texturePitch) != 0)
-        return false;
-    const int bytes = static_cast<int>(format.rgbBitCount / 8);
-    const int left = std::max(region.left, 0);
-    const int right = std::min(region.right, width);
-    // What lies outside the surface is black; only that part of a row is cleared, the rest copied over.
-    const auto clear = [&](uint8_t* out, int from, int to) {
-        if (from < to)
-            std::memset(out + static_cast<ptrdiff_t>(from) * bytes, 0,
-                        static_cast<size_t>(to - from) * static_cast<size_t>(bytes));
-    };
-    for (int row = 0; row < regionHeight; ++row) {
-        auto* out = static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(row) * texturePitch;
-        const int y = region.top + row;
-        if (y < 0 || y >= height || left >= right) {
-            clear(out, 0, regionWidth);
-            continue;
-        }
-        clear(out, 0, left - region.left);
-        const uint8_t* in = topRow + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(left) * bytes;
-        std::memcpy(out + static_cast<ptrdiff_t>(left - region.left) * bytes, in,
-                    static_cast<size_t>(right - left) * static_cast<size_t>(bytes));
-        clear(out, right - region.left, regionWidth);
-    }
-    SDL_UnlockTexture(mTexture);
-
     int outputWidth = 0;
     int outputHeight = 0;
-    if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0 || outputWidth <= 0 || outputHeight <= 0)
+    if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0 || outputWidth <= 0 ||
+        outputHeight <= 0) {
+        mShownValid = false;
         return false;
+    }
+
+    const bool same = mShownValid && region == mShownRegion && letterbox == mShownLetterbox &&
+                      outputWidth == mShownOutputWidth && outputHeight == mShownOutputHeight;
+    // The changed pixels in the texture's coordinates.
+    WindowRect dirty{0, 0, regionWidth, regionHeight};
+    if (same) {
+        const WindowRect moved{changed.left - region.left, changed.top - region.top, changed.right - region.left,
+                               changed.bottom - region.top};
+        dirty = moved.Intersection(dirty);
+        if (dirty.IsEmpty())
+            return true; // the window shows this picture already
+    }
+    mShownValid = false;
+    if (!Upload(topRow, pitch, width, height, static_cast<int>(format.rgbBitCount / 8), region, dirty))
+        return false;
+
     SDL_Rect target{0, 0, outputWidth, outputHeight};
     if (letterbox) {
         // The largest picture of the region's aspect that fits, centred.
@@ -164,6 +227,12 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, mTexture, nullptr, &target);
     SDL_RenderPresent(renderer);
+    ++mPresentCount;
+    mShownValid = true;
+    mShownRegion = region;
+    mShownLetterbox = letterbox;
+    mShownOutputWidth = outputWidth;
+    mShownOutputHeight = outputHeight;
     return true;
 }
 

@@ -4,8 +4,10 @@
 #include "platform/window/WindowMessage.h"
 
 #include <cstdint>
+#include <vector>
 
 struct SDL_Renderer;
+union SDL_Event;
 struct SDL_Texture;
 struct SDL_Window;
 
@@ -13,7 +15,9 @@ namespace Platform {
 
 /// Shows the stand-in's screen memory in one of our windows: an SDL renderer with vertical sync and a streaming
 /// texture of the shown size, scaled to the window's client area, letterboxed with black bars where asked. Stands
-/// in for the scan-out of the display. Main thread only; an SDL window that went away is never touched again.
+/// in for the scan-out of the display. Only what changed is sent to the texture, straight from the pixels; a
+/// picture the window already shows is not presented again, unless the window was exposed or resized since.
+/// Main thread only; an SDL window that went away is never touched again.
 class ScreenPresenter {
 public:
     ScreenPresenter() = default;
@@ -21,16 +25,29 @@ public:
     ScreenPresenter(const ScreenPresenter&) = delete;
     ScreenPresenter& operator=(const ScreenPresenter&) = delete;
 
+    /// Makes the window's renderer ahead of the first picture, so that the first present does not pay for it.
+    /// False where Show would fail for the window.
+    bool Prepare(WindowHandle window);
+
     /// Shows `region` of the pixels (width x height, rows `pitch` bytes apart from the top row, 16 or 32 bits);
-    /// parts of the region outside the pixels show black. False off the main thread, for a window without screen
-    /// presence, a format SDL cannot show, or an SDL failure (logged once per cause).
+    /// parts of the region outside the pixels show black. `changed` holds every pixel that changed since the
+    /// last call (in the pixels' coordinates); nothing is presented when none of the region did and the window
+    /// shows it already. False off the main thread, for a window without screen presence, a format SDL cannot
+    /// show, or an SDL failure (logged once per cause).
     bool Show(WindowHandle window, const uint8_t* topRow, int32_t pitch, int width, int height,
-              const PixelFormat& format, const WindowRect& region, bool letterbox);
+              const PixelFormat& format, const WindowRect& region, bool letterbox, const WindowRect& changed);
+
+    /// Pictures handed to SDL so far.
+    [[nodiscard]] uint64_t PresentCount() const { return mPresentCount; }
 
 private:
     /// Our renderer for the window, made when the window is new; null when none can be made.
     SDL_Renderer* RendererFor(WindowHandle handle, SDL_Window* window);
     void Forget();
+    /// Sends the part of the region in `area` (region coordinates) to the texture; parts outside the pixels black.
+    bool Upload(const uint8_t* topRow, int32_t pitch, int width, int height, int bytes, const WindowRect& region,
+                const WindowRect& area);
+    static int WatchWindowEvents(void* presenter, SDL_Event* event);
 
     // The window is known by its handle (never reused), its SDL window and the video generation together: SDL may
     // give a later window the address of one it freed.
@@ -43,6 +60,16 @@ private:
     int mTextureHeight = 0;
     uint32_t mTextureFormat = 0;
     bool mFailureLogged = false;
+    // What the window shows: valid until the window is exposed or resized, or a present fails.
+    bool mShownValid = false;
+    WindowRect mShownRegion;
+    bool mShownLetterbox = false;
+    int mShownOutputWidth = 0;
+    int mShownOutputHeight = 0;
+    uint32_t mSdlWindowId = 0;
+    bool mWatching = false;
+    std::vector<uint8_t> mScratch; // rows of a region partly outside the pixels
+    uint64_t mPresentCount = 0;
 };
 
 } // namespace Platform

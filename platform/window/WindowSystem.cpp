@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -379,6 +380,18 @@ void MakeTimerMessage(WindowSystem& system)
     }
 }
 
+/// Whether the renderer SDL makes first for a window (the one asked for by name, else the first it lists) draws
+/// through OpenGL, which needs a window made for it.
+bool DefaultRendererNeedsOpenGl()
+{
+    const auto isOpenGl = [](const char* name) { return name && std::strncmp(name, "opengl", 6) == 0; };
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked && asked[0] != 0)
+        return isOpenGl(asked);
+    SDL_RendererInfo first;
+    return SDL_GetNumRenderDrivers() > 0 && SDL_GetRenderDriverInfo(0, &first) == 0 && isOpenGl(first.name);
+}
+
 } // namespace
 
 void RegisterWindowClass(const std::string& className, WindowProcedure procedure)
@@ -423,7 +436,11 @@ WindowHandle CreateWindow(const WindowCreateInfo& info)
         const int x = info.x == kDefaultPosition ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : info.x;
         const int y = info.y == kDefaultPosition ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : info.y;
         const std::string title = Utf16ToUtf8(info.title);
-        record.sdl = SDL_CreateWindow(title.c_str(), x, y, info.width, info.height, flags);
+        // Made at once for the renderer SDL will pick, so that making the renderer does not replace the window.
+        if (DefaultRendererNeedsOpenGl())
+            record.sdl = SDL_CreateWindow(title.c_str(), x, y, info.width, info.height, flags | SDL_WINDOW_OPENGL);
+        if (!record.sdl)
+            record.sdl = SDL_CreateWindow(title.c_str(), x, y, info.width, info.height, flags);
         if (!record.sdl) {
             PLATFORM_LOG_ERROR("window", "cannot create a window of %d x %d: %s", info.width, info.height,
                                SDL_GetError());

@@ -105,6 +105,22 @@ TEST_F(AppLoop, VSyncFramesCarryTheFractionOfAnUpdate)
     EXPECT_FLOAT_EQ(app.mFractions.back(), static_cast<float>(1000.0 / 600.0));
 }
 
+TEST_F(AppLoop, FramesFollowTheDisplaysRateWithoutSpinning)
+{
+    TestApp& app = MakeApp();
+    app.mWindowedRequested = false;
+    app.Init();
+    EXPECT_EQ(app.mRefreshRate, app.mDisplay->mRefreshRate) << "the display's rate replaces the default";
+    app.mVSyncUpdates = true;
+    app.mRefreshRate = 60; // a frame time of 16.67 ms
+    StepFor(100);
+    const uint32_t updates = app.mUpdateCount;
+    const size_t draws = app.mDrawUpdateCounts.size();
+    StepFor(1000); // fails when the loop stops sleeping for the last fraction of a millisecond
+    EXPECT_NEAR(static_cast<double>(app.mUpdateCount - updates), 100.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(app.mDrawUpdateCounts.size() - draws), 60.0, 2.0) << "no draw faster than shown";
+}
+
 TEST_F(AppLoop, AFrameThatMayNotSleepReportsItInstead)
 {
     TestApp& app = MakeApp();

@@ -1,0 +1,223 @@
+#include "platform/directdraw/ScreenPresenter.h"
+
+#include "platform/directdraw/DirectDraw.h"
+#include "platform/directdraw/DirectDrawEmulation.h"
+#include "platform/directdraw/DirectDrawSurface.h"
+#include "platform/time/Clock.h"
+#include "platform/window/SdlWindowAccess.h"
+#include "platform/window/WindowSystem.h"
+#include "tests/platform/directdraw/StandInRef.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace Platform;
+using StandInTest::Ref;
+
+constexpr const char* kClass = "ScreenPresenterTest";
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+/// The display's path on the headless back-end: a window at the screen's corner, a primary covering the emulated
+/// desktop, and a draw surface blitted onto the primary before each show, as the display presents a frame.
+class ScreenPresenterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDirectDrawEmulation();
+        DisplayMode desktop;
+        desktop.width = 320;
+        desktop.height = 200;
+        desktop.bitsPerPixel = 32;
+        desktop.refreshRate = 60;
+        desktop.redMask = kFormatX888.redMask;
+        desktop.greenMask = kFormatX888.greenMask;
+        desktop.blueMask = kFormatX888.blueMask;
+        SetEmulatedDesktop(desktop);
+        mPreviousClock = SetClock(&mClock);
+        RegisterWindowClass(kClass, [](WindowHandle, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; });
+        WindowCreateInfo info;
+        info.className = kClass;
+        info.title = L"Screen";
+        info.x = 0;
+        info.y = 0;
+        info.width = kWidth;
+        info.height = kHeight;
+        info.visible = true;
+        mWindow = CreateWindow(info);
+        ASSERT_TRUE(mWindow);
+
+        DirectDraw* made = nullptr;
+        ASSERT_EQ(DirectDrawCreateEx(nullptr, &made, nullptr), DD_OK);
+        mDD.reset(made);
+        ASSERT_EQ(mDD->SetCooperativeLevel(mWindow, DDSCL_NORMAL), DD_OK);
+        SurfaceDesc desc;
+        desc.flags = DDSD_CAPS;
+        desc.caps.caps = DDSCAPS_PRIMARYSURFACE;
+        DirectDrawSurface* surface = nullptr;
+        ASSERT_EQ(mDD->CreateSurface(desc, &surface), DD_OK);
+        mPrimary.reset(surface);
+        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        desc.width = kWidth;
+        desc.height = kHeight;
+        desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        ASSERT_EQ(mDD->CreateSurface(desc, &surface), DD_OK);
+        mDraw.reset(surface);
+        const WindowPoint origin = Origin();
+        mDest = {origin.x, origin.y, origin.x + kWidth, origin.y + kHeight};
+    }
+
+    void TearDown() override
+    {
+        mDraw.reset();
+        mPrimary.reset();
+        mDD.reset();
+        DestroyWindow(mWindow);
+        WindowMessage m;
+        while (PeekMessage(m)) {
+        }
+        SetClock(mPreviousClock == &SystemClock() ? nullptr : mPreviousClock);
+        ResetDirectDrawEmulation();
+    }
+
+    WindowPoint Origin() const
+    {
+        WindowPoint origin{0, 0};
+        ClientToScreen(mWindow, origin);
+        return origin;
+    }
+
+    /// One frame as the display presents it: the draw surface onto the primary under the window, then shown.
+    bool Present()
+    {
+        EXPECT_EQ(mPrimary->Blt(&mDest, mDraw.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        return mDD->ShowScreen(false);
+    }
+
+    /// What the window shows, read back from the renderer, as 0xRRGGBB.
+    std::vector<uint32_t> Shown() const
+    {
+        std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+        SDL_Renderer* renderer = SDL_GetRenderer(SdlWindowOf(mWindow));
+        EXPECT_NE(renderer, nullptr);
+        if (renderer) {
+            EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), kWidth * 4), 0)
+                << SDL_GetError();
+        }
+        for (uint32_t& pixel : pixels)
+            pixel &= 0xFFFFFF;
+        return pixels;
+    }
+
+    std::vector<uint32_t> Drawn() const
+    {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                pixels.push_back(mDraw->PixelAt(x, y) & 0xFFFFFF);
+        return pixels;
+    }
+
+    void PushWindowEvent(SDL_WindowEventID kind) const
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(SdlWindowOf(mWindow));
+        e.window.event = static_cast<uint8_t>(kind);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+
+    ManualClock mClock{1000};
+    Clock* mPreviousClock = nullptr;
+    WindowHandle mWindow;
+    Ref<DirectDraw> mDD;
+    Ref<DirectDrawSurface> mPrimary;
+    Ref<DirectDrawSurface> mDraw;
+    WindowRect mDest;
+};
+
+TEST_F(ScreenPresenterTest, AStillScreenIsNotPresentedAgainAndEveryChangeIs)
+{
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            mDraw->SetPixelAt(x, y, static_cast<uint32_t>(x * 4 << 16 | y * 5 << 8 | 0x40));
+    ASSERT_TRUE(Present());
+    EXPECT_EQ(mDD->PresentCount(), 1u);
+    EXPECT_EQ(Shown(), Drawn());
+
+    // The same frame, drawn again and again, reaches neither the primary's change count nor the window.
+    const uint64_t changes = mPrimary->ChangeCount();
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(Present());
+    EXPECT_EQ(mPrimary->ChangeCount(), changes);
+    EXPECT_EQ(mDD->PresentCount(), 1u);
+    EXPECT_TRUE(mDD->ShowScreen(true));
+    EXPECT_EQ(mDD->PresentCount(), 1u);
+
+    // A pixel here and a row there: each changed frame is presented, and the window shows the whole frame.
+    struct Change {
+        int x;
+        int y;
+        uint32_t value;
+    };
+    for (const Change& change : {Change{0, 0, 0xFF0000u}, Change{kWidth - 1, kHeight - 1, 0x00FF00u},
+                                 Change{kWidth / 2, kHeight / 2, 0x0000FFu}}) {
+        const uint64_t before = mDD->PresentCount();
+        mDraw->SetPixelAt(change.x, change.y, change.value);
+        ASSERT_TRUE(Present());
+        EXPECT_EQ(mDD->PresentCount(), before + 1) << "change at " << change.x << ", " << change.y;
+        EXPECT_EQ(Shown(), Drawn()) << "change at " << change.x << ", " << change.y;
+    }
+
+    // What draws onto the primary directly (the cursor between frames) is shown by the loop's check.
+    const uint64_t before = mDD->PresentCount();
+    mPrimary->SetPixelAt(mDest.left + 3, mDest.top + 3, 0xFFFFFF);
+    EXPECT_TRUE(mDD->ShowScreen(true));
+    EXPECT_EQ(mDD->PresentCount(), before + 1);
+    EXPECT_EQ(Shown()[3 * kWidth + 3], 0xFFFFFFu);
+}
+
+TEST_F(ScreenPresenterTest, AnExposedOrResizedWindowIsPresentedWholeAgain)
+{
+    mDraw->SetPixelAt(1, 1, 0x123456);
+    ASSERT_TRUE(Present());
+    ASSERT_EQ(mDD->PresentCount(), 1u);
+
+    for (SDL_WindowEventID kind : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_RESTORED}) {
+        const uint64_t before = mDD->PresentCount();
+        PushWindowEvent(kind);
+        ASSERT_TRUE(Present());
+        EXPECT_EQ(mDD->PresentCount(), before + 1) << "window event " << kind;
+        EXPECT_EQ(Shown(), Drawn()) << "window event " << kind;
+        ASSERT_TRUE(Present());
+        EXPECT_EQ(mDD->PresentCount(), before + 1) << "once only, after window event " << kind;
+    }
+    // Another window's events change nothing here.
+    SDL_Event other{};
+    other.type = SDL_WINDOWEVENT;
+    other.window.windowID = SDL_GetWindowID(SdlWindowOf(mWindow)) + 1000;
+    other.window.event = SDL_WINDOWEVENT_EXPOSED;
+    ASSERT_EQ(SDL_PushEvent(&other), 1);
+    const uint64_t before = mDD->PresentCount();
+    ASSERT_TRUE(Present());
+    EXPECT_EQ(mDD->PresentCount(), before);
+}
+
+TEST_F(ScreenPresenterTest, TheRendererIsMadeAheadOfTheFirstFrame)
+{
+    EXPECT_EQ(SDL_GetRenderer(SdlWindowOf(mWindow)), nullptr);
+    ASSERT_TRUE(mDD->PrepareScreen());
+    SDL_Renderer* made = SDL_GetRenderer(SdlWindowOf(mWindow));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(mDD->PresentCount(), 0u) << "nothing is shown before the first frame";
+    ASSERT_TRUE(Present());
+    EXPECT_EQ(SDL_GetRenderer(SdlWindowOf(mWindow)), made) << "the first frame keeps the renderer made ahead";
+    EXPECT_EQ(mDD->PresentCount(), 1u);
+}
+
+} // namespace
