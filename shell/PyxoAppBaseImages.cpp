@@ -7,6 +7,8 @@
 #include "shell/CritSect.h"
 #include "shell/PyxoAppBase.h"
 
+#include <utility>
+
 namespace Pyxo {
 namespace {
 
@@ -72,7 +74,9 @@ std::unique_ptr<DDImage> PyxoAppBase::GetImage(const std::string& fileName, bool
         return nullptr;
     auto image = std::make_unique<DDImage>(mDisplay.get());
     image->mFilePath = fileName;
-    image->SetBits(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), commitBits);
+    // The decoded pixels become the image's own: no second picture's worth of fresh memory and copy.
+    image->AdoptBits(std::move(decoded->mBits), decoded->mAllocatedWords, decoded->GetWidth(), decoded->GetHeight(),
+                     commitBits);
     return image;
 }
 
