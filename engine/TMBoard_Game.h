@@ -5,6 +5,7 @@
 #include "engine/EventQueue.h"
 #include "engine/TMCandyWidget.h"
 #include "engine/TMCountdown.h"
+#include "engine/TextureHandle.h"
 
 #include <pugixml.hpp>
 
@@ -15,12 +16,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace Pyxo {
 class PyxoAppBase;
+class TaskGroup;
 } // namespace Pyxo
 class PathGraph;
 class TMItem;
@@ -90,6 +93,10 @@ public:
     /// Main thread, once per abandoned load, after the load screen was hidden; the board stays hidden and no level
     /// runs. A new load may be started from here.
     virtual void OnLevelLoadFailed() {}
+    /// The textures that every level shows (the board's own screens). Asked for on the loading thread at the end
+    /// of each load, while the board is hidden; what was not held yet is read on the load's threads and held from
+    /// then on for the board's life, so that a level's begin finds it read and no later level reads it again.
+    virtual void CollectSharedTextures(std::vector<TextureHandle>& out) { (void)out; }
 
     /// Starts the level-loading thread for the level: stops a running level, hides the board and shows the load
     /// screen. Refused (logged) while another load is under way.
@@ -169,6 +176,8 @@ private:
     void RunLoadThread();
     /// Logs why, drops the documents and marks the load abandoned.
     void AbandonLoad(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    /// Holds what CollectSharedTextures gives that is not held yet, read by tasks of the group.
+    void HoldSharedTextures(Pyxo::TaskGroup& readers);
     /// Waits for the loading thread, if there is one, and unregisters it from the process exit.
     void JoinLoadThread();
 
@@ -191,6 +200,9 @@ private:
     std::mutex mLoadThreadLock; // the thread object: FinishLevelLoad, the destructor and the process exit join it
     std::thread mLoadThread;
     int mLoadStopperTicket = 0;
+    /// One acquired handle per texture CollectSharedTextures gave, released with the board.
+    std::vector<TextureHandle> mSharedTextures;
+    std::set<const TextureRecord*> mSharedTextureRecords;
     CurrentInstance<TMBoard_Game> mCurrentBoardView; // gCurrentBoard
     CurrentInstance<ZOrder> mZOrderView;             // gZOrder
 };

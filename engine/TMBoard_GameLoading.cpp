@@ -11,6 +11,7 @@
 #include "engine/ZOrder.h"
 #include "shell/ProcessExit.h"
 #include "shell/PyxoAppBase.h"
+#include "shell/TaskGroup.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -22,6 +23,10 @@ namespace {
 
 /// The longest scene document path the level file may name.
 constexpr size_t kSceneNameSize = 260;
+
+/// Helper threads that decode a load's pictures, at most: beyond four, decoding gains little on this content
+/// (the pictures compress well, and their fresh memory costs the same on any thread).
+constexpr unsigned kMaxDecodeThreads = 3;
 
 } // namespace
 
@@ -63,14 +68,38 @@ void TMBoard_Game::StartLoadThread(int level, bool survival)
 
 void TMBoard_Game::RunLoadThread()
 {
-    try {
-        LoadLevel(mLoadRequest.level, mLoadRequest.survival);
-    } catch (const std::exception& error) {
-        AbandonLoad("level %d: the load failed: %s", mLoadRequest.level.load(), error.what());
+    {
+        // The pictures the load asks for are decoded on helper threads while the load goes on; it ends when they
+        // are all in.
+        Pyxo::TaskGroup decoders(Pyxo::TaskGroup::SpareThreads(kMaxDecodeThreads));
+        Pyxo::TaskGroup* const previous = Pyxo::PyxoAppBase::ReadPooledImagesOn(&decoders);
+        try {
+            LoadLevel(mLoadRequest.level, mLoadRequest.survival);
+        } catch (const std::exception& error) {
+            AbandonLoad("level %d: the load failed: %s", mLoadRequest.level.load(), error.what());
+        }
+        Pyxo::PyxoAppBase::ReadPooledImagesOn(previous);
+        HoldSharedTextures(decoders);
+        decoders.Wait();
     }
     // Last: the main thread may finish the load from here on.
     if (mApp)
         mApp->mLoadingThreadCompleted = true;
+}
+
+void TMBoard_Game::HoldSharedTextures(Pyxo::TaskGroup& readers)
+{
+    std::vector<TextureHandle> wanted;
+    CollectSharedTextures(wanted);
+    const size_t first = mSharedTextures.size();
+    for (const TextureHandle& texture : wanted) {
+        TextureRecord* record = texture.GetRecord();
+        if (record && mSharedTextureRecords.insert(record).second)
+            mSharedTextures.emplace_back(record);
+    }
+    // Pointers into the vector stay good: it does not grow again before the readers are done.
+    for (size_t i = first; i < mSharedTextures.size(); ++i)
+        readers.Post([texture = &mSharedTextures[i]] { texture->Acquire(); });
 }
 
 void TMBoard_Game::JoinLoadThread()

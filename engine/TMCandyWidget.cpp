@@ -163,6 +163,14 @@ void TMCandyWidget::Activate()
         texture->AcquireAll();
 }
 
+void TMCandyWidget::CollectTextures(std::vector<TextureHandle>& out) const
+{
+    for (const auto& [id, texture] : mTextures)
+        out.insert(out.end(), texture->mFrames.begin(), texture->mFrames.end());
+    for (const auto& [name, child] : mChildren)
+        child->CollectTextures(out);
+}
+
 void TMCandyWidget::Deactivate()
 {
     for (auto& [id, texture] : mTextures)

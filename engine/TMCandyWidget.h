@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TMIEffect.h"
+#include "engine/TextureHandle.h"
 #include "graphics/Matrix3.h"
 #include "graphics/Rect.h"
 #include "shell/Widget.h"
@@ -55,6 +56,9 @@ public:
     /// ownership: a caller that made the child hands it over with release().
     virtual void AddChild(const std::string& name, TMCandyWidget* child);
     [[nodiscard]] virtual TMCandyWidget* FindChild(const std::string& name);
+    /// Appends a copy (not acquired) of every frame of the texture sets of this widget and its subtree, shown or
+    /// not.
+    virtual void CollectTextures(std::vector<TextureHandle>& out) const;
 
     // TMIEffect
     void SetAlpha(float alpha) override { mAlpha = alpha; }

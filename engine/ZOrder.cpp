@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <set>
 
 ZOrder* gZOrder = nullptr;
@@ -115,7 +117,7 @@ ZOrder::Cell ZOrder::GetCell(int32_t x, int32_t y) const
 
 const ZOrder::Cell* ZOrder::CellAt(int32_t x, int32_t y) const
 {
-    if (x < 0 || x >= kWidth || y < 0 || y >= kHeight || mGrid.empty())
+    if (x < 0 || x >= kWidth || y < 0 || y >= kHeight || !mGrid)
         return nullptr;
     return &mGrid[size_t(x) * kHeight + size_t(y)];
 }
@@ -123,8 +125,12 @@ const ZOrder::Cell* ZOrder::CellAt(int32_t x, int32_t y) const
 void ZOrder::Rasterise(TMItemPart* part)
 {
     // The grid is made with the first base line: a board that is never loaded holds only the empty builder.
-    if (mGrid.empty())
-        mGrid.resize(size_t(kWidth) * kHeight);
+    if (!mGrid) {
+        // All-zero bytes are the empty cell (depth 0, no owner).
+        mGrid.reset(static_cast<Cell*>(std::calloc(size_t(kWidth) * kHeight, sizeof(Cell))));
+        if (!mGrid)
+            throw std::bad_alloc();
+    }
     ForEachColumn(SortedByX(part->mOrderPoints), [&](int32_t x, int32_t y) {
         for (int32_t row = y; row < kHeight; ++row) {
             Cell& cell = mGrid[size_t(x) * kHeight + size_t(row)];
@@ -384,7 +390,8 @@ void ZOrder::Clear()
     mOverParts.clear();
     mPartLinks.clear();
     mDrawList.clear();
-    std::fill(mGrid.begin(), mGrid.end(), Cell{});
+    if (mGrid)
+        std::fill(mGrid.get(), mGrid.get() + size_t(kWidth) * kHeight, Cell{});
 }
 
 bool ZOrder::DumpToFile() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -79,7 +81,13 @@ private:
     PartList mOverParts;
     std::vector<std::pair<TMItemPart*, TMItemPart*>> mPartLinks; // (base, linked)
     PartList mDrawList;
-    std::vector<Cell> mGrid; // kWidth x kHeight, cell (x, y) at x * kHeight + y; empty until the first base line
+    struct FreeCells {
+        void operator()(Cell* cells) const { std::free(cells); }
+    };
+    /// kWidth x kHeight, cell (x, y) at x * kHeight + y; null until the first base line. Cleared by calloc, whose
+    /// fresh pages are zero already: the cells no base line reaches are never written, and the grid is kept (and
+    /// cleared) from one level to the next.
+    std::unique_ptr<Cell[], FreeCells> mGrid;
 };
 
 /// The board's builder; set by the board's constructor, cleared by its destructor.

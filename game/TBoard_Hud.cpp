@@ -236,6 +236,13 @@ void TBoard_Hud::Deactivate()
     }
 }
 
+void TBoard_Hud::CollectTextures(std::vector<TextureHandle>& out) const
+{
+    TMDialog::CollectTextures(out);
+    out.insert(out.end(), mClockFrames.begin(), mClockFrames.end());
+    out.insert(out.end(), mUpgradeFrames.begin(), mUpgradeFrames.end());
+}
+
 void TBoard_Hud::OnControl(intptr_t controlId)
 {
     const auto* control = reinterpret_cast<const TMCandyWidget*>(controlId);

@@ -130,6 +130,16 @@ void TMBoard_Game3::OnShow()
     engine->GetMusicPlayer()->Play(name);
 }
 
+void TMBoard_Game3::CollectSharedTextures(std::vector<TextureHandle>& out)
+{
+    mHud->CollectTextures(out);
+    // The card's textures as it is made: the pictures that later levels put on it are each shown by one level.
+    if (!mBriefingTexturesCollected) {
+        mBriefingTexturesCollected = true;
+        mBriefing->CollectTextures(out);
+    }
+}
+
 // ---- The level's course ------------------------------------------------------------------------------------------
 
 bool TMBoard_Game3::IsLevelOver()

@@ -110,6 +110,8 @@ public:
     void OnPause() override;
     void OnResume() override;
     void OnLevelLoadFailed() override;
+    /// The HUD (with the tray) and the briefing card.
+    void CollectSharedTextures(std::vector<TextureHandle>& out) override;
 
     /// Survival: one life less; the HUD shows what is left (none below 0, which ends the cafe).
     void LoseLife();
@@ -230,7 +232,8 @@ private:
     TMBoard_Upgrade* mUpgradeScreen = nullptr; // borrowed: this board's child "upgrade"
     TMMiniGame* mMiniGame = nullptr;           // borrowed: the HUD's child "minigame"
     TMBoard_Briefing* mBriefing = nullptr;     // borrowed: this board's child "briefingdlg"
-    std::vector<UpgradeStage> mUpgradeStages;  // file order
+    bool mBriefingTexturesCollected = false;
+    std::vector<UpgradeStage> mUpgradeStages; // file order
     size_t mUpgradeStageCursor = 0;
     std::list<int> mPendingUpgrades; // oldest first
     std::vector<UpgradeEntry> mFunctionalUpgrades;

@@ -66,6 +66,13 @@ void TMMiniGame::Activate()
     mTexturesAcquired = true;
 }
 
+void TMMiniGame::CollectTextures(std::vector<TextureHandle>& out) const
+{
+    TMDialog::CollectTextures(out);
+    for (const auto& set : mTextures)
+        out.insert(out.end(), set.begin(), set.end());
+}
+
 void TMMiniGame::Deactivate()
 {
     TMDialog::Deactivate();

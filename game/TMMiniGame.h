@@ -45,6 +45,8 @@ public:
     void Update() override;
     void Activate() override;
     void Deactivate() override;
+    /// Also the parts' textures.
+    void CollectTextures(std::vector<TextureHandle>& out) const override;
     /// A "tray..." child joins the part widgets, an "effect_ele..." child the effect elements, in element order.
     void AddChild(const std::string& name, TMCandyWidget* child) override;
     void OnControl(intptr_t controlId) override;

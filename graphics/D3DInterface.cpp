@@ -188,10 +188,18 @@ void FillPiece(D3DInterface& d3d, const TextureData& data, const TexturePiece& p
     const int copiedWidth = std::min(piece.mWidth, data.mWidth - x);
     const int copiedHeight = std::min(piece.mHeight, data.mHeight - y);
     if (copiedWidth >= 1 && copiedHeight >= 1) {
+        // 32-bit texels from bits are the pixels themselves: whole rows are copied.
+        const bool rowCopy = pixels.bits != nullptr && format == kTextureFormatA8R8G8B8 && bytes == 4;
         for (int j = 0; j < copiedHeight; ++j) {
             uint8_t* texel = desc.surface + static_cast<ptrdiff_t>(j) * desc.pitch;
-            for (int i = 0; i < copiedWidth; ++i, texel += bytes)
-                StoreTexel(texel, bytes, ToTexel(pixels.At(x + i, y + j), format));
+            if (rowCopy) {
+                std::memcpy(texel, &pixels.bits[static_cast<size_t>(y + j) * static_cast<size_t>(pixels.width) + x],
+                            static_cast<size_t>(copiedWidth) * 4);
+                texel += static_cast<ptrdiff_t>(copiedWidth) * 4;
+            } else {
+                for (int i = 0; i < copiedWidth; ++i, texel += bytes)
+                    StoreTexel(texel, bytes, ToTexel(pixels.At(x + i, y + j), format));
+            }
             // Filtered drawing next to the image's edge finds the edge texel repeated, not undefined texels; and
             // the texture holds no transparency or alpha that the image does not, so that its draws need not
             // weigh alpha.

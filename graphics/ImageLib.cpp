@@ -76,10 +76,24 @@ bool WriteFile(const std::string& fileName, const std::vector<uint8_t>& bytes)
 Image::Image(int width, int height)
 {
     if (width > 0 && height > 0) {
-        mBits = std::make_unique<uint32_t[]>(size_t(width) * size_t(height));
+        mAllocatedWords = size_t(width) * size_t(height) + 1;
+        mBits = std::make_unique<uint32_t[]>(mAllocatedWords);
         mWidth = width;
         mHeight = height;
     }
+}
+
+std::unique_ptr<Image> Image::ForDecoder(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    auto image = std::make_unique<Image>();
+    image->mAllocatedWords = size_t(width) * size_t(height) + 1;
+    image->mBits = std::make_unique_for_overwrite<uint32_t[]>(image->mAllocatedWords);
+    image->mWidth = width;
+    image->mHeight = height;
+    return image;
 }
 
 bool ReadImageFile(const std::string& fileName, std::vector<uint8_t>& out)

@@ -15,8 +15,11 @@ namespace ImageLib {
 class Image {
 public:
     Image() = default;
-    /// Allocates width × height pixels, all 0.
+    /// Allocates width × height pixels, all 0, and the spare word.
     Image(int width, int height);
+    /// Allocates width × height pixels and the spare word, all left unset: for a decoder that writes every pixel,
+    /// so that fresh memory is not cleared only to be written again. Null for an empty size.
+    [[nodiscard]] static std::unique_ptr<Image> ForDecoder(int width, int height);
     virtual ~Image() = default;
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -29,6 +32,10 @@ public:
     int mWidth = 0;
     int mHeight = 0;
     std::unique_ptr<uint32_t[]> mBits;
+    /// Words allocated in mBits by the constructors: the pixels and one spare word after them, which lets an owner
+    /// that marks the end of its pixels take them as they are (MemoryImage::AdoptBits). 0 when mBits was set from
+    /// outside.
+    size_t mAllocatedWords = 0;
 };
 
 /// Largest picture the readers accept, so that a few bytes of header cannot ask for gigabytes.

@@ -3,6 +3,7 @@
 #include "graphics/DDImage.h"
 #include "shell/CritSect.h"
 #include "shell/StringHelpers.h"
+#include "shell/TaskGroup.h"
 
 namespace Pyxo {
 
@@ -19,7 +20,8 @@ ImagePool::Key ImagePool::KeyOf(const std::string& path, const std::string& vari
     return {StringToUpper(path), StringToUpper(variant)};
 }
 
-ImagePoolRef ImagePool::Get(const std::string& path, const std::string& variant, const Reader& read, bool* isNew)
+ImagePoolRef ImagePool::Get(const std::string& path, const std::string& variant, const Reader& read, bool* isNew,
+                            TaskGroup* readOn)
 {
     const Key key = KeyOf(path, variant);
     ImagePoolEntry* entry = nullptr;
@@ -37,20 +39,46 @@ ImagePoolRef ImagePool::Get(const std::string& path, const std::string& variant,
         result = entry;
         if (made) {
             std::lock_guard reading(mReadingMutex);
-            mReading.insert(entry);
+            mReading.emplace(entry, read ? readOn : nullptr);
         }
     }
     if (isNew)
         *isNew = made;
 
     if (!made) {
-        // Another caller made the entry and may still be reading its file.
-        std::unique_lock reading(mReadingMutex);
-        mRead.wait(reading, [&] { return mReading.count(entry) == 0; });
+        // Another caller made the entry and may still be reading its file. A caller that reads on a group does not
+        // need the image yet: the group waits for it instead, so the image is in place once the group is done.
+        const auto readDone = [this, entry] {
+            std::unique_lock reading(mReadingMutex);
+            mRead.wait(reading, [&] { return mReading.count(entry) == 0; });
+        };
+        if (readOn) {
+            // Read by a task of the same group: the group's wait covers it already.
+            bool elsewhere = false;
+            {
+                std::lock_guard reading(mReadingMutex);
+                const auto it = mReading.find(entry);
+                elsewhere = it != mReading.end() && it->second != readOn;
+            }
+            if (elsewhere)
+                readOn->Post([readDone, held = result] { readDone(); });
+        } else {
+            readDone();
+        }
         return result;
     }
 
-    std::unique_ptr<DDImage> image = read ? read() : nullptr;
+    if (readOn && read) {
+        // The task holds a reference of its own: the entry outlives the read whatever the caller does meanwhile.
+        readOn->Post([this, entry, read, held = result] { Fill(entry, read()); });
+        return result;
+    }
+    Fill(entry, read ? read() : nullptr);
+    return result;
+}
+
+void ImagePool::Fill(ImagePoolEntry* entry, std::unique_ptr<DDImage> image)
+{
     {
         AutoCrit lock(mLock());
         entry->mImage = std::move(image);
@@ -60,7 +88,6 @@ ImagePoolRef ImagePool::Get(const std::string& path, const std::string& variant,
         mReading.erase(entry);
     }
     mRead.notify_all();
-    return result;
 }
 
 void ImagePool::Sweep()

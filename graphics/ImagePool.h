@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -17,6 +16,7 @@ namespace Pyxo {
 class CritSect;
 class DDImage;
 class ImagePool;
+class TaskGroup;
 
 /// One entry of a pool of shared images: the image, null until read or when the file could not be read, and
 /// the number of ImagePoolRefs that refer to it. The entry owns the image; its pool owns the entry.
@@ -45,8 +45,11 @@ public:
 
     /// A reference to the entry for (path, variant). A new entry is filled by `read`, called once and outside
     /// the lock, so that drawing goes on meanwhile; a request for an entry that is still being read waits for
-    /// it. `isNew` (may be null) tells whether this call made the entry.
-    ImagePoolRef Get(const std::string& path, const std::string& variant, const Reader& read, bool* isNew);
+    /// it. `isNew` (may be null) tells whether this call made the entry. With `readOn`, a new entry is read by a
+    /// task of that group and the reference comes back at once: its image is in place once the group has been
+    /// waited for (or once another request for the entry returns), and the caller must not look at it before.
+    ImagePoolRef Get(const std::string& path, const std::string& variant, const Reader& read, bool* isNew,
+                     TaskGroup* readOn = nullptr);
     /// Called by a reference that released an entry's last count: the next Sweep looks for unused entries.
     void EntryUnused() { mCleanUp = true; }
     [[nodiscard]] bool NeedsSweep() const { return mCleanUp; }
@@ -63,14 +66,17 @@ private:
     using Key = std::pair<std::string, std::string>; // (PATH, VARIANT) upper-cased
 
     [[nodiscard]] static Key KeyOf(const std::string& path, const std::string& variant);
+    /// Stores a new entry's image and lets the requests that wait for it go on.
+    void Fill(ImagePoolEntry* entry, std::unique_ptr<DDImage> image);
 
     LockSource mLock;
     std::map<Key, ImagePoolEntry> mEntries; // under mLock
     std::atomic<bool> mCleanUp = false;     // an entry's count reached 0 since the last sweep
 
     std::mutex mReadingMutex;
-    std::condition_variable mRead;            // signalled when an entry leaves mReading
-    std::set<const ImagePoolEntry*> mReading; // entries whose image is still being read
+    std::condition_variable mRead; // signalled when an entry leaves mReading
+    /// Entries whose image is still being read, with the group that reads it (null: the thread that made it).
+    std::map<const ImagePoolEntry*, const TaskGroup*> mReading;
 };
 
 } // namespace Pyxo

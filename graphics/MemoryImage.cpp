@@ -387,6 +387,28 @@ void MemoryImage::SetBits(const uint32_t* bits, int width, int height, bool comm
     }
 }
 
+void MemoryImage::AdoptBits(std::unique_ptr<uint32_t[]> bits, size_t words, int width, int height, bool commitBits)
+{
+    if (bits == nullptr || width < 0 || height < 0) {
+        return;
+    }
+    const size_t pixels = size_t(width) * size_t(height);
+    if (words <= pixels) {
+        SetBits(bits.get(), width, height, commitBits);
+        return;
+    }
+    mBits = std::move(bits);
+    mWidth = width;
+    mHeight = height;
+    mColorIndices.reset();
+    mColorTable.reset();
+    mBits[pixels] = kGuardWord;
+    BitsChanged();
+    if (commitBits) {
+        CommitBits();
+    }
+}
+
 void MemoryImage::Create(int width, int height)
 {
     mBits.reset();

@@ -77,6 +77,10 @@ public:
     /// Copies width x height ARGB pixels in; nothing when bits are the image's own.
     /// Bits that were freed are allocated again; a null pointer or a negative size changes nothing.
     virtual void SetBits(const uint32_t* bits, int width, int height, bool commitBits);
+    /// Takes width x height ARGB pixels as the bits without copying them, when `bits` holds `words` >= width x
+    /// height + 1 words (the last becomes the guard word); with less room they are copied as SetBits copies them.
+    /// A null pointer or a negative size changes nothing.
+    void AdoptBits(std::unique_ptr<uint32_t[]> bits, size_t words, int width, int height, bool commitBits);
     /// A new size without pixels (they read as transparent black); palette and indices of the old size go.
     virtual void Create(int width, int height);
     /// The ARGB bits (width x height, then the guard word), made on first use; null when none can be made.

@@ -97,7 +97,9 @@ bool ReadPng(ReadContext& c)
     if (png_get_rowbytes(c.png, c.info) != png_size_t(width) * 4) {
         png_error(c.png, "unexpected row layout");
     }
-    c.image = std::make_unique<Image>(int(width), int(height));
+    // libpng writes every pixel of every row (an interlaced file's passes together cover them all), and a file
+    // that ends early is an error that discards the picture: nothing unwritten is ever kept.
+    c.image = Image::ForDecoder(int(width), int(height));
     c.rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) {
         c.rows[y] = reinterpret_cast<png_bytep>(c.image->mBits.get() + size_t(y) * width);

@@ -43,6 +43,7 @@ class MemoryImage;
 class MusicInterface;
 class ResourceManager;
 class SoundManager;
+class TaskGroup;
 class Widget;
 class WidgetManager;
 
@@ -160,6 +161,10 @@ public:
     /// with '!' gives a new empty surface image). isNew, when not null, tells whether this call made the entry.
     /// The reference's image is null when the file cannot be read. Main or resource-loading thread.
     virtual ImagePoolRef GetPooledImage(const std::string& path, const std::string& variant, bool* isNew);
+    /// Sets the group on which this thread's GetPooledImage reads new entries (see ImagePool::Get), or none (null,
+    /// the default: read at once); returns the thread's previous group. A thread that sets one must not look at
+    /// the images it asks for before the group has been waited for.
+    static TaskGroup* ReadPooledImagesOn(TaskGroup* group);
     virtual void SetScreenModeEx(bool windowed, bool is3D, bool force);
     virtual void SetScreenMode(bool windowed);
     virtual void ReapplyScreenMode();

@@ -6,9 +6,15 @@
 #include "graphics/ImageLib.h"
 #include "shell/CritSect.h"
 #include "shell/PyxoAppBase.h"
+#include "shell/TaskGroup.h"
+
+#include <utility>
 
 namespace Pyxo {
 namespace {
+
+/// The group on which this thread's pooled images are read, or null (read at once).
+thread_local TaskGroup* tPoolReadGroup = nullptr;
 
 /// Stands in for the display lock while there is no display yet.
 CritSect& NoDisplayLock()
@@ -72,20 +78,39 @@ std::unique_ptr<DDImage> PyxoAppBase::GetImage(const std::string& fileName, bool
         return nullptr;
     auto image = std::make_unique<DDImage>(mDisplay.get());
     image->mFilePath = fileName;
-    image->SetBits(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), commitBits);
+    // The decoded pixels become the image's own: no second picture's worth of fresh memory and copy.
+    image->AdoptBits(std::move(decoded->mBits), decoded->mAllocatedWords, decoded->GetWidth(), decoded->GetHeight(),
+                     commitBits);
     return image;
+}
+
+TaskGroup* PyxoAppBase::ReadPooledImagesOn(TaskGroup* group)
+{
+    return std::exchange(tPoolReadGroup, group);
 }
 
 ImagePoolRef PyxoAppBase::GetPooledImage(const std::string& path, const std::string& variant, bool* isNew)
 {
+    TaskGroup* const group = tPoolReadGroup;
+    if (!group) {
+        return mImagePool.Get(
+            path, variant,
+            [&]() -> std::unique_ptr<DDImage> {
+                if (!path.empty() && path[0] == '!')
+                    return std::make_unique<DDImage>(mDisplay.get());
+                return GetImage(path, false);
+            },
+            isNew);
+    }
+    // Read later on another thread: the reader holds its own copy of the path.
     return mImagePool.Get(
         path, variant,
-        [&]() -> std::unique_ptr<DDImage> {
+        [this, path]() -> std::unique_ptr<DDImage> {
             if (!path.empty() && path[0] == '!')
                 return std::make_unique<DDImage>(mDisplay.get());
             return GetImage(path, false);
         },
-        isNew);
+        isNew, group);
 }
 
 std::unique_ptr<DDImage> PyxoAppBase::CopyImage(Image* image)

@@ -1,12 +1,13 @@
 // game_bench: what the whole game costs, measured on the built content in this process on the headless back-end.
 //
-//   game_bench [--data <folder holding data.pak>] [--frames <n>]
+//   game_bench [--data <folder holding data.pak>] [--frames <n>] [--loads-only 1]
 //
-// Reports: the wall time from the entry's start to the splash on screen; the load time (StartLoadThread until the
-// level runs) of career days 1 and 36 and survival cafe 3; and, on survival cafe 3 made busy, the time per frame
-// split into update and draw, with 3-D off (the software path) and on (the 3-D stand-in), each as a ratio to one
-// memcpy of the 800 x 600 x 4-byte frame measured in the same run. The clock is virtual: the loop's sleeps take no
-// time.
+// Reports: the wall time from the entry's start to the splash on screen; the load time of career days 1 and 36 and
+// survival cafe 3, from StartLoadThread until the first frame of the running level is drawn (wall time, the CPU time
+// of every thread but the main one, and the main thread's CPU time in that first frame); and, on survival cafe 3 made
+// busy, the time per frame split into update and draw, with 3-D off (the software path) and on (the 3-D stand-in), each
+// as a ratio to one memcpy of the 800 x 600 x 4-byte frame measured in the same run. The clock is virtual: the loop's
+// sleeps take no time.
 //
 // Busy means, set up through the game's own public calls while the level runs: the stages that open the sixth
 // counter place and the second ice-cream maker reached with money (AddMoney), every counter place taken by the
@@ -34,6 +35,7 @@
 #include "shell/CrashCatcher.h"
 #include "shell/ProcessExit.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +64,13 @@ double Seconds(WallClock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+double CpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 /// The game with its update and draw timed.
 class TimedGame : public TMEngine3 {
 public:
@@ -80,12 +89,30 @@ public:
     bool DrawDirty() override
     {
         const auto start = WallClock::now();
+        const double cpuStart = mTimeDrawCpu ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) : 0.0;
         const bool drawn = TMEngine3::DrawDirty();
+        mLastDrawEnd = WallClock::now();
+        mLastDrawCpu = mTimeDrawCpu ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart : 0.0;
+        ++mAllDraws;
         if (mMeasuring) {
-            mDrawSeconds += Seconds(WallClock::now() - start);
+            mDrawSeconds += Seconds(mLastDrawEnd - start);
             ++mDraws;
         }
         return drawn;
+    }
+
+    bool RunLoopStep(bool* updated) override
+    {
+        // The step that finishes a level load on the main thread (the level's begin) is timed on its own.
+        const bool finishing = mLoadingThreadCompleted && gCurrentBoard && gCurrentBoard->IsWaitingForLoad();
+        if (!finishing)
+            return TMEngine3::RunLoopStep(updated);
+        const auto start = WallClock::now();
+        const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const bool result = TMEngine3::RunLoopStep(updated);
+        mFinishSeconds = Seconds(WallClock::now() - start);
+        mFinishCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+        return result;
     }
 
     void ResetTimes()
@@ -95,10 +122,16 @@ public:
     }
 
     bool mMeasuring = false;
+    bool mTimeDrawCpu = false; // the main thread's CPU time of each draw is read
     double mUpdateSeconds = 0.0;
     double mDrawSeconds = 0.0;
     int mUpdates = 0;
     int mDraws = 0;
+    long mAllDraws = 0;
+    WallClock::time_point mLastDrawEnd;
+    double mLastDrawCpu = 0.0;   // the main thread's CPU seconds in the last draw
+    double mFinishSeconds = 0.0; // wall and CPU time of the last loop step that finished a level load
+    double mFinishCpu = 0.0;
 };
 
 TimedGame* gGame = nullptr;
@@ -149,7 +182,11 @@ double MemcpySeconds()
 struct Load {
     int level;
     bool survival;
-    double seconds = -1.0;
+    double seconds = -1.0;      // wall, to the end of the first frame of the running level
+    double otherCpu = 0.0;      // CPU seconds of every thread but the main one (the loading threads)
+    double firstFrameCpu = 0.0; // the main thread's CPU seconds in that first frame
+    double finishWall = 0.0;    // the loop step that begins the level on the main thread
+    double finishCpu = 0.0;
 };
 
 struct Path {
@@ -164,7 +201,10 @@ struct Path {
 /// The bench's steps, one per loop sleep.
 class Driver {
 public:
-    Driver(WallClock::time_point start, int frames) : mStart(start), mFrames(frames) {}
+    Driver(WallClock::time_point start, int frames, bool loadsOnly)
+        : mStart(start), mFrames(frames), mLoadsOnly(loadsOnly)
+    {
+    }
 
     void Step()
     {
@@ -184,18 +224,36 @@ public:
             return;
         case 1: // the loads, one after another
             if (mLoad >= mLoads.size()) {
-                mState = 2;
+                mState = mLoadsOnly ? 4 : 2;
                 return;
             }
             if (!mLoadStarted) {
                 mLoadStart = WallClock::now();
+                mLoadProcessCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+                mLoadMainCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
                 board->StartLoadThread(mLoads[mLoad].level, mLoads[mLoad].survival);
                 mLoadStarted = true;
+                mLoadDone = false;
                 return;
             }
-            if (board->IsWaitingForLoad() || board->IsLoadingInProgress() || board->mLevel != mLoads[mLoad].level)
+            if (!mLoadDone) {
+                if (board->IsWaitingForLoad() || board->IsLoadingInProgress() || board->mLevel != mLoads[mLoad].level)
+                    return;
+                mLoads[mLoad].finishWall = game->mFinishSeconds;
+                mLoads[mLoad].finishCpu = game->mFinishCpu;
+                // The level runs; its first frame is the next one drawn.
+                mLoadDone = true;
+                mDrawsAtLoad = game->mAllDraws;
+                game->mTimeDrawCpu = true;
                 return;
-            mLoads[mLoad].seconds = Seconds(WallClock::now() - mLoadStart);
+            }
+            if (game->mAllDraws == mDrawsAtLoad)
+                return;
+            mLoads[mLoad].seconds = Seconds(game->mLastDrawEnd - mLoadStart);
+            mLoads[mLoad].otherCpu = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - mLoadProcessCpu) -
+                                     (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mLoadMainCpu);
+            mLoads[mLoad].firstFrameCpu = game->mLastDrawCpu;
+            game->mTimeDrawCpu = false;
             mLoadStarted = false;
             ++mLoad;
             return;
@@ -272,8 +330,13 @@ public:
         std::printf("memcpy of the 800 x 600 x 4-byte frame: %.3f ms\n", unit * 1000.0);
         std::printf("entry start to splash on screen: %.3f s\n", mSplashSeconds);
         for (const Load& load : mLoads)
-            std::printf("load of %s %d: %.1f ms\n", load.survival ? "survival cafe" : "career day", load.level,
-                        load.seconds * 1000.0);
+            std::printf("load of %s %d: %.1f ms to the first frame drawn; CPU %.1f ms on other threads; the level's "
+                        "begin on the main thread %.1f ms (CPU %.1f); CPU %.1f ms in the first frame\n",
+                        load.survival ? "survival cafe" : "career day", load.level, load.seconds * 1000.0,
+                        load.otherCpu * 1000.0, load.finishWall * 1000.0, load.finishCpu * 1000.0,
+                        load.firstFrameCpu * 1000.0);
+        if (mLoadsOnly)
+            return;
         std::printf(
             "busy frame: survival cafe 3 at stage %d, %d workers at work, %d of %d client places taken, tray %d "
             "parts, %.1f money amounts rising and the day's stars on %.0f %% of the frames\n",
@@ -391,6 +454,7 @@ private:
 
     WallClock::time_point mStart;
     int mFrames;
+    bool mLoadsOnly;
     int mState = 0;
     bool mDone = false;
     int mActivationWait = 0;
@@ -398,7 +462,11 @@ private:
     std::vector<Load> mLoads = {{1, false}, {36, false}, {3, true}};
     size_t mLoad = 0;
     bool mLoadStarted = false;
+    bool mLoadDone = false;
+    long mDrawsAtLoad = 0;
     WallClock::time_point mLoadStart;
+    double mLoadProcessCpu = 0.0;
+    double mLoadMainCpu = 0.0;
     int mWait = 0;
     int mWarm = 0;
     Path mPaths[2] = {{"3-D off (software)", false}, {"3-D on (3-D stand-in)", true}};
@@ -421,11 +489,14 @@ int main(int argc, char** argv)
 {
     std::filesystem::path data = ILVANE_BENCH_DATA;
     int frames = 300;
+    bool loadsOnly = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--data") == 0)
             data = argv[i + 1];
         else if (std::strcmp(argv[i], "--frames") == 0)
             frames = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--loads-only") == 0)
+            loadsOnly = std::atoi(argv[i + 1]) != 0;
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -438,7 +509,7 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
 
     const auto start = WallClock::now();
-    Driver driver(start, frames);
+    Driver driver(start, frames, loadsOnly);
     StepClock clock([&driver] { driver.Step(); });
     Platform::SetClock(&clock);
     Platform::MessageBoxScript messageBoxes;

@@ -5,7 +5,9 @@
 #include "platform/window/WindowSystem.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace Platform {
@@ -33,7 +35,10 @@ DirectDrawSurface::DirectDrawSurface(int width, int height, const PixelFormat& f
     : mWidth(width), mHeight(height), mFormat(format), mCaps(caps)
 {
     const int32_t rowBytes = width * BytesPerPixel() + layout.rowPadding;
-    mMemory.assign(static_cast<size_t>(rowBytes) * static_cast<size_t>(height), 0);
+    mMemorySize = static_cast<size_t>(rowBytes) * static_cast<size_t>(height);
+    mMemory.reset(static_cast<uint8_t*>(std::calloc(mMemorySize, 1)));
+    if (!mMemory && mMemorySize != 0)
+        throw std::bad_alloc();
     mPitch = layout.bottomUp ? -rowBytes : rowBytes;
     CountDirectDrawSurface(1);
 }
@@ -100,9 +105,9 @@ uint8_t* DirectDrawSurface::DrawingTopRow()
 
 const uint8_t* DirectDrawSurface::TopRow() const
 {
-    if (mMemory.empty())
+    if (!mMemory)
         return nullptr;
-    return mPitch >= 0 ? mMemory.data() : mMemory.data() + mMemory.size() + mPitch;
+    return mPitch >= 0 ? mMemory.get() : mMemory.get() + mMemorySize + mPitch;
 }
 
 uint8_t* DirectDrawSurface::PixelAddress(int x, int y)
@@ -117,14 +122,14 @@ const uint8_t* DirectDrawSurface::PixelAddress(int x, int y) const
 
 uint32_t DirectDrawSurface::PixelAt(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight || mMemory.empty())
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight || !mMemory)
         return 0;
     return PixelCodec::Read(PixelAddress(x, y), BytesPerPixel());
 }
 
 void DirectDrawSurface::SetPixelAt(int x, int y, uint32_t value)
 {
-    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight || mMemory.empty())
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight || !mMemory)
         return;
     PixelCodec::Write(PixelAddress(x, y), BytesPerPixel(), value);
     NoteChanged({x, y, x + 1, y + 1});
@@ -243,6 +248,7 @@ HResult DirectDrawSurface::Flip(DirectDrawSurface* target, uint32_t /*flags*/)
     if (mLockCount > 0 || mBackBuffer->mLockCount > 0)
         return DDERR_SURFACEBUSY;
     std::swap(mMemory, mBackBuffer->mMemory);
+    std::swap(mMemorySize, mBackBuffer->mMemorySize);
     NoteChanged(WholeSurface());
     mBackBuffer->NoteChanged(mBackBuffer->WholeSurface());
     return DD_OK;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -105,7 +106,13 @@ private:
     PixelFormat mFormat;
     SurfaceCaps mCaps;
     int32_t mPitch = 0; // negative for bottom-up rows
-    std::vector<uint8_t> mMemory;
+    /// The surface's bytes, cleared to 0 by calloc: memory fresh from the system comes cleared and is not written
+    /// before its first use, so a texture filled whole right after its creation writes its pages once.
+    struct FreeBytes {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<uint8_t[], FreeBytes> mMemory;
+    size_t mMemorySize = 0;
     int mLockCount = 0;
     bool mHasSrcKey = false;
     ColorKey mSrcKey;

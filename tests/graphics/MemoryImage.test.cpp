@@ -92,6 +92,34 @@ TEST(MemoryImage, CommitBitsFindsTransparencyAndPartialAlpha)
     }
 }
 
+// A decoded picture's buffer becomes the bits as it is when it has room for the guard word, and is copied when not;
+// either way the palette of the old size goes, the derived stores are dropped and the flags follow the pixels.
+TEST(MemoryImage, AdoptBitsKeepsABufferWithRoomAndCopiesOneWithout)
+{
+    const std::vector<uint32_t> pixels = {0xFF102030, 0x80405060, 0x00708090, 0xFFA0B0C0, 0xFF000000, 0xFFFFFFFF};
+    for (const size_t room : {pixels.size() + 1, pixels.size()}) {
+        SCOPED_TRACE(room);
+        MemoryImage image(nullptr);
+        image.SetBits(pixels.data(), 2, 1, false);
+        ASSERT_TRUE(image.Palletize());
+        auto buffer = std::make_unique<uint32_t[]>(room);
+        std::copy(pixels.begin(), pixels.end(), buffer.get());
+        const uint32_t* given = buffer.get();
+        image.AdoptBits(std::move(buffer), room, 3, 2, true);
+        EXPECT_EQ(image.mBits.get() == given, room > pixels.size()) << "kept only with room for the guard word";
+        EXPECT_EQ(image.mColorIndices, nullptr);
+        EXPECT_EQ(image.GetWidth(), 3);
+        EXPECT_EQ(BitsOf(image), pixels);
+        EXPECT_EQ(image.mBits[pixels.size()], MemoryImage::kGuardWord);
+        EXPECT_TRUE(image.mHasTrans);
+        EXPECT_TRUE(image.mHasAlpha);
+    }
+    MemoryImage untouched(nullptr);
+    untouched.AdoptBits(nullptr, 7, 3, 2, true);
+    untouched.AdoptBits(std::make_unique<uint32_t[]>(7), 7, -3, 2, true);
+    EXPECT_EQ(untouched.GetWidth(), 0);
+}
+
 TEST(MemoryImage, ForcedModeKeepsTheFlags)
 {
     const std::vector<uint32_t> pixels = {0x80FFFFFF};

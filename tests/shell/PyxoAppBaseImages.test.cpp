@@ -3,6 +3,7 @@
 #include "graphics/ImageLib.h"
 #include "graphics/ImagePool.h"
 #include "shell/PyxoAppBase.h"
+#include "shell/TaskGroup.h"
 #include "tests/SuiteLabels.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,9 @@ TEST_F(PooledImages, GetImageReadsTheFileIntoASurfaceImage)
     EXPECT_EQ(image->mFilePath, mPicture);
     EXPECT_EQ(image->GetWidth(), 2);
     ASSERT_NE(image->mBits, nullptr);
+    EXPECT_EQ(image->mBits[0], 0xFF112233u);
     EXPECT_EQ(image->mBits[1], 0x80445566u);
+    EXPECT_EQ(image->mBits[2], Pyxo::MemoryImage::kGuardWord) << "the decoded pixels kept, with the end mark";
     EXPECT_TRUE(image->mHasAlpha) << "committed on request";
     EXPECT_EQ(image->mDDInterface, mApp.mDisplay.get());
     EXPECT_EQ(mApp.GetImage((mFolder / "missing.png").string(), true), nullptr);
@@ -213,6 +216,98 @@ TEST_F(PooledImages, CopyImageMakesASurfaceImageWithTheSourcesAttributes)
     EXPECT_EQ(copy->mNumCols, 3);
     EXPECT_TRUE(source.mDrawn);
     EXPECT_EQ(mApp.CopyImage(nullptr), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+/// Reads the pooled images asked for on this thread on the group, for the scope.
+class ReadOn {
+public:
+    explicit ReadOn(Pyxo::TaskGroup* group) : mPrevious(Pyxo::PyxoAppBase::ReadPooledImagesOn(group)) {}
+    ~ReadOn() { Pyxo::PyxoAppBase::ReadPooledImagesOn(mPrevious); }
+    ReadOn(const ReadOn&) = delete;
+    ReadOn& operator=(const ReadOn&) = delete;
+
+private:
+    Pyxo::TaskGroup* mPrevious;
+};
+
+// The load's way: pictures asked for while a group is set are read by its tasks, each once, and are in place, with
+// the file's pixels, once the group is done; the caller's reference comes back while the read is held.
+TEST_F(PooledImages, ReadOnAGroupReadsEachPictureOnceOnItsTasks)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; ++i) {
+        ImageLib::Image picture(3 + i, 2);
+        for (int p = 0; p < picture.GetWidth() * 2; ++p)
+            picture.GetBits()[p] = 0xFF000000u | uint32_t(i * 4096 + p);
+        files.push_back((mFolder / ("sheet" + std::to_string(i) + ".png")).string());
+        ASSERT_TRUE(ImageLib::WritePNGImage(files.back(), picture));
+    }
+    std::promise<void> goOn;
+    mApp.mGoOn = goOn.get_future().share();
+    mApp.mHoldReads = true;
+    std::future<void> started = mApp.mReadStarted.get_future();
+
+    Pyxo::TaskGroup group(3);
+    std::vector<ImagePoolRef> refs;
+    {
+        const ReadOn scope(&group);
+        refs.push_back(mApp.GetPooledImage(mPicture, "", nullptr));
+        started.wait(); // a worker holds the first read
+        mApp.mHoldReads = false;
+        refs.push_back(mApp.GetPooledImage(Upper(mPicture), "", nullptr)); // the same entry: not read again
+        for (const std::string& file : files) {
+            refs.push_back(mApp.GetPooledImage(file, "", nullptr));
+            refs.push_back(mApp.GetPooledImage(file, "", nullptr));
+        }
+        // Released before its read ends: the read's task keeps the entry.
+        mApp.GetPooledImage((mFolder / "missing.png").string(), "", nullptr).Release();
+    }
+    goOn.set_value();
+    group.Wait();
+
+    EXPECT_EQ(mApp.mReads.load(), 14);
+    DDImage* tile = refs[0];
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(static_cast<DDImage*>(refs[1]), tile);
+    EXPECT_EQ(tile->mBits[1], 0x80445566u);
+    for (size_t i = 0; i < files.size(); ++i) {
+        DDImage* sheet = refs[2 + 2 * i];
+        ASSERT_NE(sheet, nullptr) << files[i];
+        EXPECT_EQ(static_cast<DDImage*>(refs[3 + 2 * i]), sheet);
+        ASSERT_EQ(sheet->GetWidth(), int(3 + i));
+        for (int p = 0; p < sheet->GetWidth() * 2; ++p)
+            ASSERT_EQ(sheet->mBits[p], 0xFF000000u | uint32_t(i * 4096 + p)) << files[i] << " pixel " << p;
+    }
+    EXPECT_EQ(RefCount(mPicture, ""), 2);
+    EXPECT_EQ(RefCount((mFolder / "missing.png").string(), ""), 0) << "the task let go of it after the read";
+}
+
+// A picture that another thread is reading at once is waited for by the group, not by the caller.
+TEST_F(PooledImages, ReadOnAGroupWaitsForAReadOfAnotherThread)
+{
+    std::promise<void> goOn;
+    mApp.mGoOn = goOn.get_future().share();
+    mApp.mHoldReads = true;
+    std::future<void> started = mApp.mReadStarted.get_future();
+    std::thread reader([&] { ImagePoolRef ref = mApp.GetPooledImage(mPicture, "", nullptr); });
+    started.wait();
+
+    Pyxo::TaskGroup group(2);
+    ImagePoolRef ref;
+    {
+        const ReadOn scope(&group);
+        ref = mApp.GetPooledImage(mPicture, "", nullptr);
+    }
+    std::thread opener([&] { goOn.set_value(); });
+    group.Wait();
+    EXPECT_NE(static_cast<DDImage*>(ref), nullptr) << "in place once the group is done";
+    EXPECT_EQ(mApp.mReads.load(), 1);
+    opener.join();
+    reader.join();
 }
 
 } // namespace
