@@ -5,15 +5,24 @@ require_tools openbox wmctrl xprop xwininfo xdotool import convert identify
 
 readonly kLogical="800 600" # the program's logical screen
 
-# start_desktop: the server and its window manager, once the manager has announced itself.
+# start_desktop: the server and its window manager, once the manager has announced itself. A manager that ends
+# at once (its first requests refused by a server still busy starting) is started again, twice at most.
 start_desktop() {
     start_xvfb
-    openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-    local wm_pid=$!
-    for _ in $(seq 1 200); do
-        wmctrl -m >/dev/null 2>&1 && return
-        kill -0 "$wm_pid" 2>/dev/null || { cat "$scratch/openbox.log"; fail "the window manager ended at start"; }
-        sleep 0.1
+    export XDG_CACHE_HOME="$scratch/cache"
+    mkdir -p "$XDG_CACHE_HOME"
+    local attempt wm_pid
+    for attempt in 1 2 3; do
+        openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+        wm_pid=$!
+        for _ in $(seq 1 200); do
+            wmctrl -m >/dev/null 2>&1 && return
+            kill -0 "$wm_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$wm_pid" 2>/dev/null && fail "the window manager runs but never announced itself"
+        echo "the window manager ended at start (attempt $attempt):"
+        cat "$scratch/openbox.log"
     done
     fail "the window manager did not come up"
 }
