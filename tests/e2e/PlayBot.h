@@ -27,7 +27,7 @@ struct PlayOptions {
     /// only while a note shows it; a lesson that waits for the player longer than 10 s of game time with no note in
     /// sight fails the run.
     bool strayClicks = false;
-    int watch = 0;      // with career: seconds to watch the running level without playing, then quit; 0: play
+    int watch = 0; // with career: seconds to watch the running level without playing, then quit; 0: play
 };
 
 class PlayBot {
