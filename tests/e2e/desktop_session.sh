@@ -221,13 +221,5 @@ make_profile() {
 # close_program: the window manager closes the window; the program must end with status 0.
 close_program() {
     wmctrl -i -c "$window"
-    for _ in $(seq 1 300); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 30 s after its window was closed"
-    wait "$app_pid"
-    local status=$?
-    app_pid=""
-    [ "$status" -eq 0 ] || fail "the program exited with status $status"
+    expect_clean_exit 30 "its window was closed"
 }

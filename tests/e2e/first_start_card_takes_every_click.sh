@@ -64,15 +64,7 @@ xdotool type --delay 50 "$name"
 xdotool key --clearmodifiers Return
 sleep 2
 click "$quitX" "$quitY"
-for _ in $(seq 1 600); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 60 s after quit was clicked"
-wait "$app_pid"
-status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
+expect_clean_exit 60 "quit was clicked"
 
 "$check" --name "$name" || fail "pref.dat does not hold the profile"
 echo "PASS: the card held $changed changed pixels of $pixels and the quit beside it; the name was stored"

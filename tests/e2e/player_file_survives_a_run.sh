@@ -64,15 +64,7 @@ cd "$scratch"
 start_in_xvfb "$program" "Ilvane Cafe"
 xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
 xdotool key --clearmodifiers alt+F4
-for _ in $(seq 1 300); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 30 s after Alt+F4"
-wait "$app_pid"
-status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
+expect_clean_exit 30 "Alt+F4"
 
 stored="$pref_folder/pref.dat"
 [ -f "$stored" ] || fail "pref.dat is gone"

@@ -21,17 +21,7 @@ geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: *//p')
 xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
 xdotool key --clearmodifiers alt+F4
 
-for _ in $(seq 1 300); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then
-    fail "the program was still running 30 s after Alt+F4"
-fi
-wait "$app_pid"
-status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
+expect_clean_exit 30 "Alt+F4"
 
 settings="$XDG_CONFIG_HOME/Ostrel Games/Ilvane Cafe/registry.txt"
 [ -f "$settings" ] || fail "no settings were saved ($settings is missing)"

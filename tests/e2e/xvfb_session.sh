@@ -99,6 +99,21 @@ wait_for_window() {
     fail "no window named \"$title\" appeared"
 }
 
+# expect_clean_exit SECONDS WHAT: waits for the program $app_pid to end after WHAT (a quit the test asked for); it
+# must end within SECONDS and with status 0.
+expect_clean_exit() {
+    local seconds=$1 what=$2 status
+    for _ in $(seq 1 $((seconds * 10))); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program was still running $seconds s after $what"
+    wait "$app_pid"
+    status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the program exited with status $status"
+}
+
 # start_in_xvfb PROGRAM WINDOW-TITLE [ARGUMENT...]: the server, then the program; sets $app_pid and $window.
 start_in_xvfb() {
     start_xvfb

@@ -47,15 +47,7 @@ sleep 2
 xdotool mousemove --window "$window" $((qx + qw / 2)) $((qy + qh / 2))
 sleep 0.3
 xdotool click 1
-for _ in $(seq 1 600); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 60 s after quit was clicked"
-wait "$app_pid"
-status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
+expect_clean_exit 60 "quit was clicked"
 
 "$check" --name "$name" || fail "pref.dat does not hold the profile"
 echo "PASS: the window showed $colours colours, took a name and quit cleanly"

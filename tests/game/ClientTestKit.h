@@ -92,6 +92,15 @@ inline std::unique_ptr<TimePoint> MakeOrder(const std::string& kind, std::vector
     return order;
 }
 
+/// Takes a client scene that a playfield test put in play out of it again, with the clients' configuration.
+inline void ClearClientScene()
+{
+    ActivateLevelObjects(false);
+    ClearLevelObjects();
+    ClearClientsConfig();
+    gClientTuning = ClientTuning();
+}
+
 /// The game's rows and lookup on the engine's scene fixture, the configuration read, and the scene loaded,
 /// given its level states and switched on. The game clock is stepped by hand.
 class ClientSceneFixture : public EngineTest::SceneFixture {

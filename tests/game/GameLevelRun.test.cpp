@@ -68,6 +68,7 @@ TEST_F(GameLevelRunTest, ACareerDayRunsToItsResultAndThePlayerFileKeepsAPreviewe
     EXPECT_EQ(board.GetAchParams().bonusSuper, 4);
     EXPECT_TRUE(board.mVisible);
 
+    ASSERT_FALSE(board.GetVisualUpgrades().empty()) << "the catalogue offers the floor";
     TMBoard_Game3::UpgradeEntry& floor = board.GetVisualUpgrades()[0];
     board.ApplyUpgradeEntry(floor, true);
     EXPECT_EQ(SkinOf("floor01"), "gold");

@@ -375,10 +375,7 @@ protected:
 
     void TearDown() override
     {
-        ActivateLevelObjects(false);
-        ClearLevelObjects();
-        ClearClientsConfig();
-        gClientTuning = ClientTuning();
+        ClientTest::ClearClientScene();
         PlayfieldFixture::TearDown();
     }
 

@@ -880,10 +880,7 @@ protected:
 
     void TearDown() override
     {
-        ActivateLevelObjects(false);
-        ClearLevelObjects();
-        ClearClientsConfig();
-        gClientTuning = ClientTuning();
+        ClearClientScene();
         PlayfieldFixture::TearDown();
     }
 
