@@ -49,7 +49,8 @@ namespace {
 /// (the cursor, the loaders) sleep a little real time and leave the clock alone. Each of the main thread's sleeps
 /// lasts kOversleep longer than asked, as on a machine that draws about ten frames a second: the loop catches up
 /// with its fixed-step updates and skips the draws between, so a day plays on a fraction of the processor time
-/// that drawing every update would take, with every update still run.
+/// that drawing every update would take, with every update still run. While a loading thread works, each of those
+/// sleeps also waits a millisecond of real time, so that the clock keeps near the loader's pace.
 class BotClock : public Platform::ManualClock {
 public:
     BotClock(PlayBot& bot) : Platform::ManualClock(1000), mBot(bot), mMainThread(std::this_thread::get_id()) {}
@@ -61,7 +62,11 @@ public:
             return;
         }
         Advance(milliseconds > 0 ? milliseconds + kOversleep : 0);
-        if (milliseconds == 0)
+        // A loader works in real time: the main thread's frames, cheap while the screen stands still, must not
+        // run the virtual clock past a phase's bound before it is done.
+        if (PlayBot::Loading())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else if (milliseconds == 0)
             std::this_thread::yield();
         if (mInside)
             return;

@@ -504,6 +504,12 @@ bool PlayBot::PrintBounds()
     return true;
 }
 
+bool PlayBot::Loading()
+{
+    const TMEngine3* game = Game();
+    return game && game->mLoadingThreadStarted && !game->mLoadingThreadCompleted;
+}
+
 bool PlayBot::StartUp()
 {
     TMEngine3* game = Game();

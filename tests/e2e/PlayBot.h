@@ -36,6 +36,8 @@ public:
 
     /// One turn of the player; the clock's sleep on the main thread calls it.
     void Step(uint32_t now);
+    /// A loading thread (the content's or a level's) is at work in real time.
+    [[nodiscard]] static bool Loading();
 
     /// Every phase ended as stated.
     [[nodiscard]] bool Succeeded() const { return mFailed.empty() && (mQuitClicked || !mBoundsLine.empty()); }
