@@ -116,7 +116,7 @@ void AnimPlayer::SetSequence(int index, bool keepTime)
     if (!sequence->imageRequested) {
         sequence->imageRequested = true;
         if (Pyxo::gPyxoAppBase)
-            sequence->image = Pyxo::gPyxoAppBase->GetPooledImage(sequence->fileName, "", nullptr);
+            sequence->image = Pyxo::gPyxoAppBase->GetPooledImageLater(sequence->fileName, "");
     }
 
     const AnmFrameBlock& block = *sequence->block;

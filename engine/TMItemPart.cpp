@@ -231,7 +231,7 @@ bool TMItemPart::AcquireSkinImages()
             continue;
         sequence.imageRequested = true;
         if (Pyxo::gPyxoAppBase)
-            sequence.image = Pyxo::gPyxoAppBase->GetPooledImage(sequence.fileName, "", nullptr);
+            sequence.image = Pyxo::gPyxoAppBase->GetPooledImageLater(sequence.fileName, "");
     }
     return true;
 }

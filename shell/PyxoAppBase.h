@@ -161,9 +161,12 @@ public:
     /// with '!' gives a new empty surface image). isNew, when not null, tells whether this call made the entry.
     /// The reference's image is null when the file cannot be read. Main or resource-loading thread.
     virtual ImagePoolRef GetPooledImage(const std::string& path, const std::string& variant, bool* isNew);
-    /// Sets the group on which this thread's GetPooledImage reads new entries (see ImagePool::Get), or none (null,
-    /// the default: read at once); returns the thread's previous group. A thread that sets one must not look at
-    /// the images it asks for before the group has been waited for.
+    /// GetPooledImage for a caller that does not look at the image yet: a new entry is read by a task of this
+    /// thread's read group (ReadPooledImagesOn) when it has one, and its image is in place once that group has been
+    /// waited for; without a group, read at once.
+    ImagePoolRef GetPooledImageLater(const std::string& path, const std::string& variant);
+    /// Sets the group on which this thread's GetPooledImageLater reads new entries, or none (null, the default);
+    /// returns the thread's previous group.
     static TaskGroup* ReadPooledImagesOn(TaskGroup* group);
     virtual void SetScreenModeEx(bool windowed, bool is3D, bool force);
     virtual void SetScreenMode(bool windowed);

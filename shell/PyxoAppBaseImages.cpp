@@ -91,17 +91,21 @@ TaskGroup* PyxoAppBase::ReadPooledImagesOn(TaskGroup* group)
 
 ImagePoolRef PyxoAppBase::GetPooledImage(const std::string& path, const std::string& variant, bool* isNew)
 {
+    return mImagePool.Get(
+        path, variant,
+        [&]() -> std::unique_ptr<DDImage> {
+            if (!path.empty() && path[0] == '!')
+                return std::make_unique<DDImage>(mDisplay.get());
+            return GetImage(path, false);
+        },
+        isNew);
+}
+
+ImagePoolRef PyxoAppBase::GetPooledImageLater(const std::string& path, const std::string& variant)
+{
     TaskGroup* const group = tPoolReadGroup;
-    if (!group) {
-        return mImagePool.Get(
-            path, variant,
-            [&]() -> std::unique_ptr<DDImage> {
-                if (!path.empty() && path[0] == '!')
-                    return std::make_unique<DDImage>(mDisplay.get());
-                return GetImage(path, false);
-            },
-            isNew);
-    }
+    if (!group)
+        return GetPooledImage(path, variant, nullptr);
     // Read later on another thread: the reader holds its own copy of the path.
     return mImagePool.Get(
         path, variant,
@@ -110,7 +114,7 @@ ImagePoolRef PyxoAppBase::GetPooledImage(const std::string& path, const std::str
                 return std::make_unique<DDImage>(mDisplay.get());
             return GetImage(path, false);
         },
-        isNew, group);
+        nullptr, group);
 }
 
 std::unique_ptr<DDImage> PyxoAppBase::CopyImage(Image* image)

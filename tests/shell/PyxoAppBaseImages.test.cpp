@@ -255,16 +255,16 @@ TEST_F(PooledImages, ReadOnAGroupReadsEachPictureOnceOnItsTasks)
     std::vector<ImagePoolRef> refs;
     {
         const ReadOn scope(&group);
-        refs.push_back(mApp.GetPooledImage(mPicture, "", nullptr));
+        refs.push_back(mApp.GetPooledImageLater(mPicture, ""));
         started.wait(); // a worker holds the first read
         mApp.mHoldReads = false;
-        refs.push_back(mApp.GetPooledImage(Upper(mPicture), "", nullptr)); // the same entry: not read again
+        refs.push_back(mApp.GetPooledImageLater(Upper(mPicture), "")); // the same entry: not read again
         for (const std::string& file : files) {
-            refs.push_back(mApp.GetPooledImage(file, "", nullptr));
-            refs.push_back(mApp.GetPooledImage(file, "", nullptr));
+            refs.push_back(mApp.GetPooledImageLater(file, ""));
+            refs.push_back(mApp.GetPooledImageLater(file, ""));
         }
         // Released before its read ends: the read's task keeps the entry.
-        mApp.GetPooledImage((mFolder / "missing.png").string(), "", nullptr).Release();
+        mApp.GetPooledImageLater((mFolder / "missing.png").string(), "").Release();
     }
     goOn.set_value();
     group.Wait();
@@ -300,7 +300,7 @@ TEST_F(PooledImages, ReadOnAGroupWaitsForAReadOfAnotherThread)
     ImagePoolRef ref;
     {
         const ReadOn scope(&group);
-        ref = mApp.GetPooledImage(mPicture, "", nullptr);
+        ref = mApp.GetPooledImageLater(mPicture, "");
     }
     std::thread opener([&] { goOn.set_value(); });
     group.Wait();
