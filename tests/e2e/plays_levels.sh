@@ -28,8 +28,8 @@ grep '^e2e: \(career\|survival\) [0-9]* goal ' "$scratch/play.out"
 
 failures=$(awk '
     $2 == "career" && $NF == "fail" { printf "career day %s ended with $%s, below its goal of $%s (expert $%s)\n", $3, $9, $5, $7 }
-    $2 == "survival" && $4 == "goal" && $12 < 2 {
-        printf "survival cafe %s closed after %s s with $%s on day %s, before its first goal of $%s\n", $3, $10, $7, $12, $5
+    $2 == "survival" && $4 == "goal" && $11 < 2 {
+        printf "survival cafe %s closed after %s s with $%s on day %s, before its first goal of $%s\n", $3, $9, $7, $11, $5
     }' <(grep '^e2e: \(career\|survival\) [0-9]* goal ' "$scratch/play.out"))
 if [ "$status" -ne 0 ] || [ -n "$failures" ]; then
     [ -n "$failures" ] && echo "FAIL: $failures"
