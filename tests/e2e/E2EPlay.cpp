@@ -1,18 +1,23 @@
 // e2e_play: the whole program, played in this process by a bot on the headless back-end.
 //
-//   e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] [--career <level>]
-//            [--survival <cafe>] [--out <folder>] [--bounds <dialog>/<child>/...] [--stray-clicks]
-//            [--watch <seconds>]
+//   e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] [--career <level>[-<level>]]
+//            [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] [--out <folder>]
+//            [--bounds <dialog>/<child>/...] [--stray-clicks] [--watch <seconds>]
 //
 // The game's entry runs as the real program runs it, with dummy video and audio, the user folders of the
-// environment (XDG_DATA_HOME, XDG_CONFIG_HOME), message boxes answered by a script, and a virtual clock whose sleep
+// environment (XDG_DATA_HOME, XDG_CONFIG_HOME), message boxes answered by the bot, and a virtual clock whose sleep
 // advances time at once. Each time the main loop sleeps, the bot takes one turn: it reads the screen and posts
-// mouse and key messages to the main window. The last line printed is
-//   e2e: career <L> money <m> result <expert|goal|fail>; survival <C> money <m> place <p>
-// (the phases asked for). Exit status 0 only when the entry ended with 0 and every phase ended as stated; else 1,
-// with the last frame (last_frame.png) and the bot's log (e2e_log.txt) in --out. With --bounds it prints
-// "x y w h", the layout bounds of that control, and exits. --open first opens the career up to that level, as for a
-// player who got that far, so that later days and survival cafes can be played.
+// mouse and key messages to the main window, no click sooner than --click-gap (400) ms of game time after the one
+// before and none on something shown for less than --reaction (300) ms. Each career day and survival cafe of the
+// ranges is played in turn, the career first opened up to it as for a player who got that far; each prints a line
+//   e2e: career <L> goal <g> expert <e> money <m> result <expert|goal|fail>
+//   e2e: survival <C> goal <g> money <m> time <seconds> stage <day reached>
+// and the last line printed is
+//   e2e: career <L> money <m> result <expert|goal|fail>; ...; survival <C> money <m> place <p>
+// Exit status 0 only when the entry ended with 0 and every phase ended as stated (a day below its goal still
+// ends as stated); else 1, with the last frame (last_frame.png) and the bot's log (e2e_log.txt) in --out. With
+// --bounds it prints "x y w h", the layout bounds of that control, and exits. --open first opens the career up to
+// that level.
 //
 // With --watch (and --career) the program runs on the display of the environment ($DISPLAY) with the real clock:
 // the bot goes into the career level, stops playing once guests wait, prints an "e2e: watch" line with the level's
@@ -49,8 +54,9 @@ namespace {
 /// (the cursor, the loaders) sleep a little real time and leave the clock alone. Each of the main thread's sleeps
 /// lasts kOversleep longer than asked, as on a machine that draws about ten frames a second: the loop catches up
 /// with its fixed-step updates and skips the draws between, so a day plays on a fraction of the processor time
-/// that drawing every update would take, with every update still run. While a loading thread works, each of those
-/// sleeps also waits a millisecond of real time, so that the clock keeps near the loader's pace.
+/// that drawing every update would take, with every update still run. While content loads (a thread of its own, in
+/// real time) the main thread sleeps in real time too and the clock follows it, so that a slow machine's load
+/// neither spins the main thread against the loader nor counts against the bot's phases.
 class BotClock : public Platform::ManualClock {
 public:
     BotClock(PlayBot& bot) : Platform::ManualClock(1000), mBot(bot), mMainThread(std::this_thread::get_id()) {}
@@ -61,17 +67,20 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp<uint32_t>(milliseconds, 1, 5)));
             return;
         }
-        Advance(milliseconds > 0 ? milliseconds + kOversleep : 0);
-        // A loader works in real time: the main thread's frames, cheap while the screen stands still, must not
-        // run the virtual clock past a phase's bound before it is done.
-        if (PlayBot::Loading())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        else if (milliseconds == 0)
-            std::this_thread::yield();
+        const bool loading = gApp && gApp->mLoadingThreadStarted && !gApp->mLoadingThreadCompleted;
+        if (loading) {
+            const uint32_t real = std::clamp<uint32_t>(milliseconds, 1, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(real));
+            Advance(real);
+        } else {
+            Advance(milliseconds > 0 ? milliseconds + kOversleep : 0);
+            if (milliseconds == 0)
+                std::this_thread::yield();
+        }
         if (mInside)
             return;
         mInside = true;
-        mBot.Step(TickCount());
+        mBot.Step(TickCount(), loading);
         mInside = false;
     }
 
@@ -187,12 +196,12 @@ void OnProcessExit(int code)
 
 int Usage(const char* why)
 {
-    std::fprintf(
-        stderr,
-        "e2e_play: %s\nusage: e2e_play --data <folder holding data.pak> [--name <profile>] "
-        "[--open <level>] [--career <level>] [--survival <cafe>] [--out <folder>] [--bounds <dialog>/<child>/...] "
-        "[--stray-clicks] [--watch <seconds>]\n",
-        why);
+    std::fprintf(stderr,
+                 "e2e_play: %s\nusage: e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] "
+                 "[--career <level>[-<level>]] [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] "
+                 "[--out <folder>] [--bounds <dialog>/<child>/...] "
+                 "[--stray-clicks] [--watch <seconds>]\n",
+                 why);
     return 2;
 }
 
@@ -204,6 +213,20 @@ bool ParseNumber(const char* text, int low, int high, int& out)
         return false;
     out = static_cast<int>(value);
     return true;
+}
+
+/// "<n>" or "<first>-<last>", each from low to high, first not above last.
+bool ParseRange(const std::string& text, int low, int high, int& first, int& last)
+{
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        if (!ParseNumber(text.c_str(), low, high, first))
+            return false;
+        last = first;
+        return true;
+    }
+    return ParseNumber(text.substr(0, dash).c_str(), low, high, first) &&
+           ParseNumber(text.substr(dash + 1).c_str(), low, high, last) && first <= last;
 }
 
 std::wstring FromUtf8(const std::string& text)
@@ -257,14 +280,19 @@ int main(int argc, char** argv)
             if (options.name.empty())
                 return Usage("an empty --name");
         } else if (option == "--career") {
-            if (!ParseNumber(value, 1, 59, options.career))
-                return Usage("--career takes a level from 1 to 59");
+            if (!ParseRange(value, 1, 59, options.careerFirst, options.careerLast))
+                return Usage("--career takes a level or a range of levels from 1 to 59");
         } else if (option == "--open") {
             if (!ParseNumber(value, 1, 59, options.open))
                 return Usage("--open takes a level from 1 to 59");
         } else if (option == "--survival") {
-            if (!ParseNumber(value, 1, 3, options.survival))
-                return Usage("--survival takes a cafe from 1 to 3");
+            if (!ParseRange(value, 1, 3, options.survivalFirst, options.survivalLast))
+                return Usage("--survival takes a cafe or a range of cafes from 1 to 3");
+        } else if (option == "--click-gap" || option == "--reaction") {
+            int ms = 0;
+            if (!ParseNumber(value, 0, 10000, ms))
+                return Usage((option + " takes milliseconds from 0 to 10000").c_str());
+            (option == "--click-gap" ? options.clickGapMs : options.reactionMs) = static_cast<uint32_t>(ms);
         } else if (option == "--out") {
             options.out = value;
         } else if (option == "--bounds") {
@@ -278,7 +306,7 @@ int main(int argc, char** argv)
     }
     if (options.data.empty())
         return Usage("--data is needed");
-    if (options.watch > 0 && options.career == 0)
+    if (options.watch > 0 && options.careerFirst == 0)
         return Usage("--watch needs --career");
     std::error_code error;
     options.data = fs::absolute(options.data, error);

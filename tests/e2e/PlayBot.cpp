@@ -9,6 +9,7 @@
 #include "game/TBoard_Hud.h"
 #include "game/TMBoard_Briefing.h"
 #include "game/TMBoard_Career.h"
+#include "game/TMBoard_Confirm1.h"
 #include "game/TMBoard_EscapeMenu.h"
 #include "game/TMBoard_Game3.h"
 #include "game/TMBoard_Help.h"
@@ -23,6 +24,7 @@
 #include "game/TMClient.h"
 #include "game/TMEngine3.h"
 #include "game/TMMiniGame.h"
+#include "game/TMPeriodItem.h"
 #include "game/TMWorker.h"
 #include "game/TutorialScript.h"
 #include "platform/files/FileSystem.h"
@@ -47,8 +49,8 @@ constexpr uint32_t kPhaseMilliseconds = 15 * 60 * 1000;
 constexpr uint64_t kPhaseSteps = 2'000'000;
 // How often a screen action is repeated while its effect has not shown yet.
 constexpr uint32_t kRetryMs = 1500;
-// How often the boss gets a new order.
-constexpr uint32_t kPlayMs = 250;
+// The boss's clicks a player keeps queued ahead of it.
+constexpr size_t kQueueAhead = 2;
 // The hasty player: the least time between two clicks, and the longest a lesson may wait for the player unseen.
 constexpr uint32_t kHastyClickMs = 400;
 constexpr double kLongestUnhintedSeconds = 10.0;
@@ -74,35 +76,6 @@ TMBoard_Game3* GameBoard()
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.rfind(prefix, 0) == 0;
-}
-
-/// Every '1' of the part is a '1' of the whole (masks of equal length).
-bool MaskWithin(const std::string& part, const std::string& whole)
-{
-    if (part.empty() || part.size() != whole.size())
-        return false;
-    bool any = false;
-    for (size_t i = 0; i < part.size(); ++i) {
-        if (part[i] == '1') {
-            any = true;
-            if (whole[i] != '1')
-                return false;
-        } else if (part[i] != '0') {
-            return false;
-        }
-    }
-    return any;
-}
-
-bool MasksDisjoint(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == '1' && b[i] == '1')
-            return false;
-    }
-    return true;
 }
 
 /// A named widget anywhere below the widget (breadth first through the container tree).
@@ -152,7 +125,7 @@ Pyxo::Rect LayoutBounds(TMCandyWidget* widget)
 
 } // namespace
 
-PlayBot::PlayBot(PlayOptions options) : mOptions(std::move(options))
+PlayBot::PlayBot(PlayOptions options) : mOptions(std::move(options)), mPace(mOptions.clickGapMs, mOptions.reactionMs)
 {
     if (!mOptions.bounds.empty()) {
         mPhases.push_back({"bounds", [this] { return PrintBounds(); }});
@@ -161,19 +134,26 @@ PlayBot::PlayBot(PlayOptions options) : mOptions(std::move(options))
     mPhases.push_back({"start", [this] { return StartUp(); }});
     mPhases.push_back({"name", [this] { return EnterName(); }});
     if (mOptions.open > 0)
-        mPhases.push_back({"open", [this] { return OpenCareer(); }});
-    if (mOptions.career > 0 && mOptions.watch > 0) {
-        mPhases.push_back({"watch", [this] { return PlayCareer(); }});
+        mPhases.push_back({"open", [this] { return OpenCareer(mOptions.open); }});
+    if (mOptions.careerFirst > 0 && mOptions.watch > 0) {
+        mPhases.push_back({"watch", [this] { return PlayCareer(mOptions.careerFirst); }});
         mPhases.push_back({"watch end", [this] { return EndWatch(); }});
         return;
     }
-    if (mOptions.career > 0) {
-        mPhases.push_back({"career", [this] { return PlayCareer(); }});
-        mPhases.push_back({"career menu", [this] { return BackToMainMenu(); }});
+    // Each level as a player who got that far: the career open up to it (a survival cafe opens with the cafe's
+    // first career day).
+    for (int level = mOptions.careerFirst; level > 0 && level <= mOptions.careerLast; ++level) {
+        const std::string name = "career " + std::to_string(level);
+        mPhases.push_back({"open " + name, [this, level] { return OpenCareer(level); }});
+        mPhases.push_back({name, [this, level] { return PlayCareer(level); }});
+        mPhases.push_back({name + " menu", [this] { return BackToMainMenu(); }});
     }
-    if (mOptions.survival > 0) {
-        mPhases.push_back({"survival", [this] { return PlaySurvival(); }});
-        mPhases.push_back({"survival menu", [this] { return BackToMainMenu(); }});
+    for (int cafe = mOptions.survivalFirst; cafe > 0 && cafe <= mOptions.survivalLast; ++cafe) {
+        const std::string name = "survival " + std::to_string(cafe);
+        if (cafe > 1)
+            mPhases.push_back({"open " + name, [this, cafe] { return OpenCareer(cafe == 2 ? 16 : 36); }});
+        mPhases.push_back({name, [this, cafe] { return PlaySurvival(cafe); }});
+        mPhases.push_back({name + " menu", [this] { return BackToMainMenu(); }});
     }
     mPhases.push_back({"quit", [this] { return QuitFromMainMenu(); }});
 }
@@ -198,22 +178,50 @@ std::string PlayBot::LogText() const
     return text;
 }
 
+std::string LevelResult::Line() const
+{
+    static const char* const kResults[] = {"expert", "goal", "fail"};
+    char line[200];
+    if (survival) {
+        std::snprintf(line, sizeof line, "survival %d goal %d money %d time %.1f stage %d", level, goal, money,
+                      static_cast<double>(seconds), stage);
+    } else {
+        const char* name = result >= 0 && result <= 2 ? kResults[result] : "none";
+        std::snprintf(line, sizeof line, "career %d goal %d expert %d money %d result %s", level, goal, expert, money,
+                      name);
+    }
+    return line;
+}
+
 std::string PlayBot::ResultLine() const
 {
     static const char* const kResults[] = {"expert", "goal", "fail"};
     std::string line = "e2e:";
     char part[160];
-    if (mOptions.career > 0) {
-        const char* result = mCareerResult >= 0 && mCareerResult <= 2 ? kResults[mCareerResult] : "none";
-        std::snprintf(part, sizeof part, " career %d money %d result %s", mOptions.career, mCareerMoney, result);
-        line += part;
-    }
-    if (mOptions.survival > 0) {
-        if (mOptions.career > 0)
+    const auto add = [&](const LevelResult& result) {
+        if (line.size() > 4)
             line += ";";
-        std::snprintf(part, sizeof part, " survival %d money %d place %d", mOptions.survival, mSurvivalMoney,
-                      mSurvivalPlace);
+        if (result.survival) {
+            std::snprintf(part, sizeof part, " survival %d money %d place %d", result.level, result.money,
+                          result.place);
+        } else {
+            const char* name = result.result >= 0 && result.result <= 2 ? kResults[result.result] : "none";
+            std::snprintf(part, sizeof part, " career %d money %d result %s", result.level, result.money, name);
+        }
         line += part;
+    };
+    for (const LevelResult& result : mResults)
+        add(result);
+    // The levels asked for that did not end are named too.
+    for (int level = mOptions.careerFirst; level > 0 && level <= mOptions.careerLast; ++level) {
+        if (std::none_of(mResults.begin(), mResults.end(),
+                         [&](const LevelResult& r) { return !r.survival && r.level == level; }))
+            add({false, level});
+    }
+    for (int cafe = mOptions.survivalFirst; cafe > 0 && cafe <= mOptions.survivalLast; ++cafe) {
+        if (std::none_of(mResults.begin(), mResults.end(),
+                         [&](const LevelResult& r) { return r.survival && r.level == cafe; }))
+            add({true, cafe});
     }
     if (mOptions.strayClicks) {
         std::snprintf(part, sizeof part, "; stray clicks %d, longest wait without a note %.1f s", mStrayClicks,
@@ -268,8 +276,9 @@ bool PlayBot::SaveFrame(const std::string& name)
     return !error;
 }
 
-void PlayBot::Step(uint32_t now)
+void PlayBot::Step(uint32_t now, bool loading)
 {
+    const uint32_t elapsed = mStarted ? now - mNow : 0;
     mNow = now;
     if (!mStarted) {
         mStarted = true;
@@ -277,6 +286,11 @@ void PlayBot::Step(uint32_t now)
     }
     if (mQuitPosted || mPhase >= mPhases.size())
         return;
+    // Content loads in real time: the phase's bound counts only the time the program could be played.
+    if (loading) {
+        mLoadingMs += elapsed;
+        return;
+    }
     // Once the program shuts down its screens go away: nothing is read any more.
     if (!Game() || Game()->mShutdown || Game()->mShutdownRequested) {
         if (mPhases[mPhase].name != "quit" && mFailed.empty()) {
@@ -296,23 +310,29 @@ void PlayBot::Step(uint32_t now)
     ++mPhaseSteps;
     if (mOptions.strayClicks && !StrayClickTurn())
         return;
-    if (now - mPhaseStart > kPhaseMilliseconds || mPhaseSteps > kPhaseSteps) {
+    if (now - mPhaseStart - mLoadingMs > kPhaseMilliseconds || mPhaseSteps > kPhaseSteps) {
         Fail("no end within 15 minutes of virtual time or " + std::to_string(kPhaseSteps) + " loop steps");
         return;
     }
+    // A message box holds the game inside its own loop until it is answered.
+    if (AnswerNotice())
+        return;
     if (!mPhases[mPhase].step())
         return;
     if (!mFailed.empty())
         return;
-    Log("phase %s done after %.1f s and %llu steps", mPhases[mPhase].name.c_str(), (now - mPhaseStart) / 1000.0,
-        static_cast<unsigned long long>(mPhaseSteps));
+    Log("phase %s done after %.1f s (%.1f s of it loading) and %llu steps", mPhases[mPhase].name.c_str(),
+        (now - mPhaseStart) / 1000.0, mLoadingMs / 1000.0, static_cast<unsigned long long>(mPhaseSteps));
     ++mPhase;
     mSubStep = 0;
     // Each level phase watches its own level from its start to its end.
     mLevelSeen = false;
     mLevelEnded = false;
     mServedEnough = false;
+    mPending.clear();
+    mPace.ForgetSeen();
     mPhaseStart = now;
+    mLoadingMs = 0;
     mPhaseSteps = 0;
     mNextAction = now;
 }
@@ -395,6 +415,7 @@ void PlayBot::PostClick(int x, int y)
 
 void PlayBot::PostKey(uint32_t key)
 {
+    mPace.Clicked(mNow);
     Platform::PostMessage(Game()->mMainWindow, Platform::WM_KEYDOWN, key, 1);
     Platform::PostMessage(Game()->mMainWindow, Platform::WM_KEYUP, key, static_cast<intptr_t>(0xC0000001u));
 }
@@ -406,16 +427,42 @@ void PlayBot::PostChar(wchar_t unit)
 
 bool PlayBot::Click(TMCandyWidget* widget, const std::string& label)
 {
-    if (!Shown(widget) || widget->mDisabled)
+    if (!Shown(widget) || widget->mDisabled) {
+        mPace.See(label, "hidden", mNow);
         return false;
+    }
     const Pyxo::Rect bounds = widget->GetScreenBounds();
     if (bounds.mWidth <= 0 || bounds.mHeight <= 0)
         return false;
     const int x = std::clamp(bounds.mX + bounds.mWidth / 2, 0, 799);
     const int y = std::clamp(bounds.mY + bounds.mHeight / 2, 0, 599);
+    // A control that moves (a page turning, a box popping up) has not come to rest yet.
+    mPace.See(label, std::to_string(x) + "," + std::to_string(y), mNow);
+    if (!mPace.Settled(label, mNow) || !mPace.MayClick(mNow)) {
+        // Looked at again soon, whatever interval the caller asked for.
+        mNextAction = mNow + 50;
+        return false;
+    }
     Log("click %s at %d,%d", label.c_str(), x, y);
     PostClick(x, y);
+    mPace.Clicked(mNow);
     return true;
+}
+
+bool PlayBot::AnswerNotice()
+{
+    TMEngine3* game = Game();
+    if (!game || !game->mWidgetManager)
+        return false;
+    for (Pyxo::Widget* widget : game->mWidgetManager->mWidgets) {
+        auto* notice = dynamic_cast<TMBoard_Confirm1*>(widget);
+        if (!notice || !Shown(notice))
+            continue;
+        if (Click(notice->mYesButton, "notice/btn_yes"))
+            Log("answered the notice box");
+        return true;
+    }
+    return false;
 }
 
 bool PlayBot::ClickItem(TMPickItem* item)
@@ -467,11 +514,12 @@ bool PlayBot::ClickItem(TMPickItem* item)
             }
         }
     }
-    if (!found)
+    if (!found || !mPace.MayClick(mNow))
         return false;
     Log("click item %s at %d,%d", item->GetName().c_str(), best.mX, best.mY);
     PostClick(best.mX, best.mY);
     mLastItem = item->GetName();
+    mPace.Clicked(mNow);
     return true;
 }
 
@@ -504,12 +552,6 @@ bool PlayBot::PrintBounds()
     return true;
 }
 
-bool PlayBot::Loading()
-{
-    const TMEngine3* game = Game();
-    return game && game->mLoadingThreadStarted && !game->mLoadingThreadCompleted;
-}
-
 bool PlayBot::StartUp()
 {
     TMEngine3* game = Game();
@@ -528,14 +570,16 @@ bool PlayBot::StartUp()
     return true;
 }
 
-bool PlayBot::OpenCareer()
+bool PlayBot::OpenCareer(int level)
 {
     TMEngine3* game = Game();
     TMPref& pref = game->GetPref();
     if (!pref.IsProfileLoaded())
         return false;
     ProfileRecord* profile = pref.GetProfile();
-    profile->furthestLevel = std::max(profile->furthestLevel, mOptions.open);
+    if (profile->furthestLevel >= level)
+        return true;
+    profile->furthestLevel = level;
     if (!pref.Save())
         Log("the player file could not be saved");
     if (game->mCareerBoard)
@@ -615,12 +659,11 @@ bool PlayBot::QuitFromMainMenu()
     return false;
 }
 
-bool PlayBot::PlayCareer()
+bool PlayBot::PlayCareer(int level)
 {
     TMEngine3* game = Game();
     TMBoard_Career* career = game->mCareerBoard;
     TMBoard_Game3* board = game->mGameBoard;
-    const int level = mOptions.career;
     const int cafe = level <= 15 ? 1 : level <= 35 ? 2 : 3;
     const int day = level - (cafe == 1 ? 0 : cafe == 2 ? 15 : 35);
     char name[64];
@@ -670,11 +713,15 @@ bool PlayBot::PlayCareer()
         PlayLevel(false);
         if (mLevelSeen && !board->mRunning && !Shown(board) && Shown(career)) {
             mLevelEnded = true;
-            mCareerResult = board->GetLastResult();
-            mCareerMoney = mLevelMoney;
-            mCareerGoal = board->GetNormalGoal();
-            Log("career day over: money %d, result %d, goal %d", mCareerMoney, mCareerResult, mCareerGoal);
-            std::printf("e2e: career %d goal %d expert %d\n", level, board->GetNormalGoal(), board->GetExpertGoal());
+            LevelResult result;
+            result.level = level;
+            result.goal = board->GetNormalGoal();
+            result.expert = board->GetExpertGoal();
+            result.money = mLevelMoney;
+            result.result = board->GetLastResult();
+            mResults.push_back(result);
+            Log("career day over: %s", result.Line().c_str());
+            std::printf("e2e: %s\n", result.Line().c_str());
             std::fflush(stdout);
         }
         return false;
@@ -686,12 +733,11 @@ bool PlayBot::PlayCareer()
     return true;
 }
 
-bool PlayBot::PlaySurvival()
+bool PlayBot::PlaySurvival(int cafe)
 {
     TMEngine3* game = Game();
     TMBoard_Survival* survival = game->mSurvivalBoard;
     TMBoard_Game3* board = game->mGameBoard;
-    const int cafe = mOptions.survival;
     char name[64];
     switch (mSubStep) {
     case 0:
@@ -726,9 +772,18 @@ bool PlayBot::PlaySurvival()
         PlayLevel(true);
         if (mLevelSeen && !board->mRunning && !Shown(board) && (Shown(game->mHiScoresBoard) || Shown(survival))) {
             mLevelEnded = true;
-            mSurvivalMoney = mLevelMoney;
-            mSurvivalPlace = board->GetLastPlace() + 1;
-            Log("survival over: money %d, place %d", mSurvivalMoney, mSurvivalPlace);
+            LevelResult result;
+            result.survival = true;
+            result.level = cafe;
+            result.goal = mSurvivalFirstGoal;
+            result.money = mLevelMoney;
+            result.seconds = mLevelSeconds;
+            result.stage = mLevelStage;
+            result.place = board->GetLastPlace() + 1;
+            mResults.push_back(result);
+            Log("survival over: %s place %d", result.Line().c_str(), result.place);
+            std::printf("e2e: %s\n", result.Line().c_str());
+            std::fflush(stdout);
         }
         return false;
     }
@@ -749,9 +804,12 @@ bool PlayBot::PlayLevel(bool survival)
             mLevelSeen = true;
             mServedEnough = false;
             mLevelMoney = 0;
+            mSurvivalFirstGoal = board->mEvents.GetMoneyGoal();
             Log("level %d running (%s)", board->mLevel, survival ? "survival" : "career");
         }
         mLevelMoney = board->mMoney;
+        mLevelSeconds = board->mLevelTime;
+        mLevelStage = board->GetStageCounter();
     }
     if (int32_t(mNow - mNextStatus) >= 0) {
         mNextStatus = mNow + 10000;
@@ -780,6 +838,14 @@ bool PlayBot::PlayLevel(bool survival)
             board->GetTutorial() ? board->GetTutorial()->GetStepIndex() : -1,
             Shown(board->GetMiniGame()) ? "shown" : "hidden",
             board->GetMiniGame() ? board->GetMiniGame()->GetPartCount() : -1);
+        std::string guests;
+        for (const CafePlan::Guest& guest : LookAtCafe().guests) {
+            char entry[96];
+            std::snprintf(entry, sizeof entry, " %s:%d:%s:%.0fs", guest.place.c_str(), guest.state,
+                          guest.wish.empty() ? "-" : guest.wish.c_str(), static_cast<double>(guest.timeLeft));
+            guests += entry;
+        }
+        Log("guests:%s", guests.c_str());
     }
     if (!Ready(0))
         return false;
@@ -925,7 +991,7 @@ bool PlayBot::PlayMiniGame()
         if (!pays)
             continue;
         TMCandyWidget* part = tray->GetPartWidget(static_cast<int>(i));
-        if (Click(part, "mini-game part")) {
+        if (Click(part, "mini-game part " + std::to_string(i) + " of kind " + std::to_string(kinds[i]))) {
             Log("mini-game: part %zu of %zu taken out for a run", i + 1, kinds.size());
             mNextMiniGame = mNow + 1500;
             return true;
@@ -935,145 +1001,130 @@ bool PlayBot::PlayMiniGame()
     return false;
 }
 
-void PlayBot::PlayTurn(bool survival)
+CafePlan::Cafe PlayBot::LookAtCafe()
 {
+    CafePlan::Cafe cafe;
     TMBoard_Game3* board = GameBoard();
     TMBoss* boss = GetBoss();
-    if (!boss || int32_t(mNow - mNextPlay) < 0)
-        return;
-    if (boss->IsBusy() || !boss->GetTargets().empty() || board->QueuedClickCount() > 0)
-        return;
-    // Enough is money that earns a row of the survival records, as the lowest row stands now.
-    const TMPref::HiScoreTable& records = Game()->GetPref().GetHiScoreTable(true);
-    if (survival && !mServedEnough && board->mMoney > records.back().score) {
-        mServedEnough = true;
-        Log("survival: money %d; serving no more", board->mMoney);
-        SaveFrame("survival_cafe");
-    }
-    if (!survival && !mCareerFrameSaved && board->mMoney > 0)
-        mCareerFrameSaved = SaveFrame("career_cafe");
-    if (survival && mServedEnough)
-        return;
-    mNextPlay = mNow + kPlayMs;
-
+    if (!board || !boss)
+        return cafe;
     TutorialScript* tutorial = board->GetTutorial();
     const auto allowed = [&](TMPickItem* item) {
         return item && item->IsVisible() && item->IsPresent() &&
                (!tutorial || tutorial->IsNameAllowed(item->GetName()));
     };
-    const auto place = [](TMClient* client) { return dynamic_cast<TMPickItem*>(client->GetPlace()); };
-    const auto tryClick = [&](TMPickItem* item, const char* why) {
-        if (!allowed(item))
-            return false;
-        if (!ClickItem(item))
-            return false;
-        Log("  (%s)", why);
-        return true;
-    };
-
-    const std::string first = boss->GetFirstHand();
-    const std::string second = boss->GetSecondHand();
-    std::vector<TMClient*> ready;
-    std::vector<std::string> wanted;
+    cafe.first = boss->GetFirstHand();
+    cafe.second = boss->GetSecondHand();
+    cafe.boss = {static_cast<float>(boss->mPosX), static_cast<float>(boss->mPosY)};
+    if (!boss->IsBusy())
+        cafe.bossAt = boss->GetCurrentPoint();
     for (TMClient* client : gClients) {
-        if (!client->IsVisible())
+        auto* place = dynamic_cast<TMPickItem*>(client->GetPlace());
+        if (!client->IsVisible() || !place)
             continue;
-        if (!client->GetWantedProduct().empty())
-            wanted.push_back(client->GetWantedProduct());
-        if (client->GetState() == 1)
-            ready.push_back(client);
+        CafePlan::Guest guest;
+        guest.place = place->GetName();
+        guest.state = client->GetState();
+        if (guest.state == 1)
+            guest.wish = client->GetWantedProduct();
+        const ClientConfig* config = client->GetConfig();
+        const float speed = config && config->patienceSpeed > 0.f ? config->patienceSpeed : 2.f;
+        guest.timeLeft = client->GetPatience() / speed;
+        mPace.See(guest.place, std::to_string(guest.state) + guest.wish, mNow);
+        guest.settled = allowed(place) && mPace.Settled(guest.place, mNow);
+        cafe.guests.push_back(guest);
     }
-    std::sort(ready.begin(), ready.end(), [](TMClient* a, TMClient* b) { return a->GetPatience() < b->GetPatience(); });
-
-    // Serve what the hands hold, then take orders.
-    for (TMClient* client : ready) {
-        const std::string& wish = client->GetWantedProduct();
-        if (!wish.empty() && (first == wish || second == wish || first == "super" || second == "super") &&
-            tryClick(place(client), "serve"))
-            return;
-    }
-    for (TMClient* client : ready) {
-        if (client->GetWantedProduct().empty() && tryClick(place(client), "take the order"))
-            return;
-    }
-
-    // The tables: workers by their table.
-    struct Table {
-        TMPickItem* item;
-        TMWorker* worker;
-    };
-    std::vector<Table> tables;
     for (auto& [name, item] : gPickItems) {
-        if (!StartsWith(name, "table"))
-            continue;
-        if (auto* worker = dynamic_cast<TMWorker*>(FindPlaceOccupant(item)); worker && worker->mPresent)
-            tables.push_back({item, worker});
-    }
-    // A broken workplace is cleaned with the wash from the wash stand.
-    for (const Table& table : tables) {
-        if (table.worker->GetState() != 1)
-            continue;
-        if (second == "wash" && tryClick(table.item, "clean"))
-            return;
-        if (second.empty() && tryClick(TMPickItem::FindPickItem("wash_stand"), "fetch the wash"))
-            return;
-    }
-
-    // What the hands hold that no wish contains goes to the bin.
-    const auto wishedFor = [&](const std::string& hand) {
-        if (hand.empty() || hand == "wash" || hand == "super")
-            return true;
-        return std::any_of(wanted.begin(), wanted.end(), [&](const std::string& w) { return MaskWithin(hand, w); });
-    };
-    if (!wishedFor(first) || !wishedFor(second)) {
-        if (tryClick(TMPickItem::FindPickItem("trash_bin"), "throw away"))
-            return;
-    }
-
-    // The products the wishes still need, slot by slot, after what the hands hold.
-    const auto needed = [&](const std::string& product) {
-        for (const std::string& wish : wanted) {
-            if (!MaskWithin(product, wish))
+        cafe.spots[name] = {static_cast<float>(item->mPosX), static_cast<float>(item->mPosY)};
+        if (StartsWith(name, "table")) {
+            auto* worker = dynamic_cast<TMWorker*>(FindPlaceOccupant(item));
+            const WorkerConfig* config = worker ? worker->GetConfig() : nullptr;
+            if (!worker || !worker->mPresent || !config || !allowed(item))
                 continue;
-            const bool held = (MaskWithin(first, wish) && !MasksDisjoint(first, product)) ||
-                              (MaskWithin(second, wish) && !MasksDisjoint(second, product));
-            if (!held)
-                return true;
+            CafePlan::Workplace place;
+            place.table = name;
+            place.product = config->product;
+            place.state = worker->GetState();
+            place.hasProduct = CafePlan::MaskWithin(config->product, worker->mValue);
+            place.tidiness = worker->GetTidiness();
+            place.runDirt = config->tidinessDown * worker->GetWorkTime();
+            mPace.See(name, place.state == 2 ? "ready" : place.state == 1 ? "broken" : "-", mNow);
+            place.settled = mPace.Settled(name, mNow);
+            cafe.workplaces.push_back(place);
+        } else if (name == "coffeemachine" || name == "super_material" || StartsWith(name, "material")) {
+            if (!allowed(item) || item->mValue.empty())
+                continue;
+            CafePlan::Source source;
+            source.item = name;
+            source.product = item->mValue;
+            if (auto* period = dynamic_cast<TMPeriodItem*>(item))
+                source.ready = period->GetState() == 1;
+            mPace.See(name, source.ready ? "ready" : "-", mNow);
+            source.settled = mPace.Settled(name, mNow);
+            cafe.sources.push_back(source);
+        } else if (name == "wash_stand" && allowed(item)) {
+            cafe.washStand = name;
+        } else if (StartsWith(name, "trash_bin") && allowed(item)) {
+            cafe.trashBin = name;
         }
-        return false;
-    };
-    const bool handFree = first.empty() || second.empty();
-    for (const Table& table : tables) {
-        const WorkerConfig* config = table.worker->GetConfig();
-        if (!config || table.worker->GetState() != 2 || !needed(config->product))
-            continue;
-        const bool merges = !first.empty() && MasksDisjoint(first, config->product);
-        if ((handFree || merges) && tryClick(table.item, "take the product"))
-            return;
     }
-    for (auto& [name, item] : gPickItems) {
-        if (!(name == "coffeemachine" || name == "super_material" || StartsWith(name, "material")))
-            continue;
-        if (handFree && needed(item->mValue) && tryClick(item, "take the material"))
-            return;
+    return cafe;
+}
+
+void PlayBot::PlayTurn(bool survival)
+{
+    TMBoard_Game3* board = GameBoard();
+    TMBoss* boss = GetBoss();
+    if (!boss)
+        return;
+    // Enough is money that earns a row of the survival records, as the lowest row stands now, once the first
+    // day's goal is behind.
+    const TMPref::HiScoreTable& records = Game()->GetPref().GetHiScoreTable(true);
+    if (survival && !mServedEnough && board->GetStageCounter() > 1 && board->mMoney > records.back().score) {
+        mServedEnough = true;
+        Log("survival: money %d on day %d; serving no more", board->mMoney, board->GetStageCounter());
+        SaveFrame("survival_cafe");
     }
-    for (const Table& table : tables) {
-        const WorkerConfig* config = table.worker->GetConfig();
-        if (!config || table.worker->GetState() != 0 || !table.worker->mValue.empty() || !needed(config->product))
-            continue;
-        if (tryClick(table.item, "start the worker"))
-            return;
+    if (!survival && !mCareerFrameSaved && board->mMoney > 0)
+        mCareerFrameSaved = SaveFrame("career_cafe");
+    // The cafe is looked at every turn, so that the pace knows when each thing appeared.
+    CafePlan::Cafe cafe = LookAtCafe();
+    if (survival && mServedEnough)
+        return;
+
+    // The clicks still on their way to the boss or in its queue; the oldest are served first. A click needs a
+    // moment to reach the queue.
+    const size_t queued = boss->GetTargets().size() + board->QueuedClickCount();
+    if (mNow - mLastPlayClick >= 300) {
+        while (mPending.size() > queued)
+            mPending.pop_front();
+    }
+    if (mPending.size() >= kQueueAhead || !mPace.MayClick(mNow))
+        return;
+    for (const CafePlan::Action& action : mPending)
+        CafePlan::Apply(cafe, action);
+    const std::optional<CafePlan::Action> action = CafePlan::NextAction(cafe);
+    if (action) {
+        if (ClickItem(TMPickItem::FindPickItem(action->item))) {
+            Log("  (%s; hands %s/%s, %zu queued)", action->why.c_str(), cafe.first.c_str(), cafe.second.c_str(),
+                mPending.size());
+            mPending.push_back(*action);
+            mLastPlayClick = mNow;
+        }
+        return;
     }
 
     // The first day's script waits for a click of its own choosing: the one of its names it leaves open.
-    if (tutorial && tutorial->IsRunning()) {
+    TutorialScript* tutorial = board->GetTutorial();
+    if (tutorial && tutorial->IsRunning() && mPending.empty() && int32_t(mNow - mNextPlay) >= 0) {
         std::vector<TMPickItem*> open;
         for (const char* name : kTutorialNames) {
-            if (TMPickItem* item = TMPickItem::FindPickItem(name); allowed(item))
+            TMPickItem* item = TMPickItem::FindPickItem(name);
+            if (item && item->IsVisible() && item->IsPresent() && tutorial->IsNameAllowed(name))
                 open.push_back(item);
         }
-        if (!open.empty() && open.size() <= 2) {
-            tryClick(open.front(), "what the tutorial leaves open");
+        if (!open.empty() && open.size() <= 2 && ClickItem(open.front())) {
+            Log("  (what the tutorial leaves open)");
             mNextPlay = mNow + 1500;
         }
     }

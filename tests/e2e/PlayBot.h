@@ -3,9 +3,15 @@
 // The player of the end-to-end run: called on the main thread between the game's loop steps, it reads what the
 // game shows (the boards and their controls, the HUD, the tutorial's allowed names, clients, workers, the boss's
 // hands, the mini-game tray) and answers with mouse and key messages posted to the main window, as a player
-// would. It never calls the game's rules. Its phases run in order, each bounded in virtual time and loop steps.
+// would, at a person's pace (PlayerPace) and with a player's judgement of the cafe (CafePlanner). It never calls
+// the game's rules. Its phases run in order, each bounded in virtual time and loop steps; time the program spends
+// loading content does not count.
+
+#include "tests/e2e/CafePlanner.h"
+#include "tests/e2e/PlayerPace.h"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,9 +23,13 @@ class TMPickItem;
 struct PlayOptions {
     std::filesystem::path data;
     std::wstring name = L"Tester";
-    int career = 0;   // career level to play; 0: none
-    int survival = 0; // survival cafe to play; 0: none
-    int open = 0;     // the career opened up to this level first, as for a player who got that far; 0: as it stands
+    int careerFirst = 0; // career levels to play, first to last; 0: none
+    int careerLast = 0;
+    int survivalFirst = 0; // survival cafes to play, first to last; 0: none
+    int survivalLast = 0;
+    int open = 0; // the career opened up to this level first, as for a player who got that far; 0: as it stands
+    uint32_t clickGapMs = PlayerPace::kDefaultGapMs;      // no click sooner after the one before
+    uint32_t reactionMs = PlayerPace::kDefaultReactionMs; // no click on what appeared less long ago
     std::filesystem::path out;
     std::string bounds; // "<dialog>/<child>/...": print the control's bounds and quit
     /// A hasty player on the first day: no click sooner than 0.4 s after the last; right as a tutorial note opens,
@@ -27,23 +37,37 @@ struct PlayOptions {
     /// only while a note shows it; a lesson that waits for the player longer than 10 s of game time with no note in
     /// sight fails the run.
     bool strayClicks = false;
-    int watch = 0; // with career: seconds to watch the running level without playing, then quit; 0: play
+    int watch = 0; // with a career level: seconds to watch it running without playing, then quit; 0: play
+};
+
+/// How one level ended, as the screen showed it.
+struct LevelResult {
+    bool survival = false;
+    int level = 0;
+    int goal = 0;
+    int expert = 0;
+    int money = -1;
+    int result = -1;     // career: 0 expert, 1 goal, 2 fail
+    float seconds = 0.f; // survival: the time the cafe stayed open
+    int stage = 0;       // survival: the day reached
+    int place = -1;      // survival: the row of the records, 1-based; 0 none
+    [[nodiscard]] std::string Line() const;
 };
 
 class PlayBot {
 public:
     explicit PlayBot(PlayOptions options);
 
-    /// One turn of the player; the clock's sleep on the main thread calls it.
-    void Step(uint32_t now);
-    /// A loading thread (the content's or a level's) is at work in real time.
-    [[nodiscard]] static bool Loading();
+    /// One turn of the player; the clock's sleep on the main thread calls it. While the program loads content
+    /// the phase's clock stands still.
+    void Step(uint32_t now, bool loading = false);
 
     /// Every phase ended as stated.
     [[nodiscard]] bool Succeeded() const { return mFailed.empty() && (mQuitClicked || !mBoundsLine.empty()); }
     [[nodiscard]] std::string CurrentPhase() const { return mPhase < mPhases.size() ? mPhases[mPhase].name : "end"; }
     [[nodiscard]] const std::string& FailedPhase() const { return mFailed; }
     [[nodiscard]] std::string ResultLine() const;
+    [[nodiscard]] const std::vector<LevelResult>& Results() const { return mResults; }
     [[nodiscard]] const std::string& BoundsLine() const { return mBoundsLine; }
 
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -71,18 +95,23 @@ private:
     void PostClick(int x, int y);
     void PostKey(uint32_t key);
     void PostChar(wchar_t unit);
+    /// Clicks the middle of a shown, enabled control once the pace allows it and the control has shown for the
+    /// reaction time; false otherwise.
     bool Click(TMCandyWidget* widget, const std::string& label);
     bool ClickPath(const std::string& path) { return Click(Find(path), path); }
+    /// Clicks a point of the item that the board's hover choice gives to it, at the pace; false when none.
     bool ClickItem(TMPickItem* item);
     /// Acts at most once per interval: true when the action may run now.
     bool Ready(uint32_t intervalMs);
+    /// The message box with one button ("A new upgrade!"): answered once it has shown long enough.
+    bool AnswerNotice();
 
     // Phases.
     bool StartUp();
     bool EnterName();
-    bool OpenCareer();
-    bool PlayCareer();
-    bool PlaySurvival();
+    bool OpenCareer(int level);
+    bool PlayCareer(int level);
+    bool PlaySurvival(int cafe);
     bool BackToMainMenu();
     bool QuitFromMainMenu();
     bool PrintBounds();
@@ -98,13 +127,17 @@ private:
     /// the level shows (the clock, every client's patience) and the application's window state.
     bool Watch();
     bool EndWatch();
+    /// The cafe as a player sees it now, with the pace's record of what changed when.
+    [[nodiscard]] CafePlan::Cafe LookAtCafe();
 
     PlayOptions mOptions;
+    PlayerPace mPace;
     std::vector<Phase> mPhases;
     size_t mPhase = 0;
     int mSubStep = 0;
     uint32_t mNow = 0;
     uint32_t mPhaseStart = 0;
+    uint32_t mLoadingMs = 0; // of the phase so far
     uint64_t mPhaseSteps = 0;
     uint32_t mNextAction = 0;
     uint32_t mNextPlay = 0;
@@ -125,11 +158,13 @@ private:
     bool mCareerFrameSaved = false;
     bool mServedEnough = false;
     int mLevelMoney = 0;
-    int mCareerMoney = -1;
-    int mCareerResult = -1;
-    int mCareerGoal = 0;
-    int mSurvivalMoney = -1;
-    int mSurvivalPlace = -1;
+    float mLevelSeconds = 0.f;
+    int mLevelStage = 0;
+    int mSurvivalFirstGoal = 0;
+    std::vector<LevelResult> mResults;
+    // The boss's clicks not yet served, oldest first, and when the last went out.
+    std::deque<CafePlan::Action> mPending;
+    uint32_t mLastPlayClick = 0;
 
     // The hasty player.
     uint32_t mLastClickAt = 0;

@@ -1,0 +1,184 @@
+// The play bot's own rules on small scenes: a person's pace (the gap between clicks, the reaction to what just
+// appeared), the guest it serves (the most impatient one the hands can serve), where a taken product goes on the
+// boss's trays, and the clicks it chooses in a few cafes.
+#include "tests/e2e/CafePlanner.h"
+#include "tests/e2e/PlayerPace.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace CafePlan;
+
+TEST(PlayerPace, ClicksComeNoSoonerThanTheGapAfterTheOneBefore)
+{
+    PlayerPace pace;
+    EXPECT_TRUE(pace.MayClick(0));
+    pace.Clicked(1000);
+    EXPECT_FALSE(pace.MayClick(1000));
+    EXPECT_EQ(pace.WaitBeforeClick(1250), 150u);
+    EXPECT_FALSE(pace.MayClick(1399));
+    EXPECT_TRUE(pace.MayClick(1400));
+}
+
+TEST(PlayerPace, NothingIsClickedBeforeItHasShownItsLookForTheReactionTime)
+{
+    PlayerPace pace(400, 300);
+    EXPECT_FALSE(pace.Settled("client_place1", 5000)); // never seen
+    pace.See("client_place1", "1", 1000);
+    pace.See("client_place1", "1", 1200); // the same look keeps its age
+    EXPECT_FALSE(pace.Settled("client_place1", 1299));
+    EXPECT_TRUE(pace.Settled("client_place1", 1300));
+    pace.See("client_place1", "11000", 1400); // a wish appears
+    EXPECT_FALSE(pace.Settled("client_place1", 1600));
+    EXPECT_TRUE(pace.Settled("client_place1", 1700));
+    pace.ForgetSeen();
+    EXPECT_FALSE(pace.Settled("client_place1", 1700));
+}
+
+Guest Waiting(const std::string& place, const std::string& wish, float timeLeft, bool settled = true)
+{
+    return Guest{place, 1, wish, timeLeft, settled};
+}
+
+TEST(CafePlanner, ServesTheMostImpatientGuestTheHandsCanServe)
+{
+    Cafe cafe;
+    cafe.first = "1000";
+    cafe.guests = {Waiting("client_place1", "1000", 20.f), Waiting("client_place2", "1000", 5.f),
+                   Waiting("client_place3", "0100", 1.f), Waiting("client_place4", "1000", 2.f, false)};
+    // Guest 3 is the most impatient but wants cake; guest 4's wish has only just appeared.
+    ASSERT_NE(MostImpatientServable(cafe), nullptr);
+    EXPECT_EQ(MostImpatientServable(cafe)->place, "client_place2");
+    const std::optional<Action> action = NextAction(cafe);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->kind, ActionKind::Serve);
+    EXPECT_EQ(action->item, "client_place2");
+
+    // The super product serves anyone: the most impatient of all.
+    cafe.second = "super";
+    EXPECT_EQ(MostImpatientServable(cafe)->place, "client_place3");
+    cafe = {};
+    cafe.first = "0010";
+    cafe.guests = {Waiting("client_place1", "1000", 20.f)};
+    EXPECT_EQ(MostImpatientServable(cafe), nullptr);
+}
+
+TEST(CafePlanner, ATakenProductGoesWhereTheTrayRuleSends)
+{
+    struct Case {
+        const char* name;
+        Hands hands;
+        const char* product;
+        std::vector<std::string> wishes;
+        std::optional<Hands> after;
+    };
+    const Case cases[] = {
+        {"a free first hand takes it", {"", ""}, "0100", {}, Hands{"0100", ""}},
+        {"onto the first tray when a guest wants both", {"1000", ""}, "0100", {"1100"}, Hands{"1100", ""}},
+        {"not onto the first tray when nobody wants both", {"1000", ""}, "0100", {"0100"}, Hands{"1000", "0100"}},
+        {"a shared slot never merges", {"1100", ""}, "0100", {"1100"}, Hands{"1100", "0100"}},
+        {"onto the second tray, which then goes first", {"1001", "0100"}, "0010", {"0110"}, Hands{"0110", "1001"}},
+        {"not past a full first tray", {"1010", "0100"}, "0001", {"0101"}, std::nullopt},
+        {"both hands full and no wish", {"1000", "0100"}, "0010", {"0011"}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TakeProduct(c.hands, c.product, c.wishes), c.after) << c.name;
+}
+
+Cafe CornerCafe()
+{
+    Cafe cafe;
+    cafe.workplaces = {{"table01", "1000", 3, false, 100.f, 9.f}, {"table04", "0100", 3, false, 100.f, 14.f}};
+    cafe.sources = {{"coffeemachine", "1000", true}, {"super_material", "super", false}};
+    cafe.washStand = "wash_stand";
+    cafe.trashBin = "trash_bin";
+    return cafe;
+}
+
+TEST(CafePlanner, BuildsATwoProductTrayFromTheSourceThenTheWorker)
+{
+    Cafe cafe = CornerCafe();
+    cafe.guests = {Waiting("client_place1", "1100", 30.f)};
+    // The coffee machine's cup merges with nothing, so it goes first; the baker's cake then merges onto it.
+    std::optional<Action> action = NextAction(cafe);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->kind, ActionKind::TakeSource);
+    EXPECT_EQ(action->item, "coffeemachine");
+    Apply(cafe, *action);
+    EXPECT_EQ(cafe.first, "1000");
+
+    cafe.workplaces[1].state = 2;
+    cafe.workplaces[1].hasProduct = true;
+    action = NextAction(cafe);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->kind, ActionKind::TakeProduct);
+    EXPECT_EQ(action->item, "table04");
+    Apply(cafe, *action);
+    EXPECT_EQ(cafe.first, "1100");
+
+    // The baker, emptied by the take, is started again while the boss stands there; then the guest is served.
+    action = NextAction(cafe);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->kind, ActionKind::StartWorker);
+    EXPECT_EQ(action->item, "table04");
+    Apply(cafe, *action);
+    action = NextAction(cafe);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->kind, ActionKind::Serve);
+    Apply(cafe, *action);
+    EXPECT_TRUE(cafe.first.empty());
+}
+
+TEST(CafePlanner, TakesOrdersAndWashesAsAPlayerWould)
+{
+    Cafe cafe = CornerCafe();
+    cafe.guests = {Guest{"client_place2", 1, "", 40.f, true}};
+    std::optional<Action> action = NextAction(cafe);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->kind, ActionKind::TakeOrder);
+
+    // A broken workplace is washed before anything else that serves nobody now.
+    cafe.guests.clear();
+    cafe.workplaces[0].state = 1;
+    cafe.workplaces[0].tidiness = 0.f;
+    action = NextAction(cafe);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->kind, ActionKind::FetchWash);
+    Apply(cafe, *action);
+    action = NextAction(cafe);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->kind, ActionKind::Clean);
+    EXPECT_EQ(action->item, "table01");
+
+    // An idle workplace that its next run would break is washed before it is started.
+    cafe = CornerCafe();
+    cafe.workplaces[1].state = 0;
+    cafe.workplaces[1].tidiness = 12.f;
+    action = NextAction(cafe);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->kind, ActionKind::FetchWash);
+}
+
+TEST(CafePlanner, NeverActsOnAWishOrProductThatHasJustAppeared)
+{
+    Cafe cafe = CornerCafe();
+    cafe.workplaces[0].state = 2;
+    cafe.workplaces[0].hasProduct = true;
+    cafe.workplaces[0].settled = false;
+    cafe.sources[0].settled = false;
+    cafe.guests = {Waiting("client_place1", "1000", 10.f)};
+    // The coffee is there but has not been seen long enough: nothing to take yet.
+    std::optional<Action> action = NextAction(cafe);
+    EXPECT_FALSE(action && (action->kind == ActionKind::TakeProduct || action->kind == ActionKind::TakeSource));
+    cafe.guests = {Waiting("client_place1", "1000", 10.f, false)};
+    cafe.workplaces[0].settled = true;
+    action = NextAction(cafe);
+    EXPECT_FALSE(action && action->kind == ActionKind::TakeProduct);
+}
+
+} // namespace
