@@ -226,7 +226,7 @@ void TMBoard_Game3::OnObjectClicked(TMPickItem* item)
     if (!boss)
         return;
     boss->AddTarget(item);
-    mTutorial->OnEvent(2);
+    mTutorial->OnEvent(TutorialScript::kEventAllowedClick);
 }
 
 void TMBoard_Game3::UpdateLevel()
@@ -281,9 +281,9 @@ bool TMBoard_Game3::TryDispatchEvent(TimePoint* point)
         LogDroppedEvent("a client event without an order");
         return true;
     }
-    if (!mTutorial->IsIdAllowed(5) || !SeatStandClient(point, 0, 100.0f))
+    if (!mTutorial->IsIdAllowed(TutorialScript::kIdClientEvents) || !SeatStandClient(point, 0, 100.0f))
         return false;
-    mTutorial->OnEvent(1);
+    mTutorial->OnEvent(TutorialScript::kEventClientSeated);
     return true;
 }
 
@@ -345,7 +345,7 @@ void TMBoard_Game3::FinishLevel()
 
 void TMBoard_Game3::OnChainBonus(int stage)
 {
-    if (!mTutorial->IsIdAllowed(6))
+    if (!mTutorial->IsIdAllowed(TutorialScript::kIdChainParts))
         return;
     bool enabled = true;
     const int kind = mTutorial->NextScriptedPart(enabled);
@@ -357,21 +357,21 @@ void TMBoard_Game3::OnChainBonus(int stage)
 
 void TMBoard_Game3::ApplyMiniGameBonus(int kind, int amount)
 {
-    mTutorial->OnEvent(6);
+    mTutorial->OnEvent(TutorialScript::kEventMiniGameReward);
     switch (kind) {
-    case 0: {
+    case TMMiniGame::kRewardCoin: {
         const int perAmount = IsUpgradeOwned("bonus", "money") ? mLevelBonus.bonusCashUpgrade : mLevelBonus.bonusCash;
         AddMoney(amount * perAmount);
         PlaySound("minigame_coin");
         break;
     }
-    case 1:
+    case TMMiniGame::kRewardClean:
         CleanAllWorkers(1, static_cast<float>(amount) * mLevelBonus.workerStamina);
         PlaySound("minigame_clean");
         mHud->ShowCleanEffect();
         AwardAchievement(2, mAchParams.clean, kAchClean, amount);
         break;
-    case 2: {
+    case TMMiniGame::kRewardIce: {
         const float seconds = static_cast<float>(amount) * mLevelBonus.iceTimeout;
         mIceCountdown.Start(seconds);
         PlaySound("minigame_ice");
@@ -379,12 +379,12 @@ void TMBoard_Game3::ApplyMiniGameBonus(int kind, int amount)
         AwardAchievement(1, mAchParams.freeze, kAchIce, amount);
         break;
     }
-    case 3:
+    case TMMiniGame::kRewardHappy:
         ApplyPatienceToAllClients(1, static_cast<float>(amount) * mLevelBonus.clientStamina);
         PlaySound("minigame_happy");
         AwardAchievement(3, mAchParams.candy, kAchHappy, amount);
         break;
-    case 4:
+    case TMMiniGame::kRewardSpeed:
         mSpeedCountdown.Start(static_cast<float>(amount) * mLevelBonus.speedTimeout);
         PlaySound("minigame_speed");
         break;

@@ -195,7 +195,7 @@ bool SeatStandClient(TimePoint* order, size_t cursor, float patience)
     TMClientStand* client = gStandClientPool.front();
     if (client->IsReuseRunning() || !client->Seat(order, cursor, patience))
         return false;
-    client->SetState(1);
+    client->SetState(TMClient::kReady);
     return true;
 }
 
@@ -206,7 +206,7 @@ bool SeatSitClient(TimePoint* order, size_t cursor, float patience)
     TMClientSit* client = gSitClientPool.front();
     if (!client->Seat(order, cursor, patience))
         return false;
-    client->SetState(2);
+    client->SetState(TMClient::kBusy);
     return true;
 }
 
@@ -284,7 +284,7 @@ void TMClient::Activate(bool on)
         return;
     }
     SetVisible(false);
-    mState = 0;
+    mState = kAway;
     // A client that left at a loss must not come back out of patience.
     mPatient = true;
     BindPlace();
@@ -318,7 +318,7 @@ void TMClient::OnAnimationEnd(TMItemPart* part, const std::string& animation)
 
 void TMClient::SetMouseOver(Pyxo::Point point, bool over)
 {
-    if (over && !mMouseOver && mState == 1 && mCurrentAnimation != "direct_green" &&
+    if (over && !mMouseOver && mState == kReady && mCurrentAnimation != "direct_green" &&
         mCurrentAnimation != "direct_yellow")
         SetAnimation(mPatience > gClientTuning.patienceYLevel ? "direct_green" : "direct_yellow", true);
     TMItem::SetMouseOver(point, over);
@@ -340,17 +340,17 @@ void TMClient::Unload()
 
 void TMClient::Update()
 {
-    if (mState == 1) {
+    if (mState == kReady) {
         if (mPatient && mConfig) {
             const float before = mPatience;
             const float after = ChangePatience(-mConfig->patienceSpeed * gFrameDelta);
             if (CrossedAnyLevel(before, after, &FellThrough))
-                SetState(1);
+                SetState(kReady);
             if (mPatience <= mConfig->scandalLevel && !mScandalCountdown.IsRunning()) {
                 mScandalCountdown.Start(mConfig->scandalTimeout);
                 ApplyPatienceToAllClients(2, gClientTuning.scandalEffect);
                 mScandalBubbleCountdown.Start(gClientTuning.scandalBubblePresent);
-                if (mState == 1 && mCurrentAnimation != "scandal") {
+                if (mState == kReady && mCurrentAnimation != "scandal") {
                     SetAnimation("scandal", true);
                     TMEngine::PlaySound("client_scandal");
                 }
@@ -358,7 +358,7 @@ void TMClient::Update()
         }
         if (!mPatient) {
             Pay();
-            SetState(0);
+            SetState(kAway);
         }
     }
     TMItem::Update();
@@ -367,13 +367,13 @@ void TMClient::Update()
 bool TMClient::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
 {
     TMBoss* boss = GetBoss();
-    if (!boss || by != boss || mState != 1)
+    if (!boss || by != boss || mState != kReady)
         return false;
     if (mValue.empty()) {
         if (checkOnly)
             return true;
         // The boss takes the order: a standing client starts to think.
-        SetState(2);
+        SetState(kBusy);
         return false;
     }
     const auto serves = [this](const std::string& hand) { return hand == "super" || (hand == mValue); };
@@ -394,13 +394,13 @@ bool TMClient::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
     Pay();
     switch (NextOrderEntry(true)) {
     case kEntryNone:
-        SetState(0);
+        SetState(kAway);
         break;
     case kEntryProduct:
-        SetState(2);
+        SetState(kBusy);
         break;
     default:
-        SetState(3);
+        SetState(kWantsSeat);
         break;
     }
     return false;
@@ -408,7 +408,7 @@ bool TMClient::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
 
 bool TMClient::GetStatValue(float& value)
 {
-    if (mState == 0)
+    if (mState == kAway)
         return false;
     value = mPatience;
     return true;
@@ -416,13 +416,13 @@ bool TMClient::GetStatValue(float& value)
 
 bool TMClient::GetStatAnimName(std::string& name)
 {
-    if (mState == 0)
+    if (mState == kAway)
         return false;
     if (mScandalBubbleCountdown.IsRunning()) {
         name = "scandal";
         return true;
     }
-    if (mState == 1) {
+    if (mState == kReady) {
         name = mValue.empty() ? "ready" : mValue;
         return true;
     }
@@ -441,22 +441,22 @@ void TMClient::SetState(int state)
         return;
     const ReentryGuard guard(gClientSetStateRunning);
     const int old = mState;
-    if (state == 0) {
-        if (old == 1 || old == 2) {
+    if (state == kAway) {
+        if (old == kReady || old == kBusy) {
             SetAnimation(mPatient ? "go_happy" : "go_unhappy", false);
             ReleaseOrder();
-        } else if (old == 3) {
+        } else if (old == kWantsSeat) {
             SetAnimation("go_sitting", false);
             ReleaseOrder();
         }
-    } else if (state == 1) {
-        if (old == 0 || old == 2) {
+    } else if (state == kReady) {
+        if (old == kAway || old == kBusy) {
             if (mConfig)
                 mBonusCountdown.Start(mConfig->bonusTimeout);
             TMEngine::PlaySound("client_ready");
-            TutorialEvent(4);
+            TutorialEvent(TutorialScript::kEventClientReady);
         }
-    } else if (state == 2 && old == 0) {
+    } else if (state == kBusy && old == kAway) {
         if (mConfig)
             mScandalCountdown.Start(mConfig->scandalTimeout);
         mScandalBubbleCountdown.Start(0.0f);
@@ -544,7 +544,7 @@ void TMClient::Pay()
         bonus->ShowAmount(TMItemBonus::kCash, this, amount, std::wstring());
     if (gGameBoard)
         gGameBoard->AddMoney(amount);
-    TutorialEvent(3);
+    TutorialEvent(TutorialScript::kEventClientPaid);
 }
 
 bool TMClient::WantsProduct(const std::string& a, const std::string& b) const
@@ -557,7 +557,7 @@ bool TMClient::WantsProduct(const std::string& a, const std::string& b) const
 float TMClient::ChangePatience(float delta)
 {
     const float before = mPatience;
-    if (delta < 0.0f && !TutorialAllows(1))
+    if (delta < 0.0f && !TutorialAllows(TutorialScript::kIdPatience))
         delta = 0.0f;
     if (IceRunning()) {
         // The ice reward holds the mood: nothing drains, and the scandal pause does not run down.
@@ -633,7 +633,7 @@ void TMClientStand::Activate(bool on)
     TMClient::Activate(on);
     if (!on)
         return;
-    SetState(0);
+    SetState(kAway);
     if (mBarPart)
         mBarPart->SetVisible(false);
     mReuseCountdown.Start(0.0f);
@@ -663,12 +663,12 @@ void TMClientStand::Unload()
 
 void TMClientStand::Update()
 {
-    if (mState == 2) {
+    if (mState == kBusy) {
         if (!mActionCountdown.IsRunning())
-            SetState(1);
-    } else if (mState == 3) {
+            SetState(kReady);
+    } else if (mState == kWantsSeat) {
         if (SeatSitClient(mOrder, mOrderCursor, mPatience))
-            SetState(0);
+            SetState(kAway);
     }
     TMClient::Update();
 }
@@ -677,7 +677,7 @@ bool TMClientStand::GetStatAnimName(std::string& name)
 {
     if (TMClient::GetStatAnimName(name))
         return true;
-    if (mState != 2)
+    if (mState != kBusy)
         return false;
     name = "think";
     return true;
@@ -701,8 +701,8 @@ void TMClientStand::SetState(int state)
         return;
     const ReentryGuard guard(gStandSetStateRunning);
     const int old = mState;
-    if (state == 0) {
-        if (old == 1 || old == 3) {
+    if (state == kAway) {
+        if (old == kReady || old == kWantsSeat) {
             mValue.clear();
             Show(false);
             if (mBarPart)
@@ -710,14 +710,14 @@ void TMClientStand::SetState(int state)
             mConfig = nullptr;
             ReleaseOrder();
         }
-    } else if (state == 2) {
-        if (old == 1) {
+    } else if (state == kBusy) {
+        if (old == kReady) {
             if (mConfig)
                 mActionCountdown.Start(mConfig->decisionTimeout);
             SetAnimation("idle_thinking", false);
         }
-    } else if (state == 1 || state == 3) {
-        if (old == 0) {
+    } else if (state == kReady || state == kWantsSeat) {
+        if (old == kAway) {
             Show(true);
             mConfig = FindClientConfig(mSkin);
             if (mConfig && mConfig->hasStartPatience)
@@ -730,7 +730,7 @@ void TMClientStand::SetState(int state)
             SetAnimation("direct_green", true);
             TMEngine::PlaySound("client_spawn");
         } else {
-            if (old == 2 || (old == 1 && state == 3))
+            if (old == kBusy || (old == kReady && state == kWantsSeat))
                 NextOrderEntry(false);
             PlayMoodAnimation();
         }
@@ -773,7 +773,7 @@ void TMClientSit::Activate(bool on)
 {
     TMClient::Activate(on);
     if (on)
-        SetState(0);
+        SetState(kAway);
 }
 
 void TMClientSit::Load(pugi::xml_node node)
@@ -793,14 +793,14 @@ void TMClientSit::Unload()
 void TMClientSit::Update()
 {
     TMClient::Update();
-    if (mState != 2 || mActionCountdown.IsRunning())
+    if (mState != kBusy || mActionCountdown.IsRunning())
         return;
     switch (NextOrderEntry(true)) {
     case kEntryNone:
-        SetState(0);
+        SetState(kAway);
         break;
     case kEntryProduct:
-        SetState(1);
+        SetState(kReady);
         break;
     default:
         break;
@@ -819,20 +819,20 @@ void TMClientSit::SetState(int state)
         return;
     const ReentryGuard guard(gSitSetStateRunning);
     const int old = mState;
-    if (state == 0) {
-        if (old == 1 || old == 2) {
+    if (state == kAway) {
+        if (old == kReady || old == kBusy) {
             mValue.clear();
             Show(false);
             mConfig = nullptr;
             ReleaseOrder();
         }
-    } else if (state == 1) {
-        if (old == 2)
+    } else if (state == kReady) {
+        if (old == kBusy)
             NextOrderEntry(false);
-        if (old == 1 || old == 2)
+        if (old == kReady || old == kBusy)
             PlayMoodAnimation();
-    } else if (state == 2 && (old == 0 || old == 1)) {
-        if (old == 0) {
+    } else if (state == kBusy && (old == kAway || old == kReady)) {
+        if (old == kAway) {
             Show(true);
             mConfig = FindClientConfig(mSkin);
             SetMoodHolds();

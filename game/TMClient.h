@@ -59,9 +59,16 @@ struct ClientTuning {
 /// A customer of the cafe: a level item at a fixed spot, idle and hidden until the board seats it with an order
 /// (a TimePoint: type = the client kind and skin, params = the order entries, product masks or "sit"). It waits
 /// with falling patience, is served by the boss, pays by its mood and leaves. The wanted product is mValue.
-/// States: 0 away, 1 ready, 2 deciding (standing) or eating (seated), 3 wants a seat (standing). Main thread.
+/// Its states are TMClient::State. Main thread.
 class TMClient : public TMItem, public TIStatSrc {
 public:
+    /// The client's states; GetState and SetState speak these numbers.
+    enum State : int32_t {
+        kAway = 0,      // idle and hidden, back in its pool
+        kReady = 1,     // waits for the boss to take its order
+        kBusy = 2,      // deciding (standing) or eating (seated)
+        kWantsSeat = 3, // standing, waits for a free seat
+    };
     /// What NextOrderEntry found.
     static constexpr int kEntryNone = 0;
     static constexpr int kEntryProduct = 1;
@@ -75,7 +82,7 @@ public:
     void SetVisible(bool visible) override;
     void Activate(bool on) override;
     void OnAnimationEnd(TMItemPart* part, const std::string& animation) override;
-    [[nodiscard]] bool IsBusy() const override { return mState == 2; }
+    [[nodiscard]] bool IsBusy() const override { return mState == kBusy; }
     void SetMouseOver(Pyxo::Point point, bool over) override;
     void Load(pugi::xml_node node) override;
     void Unload() override;
@@ -86,7 +93,7 @@ public:
     bool GetStatValue(float& value) override;
     bool GetStatAnimName(std::string& name) override;
     bool GetStatIconName(std::string& name) override;
-    [[nodiscard]] bool IsStatActive() override { return mState != 0; }
+    [[nodiscard]] bool IsStatActive() override { return mState != kAway; }
     [[nodiscard]] bool IsStatBusy() override { return IsBusy(); }
 
     /// Changes the state under the class level's re-entry flag: a call while one of the same level runs is
@@ -144,7 +151,7 @@ protected:
     [[nodiscard]] bool SitAhead() const;
     [[nodiscard]] bool EntryIsSit(size_t index) const;
 
-    int32_t mState = 0;
+    int32_t mState = kAway;
     ClientConfig* mConfig = nullptr; // borrowed from the registry; null while away
     TimePoint* mOrder = nullptr;     // one reference held; null while away
     size_t mOrderCursor = 0;

@@ -14,10 +14,12 @@ class TMBoard_Game3;
 class TMButton;
 
 /// The tray of bonus parts in the HUD (dialog "minigame", the HUD's child "minigame"): chain-bonus payouts add
-/// parts of five kinds (0 coin, 1 clean, 2 ice, 3 happy, 4 speed); three or more alike in a row pay the game
+/// parts of five kinds (TMMiniGame::Reward); three or more alike in a row pay the game
 /// board's ApplyMiniGameBonus. Main thread, except LoadParts (the level-loading thread).
 class TMMiniGame : public TMDialog {
 public:
+    /// The part kinds, each paying its own reward; content and the tutorial's scripts name kinds by these numbers.
+    enum Reward : int { kRewardCoin = 0, kRewardClean = 1, kRewardIce = 2, kRewardHappy = 3, kRewardSpeed = 4 };
     /// The most parts the tray holds.
     static constexpr int kMaxParts = 16;
     static constexpr int kKindCount = 5;

@@ -62,8 +62,8 @@ void TMPeriodItem::Activate(bool on)
     TMPickItem::Activate(on);
     if (!on)
         return;
-    mState = 0;
-    SetState(0);
+    mState = kWaiting;
+    SetState(kWaiting);
     StartPause();
 }
 
@@ -99,21 +99,21 @@ void TMPeriodItem::Load(pugi::xml_node node)
 void TMPeriodItem::Update()
 {
     TMPickItem::Update();
-    if (!mVisible || mState != 0 || !mConfig || mPause.IsRunning() || gPeriodSetStateRunning)
+    if (!mVisible || mState != kWaiting || !mConfig || mPause.IsRunning() || gPeriodSetStateRunning)
         return;
     const ReentryGuard guard(gPeriodSetStateRunning);
     SetAnimation("activation", false);
-    mState = 1;
+    mState = kReady;
 }
 
 bool TMPeriodItem::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
 {
     // The boss takes the product itself; the item only confirms and starts its next pause.
-    if (!by || by->GetName() != "boss" || !HasFreeHand(by) || mState != 1)
+    if (!by || by->GetName() != "boss" || !HasFreeHand(by) || mState != kReady)
         return false;
     if (checkOnly)
         return true;
-    SetState(0);
+    SetState(kWaiting);
     return false;
 }
 
@@ -122,15 +122,15 @@ void TMPeriodItem::SetState(int state)
     if (gPeriodSetStateRunning)
         return;
     const ReentryGuard guard(gPeriodSetStateRunning);
-    if (state == 0) {
-        if (mState == 0) {
+    if (state == kWaiting) {
+        if (mState == kWaiting) {
             SetAnimation("idle", false);
         } else {
             SetAnimation("deactivation", false);
             StartPause();
         }
-    } else if (state == 1) {
-        SetAnimation(mState == 0 ? "activation" : "ready", false);
+    } else if (state == kReady) {
+        SetAnimation(mState == kWaiting ? "activation" : "ready", false);
     }
     mState = state;
 }

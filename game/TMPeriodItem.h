@@ -19,9 +19,11 @@ struct PeriodConfig {
 };
 
 /// A clickable source that becomes available again after a random pause (level class "period_item"); its product
-/// is mValue. States: 0 waiting, 1 ready. Main thread, except Load.
+/// is mValue. Its states are TMPeriodItem::State. Main thread, except Load.
 class TMPeriodItem : public TMPickItem {
 public:
+    /// The source's states; GetState and SetState speak these numbers.
+    enum State : int32_t { kWaiting = 0, kReady = 1 };
     TMPeriodItem() = default;
     ~TMPeriodItem() override = default;
 
@@ -39,7 +41,7 @@ protected:
     /// Starts the pause with a random time of the configured range; without a configuration it stays waiting.
     void StartPause();
 
-    int32_t mState = 0;
+    int32_t mState = kWaiting;
     TMCountdown mPause;
     PeriodConfig* mConfig = nullptr; // borrowed from the registry
 };

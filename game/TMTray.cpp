@@ -52,6 +52,6 @@ bool TMTray::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
         return true;
     if (gGameBoard)
         if (TutorialScript* tutorial = gGameBoard->GetTutorial())
-            tutorial->OnEvent(5);
+            tutorial->OnEvent(TutorialScript::kEventTrayUsed);
     return false;
 }

@@ -146,10 +146,10 @@ void TMWorker::Activate(bool on)
     mSpeedUpgrade = false;
     mValue.clear();
     mMouseOver = false;
-    mState = 0;
+    mState = kIdle;
     mTidiness = mConfig && mConfig->hasStartTidiness ? mConfig->startTidiness : 100.0f;
     ApplySoiling();
-    SetState(0);
+    SetState(kIdle);
     Show(true);
     ApplyUpgrade({});
 }
@@ -160,12 +160,12 @@ void TMWorker::OnAnimationEnd(TMItemPart* part, const std::string& animation)
     if (!part || part->GetName() != "worker_up")
         return;
     if (animation == "direct_character") {
-        if (mState != 0)
+        if (mState != kIdle)
             return;
         if (!mGreetingEnded)
             mGreetingEnded = true;
         else
-            SetState(0);
+            SetState(kIdle);
         return;
     }
     static const char* const kRepeated[] = {"ready_green_begin",  "ready_green_end",   "switch_work",
@@ -182,7 +182,7 @@ void TMWorker::SetMouseOver(Pyxo::Point point, bool over)
     TMItem::SetMouseOver(point, over);
     if (!changed || !mConfig)
         return;
-    if (mState == 0) {
+    if (mState == kIdle) {
         if (over && mCurrentAnimation != "direct_character") {
             SetAnimation("direct_character", false);
             PlayToFrame(mConfig->breakFrame);
@@ -194,7 +194,7 @@ void TMWorker::SetMouseOver(Pyxo::Point point, bool over)
             else
                 mGreetingEnded = true;
         }
-    } else if (mState == 2 && over) {
+    } else if (mState == kFinished && over) {
         SetAnimation("ready_green_action", false);
     }
 }
@@ -268,9 +268,9 @@ void TMWorker::Update()
     if (!mPresent || !mConfig)
         return;
     switch (mState) {
-    case 0:
-    case 2:
-        if (mTidiness < 100.0f && !TutorialAllows(2)) {
+    case kIdle:
+    case kFinished:
+        if (mTidiness < 100.0f && !TutorialAllows(TutorialScript::kIdIdleTidiness)) {
             const float before = mTidiness;
             const float after = AddTidiness(mConfig->tidinessUp * gFrameDelta);
             const auto crossed = [&](float level) { return before <= level && after > level; };
@@ -279,18 +279,18 @@ void TMWorker::Update()
                 SetState(mState);
         }
         break;
-    case 1:
+    case kBroken:
         mWorkCountdown.Extend(gFrameDelta);
         break;
-    case 3:
-        if (!TutorialAllows(4))
+    case kWorking:
+        if (!TutorialAllows(TutorialScript::kIdWorkTimer))
             mWorkCountdown.Extend(gFrameDelta);
         if (!mWorkCountdown.IsRunning()) {
-            SetState(2);
-        } else if (TutorialAllows(3)) {
+            SetState(kFinished);
+        } else if (TutorialAllows(TutorialScript::kIdWorkWear)) {
             const float factor = mTidinessUpgrade ? mConfig->upgradeTidinessDown : 1.0f;
             if (AddTidiness(-(mConfig->tidinessDown * gFrameDelta * factor)) <= 0.0f)
-                SetState(1);
+                SetState(kBroken);
         }
         break;
     default:
@@ -311,18 +311,18 @@ bool TMWorker::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
         TMEngine::PlaySound("worker_clean");
         return false;
     }
-    if (mState == 0) {
+    if (mState == kIdle) {
         if (!checkOnly)
-            SetState(3);
+            SetState(kWorking);
         return checkOnly;
     }
-    if (mState == 2) {
+    if (mState == kFinished) {
         const std::string first = by->mValue;
         const std::string second = boss ? boss->GetSecondHand() : std::string();
         if (!TakeIntoHands(first, second, mValue).taken)
             return false;
         if (!checkOnly)
-            SetState(0);
+            SetState(kIdle);
         return checkOnly;
     }
     return false;
@@ -353,13 +353,13 @@ bool TMWorker::GetStatAnimName(std::string& name)
     if (!mConfig)
         return false;
     switch (mState) {
-    case 1:
+    case kBroken:
         name = "broken";
         return true;
-    case 2:
+    case kFinished:
         name = mConfig->productType;
         return true;
-    case 3:
+    case kWorking:
         name = "working";
         return true;
     default:
@@ -369,9 +369,9 @@ bool TMWorker::GetStatAnimName(std::string& name)
 
 bool TMWorker::GetStatIconName(std::string& name)
 {
-    if (!mConfig || mState == 0)
+    if (!mConfig || mState == kIdle)
         return false;
-    name = mState == 1 ? "broken" : "worker";
+    name = mState == kBroken ? "broken" : "worker";
     return true;
 }
 
@@ -390,53 +390,53 @@ void TMWorker::SetState(int state)
     const ReentryGuard guard(gWorkerSetStateRunning);
     const int from = mState;
     switch (state) {
-    case 0:
-        if (from == 0)
+    case kIdle:
+        if (from == kIdle)
             SetAnimation("idle_green", false);
-        else if (from == 2)
+        else if (from == kFinished)
             SetAnimation("ready_green_end", false);
         break;
-    case 1:
+    case kBroken:
         ReportBreakdown();
-        if (from == 1) {
+        if (from == kBroken) {
             SetAnimation("idle_broken_workplace", false);
-        } else if (from == 3) {
+        } else if (from == kWorking) {
             SetAnimation("switch_idle", false);
             TMEngine::PlaySound("worker_broke");
             if (mWorkSound)
                 mWorkSound->Pause();
         }
         break;
-    case 2:
-        if (from == 2) {
+    case kFinished:
+        if (from == kFinished) {
             SetAnimation("ready_green_action", false);
-        } else if (from == 3) {
+        } else if (from == kWorking) {
             mValue = MergeMasks(mValue, mConfig ? mConfig->product : std::string());
             // The work sound loops while the worker works; left on, it would go on through every idle.
             if (mWorkSound)
                 mWorkSound->Stop();
             TMEngine::PlaySound("worker_finish");
             SetAnimation("switch_idle", false);
-            TutorialEvent(8);
+            TutorialEvent(TutorialScript::kEventWorkerFinished);
         }
         break;
-    case 3:
-        if (from == 0) {
+    case kWorking:
+        if (from == kIdle) {
             mWorkCountdown.Start(GetWorkTime());
             // Played, not resumed: a resume without its pause would leave the count below zero, and a breakdown
             // would then no longer pause the sound.
             if (mWorkSound)
                 mWorkSound->Play();
-            TutorialEvent(7);
+            TutorialEvent(TutorialScript::kEventWorkerStarted);
             SetAnimation("switch_work", false);
-        } else if (from == 1) {
+        } else if (from == kBroken) {
             if (mWorkSound)
                 mWorkSound->Resume();
             SetAnimation("switch_work", false);
-        } else if (from == 2) {
+        } else if (from == kFinished) {
             SetAnimation("ready_green_end", false);
             mWorkCountdown.Start(GetWorkTime());
-        } else if (from == 3) {
+        } else if (from == kWorking) {
             if (mCurrentAnimation == "ready_green_end") {
                 SetAnimation("switch_work", false);
             } else {
@@ -454,7 +454,7 @@ float TMWorker::AddTidiness(float delta)
 {
     if (delta > 0.0f)
         mTidiness = std::min(mTidiness + delta, 100.0f);
-    else if (!IsFrozen() && TutorialAllows(3))
+    else if (!IsFrozen() && TutorialAllows(TutorialScript::kIdWorkWear))
         mTidiness = std::max(mTidiness + delta, 0.0f);
     ApplySoiling();
     return mTidiness;
@@ -482,13 +482,13 @@ void TMWorker::PlayCleaning()
         mCleaningPart->Show(true);
         mCleaningPart->PlayAnimation("activation", false);
     }
-    if (mState == 1)
-        SetState(3);
+    if (mState == kBroken)
+        SetState(kWorking);
 }
 
 float TMWorker::GetWorkProgress() const
 {
-    if (mState != 3)
+    if (mState != kWorking)
         return -1.0f;
     const float full = GetWorkTime();
     if (full <= 0.0f)

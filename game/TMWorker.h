@@ -59,17 +59,24 @@ struct WorkerTuning {
 
 /// A cook or machine at the table of the same number (level class "worker"): the boss starts it, it works for its
 /// work time and leaves a finished product (mValue, the table content) until the boss takes it; its workplace gets
-/// dirty while it works and it breaks down at zero tidiness. States: 0 idle, 1 broken, 2 finished, 3 working.
+/// dirty while it works and it breaks down at zero tidiness. Its states are TMWorker::State.
 /// Main thread.
 class TMWorker : public TMItem, public TIStatSrc {
 public:
+    /// The worker's states; GetState and SetState speak these numbers.
+    enum State : int32_t {
+        kIdle = 0,
+        kBroken = 1,
+        kFinished = 2, // a product waits on the table
+        kWorking = 3,
+    };
     TMWorker();
     ~TMWorker() override;
 
     // TMItem
     void Activate(bool on) override;
     void OnAnimationEnd(TMItemPart* part, const std::string& animation) override;
-    [[nodiscard]] bool IsBusy() const override { return mState == 1 || mState == 3; }
+    [[nodiscard]] bool IsBusy() const override { return mState == kBroken || mState == kWorking; }
     void SetMouseOver(Pyxo::Point point, bool over) override;
     void LoadLevelState(pugi::xml_node node) override;
     void ReleaseLevelState(DeferredImageReleases* deferred) override;
@@ -86,7 +93,7 @@ public:
     bool GetStatAnimName(std::string& name) override;
     bool GetStatIconName(std::string& name) override;
     bool GetStatText(std::string& text) override;
-    [[nodiscard]] bool IsStatActive() override { return mState != 0; }
+    [[nodiscard]] bool IsStatActive() override { return mState != kIdle; }
     [[nodiscard]] bool IsStatBusy() override { return IsBusy(); }
 
     virtual void SetState(int state);
@@ -106,7 +113,7 @@ public:
     [[nodiscard]] const WorkerConfig* GetConfig() const { return mConfig; }
 
 protected:
-    int32_t mState = 0;
+    int32_t mState = kIdle;
     WorkerConfig* mConfig = nullptr; // borrowed from the registry
     float mTidiness = 100.0f;
     TMCountdown mWorkCountdown;

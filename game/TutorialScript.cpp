@@ -132,7 +132,7 @@ void TutorialScript::Start(const TutorialScriptRow& row)
     mNextPart = 0;
     // A delay left from an earlier run must not hold back the first step.
     mDelay.Start(0.0f);
-    OnEvent(0);
+    OnEvent(kEventDelay);
 }
 
 void TutorialScript::OnEvent(int id)
@@ -166,7 +166,7 @@ void TutorialScript::Update()
             return;
     }
     mDelay.Start(0.0f);
-    OnEvent(0);
+    OnEvent(kEventDelay);
 }
 
 void TutorialScript::Clear()

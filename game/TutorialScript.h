@@ -42,6 +42,28 @@ struct TutorialScriptRow {
 /// allowed. Main thread.
 class TutorialScript {
 public:
+    /// The game events a step waits for; the scripts' tables name them by these numbers.
+    enum Event : int {
+        kEventDelay = 0,
+        kEventClientSeated = 1,
+        kEventAllowedClick = 2,
+        kEventClientPaid = 3,
+        kEventClientReady = 4,
+        kEventTrayUsed = 5,
+        kEventMiniGameReward = 6,
+        kEventWorkerStarted = 7,
+        kEventWorkerFinished = 8,
+    };
+    /// The rules a step can lock; the scripts' tables name them by these numbers.
+    enum LockId : int {
+        kIdPatience = 1,     // patience drops
+        kIdIdleTidiness = 2, // idle tidiness drops
+        kIdWorkWear = 3,     // work wear
+        kIdWorkTimer = 4,    // work timer
+        kIdClientEvents = 5, // client events
+        kIdChainParts = 6,   // chain parts
+    };
+
     explicit TutorialScript(TBoard_Hud* hud);
     ~TutorialScript();
     TutorialScript(const TutorialScript&) = delete;
@@ -51,13 +73,12 @@ public:
     void Start(int level);
     /// Runs the given script from its first step; the row must outlive the run.
     void Start(const TutorialScriptRow& row);
-    /// Event ids: 0 delay passed, 1 client seated, 2 allowed click, 3 client paid, 4 client ready, 5 tray used,
-    /// 6 mini-game reward, 7 worker started, 8 worker finished.
+    /// Takes an Event.
     void OnEvent(int id);
     void Update();
     /// Stops the script and forgets the locks.
     void Clear();
-    /// Ids: 1 patience drops, 2 idle tidiness drops, 3 work wear, 4 work timer, 5 client events, 6 chain parts.
+    /// Whether the rule of that LockId runs now.
     [[nodiscard]] bool IsIdAllowed(int id) const;
     [[nodiscard]] bool IsNameAllowed(const std::string& name) const;
     /// The next scripted mini-game part's kind and enabled flag; -1 when none is left or no script runs.
