@@ -4,13 +4,14 @@
 #include "engine/ItemFactory.h"
 #include "engine/TMItem.h"
 #include "engine/TMItemPart.h"
+#include "engine/TMMoveItem.h"
 #include "engine/XmlConfig.h"
 #include "engine/ZOrder.h"
 
 #include <memory>
 #include <string>
 
-void LoadLevelObjects(pugi::xml_node root)
+void LoadLevelObjects(pugi::xml_node root, TMBoard_Game* board)
 {
     for (const pugi::xpath_node& selected : XmlSelectNodes(root, "objects/object")) {
         const pugi::xml_node element = selected.node();
@@ -22,6 +23,8 @@ void LoadLevelObjects(pugi::xml_node root)
         // Stored before loading, so that the item's own loading can already find itself there.
         if (TMItem** slot = FindNamedItemSlot(name))
             *slot = item;
+        if (auto* mover = dynamic_cast<TMMoveItem*>(item))
+            mover->SetBoard(board);
         item->Load(element);
         gItemsByName.emplace(name, item);
         gItems.push_back(item);

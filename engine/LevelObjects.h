@@ -3,14 +3,16 @@
 #include <pugixml.hpp>
 
 class DeferredImageReleases;
+class TMBoard_Game;
 class ZOrder;
 
 /// The level's scene items as one whole (gItems and the named slots, published for the game): the level loader
 /// and the board run these over them and hand in the collaborators the board owns. The loading functions run on
 /// the level-loading thread while the board does not step; the others on the main thread.
 
-/// Creates, loads and registers the items of "objects/object" under the scene's root.
-void LoadLevelObjects(pugi::xml_node root);
+/// Creates, loads and registers the items of "objects/object" under the scene's root; the movers among them walk
+/// the paths of the board (null: none).
+void LoadLevelObjects(pugi::xml_node root, TMBoard_Game* board);
 /// Applies each item's entry under the level node; an item without one is hidden and absent.
 void ApplyLevelObjectStates(pugi::xml_node level);
 void ActivateLevelObjects(bool on);

@@ -40,7 +40,7 @@ void TMBoard_Game::StartLoadThread(int level, bool survival)
     StopLevel();
     JoinLoadThread();
     // The level's parts go to the builder of the board that loads it.
-    gZOrder = mZOrder.get();
+    mZOrderView.Publish(mZOrder.get());
     mLoadRequest.level = level;
     mLoadRequest.survival = survival;
     mLoadAbandoned = false;
@@ -160,7 +160,7 @@ void TMBoard_Game::LoadLevel(int level, bool survival)
     if (!root)
         return AbandonLoad("%s: no element \"root\"", sceneName.c_str());
 
-    LoadLevelObjects(root);
+    LoadLevelObjects(root, this);
     ApplyLevelObjectStates(levelNode);
     FlushDeferredReleases();
     RegisterLevelObjectsForDrawing(*mZOrder);

@@ -46,12 +46,6 @@ void ResetClickCount(TMItem* item)
         pick->ResetClickCount();
 }
 
-void FlagOrderDirty()
-{
-    if (gCurrentBoard)
-        gCurrentBoard->SetOrderDirty();
-}
-
 } // namespace
 
 TMMoveItem::~TMMoveItem() = default;
@@ -109,7 +103,13 @@ void TMMoveItem::ClearPerses()
 
 PathGraph* TMMoveItem::FindPathGraph() const
 {
-    return gCurrentBoard ? gCurrentBoard->GetPathGraph(mName) : nullptr;
+    return mBoard ? mBoard->GetPathGraph(mName) : nullptr;
+}
+
+void TMMoveItem::FlagOrderDirty() const
+{
+    if (mBoard)
+        mBoard->SetOrderDirty();
 }
 
 void TMMoveItem::Activate(bool on)

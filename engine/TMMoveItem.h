@@ -7,6 +7,7 @@
 #include <string>
 
 class PathGraph;
+class TMBoard_Game;
 struct PersInfo;
 
 /// A scene item that walks: it serves a queue of target items, walking the board's path graph of its own name
@@ -67,6 +68,8 @@ public:
     [[nodiscard]] TMItem* GetCarried() const { return mCarried; }
     [[nodiscard]] PersInfo* GetPers() const { return mPers; }
     [[nodiscard]] PathGraph* GetGraph() const { return mGraph; }
+    /// The board the item is loaded on: its path graph and its drawing order; null leaves the item without both.
+    void SetBoard(TMBoard_Game* board) { mBoard = board; }
     [[nodiscard]] bool IsTrailOn() const { return mTrailOn; }
     [[nodiscard]] float GetTrailClock() const { return mTrailClock; }
 
@@ -75,6 +78,8 @@ protected:
     [[nodiscard]] virtual PathGraph* FindPathGraph() const;
 
 private:
+    /// Marks the board's drawing order for re-sorting after the item moved.
+    void FlagOrderDirty() const;
     /// Puts the three depth points of every part at the feet: 20 pixels left, at, and 20 pixels right.
     void PlaceDepthPoints();
     void ServeFrontTarget();
@@ -83,8 +88,9 @@ private:
     std::string mStartPoint;
     std::string mWalkOrientation;
     bool mMoving = false;
-    PersInfo* mPers = nullptr;   // borrowed from gPersByName
-    PathGraph* mGraph = nullptr; // borrowed from the board; null while switched off
+    PersInfo* mPers = nullptr;      // borrowed from gPersByName
+    TMBoard_Game* mBoard = nullptr; // borrowed: the board the item is loaded on
+    PathGraph* mGraph = nullptr;    // borrowed from the board; null while switched off
     bool mTrailOn = false;
     float mTrailInterval = 0.0f;
     float mTrailFadeRate = 0.0f;

@@ -6,6 +6,7 @@
 
 #include "engine/ItemFactory.h"
 #include "engine/LevelObjects.h"
+#include "engine/TMBoard_Game.h"
 #include "engine/TMItem.h"
 #include "engine/TMPickItem.h"
 #include "tests/engine/AnmFixture.h"
@@ -74,7 +75,7 @@ inline void PlayLevelObjects(const char* sceneXml, const char* levelXml)
 {
     const XmlText scene(sceneXml);
     const XmlText level(levelXml);
-    LoadLevelObjects(scene.Root());
+    LoadLevelObjects(scene.Root(), gCurrentBoard);
     ApplyLevelObjectStates(level.Root());
     ActivateLevelObjects(true);
 }

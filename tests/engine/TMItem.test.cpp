@@ -56,7 +56,7 @@ constexpr const char* kScene = R"(<scene><objects>
 TEST_F(TMItemTest, TheFactoryMakesKnownClassesAndFillsTheRegistriesAndSlots)
 {
     const XmlText scene(kScene);
-    LoadLevelObjects(scene.Root());
+    LoadLevelObjects(scene.Root(), gCurrentBoard);
 
     ASSERT_EQ(gItems.size(), 4u) << "the unknown class is skipped";
     std::vector<std::string> names;
@@ -96,7 +96,7 @@ TEST_F(TMItemTest, TheFactoryMakesKnownClassesAndFillsTheRegistriesAndSlots)
 TEST_F(TMItemTest, LevelStatesSetSkinPresenceAndVisibility)
 {
     const XmlText scene(kScene);
-    LoadLevelObjects(scene.Root());
+    LoadLevelObjects(scene.Root(), gCurrentBoard);
     TMItem* table = gItems.front();
     table->SetSkin("old", true);
     const XmlText level(R"(<level><objects>
@@ -124,7 +124,7 @@ TEST_F(TMItemTest, LevelStatesSetSkinPresenceAndVisibility)
 TEST_F(TMItemTest, AnItemWithoutLevelEntryIsHiddenAndAbsent)
 {
     const XmlText scene(kScene);
-    LoadLevelObjects(scene.Root());
+    LoadLevelObjects(scene.Root(), gCurrentBoard);
     const XmlText level(R"(<level><objects><object name="boss"/></objects></level>)");
     ApplyLevelObjectStates(level.Root());
     EXPECT_FALSE(gItems.front()->IsPresent());
@@ -170,7 +170,7 @@ TEST_F(TMItemTest, DelayedEventsFireOnceAndOnlyForAPositiveDelay)
 TEST_F(TMItemTest, HidingClearsTheMouseOverAndShowingReachesTheParts)
 {
     const XmlText scene(kScene);
-    LoadLevelObjects(scene.Root());
+    LoadLevelObjects(scene.Root(), gCurrentBoard);
     TMItem* table = gItems.front();
     table->SetMouseOver({1, 1}, true);
     EXPECT_TRUE(table->IsMouseOver());
@@ -243,7 +243,7 @@ TEST_F(TMItemTest, TheTargetListKeepsFifteenEntries)
     const std::string text =
         "<scene><objects><object class=\"item\" name=\"many\">" + parts + "</object></objects></scene>";
     const XmlText scene(text.c_str());
-    LoadLevelObjects(scene.Root());
+    LoadLevelObjects(scene.Root(), gCurrentBoard);
     const TMItem* item = gItems.front();
     EXPECT_EQ(item->GetParts().size(), 17u) << "every part is kept";
     EXPECT_EQ(item->GetEffectTargets().count, 15) << "the 16th entry is never filled";
@@ -264,7 +264,7 @@ TEST_F(TMItemTest, AnObjectLoadsAtMostItsBoundOfPartsAndSaysSo)
     const std::string text =
         "<scene><objects><object class=\"item\" name=\"boss\">" + parts + "</object></objects></scene>";
     const XmlText scene(text.c_str());
-    LoadLevelObjects(scene.Root());
+    LoadLevelObjects(scene.Root(), gCurrentBoard);
     Platform::SetLogSink(previous);
     ASSERT_EQ(gItems.size(), 1u);
     EXPECT_EQ(gItems.front()->GetParts().size(), size_t(TMItem::kMaxParts));

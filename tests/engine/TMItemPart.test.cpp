@@ -263,7 +263,7 @@ TEST_F(TMItemPartTest, SequenceNamesJoinPartSkinOrientationAndAnimation)
         <part name="tray"><exchange_skin from="silver" to="none"/><exchange_skin from="silver" to="gold"/></part>
         <part name="checkmark"/>
     </object></objects></scene>)");
-    LoadLevelObjects(scene.Root());
+    LoadLevelObjects(scene.Root(), gCurrentBoard);
     TMItem* item = gItems.front();
     item->SetSkin("silver", true);
     EXPECT_EQ(item->GetSkin(), "silver");
@@ -296,7 +296,7 @@ TEST_F(TMItemPartTest, DepthDataAndTheParentPart)
         </object>
         <object class="item" name="chair"><part name="seat"/></object>
     </objects></scene>)");
-    LoadLevelObjects(scene.Root());
+    LoadLevelObjects(scene.Root(), gCurrentBoard);
     TMItem* desk = TMItem::FindByName("desk");
     TMItemPart* top = desk->FindPart("top");
     TMItemPart* lamp = desk->FindPart("lamp");

@@ -112,7 +112,7 @@ TEST_F(TMPickItemTest, ABlockerInFrontTakesTheClickAndACycleEnds)
         <object class="pickable" name="table" rgn="0 0 100 0 100 100 0 100"><picks pick="tray"/><picks pick="nobody"/></object>
         <object class="pickable" name="tray" rgn="50 50 150 50 150 150 50 150"><picks pick="table"/></object>
     </objects></scene>)");
-    LoadLevelObjects(scene.Root());
+    LoadLevelObjects(scene.Root(), gCurrentBoard);
     const XmlText level(R"(<level><objects><object name="table"/><object name="tray"/></objects></level>)");
     ApplyLevelObjectStates(level.Root());
     TMPickItem* table = TMPickItem::FindPickItem("table");
@@ -145,7 +145,7 @@ TEST_F(TMPickItemTest, HighlightsReachPairsAndTheOccupantButNotItself)
         <object class="item" name="sign"/>
         <object class="item" name="clerk"/>
     </objects></scene>)");
-    LoadLevelObjects(scene.Root());
+    LoadLevelObjects(scene.Root(), gCurrentBoard);
     const XmlText level(
         R"(<level><objects><object name="counter"/><object name="sign"/><object name="clerk"/></objects></level>)");
     ApplyLevelObjectStates(level.Root());

@@ -67,7 +67,7 @@ protected:
     void Load(const std::string& objects)
     {
         const XmlText scene(("<scene><objects>" + objects + "</objects></scene>").c_str());
-        LoadLevelObjects(scene.Root());
+        LoadLevelObjects(scene.Root(), gCurrentBoard);
         RegisterLevelObjectsForDrawing(mZOrder);
     }
 

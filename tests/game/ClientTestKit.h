@@ -141,7 +141,7 @@ protected:
         const std::string levelText = "<level><objects>" + level + "</objects></level>";
         const EngineTest::XmlText scene(sceneText.c_str());
         const EngineTest::XmlText levelNode(levelText.c_str());
-        LoadLevelObjects(scene.Root());
+        LoadLevelObjects(scene.Root(), gCurrentBoard);
         ApplyLevelObjectStates(levelNode.Root());
         ActivateLevelObjects(true);
     }

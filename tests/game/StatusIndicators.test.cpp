@@ -109,7 +109,7 @@ protected:
         gWorkerTuning.tidinessRLevel = 10.0f;
 
         const XmlText scene(kScene);
-        LoadLevelObjects(scene.Root());
+        LoadLevelObjects(scene.Root(), gCurrentBoard);
         const XmlText level(kLevel);
         ApplyLevelObjectStates(level.Root());
         mClient = dynamic_cast<FakeSource*>(TMItem::FindByName("client1"));

@@ -48,7 +48,7 @@ protected:
         pugi::xml_document scene;
         scene.load_string(
             ("<root><objects><object class=\"boss\" name=\"" + std::string(name) + "\"/></objects></root>").c_str());
-        LoadLevelObjects(scene.document_element());
+        LoadLevelObjects(scene.document_element(), gCurrentBoard);
         auto* boss = dynamic_cast<TMBoss*>(TMItem::FindByName(name));
         if (boss)
             boss->BindPers();
@@ -115,7 +115,7 @@ TEST_F(TMBossTest, TrailWithTheSpeedRewardOrTheOwnedUpgrade)
     RegisterItemFactory("boss", []() -> TMItem* { return new TMBoss(); });
     pugi::xml_document scene;
     scene.load_string(R"(<root><objects><object class="boss" name="boss"/></objects></root>)");
-    LoadLevelObjects(scene.document_element());
+    LoadLevelObjects(scene.document_element(), gCurrentBoard);
     auto* boss = dynamic_cast<TMBoss*>(TMItem::FindByName("boss"));
     ASSERT_NE(boss, nullptr);
 
@@ -362,7 +362,7 @@ protected:
             <object name="wash_stand"/><object name="tray_cups"/><object name="trash_bin"/><object name="window"/>
             <object name="client_place9"/><object name="table5"/></objects></level>)")
                                             .c_str());
-        LoadLevelObjects(scene.Root());
+        LoadLevelObjects(scene.Root(), gCurrentBoard);
         ApplyLevelObjectStates(level.Root());
         ActivateLevelObjects(true);
         for (const char* wish : {"1000", ""}) {

@@ -873,7 +873,7 @@ protected:
         LoadClientsConfig(config.Root());
         const XmlText scene((std::string("<root><objects>") + kClientObjects + "</objects></root>").c_str());
         const XmlText level((std::string("<level><objects>") + kClientLevelObjects + "</objects></level>").c_str());
-        LoadLevelObjects(scene.Root());
+        LoadLevelObjects(scene.Root(), gCurrentBoard);
         ApplyLevelObjectStates(level.Root());
         ActivateLevelObjects(true);
     }

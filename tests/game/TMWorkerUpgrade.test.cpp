@@ -1,6 +1,7 @@
 // What a worker reads from the game board: the shorter run of the owned "speed" upgrade, the slower soiling of
 // "tidiness" and the two parts that show them; the ice reward and the tutorial's locks holding its tidiness.
 #include "engine/LevelObjects.h"
+#include "engine/TMBoard_Game.h"
 #include "engine/TMItemPart.h"
 #include "game/TMBoss.h"
 #include "game/TMWorker.h"
@@ -44,7 +45,7 @@ protected:
         pugi::xml_document level;
         level.load_string((levelXml + "</objects></level>").c_str());
         ClearWorkerBindings();
-        LoadLevelObjects(scene.document_element());
+        LoadLevelObjects(scene.document_element(), gCurrentBoard);
         ApplyLevelObjectStates(level.document_element());
         ActivateLevelObjects(true);
         return FindWorker("worker1");
