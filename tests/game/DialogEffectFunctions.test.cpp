@@ -13,6 +13,7 @@
 #include "engine/TMTimer.h"
 #include "shell/MersenneTwister.h"
 #include "tests/engine/EngineTestKit.h"
+#include "tests/game/DialogEffectNames.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -53,48 +54,6 @@ EffectFunction Named(const char* name)
     EXPECT_NE(function, nullptr) << name;
     return function;
 }
-
-const char* const kAllNames[] = {
-    "DlgShow",
-    "DlgHide",
-    "DlgReset",
-    "DlgFadeIn",
-    "DlgFadeOut",
-    "DlgScaleUpRecoil",
-    "DlgScaleUpEaseOut",
-    "DlgSmallScaleUpAccel",
-    "DlgSmallScaleDownAccel",
-    "DlgBigScaleDownAccel",
-    "DlgStampSplash",
-    "DlgTypeIn",
-    "DlgSetCenterScalePoint",
-    "DlgShiftDown",
-    "DlgShiftDownAccel",
-    "DlgShiftToRight",
-    "DlgSlideDownAccel",
-    "DlgSlideRightAccel",
-    "DlgSlideLeftAccel",
-    "DlgSlideUp20",
-    "DlgSlideDown20",
-    "DlgSlideLeftAccel400",
-    "DlgSlideLeftAccel400M",
-    "DlgSlideFromRightAccel",
-    "DlgSlideFromBottomAccel",
-    "DlgSlideFromLeftAccel",
-    "DlgSlideFromLeftAccel400",
-    "DlgSlideFromLeftAccel400M",
-    "DlgSlideDownAccel485",
-    "DlgSlideFromBottomAccel485",
-    "DlgSlideRightAccelGirl",
-    "DlgSlideFromRightAccelGirl",
-    "DlgUpgradeBtnBlink",
-    "Rotate360",
-    "SparklingStar",
-    "WidgetsLock",
-    "WidgetsUnlock",
-    "WindowFadeOut",
-    "WindowReset",
-};
 
 TEST(DialogEffectFunctions, OffsetsOfA400By300Dialog)
 {
@@ -319,7 +278,7 @@ TEST(DialogEffectFunctions, AHostThatIsNoWidgetIsOnlyReachedThroughItsTarget)
     TMEffect effect;
     effect.Bind(kEffectParamAnimEnded, &ended);
     effect.SetTarget(&target);
-    for (const char* name : kAllNames) {
+    for (const char* name : kDialogEffectNames) {
         if (std::string(name).rfind("Widgets", 0) == 0)
             continue; // the engine's overlay, not the host
         SCOPED_TRACE(name);
@@ -338,7 +297,7 @@ TEST(DialogEffectFunctions, AHostThatIsNoWidgetIsOnlyReachedThroughItsTarget)
 
 TEST(DialogEffectFunctions, EveryFunctionIsRegisteredAndSurvivesARecordWithoutOwner)
 {
-    for (const char* name : kAllNames) {
+    for (const char* name : kDialogEffectNames) {
         SCOPED_TRACE(name);
         const EffectFunction function = Named(name);
         ASSERT_NE(function, nullptr);

@@ -35,6 +35,7 @@
 #include "shell/Stopwatch.h"
 #include "tests/engine/BoardTestKit.h"
 #include "tests/engine/EngineTestKit.h"
+#include "tests/game/DialogEffectNames.h"
 
 #include <gtest/gtest.h>
 
@@ -161,75 +162,39 @@ TEST_F(GlobalDefaultsGame, TheGameFillsTheFactoryTheSlotsAndTheEffectFunctionNam
     EngineTest::RecordingBoard board(mApp.get());
     EXPECT_NE(board.GetPathGraph("boss"), nullptr) << "the board's graph of the boss's walks";
 
-    // Timer functions, then the two message functions; an alias names its function's entry point.
-    const char* timerNames[] = {"DlgShow",
-                                "DlgHide",
-                                "DlgReset",
-                                "DlgFadeIn",
-                                "DlgFadeOut",
-                                "DlgScaleUpRecoil",
-                                "DlgScaleUpEaseOut",
-                                "DlgSmallScaleUpAccel",
-                                "DlgSmallScaleDownAccel",
-                                "DlgBigScaleDownAccel",
-                                "DlgStampSplash",
-                                "DlgTypeIn",
-                                "DlgSetCenterScalePoint",
-                                "DlgShiftDown",
-                                "DlgShiftDownAccel",
-                                "DlgShiftToRight",
-                                "DlgSlideDownAccel",
-                                "DlgSlideRightAccel",
-                                "DlgSlideLeftAccel",
-                                "DlgSlideUp20",
-                                "DlgSlideDown20",
-                                "DlgSlideLeftAccel400",
-                                "DlgSlideLeftAccel400M",
-                                "DlgSlideFromRightAccel",
-                                "DlgSlideFromBottomAccel",
-                                "DlgSlideFromLeftAccel",
-                                "DlgSlideFromLeftAccel400",
-                                "DlgSlideFromLeftAccel400M",
-                                "DlgSlideDownAccel485",
-                                "DlgSlideFromBottomAccel485",
-                                "DlgSlideRightAccelGirl",
-                                "DlgSlideFromRightAccelGirl",
-                                "DlgUpgradeBtnBlink",
-                                "Rotate360",
-                                "SparklingStar",
-                                "WidgetsLock",
-                                "WidgetsUnlock",
-                                "WindowFadeOut",
-                                "WindowReset",
-                                "EffectFadeOne",
-                                "EffectFadeZero",
-                                "EffectFadeIn",
-                                "EffectFadeOut",
-                                "EffectScaleZero",
-                                "EffectScaleUpRecoil",
-                                "EffectScaleDownToOne",
-                                "EffectScaleDown",
-                                "EffectScalePulse",
-                                "EffectSlideUpAccel",
-                                "EffectSlideFromBottomDecel",
-                                "EffectJumpUp",
-                                "EffectShake",
-                                "EffectSetCashPenaltyOffset",
-                                "EffectSetCheckmarkScalepoint",
-                                "EffectSetCashBonusColor",
-                                "EffectSetCashPenaltyColor",
-                                "EffectSetChainColor",
-                                "EffectBlinkHP",
-                                "UpgradeEffectBlink",
-                                "FuncOnGoalExpertPSEffect",
-                                "FuncOnWorkerWorkingPSEffect"};
+    // Timer functions (the dialog ones, then the rest), then the two message functions; an alias names its
+    // function's entry point.
+    const char* otherTimerNames[] = {"EffectFadeOne",
+                                     "EffectFadeZero",
+                                     "EffectFadeIn",
+                                     "EffectFadeOut",
+                                     "EffectScaleZero",
+                                     "EffectScaleUpRecoil",
+                                     "EffectScaleDownToOne",
+                                     "EffectScaleDown",
+                                     "EffectScalePulse",
+                                     "EffectSlideUpAccel",
+                                     "EffectSlideFromBottomDecel",
+                                     "EffectJumpUp",
+                                     "EffectShake",
+                                     "EffectSetCashPenaltyOffset",
+                                     "EffectSetCheckmarkScalepoint",
+                                     "EffectSetCashBonusColor",
+                                     "EffectSetCashPenaltyColor",
+                                     "EffectSetChainColor",
+                                     "EffectBlinkHP",
+                                     "UpgradeEffectBlink",
+                                     "FuncOnGoalExpertPSEffect",
+                                     "FuncOnWorkerWorkingPSEffect"};
     const char* messageNames[] = {"RenderPSFunc", "StopPSFunc"};
     const struct {
         const char* alias;
         const char* function;
     } aliases[] = {{"EffectBlinkHPOff", "EffectFadeOne"}, {"EffectItemShow", "DlgShow"}, {"EffectItemHide", "DlgHide"}};
-    EXPECT_EQ(std::size(timerNames) + std::size(messageNames), 63u);
-    for (const char* name : timerNames)
+    EXPECT_EQ(std::size(kDialogEffectNames) + std::size(otherTimerNames) + std::size(messageNames), 63u);
+    for (const char* name : kDialogEffectNames)
+        EXPECT_NE(FindEffectFunction(name), nullptr) << name;
+    for (const char* name : otherTimerNames)
         EXPECT_NE(FindEffectFunction(name), nullptr) << name;
     for (const char* name : messageNames)
         EXPECT_NE(FindEffectMessageFunction(name), nullptr) << name;
