@@ -4,10 +4,10 @@
 #include "engine/AnimationEffectFunctions.h"
 #include "engine/EngineRandom.h"
 #include "engine/GameClock.h"
+#include "engine/PooledImages.h"
 #include "engine/TMEffect.h"
 #include "engine/TMItemPart.h"
 #include "engine/TMTimer.h"
-#include "shell/PyxoAppBase.h"
 
 #include <cstdio>
 
@@ -115,8 +115,7 @@ void AnimPlayer::SetSequence(int index, bool keepTime)
 
     if (!sequence->imageRequested) {
         sequence->imageRequested = true;
-        if (Pyxo::gPyxoAppBase)
-            sequence->image = Pyxo::gPyxoAppBase->GetPooledImageLater(sequence->fileName, "");
+        sequence->image = GetPooledImageLater(sequence->fileName);
     }
 
     const AnmFrameBlock& block = *sequence->block;

@@ -5,13 +5,13 @@
 #include "engine/EngineServices.h"
 #include "engine/GameClock.h"
 #include "engine/ParticleSystemTable.h"
+#include "engine/PooledImages.h"
 #include "engine/TMEffect.h"
 #include "engine/TMItem.h"
 #include "engine/XmlConfig.h"
 #include "graphics/Color.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
-#include "shell/PyxoAppBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,8 +230,7 @@ bool TMItemPart::AcquireSkinImages()
         if (sequence.imageRequested || sequence.name.find(key) == std::string::npos)
             continue;
         sequence.imageRequested = true;
-        if (Pyxo::gPyxoAppBase)
-            sequence.image = Pyxo::gPyxoAppBase->GetPooledImageLater(sequence.fileName, "");
+        sequence.image = GetPooledImageLater(sequence.fileName);
     }
     return true;
 }

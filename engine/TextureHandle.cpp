@@ -1,8 +1,8 @@
 #include "engine/TextureHandle.h"
 
+#include "engine/PooledImages.h"
 #include "engine/TextureTable.h"
 #include "graphics/DDImage.h"
-#include "shell/PyxoAppBase.h"
 
 #include <mutex>
 
@@ -32,7 +32,7 @@ void TextureHandle::Acquire()
     const std::lock_guard guard(mRecord->lock);
     // A failed decode leaves the image null, so the next acquisition from 0 tries again.
     if (mRecord->referenceCount++ == 0 && mRecord->app)
-        mRecord->image = mRecord->app->GetImage(mRecord->path, true);
+        mRecord->image = ReadAppImage(mRecord->app, mRecord->path);
 }
 
 void TextureHandle::Release()

@@ -1,0 +1,18 @@
+#include "engine/PooledImages.h"
+
+#include "graphics/DDImage.h"
+#include "shell/PyxoAppBase.h"
+
+Pyxo::ImagePoolRef GetPooledImageLater(const std::string& path)
+{
+    if (!Pyxo::gPyxoAppBase)
+        return {};
+    return Pyxo::gPyxoAppBase->GetPooledImageLater(path, "");
+}
+
+std::unique_ptr<Pyxo::Image> ReadAppImage(Pyxo::PyxoAppBase* app, const std::string& path)
+{
+    if (!app)
+        return nullptr;
+    return app->GetImage(path, true);
+}
