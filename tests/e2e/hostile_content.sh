@@ -21,15 +21,8 @@ build=$(realpath "$build")
 
 [ -x /usr/bin/time ] || { echo "SKIP: /usr/bin/time is not installed"; exit 77; }
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export XDG_DATA_HOME="$scratch/data"
-export XDG_CONFIG_HOME="$scratch/config"
-export XDG_RUNTIME_DIR="$scratch/run"
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$scratch/game" "$scratch/mod"
-chmod 700 "$XDG_RUNTIME_DIR"
-rm -rf "$out"
-mkdir -p "$out"
+source "$(dirname "$0")/play_session.sh"
+mkdir -p "$scratch/game" "$scratch/mod"
 ln -s "$build/data.pak" "$scratch/game/data.pak"
 
 fail() {

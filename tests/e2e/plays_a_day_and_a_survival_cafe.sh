@@ -15,15 +15,7 @@ out=${4:?usage}
 mode=${5:-both}
 name="Ilvane Tester"
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export XDG_DATA_HOME="$scratch/data"
-export XDG_CONFIG_HOME="$scratch/config"
-export XDG_RUNTIME_DIR="$scratch/run"
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-rm -rf "$out"
-mkdir -p "$out"
+source "$(dirname "$0")/play_session.sh"
 
 fail() {
     echo "FAIL: $*"

@@ -12,15 +12,7 @@ data=${2:?usage}
 out=${3:?usage}
 shift 3
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export XDG_DATA_HOME="$scratch/data"
-export XDG_CONFIG_HOME="$scratch/config"
-export XDG_RUNTIME_DIR="$scratch/run"
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-rm -rf "$out"
-mkdir -p "$out"
+source "$(dirname "$0")/play_session.sh"
 
 (cd "$scratch" && "$play" --data "$data" --out "$out" "$@") >"$scratch/play.out" 2>"$scratch/play.err"
 status=$?

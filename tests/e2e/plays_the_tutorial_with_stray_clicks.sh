@@ -10,13 +10,7 @@ play=${1:?usage}
 data=${2:?usage}
 out=${3:?usage}
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/run"
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-rm -rf "$out"
-mkdir -p "$out"
+source "$(dirname "$0")/play_session.sh"
 
 (cd "$scratch" && "$play" --data "$data" --name "Hasty Tester" --out "$out" --career 1 --stray-clicks) \
     >"$scratch/play.out" 2>"$scratch/play.err"
