@@ -436,14 +436,12 @@ XmlBounded GetAttrWithin(pugi::xml_node node, const char* name, Value& out, Valu
 
 XmlBounded XmlGetAttrFloatWithin(pugi::xml_node node, const char* name, float& out, float low, float high)
 {
-    return GetAttrWithin<float>(node, name, out, low, high,
-                                [](pugi::xml_node n, const char* a, float& v) { return XmlGetAttrFloat(n, a, v); });
+    return GetAttrWithin<float>(node, name, out, low, high, &XmlGetAttrFloat);
 }
 
 XmlBounded XmlGetAttrIntWithin(pugi::xml_node node, const char* name, int32_t& out, int32_t low, int32_t high)
 {
-    return GetAttrWithin<int32_t>(node, name, out, low, high,
-                                  [](pugi::xml_node n, const char* a, int32_t& v) { return XmlGetAttrInt(n, a, v); });
+    return GetAttrWithin<int32_t>(node, name, out, low, high, &XmlGetAttrInt);
 }
 
 bool XmlGetAttrBool(pugi::xml_node node, const char* name, bool& out)

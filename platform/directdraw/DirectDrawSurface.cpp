@@ -19,15 +19,6 @@ bool Contains(const WindowRect& outer, const WindowRect& inner)
            inner.bottom <= outer.bottom;
 }
 
-WindowRect Union(const WindowRect& a, const WindowRect& b)
-{
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
 } // namespace
 
 DirectDrawSurface::DirectDrawSurface(int width, int height, const PixelFormat& format, const SurfaceCaps& caps,
@@ -89,7 +80,7 @@ const TexelView& DirectDrawSurface::Texels()
 
 void DirectDrawSurface::NoteChanged(const WindowRect& area)
 {
-    mChangedArea = Union(mChangedArea, area.Intersection(WholeSurface()));
+    mChangedArea = mChangedArea.Union(area.Intersection(WholeSurface()));
     ++mChangeCount;
 }
 

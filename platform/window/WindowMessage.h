@@ -38,6 +38,16 @@ struct WindowRect {
         return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
                 std::min(bottom, other.bottom)};
     }
+    /// The least rectangle that covers both; an empty one adds nothing.
+    [[nodiscard]] WindowRect Union(const WindowRect& other) const
+    {
+        if (IsEmpty())
+            return other;
+        if (other.IsEmpty())
+            return *this;
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
+    }
     friend bool operator==(WindowRect, WindowRect) = default;
 };
 
