@@ -289,9 +289,11 @@ void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTe
         return IsFinite(vertex, textured) && InsideBounds(vertex, bounds);
     };
 
-    // A whole-pixel translation, as images and sprites are mostly drawn: unfiltered whatever the filter says, the
-    // texture's own alpha deciding the blend, through the quad walk.
-    if (count == 4 && textured && !vertexColours) {
+    // A whole-pixel translation, as images and sprites are mostly drawn onto the screen: unfiltered whatever the
+    // filter says, the texture's own alpha deciding the blend, through the quad walk, so that the image's texels
+    // come out as its blit draws them. Onto a target with its own alpha a filtered draw keeps the filtered
+    // converters' blend, whose division by the new cover differs from the unfiltered one's over faint pixels.
+    if (count == 4 && textured && !vertexColours && (!filter || destination.format != PixelFormat::Argb8888)) {
         if (const auto corners = TranslatedQuad(vertices, *texture, bounds)) {
             const auto& c = *corners;
             const bool alpha = texture->hasAlpha || texture->hasTransparency;

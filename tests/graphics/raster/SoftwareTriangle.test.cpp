@@ -199,7 +199,8 @@ TEST(SoftwareTriangle, QuadStripDrawsWhatItsTwoTrianglesDrawOneByOne)
 TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
 {
     // Corners half a pixel up and left of whole pixels put texel centres on pixel centres: filtered or not, in
-    // whatever corner order, the quad draws what its two triangles draw unfiltered, and an opaque image is copied.
+    // whatever corner order, the quad draws onto a screen format what its two triangles draw unfiltered, and an
+    // opaque image is copied.
     std::mt19937 random(47);
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     std::vector<uint32_t> texels(29 * 13);
@@ -212,7 +213,7 @@ TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
     for (int round = 0; round < 600; ++round) {
         if (round % 300 == 0 && !SelectSpanKernels(round == 0 ? SpanIsa::Portable : SpanIsa::Avx2))
             break;
-        const PixelFormat format = pick(0, 1) == 0 ? PixelFormat::Argb8888 : PixelFormat::Rgb565;
+        const PixelFormat format = pick(0, 1) == 0 ? PixelFormat::Rgb888 : PixelFormat::Rgb565;
         const int width = pick(1, 29);
         const int height = pick(1, 13);
         const bool alpha = pick(0, 1) == 1;
@@ -254,7 +255,7 @@ TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
         first.Into(halves, clip);
         second.Into(halves, clip);
         const bool copy =
-            !alpha && quad.color == kWhite && quad.mode == DrawMode::Normal && format == PixelFormat::Argb8888;
+            !alpha && quad.color == kWhite && quad.mode == DrawMode::Normal && format == PixelFormat::Rgb888;
         for (int y = 0; y < whole.Height(); ++y)
             for (int x = 0; x < whole.Width(); ++x) {
                 ASSERT_EQ(whole.At(x, y), halves.At(x, y)) << "round " << round << ", pixel " << x << ", " << y;
@@ -273,11 +274,12 @@ TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
         SelectSpanKernels(SpanIsa::Portable);
 }
 
-TEST(SoftwareTriangle, AFilteredTranslationBlendsAsItsTrianglesOverACleared8888Target)
+TEST(SoftwareTriangle, AFilteredTranslationKeepsItsTrianglesBlendOverACleared8888Target)
 {
-    // The quad walk keeps the converters' blend over any destination: a cleared 8888 one divides by the new cover,
-    // 16-bit ones have no alpha to keep. Tinted and faded, each format and texture, with both kernel sets; the
-    // translation is unfiltered, as its triangles drawn without the filter.
+    // A cleared 8888 target divides by the new cover, where the filtered and the unfiltered blends part: there
+    // the strip is its filtered triangles, so faint white stays white (0x08FFFFFF, not the unfiltered 0x08E3E3E3).
+    // The 16-bit and 0x888 formats have no alpha to keep; there it is its triangles drawn unfiltered, as a blit
+    // draws it. Tinted and faded, each texture, with both kernel sets.
     const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
     std::vector<uint32_t> opaque(16);
     std::vector<uint32_t> alpha(16);
@@ -311,7 +313,7 @@ TEST(SoftwareTriangle, AFilteredTranslationBlendsAsItsTrianglesOverACleared8888T
                         quad.mode = mode;
                         quad.filter = true;
                         Draw first = quad;
-                        first.filter = false;
+                        first.filter = format == PixelFormat::Argb8888;
                         first.vertices = {tl, tr, bl};
                         Draw second = first;
                         second.vertices = {tr, br, bl};
@@ -323,6 +325,10 @@ TEST(SoftwareTriangle, AFilteredTranslationBlendsAsItsTrianglesOverACleared8888T
                         for (int y = 0; y < 16; ++y)
                             for (int x = 0; x < 16; ++x)
                                 ASSERT_EQ(whole.At(x, y), halves.At(x, y)) << "pixel " << x << ", " << y;
+                        if (format == PixelFormat::Argb8888 && &texture == textures && color == 0x0AFFFFFFu &&
+                            mode == DrawMode::Normal) {
+                            EXPECT_EQ(whole.At(4, 5), 0x08FFFFFFu);
+                        }
                     }
                 }
             }
