@@ -244,6 +244,20 @@ std::optional<OriginCorrection> CheckOrigin(WindowRecord& record, WindowHandle w
     return OriginCorrection{sdl, window, *record.keepOrigin};
 }
 
+// A client origin moved, where needed, so that the frame the window manager drew around the client (its title bar
+// above all) starts inside the desktop's work area: a client asked for at the work area's very top would leave the
+// title bar, and with it the means to move the window, off the screen.
+WindowPoint FrameOnWorkArea(SDL_Window* sdl, WindowPoint origin)
+{
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_Rect area{};
+    const int display = SDL_GetWindowDisplayIndex(sdl);
+    if (SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) != 0 || display < 0 ||
+        SDL_GetDisplayUsableBounds(display, &area) != 0)
+        return origin;
+    return {std::max(origin.x, area.x + left), std::max(origin.y, area.y + top)};
+}
+
 // Under the lock: what the pump learns from an event besides its messages.
 std::optional<OriginCorrection> TrackEvent(WindowSystem& system, const SDL_Event& event)
 {
@@ -352,9 +366,12 @@ void PumpSdl(WindowSystem& system)
         }
         if (correction) {
             // SDL places the client area, allowing for the frame the window manager reported.
+            correction->origin = FrameOnWorkArea(correction->sdl, correction->origin);
             SDL_SetWindowPosition(correction->sdl, correction->origin.x, correction->origin.y);
             std::lock_guard lock(system.mutex);
             if (WindowRecord* record = Find(system, correction->window)) {
+                if (record->keepOrigin)
+                    record->keepOrigin = correction->origin;
                 WindowRect& frame = record->frame;
                 frame = {correction->origin.x, correction->origin.y, correction->origin.x + frame.Width(),
                          correction->origin.y + frame.Height()};

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The real program started five times in a row on a desktop with a window manager, closed each time by the
 # window manager: its client area opens at the same place every time (within 2 pixels), inside the screen, and the
-# position it stores at exit is that client position.
+# position it stores at exit is that client position. Then a position stored at the screen's corner.
 # Usage: desktop_window_position.sh <ilvane-cafe> <e2e_play> <folder holding data.pak>
 set -u
 
@@ -37,4 +37,19 @@ for run in 1 2 3 4 5; do
     stored_y=$(sed -n 's/^value "PreferredY" dword \(-\?[0-9]*\)$/\1/p' "$settings")
     [ "$stored_x $stored_y" = "$x $y" ] || fail "start $run: the window was at $x,$y but $stored_x,$stored_y was stored"
 done
-echo "PASS: five starts opened the window at $first"
+
+# A position stored at the screen's very corner: the client moves down and right just enough for the window
+# manager's frame, title bar included, to stay on the screen.
+sed -i 's/^value "PreferredX" dword .*$/value "PreferredX" dword 0/; s/^value "PreferredY" dword .*$/value "PreferredY" dword 0/' \
+    "$settings"
+start_program "$program" "Ilvane Cafe"
+wait_for_log "Resource Loading Time"
+wait_placed
+read -r x y <<<"$(client_origin)"
+read -r left _ top _ <<<"$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')"
+echo "stored 0,0: client area at $x,$y, frame extents left $left top $top"
+[ "$top" -gt 0 ] || fail "the window manager reported no title bar ($top)"
+[ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] ||
+    fail "stored 0,0: the frame starts at $((x - left)),$((y - top)), off the screen"
+close_program
+echo "PASS: five starts opened the window at $first; a corner position keeps the title bar on the screen"
