@@ -26,11 +26,14 @@ std::map<std::string, PersConfig> gPersConfigs;
 
 void PersConfig::Load(pugi::xml_node node)
 {
-    XmlGetAttrFloat(node, "wash_time", washTime);
-    XmlGetAttrFloat(node, "speed_bonus", speedBonus);
-    XmlGetAttrFloat(node, "idle_rastart_time_min", idleRestartMin);
-    XmlGetAttrFloat(node, "idle_rastart_time_max", idleRestartMax);
-    XmlGetAttrInt(node, "idle_stop_frame", idleStopFrame);
+    static constexpr XmlRecordKey<PersConfig> kKeys[] = {
+        {"wash_time", &PersConfig::washTime},
+        {"speed_bonus", &PersConfig::speedBonus},
+        {"idle_rastart_time_min", &PersConfig::idleRestartMin},
+        {"idle_rastart_time_max", &PersConfig::idleRestartMax},
+        {"idle_stop_frame", &PersConfig::idleStopFrame},
+    };
+    XmlReadRecord(node, kKeys, *this);
 }
 
 void LoadPersConfig(pugi::xml_node root)
