@@ -3,6 +3,7 @@
 #include "engine/EngineLog.h"
 #include "engine/EngineRandom.h"
 #include "engine/ItemFactory.h"
+#include "engine/NamedRegistry.h"
 #include "engine/TMEngine.h"
 #include "engine/TMItemPart.h"
 #include "engine/TMSoundChannel.h"
@@ -54,8 +55,7 @@ void ClearPersConfig()
 
 PersConfig* FindPersConfig(const std::string& name)
 {
-    const auto found = gPersConfigs.find(name);
-    return found == gPersConfigs.end() ? nullptr : &found->second;
+    return FindNamedRecord(gPersConfigs, name);
 }
 
 namespace {

@@ -21,9 +21,9 @@
 std::list<TMClient*> gClients;
 std::list<TMClientStand*> gStandClientPool;
 std::list<TMClientSit*> gSitClientPool;
-std::map<std::string, TMClient*> gClientsByName;
-std::map<std::string, TMClientStand*> gStandClientsByName;
-std::map<std::string, TMClientSit*> gSitClientsByName;
+NamedRegistry<TMClient> gClientsByName;
+NamedRegistry<TMClientStand> gStandClientsByName;
+NamedRegistry<TMClientSit> gSitClientsByName;
 std::map<std::string, ClientConfig> gClientConfigs;
 ClientTuning gClientTuning;
 
@@ -133,8 +133,7 @@ void ClearClientsConfig()
 
 ClientConfig* FindClientConfig(const std::string& name)
 {
-    const auto found = gClientConfigs.find(name);
-    return found == gClientConfigs.end() ? nullptr : &found->second;
+    return FindNamedRecord(gClientConfigs, name);
 }
 
 // ---- Registries ---------------------------------------------------------------------------------------------------
@@ -231,9 +230,7 @@ TMClient::~TMClient()
     if (mRegistered)
         gClients.remove(this);
     ReleaseOrder();
-    const auto found = gClientsByName.find(mName);
-    if (found != gClientsByName.end() && found->second == this)
-        gClientsByName.erase(found);
+    UnregisterNamed(gClientsByName, mName, this);
 }
 
 void TMClient::SetVisible(bool visible)
@@ -295,15 +292,13 @@ void TMClient::SetMouseOver(Pyxo::Point point, bool over)
 void TMClient::Load(pugi::xml_node node)
 {
     TMItem::Load(node);
-    gClientsByName.emplace(mName, this);
+    RegisterNamed(gClientsByName, mName, this);
 }
 
 void TMClient::Unload()
 {
     TMItem::Unload();
-    const auto found = gClientsByName.find(mName);
-    if (found != gClientsByName.end() && found->second == this)
-        gClientsByName.erase(found);
+    UnregisterNamed(gClientsByName, mName, this);
 }
 
 void TMClient::Update()
@@ -591,9 +586,7 @@ bool TMClient::SitAhead() const
 TMClientStand::~TMClientStand()
 {
     gStandClientPool.remove(this);
-    const auto found = gStandClientsByName.find(mName);
-    if (found != gStandClientsByName.end() && found->second == this)
-        gStandClientsByName.erase(found);
+    UnregisterNamed(gStandClientsByName, mName, this);
 }
 
 void TMClientStand::Activate(bool on)
@@ -618,14 +611,12 @@ void TMClientStand::BindPlace()
 void TMClientStand::Load(pugi::xml_node node)
 {
     TMClient::Load(node);
-    gStandClientsByName.emplace(mName, this);
+    RegisterNamed(gStandClientsByName, mName, this);
 }
 
 void TMClientStand::Unload()
 {
-    const auto found = gStandClientsByName.find(mName);
-    if (found != gStandClientsByName.end() && found->second == this)
-        gStandClientsByName.erase(found);
+    UnregisterNamed(gStandClientsByName, mName, this);
     TMClient::Unload();
 }
 
@@ -732,9 +723,7 @@ TMItem* TMClientStand::GetPlace() const
 TMClientSit::~TMClientSit()
 {
     gSitClientPool.remove(this);
-    const auto found = gSitClientsByName.find(mName);
-    if (found != gSitClientsByName.end() && found->second == this)
-        gSitClientsByName.erase(found);
+    UnregisterNamed(gSitClientsByName, mName, this);
 }
 
 void TMClientSit::Activate(bool on)
@@ -747,14 +736,12 @@ void TMClientSit::Activate(bool on)
 void TMClientSit::Load(pugi::xml_node node)
 {
     TMClient::Load(node);
-    gSitClientsByName.emplace(mName, this);
+    RegisterNamed(gSitClientsByName, mName, this);
 }
 
 void TMClientSit::Unload()
 {
-    const auto found = gSitClientsByName.find(mName);
-    if (found != gSitClientsByName.end() && found->second == this)
-        gSitClientsByName.erase(found);
+    UnregisterNamed(gSitClientsByName, mName, this);
     TMClient::Unload();
 }
 

@@ -50,7 +50,7 @@ std::string TrailingDigits(const std::string& name)
 
 } // namespace
 
-std::map<std::string, TMWorker*> gWorkersByName;
+NamedRegistry<TMWorker> gWorkersByName;
 std::map<std::string, WorkerConfig> gWorkerConfigs;
 WorkerTuning gWorkerTuning;
 
@@ -103,14 +103,12 @@ void ClearWorkersConfig()
 
 WorkerConfig* FindWorkerConfig(const std::string& name)
 {
-    const auto found = gWorkerConfigs.find(name);
-    return found == gWorkerConfigs.end() ? nullptr : &found->second;
+    return FindNamedRecord(gWorkerConfigs, name);
 }
 
 TMWorker* FindWorker(const std::string& name)
 {
-    const auto found = gWorkersByName.find(name);
-    return found == gWorkersByName.end() ? nullptr : found->second;
+    return FindNamed(gWorkersByName, name);
 }
 
 void ClearWorkerBindings()
@@ -255,15 +253,13 @@ void TMWorker::ReleaseLevelState(DeferredImageReleases* deferred)
 void TMWorker::Load(pugi::xml_node node)
 {
     TMItem::Load(node);
-    gWorkersByName.emplace(mName, this);
+    RegisterNamed(gWorkersByName, mName, this);
 }
 
 void TMWorker::Unload()
 {
     TMItem::Unload();
-    const auto found = gWorkersByName.find(mName);
-    if (found != gWorkersByName.end() && found->second == this)
-        gWorkersByName.erase(found);
+    UnregisterNamed(gWorkersByName, mName, this);
 }
 
 void TMWorker::Update()
