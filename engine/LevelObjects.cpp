@@ -2,6 +2,7 @@
 
 #include "engine/DeferredImageReleases.h"
 #include "engine/ItemFactory.h"
+#include "engine/NamedRegistry.h"
 #include "engine/TMItem.h"
 #include "engine/TMItemPart.h"
 #include "engine/TMMoveItem.h"
@@ -26,7 +27,7 @@ void LoadLevelObjects(pugi::xml_node root, TMBoard_Game* board)
         if (auto* mover = dynamic_cast<TMMoveItem*>(item))
             mover->SetBoard(board);
         item->Load(element);
-        gItemsByName.emplace(name, item);
+        RegisterNamed(gItemsByName, name, item);
         gItems.push_back(item);
     }
 }

@@ -10,6 +10,16 @@ Pyxo::ImagePoolRef GetPooledImageLater(const std::string& path)
     return Pyxo::gPyxoAppBase->GetPooledImageLater(path, "");
 }
 
+PooledImageReadsOn::PooledImageReadsOn(Pyxo::TaskGroup& group)
+    : mPrevious(Pyxo::PyxoAppBase::ReadPooledImagesOn(&group))
+{
+}
+
+PooledImageReadsOn::~PooledImageReadsOn()
+{
+    Pyxo::PyxoAppBase::ReadPooledImagesOn(mPrevious);
+}
+
 std::unique_ptr<Pyxo::Image> ReadAppImage(Pyxo::PyxoAppBase* app, const std::string& path)
 {
     if (!app)

@@ -3,6 +3,7 @@
 #include "engine/EngineLog.h"
 #include "engine/LevelObjects.h"
 #include "engine/PathGraph.h"
+#include "engine/PooledImages.h"
 #include "engine/TMBoard_Game.h"
 #include "engine/TMEngine.h"
 #include "engine/TMItem.h"
@@ -72,13 +73,14 @@ void TMBoard_Game::RunLoadThread()
         // The pictures the load asks for are decoded on helper threads while the load goes on; it ends when they
         // are all in.
         Pyxo::TaskGroup decoders(Pyxo::TaskGroup::SpareThreads(kMaxDecodeThreads));
-        Pyxo::TaskGroup* const previous = Pyxo::PyxoAppBase::ReadPooledImagesOn(&decoders);
-        try {
-            LoadLevel(mLoadRequest.level, mLoadRequest.survival);
-        } catch (const std::exception& error) {
-            AbandonLoad("level %d: the load failed: %s", mLoadRequest.level.load(), error.what());
+        {
+            const PooledImageReadsOn reads(decoders);
+            try {
+                LoadLevel(mLoadRequest.level, mLoadRequest.survival);
+            } catch (const std::exception& error) {
+                AbandonLoad("level %d: the load failed: %s", mLoadRequest.level.load(), error.what());
+            }
         }
-        Pyxo::PyxoAppBase::ReadPooledImagesOn(previous);
         HoldSharedTextures(decoders);
         decoders.Wait();
     }

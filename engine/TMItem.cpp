@@ -10,7 +10,7 @@
 #include "engine/XmlConfig.h"
 
 std::list<TMItem*> gItems;
-std::map<std::string, TMItem*> gItemsByName;
+NamedRegistry<TMItem> gItemsByName;
 TMItem* gBoss = nullptr;
 TMItem* gBonusItem = nullptr;
 
@@ -313,6 +313,5 @@ bool TMItem::NameStartsWith(const std::string& prefix) const
 
 TMItem* TMItem::FindByName(const std::string& name)
 {
-    const auto found = gItemsByName.find(name);
-    return found != gItemsByName.end() ? found->second : nullptr;
+    return FindNamed(gItemsByName, name);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/AnimEndListener.h"
 #include "engine/EffectTargetList.h"
+#include "engine/NamedRegistry.h"
 #include "engine/TMIEffect.h"
 #include "engine/TMIUpgrade.h"
 #include "graphics/Rect.h"
@@ -145,7 +146,7 @@ protected:
 /// The loaded items of the level, in load order; owned (ClearLevelObjects, engine/LevelObjects.h, deletes them).
 extern std::list<TMItem*> gItems;
 /// The first loaded item of each name.
-extern std::map<std::string, TMItem*> gItemsByName;
+extern NamedRegistry<TMItem> gItemsByName;
 /// The items of the named slots "boss" and "bonus" (any class); null between levels.
 extern TMItem* gBoss;
 extern TMItem* gBonusItem;

@@ -2,6 +2,7 @@
 
 #include "engine/EngineLog.h"
 #include "engine/GameClock.h"
+#include "engine/NamedRegistry.h"
 #include "engine/PathGraph.h"
 #include "engine/PersInfo.h"
 #include "engine/TMBoard_Game.h"
@@ -79,8 +80,7 @@ std::string TMMoveItem::OrientationForDirection(Pyxo::Point direction, const std
 
 PersInfo* TMMoveItem::FindPers(const std::string& name)
 {
-    const auto found = gPersByName.find(name);
-    return found != gPersByName.end() ? &found->second : nullptr;
+    return FindNamedRecord(gPersByName, name);
 }
 
 void TMMoveItem::LoadPerses(pugi::xml_node node)

@@ -11,7 +11,7 @@
 #include <climits>
 #include <cstdlib>
 
-std::map<std::string, TMPickItem*> gPickItems;
+NamedRegistry<TMPickItem> gPickItems;
 
 namespace {
 
@@ -90,7 +90,7 @@ void TMPickItem::ReleaseLevelState(DeferredImageReleases* deferred)
 void TMPickItem::Load(pugi::xml_node node)
 {
     TMItem::Load(node);
-    gPickItems.emplace(mName, this);
+    RegisterNamed(gPickItems, mName, this);
 
     for (pugi::xml_node child = node.child("select_block"); child; child = child.next_sibling("select_block")) {
         std::string pair = XmlReadString(child, "pair_item");
@@ -115,9 +115,7 @@ void TMPickItem::Load(pugi::xml_node node)
 
 void TMPickItem::Unload()
 {
-    // Only this item's own entry: an earlier item of the same name keeps its place.
-    if (const auto found = gPickItems.find(mName); found != gPickItems.end() && found->second == this)
-        gPickItems.erase(found);
+    UnregisterNamed(gPickItems, mName, this);
     TMItem::Unload();
     mCheckmarks = {};
     mCheckmarkInUse = {};
@@ -182,6 +180,5 @@ bool TMPickItem::GetPickPoint(const std::string& owner, Pyxo::Point& position, s
 
 TMPickItem* TMPickItem::FindPickItem(const std::string& name)
 {
-    const auto found = gPickItems.find(name);
-    return found != gPickItems.end() ? found->second : nullptr;
+    return FindNamed(gPickItems, name);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NamedRegistry.h"
 #include "engine/PolygonRegion.h"
 #include "engine/TMItem.h"
 
@@ -68,4 +69,4 @@ private:
 };
 
 /// The loaded pick items by name (the first of each name), walked in name order by the board's mouse handling.
-extern std::map<std::string, TMPickItem*> gPickItems;
+extern NamedRegistry<TMPickItem> gPickItems;

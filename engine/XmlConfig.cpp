@@ -5,6 +5,8 @@
 #include "platform/window/Utf16Conversion.h"
 #include "shell/StringHelpers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -442,6 +444,114 @@ XmlBounded XmlGetAttrFloatWithin(pugi::xml_node node, const char* name, float& o
 XmlBounded XmlGetAttrIntWithin(pugi::xml_node node, const char* name, int32_t& out, int32_t low, int32_t high)
 {
     return GetAttrWithin<int32_t>(node, name, out, low, high, &XmlGetAttrInt);
+}
+
+namespace {
+
+/// Whole numbers only: a value the number readers would read in part ("12abc", "1e3", " 5") is a fault.
+bool IsWholeNumber(std::string_view text)
+{
+    if (!text.empty() && text[0] == '-')
+        text.remove_prefix(1);
+    bool digit = false;
+    bool point = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+std::string WhereOf(pugi::xml_node node, const XmlKeyCheck& check)
+{
+    return check.where.empty() ? XmlElementPath(node) : std::string(check.where);
+}
+
+constexpr size_t kShownSize = 64;
+
+/// The key is missing: a fault, and so false, only when it is required.
+bool AbsenceAllowed(pugi::xml_node node, const XmlKeyCheck& check)
+{
+    if (check.use == XmlKeyUse::Optional)
+        return true;
+    EngineContentWarning("%s: \"%s\" is missing; the value stays", WhereOf(node, check).c_str(), check.key);
+    return false;
+}
+
+bool WarnUnlessNumber(pugi::xml_node node, const XmlKeyCheck& check, const std::string& text)
+{
+    if (IsWholeNumber(text))
+        return true;
+    EngineContentWarning("%s: \"%s\" is not a number (\"%s\"); the value stays", WhereOf(node, check).c_str(),
+                         check.key, XmlReadString(node, check.key, kShownSize).c_str());
+    return false;
+}
+
+/// The digits before any '.', without the 32-bit wrap of ParseInt, so that a value beyond it is out of range
+/// instead of read as another number.
+double WholePart(std::string_view text)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    double value = 0.0;
+    for (size_t i = negative ? 1 : 0; i < text.size() && text[i] != '.'; ++i)
+        value = value * 10.0 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+/// out = number when it lies within the key's bounds and the 32-bit whole numbers the engine reads; otherwise
+/// the nearer bound, with a warning.
+template <class Value>
+bool HoldWithin(pugi::xml_node node, const XmlKeyCheck& check, double number, Value& out)
+{
+    const double low = std::max(check.low, double(std::numeric_limits<int32_t>::min()));
+    const double high = std::min(check.high, double(std::numeric_limits<int32_t>::max()));
+    if (number >= low && number <= high) {
+        out = static_cast<Value>(number);
+        return true;
+    }
+    out = static_cast<Value>(number < low ? low : high);
+    EngineContentWarning("%s: %s=\"%s\" is outside %g to %g; read as %g", WhereOf(node, check).c_str(), check.key,
+                         XmlReadString(node, check.key, kShownSize).c_str(), low, high, static_cast<double>(out));
+    return false;
+}
+
+} // namespace
+
+bool XmlReadCheckedKey(pugi::xml_node node, const XmlKeyCheck& check, int32_t& out)
+{
+    std::string text;
+    if (!XmlGetAttrString(node, check.key, text))
+        return AbsenceAllowed(node, check);
+    return WarnUnlessNumber(node, check, text) && HoldWithin(node, check, WholePart(text), out);
+}
+
+bool XmlReadCheckedKey(pugi::xml_node node, const XmlKeyCheck& check, float& out)
+{
+    std::string text;
+    if (!XmlGetAttrString(node, check.key, text))
+        return AbsenceAllowed(node, check);
+    if (!WarnUnlessNumber(node, check, text))
+        return false;
+    const double whole = WholePart(text);
+    float value = 0.0f;
+    XmlGetAttrFloat(node, check.key, value);
+    // Beyond 32 bits the plain reader's whole part has wrapped; the unwrapped one is then out of range.
+    const bool wrapped = std::abs(whole) > double(std::numeric_limits<int32_t>::max());
+    return HoldWithin(node, check, wrapped ? whole : double(value), out);
+}
+
+bool XmlReadCheckedKey(pugi::xml_node node, const XmlKeyCheck& check, bool& out)
+{
+    return XmlGetAttrBool(node, check.key, out) || AbsenceAllowed(node, check);
+}
+
+bool XmlReadCheckedKey(pugi::xml_node node, const XmlKeyCheck& check, std::string& out)
+{
+    return XmlGetAttrString(node, check.key, out) || AbsenceAllowed(node, check);
 }
 
 bool XmlGetAttrBool(pugi::xml_node node, const char* name, bool& out)

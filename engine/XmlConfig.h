@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 /// The one way the engine and the game read their configuration: UTF-16LE XML files read whole through the pack
 /// layer into a DOM, queried with XPath, and typed attribute readers with the engine's own number rules (no locale,
@@ -148,6 +151,61 @@ struct XmlFlagW {
 /// missing attribute (and, wide, a value of 1023 units or more); flags untouched then.
 bool XmlGetAttrFlags(pugi::xml_node node, const char* name, std::span<const XmlFlag> table, uint32_t& flags);
 bool XmlGetAttrFlagsW(pugi::xml_node node, const char* name, std::span<const XmlFlagW> table, uint32_t& flags);
+
+// ---- Checked records ---------------------------------------------------------------------------------------------
+
+/// Whether a record's key must be written: a required key that is missing is a content warning; an optional one
+/// leaves its member at the default the record was given.
+enum class XmlKeyUse { Optional, Required };
+
+/// One key of a configuration record and the member it is read into. A number must be written whole (an optional
+/// '-', digits with at most one '.', at least one digit): one that is not keeps the member; one beyond [low, high],
+/// or whose whole part is beyond 32 bits, reads as the nearer bound; both are content warnings. A whole number
+/// member takes the whole part of a fraction. A bool reads as XmlGetAttrBool does, a string is cut to
+/// kXmlNarrowSize - 1 bytes; neither can be at fault once written.
+template <class Record>
+struct XmlRecordKey {
+    using Member = std::variant<int32_t Record::*, float Record::*, bool Record::*, std::string Record::*>;
+
+    const char* key;
+    Member member;
+    XmlKeyUse use = XmlKeyUse::Optional;
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
+};
+
+/// How one key of a record is checked, apart from its record type.
+struct XmlKeyCheck {
+    const char* key;
+    XmlKeyUse use;
+    double low;
+    double high;
+    /// What a content warning names before the key; XmlElementPath of the element when empty.
+    std::string_view where;
+};
+
+/// Read one checked key into out; false after a content warning (out then kept, or held to a bound).
+bool XmlReadCheckedKey(pugi::xml_node node, const XmlKeyCheck& check, int32_t& out);
+bool XmlReadCheckedKey(pugi::xml_node node, const XmlKeyCheck& check, float& out);
+bool XmlReadCheckedKey(pugi::xml_node node, const XmlKeyCheck& check, bool& out);
+bool XmlReadCheckedKey(pugi::xml_node node, const XmlKeyCheck& check, std::string& out);
+
+/// Reads every key of the table from the element into the record, each as XmlRecordKey says; the faults are
+/// content warnings naming `where` (the element's file and place when empty) and the key. True when there was
+/// none. An empty node reads nothing and warns of nothing: whether the element may be absent is the caller's call.
+template <class Record>
+bool XmlReadRecord(pugi::xml_node node, std::span<const XmlRecordKey<std::type_identity_t<Record>>> keys,
+                   Record& record, std::string_view where = {})
+{
+    if (!node)
+        return true;
+    bool clean = true;
+    for (const XmlRecordKey<Record>& entry : keys) {
+        const XmlKeyCheck check{entry.key, entry.use, entry.low, entry.high, where};
+        std::visit([&](auto member) { clean = XmlReadCheckedKey(node, check, record.*member) && clean; }, entry.member);
+    }
+    return clean;
+}
 
 // ---- Writing -----------------------------------------------------------------------------------------------------
 

@@ -502,13 +502,16 @@ void TMBoard_Game3::ReadLevelBonusParams(pugi::xml_node root)
         EngineContentWarning("cfg\\cfg.xml: no element \"level\"; the mini-game rewards stay 0");
         return;
     }
-    XmlGetAttrInt(level, "bonus_cash", mLevelBonus.bonusCash);
-    XmlGetAttrInt(level, "bonus_cash_upgrade", mLevelBonus.bonusCashUpgrade);
-    XmlGetAttrFloat(level, "bonus_wstamina", mLevelBonus.workerStamina);
-    XmlGetAttrFloat(level, "bonus_cstamina", mLevelBonus.clientStamina);
-    XmlGetAttrFloat(level, "bonus_iceagetimeout", mLevelBonus.iceTimeout);
-    XmlGetAttrFloat(level, "bonus_iceagetimeout", mLevelBonus.speedTimeout);
-    XmlGetAttrFloat(level, "client_pause", mLevelBonus.clientPause);
+    static constexpr XmlRecordKey<LevelBonusParams> kKeys[] = {
+        {"bonus_cash", &LevelBonusParams::bonusCash},
+        {"bonus_cash_upgrade", &LevelBonusParams::bonusCashUpgrade},
+        {"bonus_wstamina", &LevelBonusParams::workerStamina},
+        {"bonus_cstamina", &LevelBonusParams::clientStamina},
+        {"bonus_iceagetimeout", &LevelBonusParams::iceTimeout},
+        {"bonus_iceagetimeout", &LevelBonusParams::speedTimeout},
+        {"client_pause", &LevelBonusParams::clientPause},
+    };
+    XmlReadRecord(level, kKeys, mLevelBonus);
 }
 
 void TMBoard_Game3::ReadUpgradeCatalogue(pugi::xml_node root)
@@ -621,8 +624,11 @@ void TMBoard_Game3::ReadLevelConfig(pugi::xml_node root, pugi::xml_node level)
 void TMBoard_Game3::ReadSkinParams(pugi::xml_node sceneRoot)
 {
     const pugi::xml_node param = sceneRoot.child("param");
-    XmlGetAttrString(param, "upgrade_skin", mUpgradeSkin, kNameSize);
-    XmlGetAttrString(param, "default_skin", mDefaultSkin, kNameSize);
+    static constexpr XmlRecordKey<TMBoard_Game3> kKeys[] = {
+        {"upgrade_skin", &TMBoard_Game3::mUpgradeSkin},
+        {"default_skin", &TMBoard_Game3::mDefaultSkin},
+    };
+    XmlReadRecord(param, kKeys, *this);
 }
 
 void TMBoard_Game3::ReadGoalParams(pugi::xml_node level)
@@ -633,8 +639,11 @@ void TMBoard_Game3::ReadGoalParams(pugi::xml_node level)
                              LevelFileName().c_str(), mNormalGoal, mExpertGoal);
         return;
     }
-    XmlGetAttrInt(params, "normal", mNormalGoal);
-    XmlGetAttrInt(params, "expert", mExpertGoal);
+    static constexpr XmlRecordKey<TMBoard_Game3> kKeys[] = {
+        {"normal", &TMBoard_Game3::mNormalGoal},
+        {"expert", &TMBoard_Game3::mExpertGoal},
+    };
+    XmlReadRecord(params, kKeys, *this);
 }
 
 void TMBoard_Game3::ReadAchParams(pugi::xml_node level)
@@ -645,13 +654,16 @@ void TMBoard_Game3::ReadAchParams(pugi::xml_node level)
         mAchParams.bonusSuper = 4;
         return;
     }
-    XmlGetAttrInt(ach, "freeze", mAchParams.freeze);
-    XmlGetAttrInt(ach, "candy", mAchParams.candy);
-    XmlGetAttrInt(ach, "clean", mAchParams.clean);
-    XmlGetAttrInt(ach, "no_broke", mAchParams.noBroke);
-    XmlGetAttrInt(ach, "bonus_cash", mAchParams.bonusCash);
-    XmlGetAttrInt(ach, "bonus_super", mAchParams.bonusSuper);
-    XmlGetAttrInt(ach, "bonus_super_cash", mAchParams.bonusSuperCash);
+    static constexpr XmlRecordKey<AchParams> kKeys[] = {
+        {"freeze", &AchParams::freeze},
+        {"candy", &AchParams::candy},
+        {"clean", &AchParams::clean},
+        {"no_broke", &AchParams::noBroke},
+        {"bonus_cash", &AchParams::bonusCash},
+        {"bonus_super", &AchParams::bonusSuper},
+        {"bonus_super_cash", &AchParams::bonusSuperCash},
+    };
+    XmlReadRecord(ach, kKeys, mAchParams);
 }
 
 int TMBoard_Game3::UpgradeKindFromText(const std::string& text)

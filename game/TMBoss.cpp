@@ -3,6 +3,7 @@
 #include "engine/EngineLog.h"
 #include "engine/EngineRandom.h"
 #include "engine/ItemFactory.h"
+#include "engine/NamedRegistry.h"
 #include "engine/TMEngine.h"
 #include "engine/TMItemPart.h"
 #include "engine/TMSoundChannel.h"
@@ -26,11 +27,14 @@ std::map<std::string, PersConfig> gPersConfigs;
 
 void PersConfig::Load(pugi::xml_node node)
 {
-    XmlGetAttrFloat(node, "wash_time", washTime);
-    XmlGetAttrFloat(node, "speed_bonus", speedBonus);
-    XmlGetAttrFloat(node, "idle_rastart_time_min", idleRestartMin);
-    XmlGetAttrFloat(node, "idle_rastart_time_max", idleRestartMax);
-    XmlGetAttrInt(node, "idle_stop_frame", idleStopFrame);
+    static constexpr XmlRecordKey<PersConfig> kKeys[] = {
+        {"wash_time", &PersConfig::washTime},
+        {"speed_bonus", &PersConfig::speedBonus},
+        {"idle_rastart_time_min", &PersConfig::idleRestartMin},
+        {"idle_rastart_time_max", &PersConfig::idleRestartMax},
+        {"idle_stop_frame", &PersConfig::idleStopFrame},
+    };
+    XmlReadRecord(node, kKeys, *this);
 }
 
 void LoadPersConfig(pugi::xml_node root)
@@ -51,8 +55,7 @@ void ClearPersConfig()
 
 PersConfig* FindPersConfig(const std::string& name)
 {
-    const auto found = gPersConfigs.find(name);
-    return found == gPersConfigs.end() ? nullptr : &found->second;
+    return FindNamedRecord(gPersConfigs, name);
 }
 
 namespace {

@@ -16,15 +16,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <type_traits>
 #include <vector>
 
 std::list<TMClient*> gClients;
 std::list<TMClientStand*> gStandClientPool;
 std::list<TMClientSit*> gSitClientPool;
-std::map<std::string, TMClient*> gClientsByName;
-std::map<std::string, TMClientStand*> gStandClientsByName;
-std::map<std::string, TMClientSit*> gSitClientsByName;
+NamedRegistry<TMClient> gClientsByName;
+NamedRegistry<TMClientStand> gStandClientsByName;
+NamedRegistry<TMClientSit> gSitClientsByName;
 std::map<std::string, ClientConfig> gClientConfigs;
 ClientTuning gClientTuning;
 
@@ -42,43 +41,6 @@ bool gSitSetStateRunning = false;
 bool IceRunning()
 {
     return gGameBoard && gGameBoard->GetIceCountdown().IsRunning();
-}
-
-/// What the engine's number readers read whole: an optional '-', digits with at most one decimal point, at least
-/// one digit.
-bool IsNumber(const char* text)
-{
-    if (*text == '-')
-        ++text;
-    bool digit = false;
-    bool point = false;
-    for (; *text; ++text) {
-        if (std::isdigit(static_cast<unsigned char>(*text)))
-            digit = true;
-        else if (*text == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digit;
-}
-
-/// Reads a number the element has; a value that is not a number is logged and leaves the field as it is.
-template <class T>
-void ReadNumber(pugi::xml_node node, const char* key, T& field, const std::string& element)
-{
-    const pugi::xml_attribute attribute = XmlGetAttrNode(node, key);
-    if (!attribute)
-        return;
-    if (!IsNumber(attribute.value())) {
-        EngineContentWarning("%s: %s: \"%s\" is not a number (\"%s\"); the value stays", kConfigFile, element.c_str(),
-                             key, attribute.value());
-        return;
-    }
-    if constexpr (std::is_same_v<T, float>)
-        XmlGetAttrFloat(node, key, field);
-    else
-        XmlGetAttrInt(node, key, field);
 }
 
 bool FellThrough(float before, float after, float level)
@@ -116,24 +78,28 @@ bool CanSeat(const TimePoint* order, const char* kind)
 
 void ClientConfig::Load(pugi::xml_node node)
 {
-    const std::string element = "client \"" + XmlReadString(node, "name", kClientNameSize) + "\"";
-    ReadNumber(node, "idle_stop_frame", idleStopFrame, element);
-    ReadNumber(node, "idle_restart_time_min", idleRestartMin, element);
-    ReadNumber(node, "idle_restart_time_max", idleRestartMax, element);
-    ReadNumber(node, "client_patience_speed", patienceSpeed, element);
-    ReadNumber(node, "client_decision_timeout", decisionTimeout, element);
-    ReadNumber(node, "client_eating_time", eatingTime, element);
-    ReadNumber(node, "client_money01_g", money01G, element);
-    ReadNumber(node, "client_money01_y", money01Y, element);
-    ReadNumber(node, "client_money01_r", money01R, element);
-    ReadNumber(node, "client_money02_g", money02G, element);
-    ReadNumber(node, "client_money02_y", money02Y, element);
-    ReadNumber(node, "client_money02_r", money02R, element);
-    ReadNumber(node, "client_losses_money", lossesMoney, element);
-    ReadNumber(node, "client_scandal_level", scandalLevel, element);
-    ReadNumber(node, "client_scandal_timeout", scandalTimeout, element);
-    ReadNumber(node, "client_bonus_timeout", bonusTimeout, element);
-    ReadNumber(node, "client_bonus_time_effect", bonusTimeEffect, element);
+    static constexpr XmlRecordKey<ClientConfig> kKeys[] = {
+        {"idle_stop_frame", &ClientConfig::idleStopFrame},
+        {"idle_restart_time_min", &ClientConfig::idleRestartMin},
+        {"idle_restart_time_max", &ClientConfig::idleRestartMax},
+        {"client_patience_speed", &ClientConfig::patienceSpeed},
+        {"client_decision_timeout", &ClientConfig::decisionTimeout},
+        {"client_eating_time", &ClientConfig::eatingTime},
+        {"client_money01_g", &ClientConfig::money01G},
+        {"client_money01_y", &ClientConfig::money01Y},
+        {"client_money01_r", &ClientConfig::money01R},
+        {"client_money02_g", &ClientConfig::money02G},
+        {"client_money02_y", &ClientConfig::money02Y},
+        {"client_money02_r", &ClientConfig::money02R},
+        {"client_losses_money", &ClientConfig::lossesMoney},
+        {"client_scandal_level", &ClientConfig::scandalLevel},
+        {"client_scandal_timeout", &ClientConfig::scandalTimeout},
+        {"client_bonus_timeout", &ClientConfig::bonusTimeout},
+        {"client_bonus_time_effect", &ClientConfig::bonusTimeEffect},
+    };
+    const std::string where =
+        std::string(kConfigFile) + ": client \"" + XmlReadString(node, "name", kClientNameSize) + "\"";
+    XmlReadRecord(node, kKeys, *this, where);
 }
 
 void LoadClientsConfig(pugi::xml_node root)
@@ -144,17 +110,19 @@ void LoadClientsConfig(pugi::xml_node root)
         EngineContentWarning("%s: no \"clients\" element; no client kind is configured", kConfigFile);
         return;
     }
-    const std::string element = "\"clients\"";
-    ReadNumber(clients, "patience_g_level", gClientTuning.patienceGLevel, element);
-    ReadNumber(clients, "patience_y_level", gClientTuning.patienceYLevel, element);
-    ReadNumber(clients, "patience_r_level", gClientTuning.patienceRLevel, element);
-    ReadNumber(clients, "patience_critical", gClientTuning.patienceCritical, element);
-    ReadNumber(clients, "scandal_effect", gClientTuning.scandalEffect, element);
-    ReadNumber(clients, "client_juke_box_effect", gClientTuning.jukeBoxEffect, element);
-    ReadNumber(clients, "client_reminder_timeout", gClientTuning.reminderTimeout, element);
-    ReadNumber(clients, "client_alpha_blend_time", gClientTuning.alphaBlendTime, element);
-    ReadNumber(clients, "juice_cup_effect", gClientTuning.juiceCupEffect, element);
-    ReadNumber(clients, "client_scandal_bubble_present", gClientTuning.scandalBubblePresent, element);
+    static constexpr XmlRecordKey<ClientTuning> kTuningKeys[] = {
+        {"patience_g_level", &ClientTuning::patienceGLevel},
+        {"patience_y_level", &ClientTuning::patienceYLevel},
+        {"patience_r_level", &ClientTuning::patienceRLevel},
+        {"patience_critical", &ClientTuning::patienceCritical},
+        {"scandal_effect", &ClientTuning::scandalEffect},
+        {"client_juke_box_effect", &ClientTuning::jukeBoxEffect},
+        {"client_reminder_timeout", &ClientTuning::reminderTimeout},
+        {"client_alpha_blend_time", &ClientTuning::alphaBlendTime},
+        {"juice_cup_effect", &ClientTuning::juiceCupEffect},
+        {"client_scandal_bubble_present", &ClientTuning::scandalBubblePresent},
+    };
+    XmlReadRecord(clients, kTuningKeys, gClientTuning, std::string(kConfigFile) + ": \"clients\"");
     LoadNamedConfigs(clients, "client", "client", gClientConfigs);
 }
 
@@ -165,8 +133,7 @@ void ClearClientsConfig()
 
 ClientConfig* FindClientConfig(const std::string& name)
 {
-    const auto found = gClientConfigs.find(name);
-    return found == gClientConfigs.end() ? nullptr : &found->second;
+    return FindNamedRecord(gClientConfigs, name);
 }
 
 // ---- Registries ---------------------------------------------------------------------------------------------------
@@ -263,9 +230,7 @@ TMClient::~TMClient()
     if (mRegistered)
         gClients.remove(this);
     ReleaseOrder();
-    const auto found = gClientsByName.find(mName);
-    if (found != gClientsByName.end() && found->second == this)
-        gClientsByName.erase(found);
+    UnregisterNamed(gClientsByName, mName, this);
 }
 
 void TMClient::SetVisible(bool visible)
@@ -327,15 +292,13 @@ void TMClient::SetMouseOver(Pyxo::Point point, bool over)
 void TMClient::Load(pugi::xml_node node)
 {
     TMItem::Load(node);
-    gClientsByName.emplace(mName, this);
+    RegisterNamed(gClientsByName, mName, this);
 }
 
 void TMClient::Unload()
 {
     TMItem::Unload();
-    const auto found = gClientsByName.find(mName);
-    if (found != gClientsByName.end() && found->second == this)
-        gClientsByName.erase(found);
+    UnregisterNamed(gClientsByName, mName, this);
 }
 
 void TMClient::Update()
@@ -623,9 +586,7 @@ bool TMClient::SitAhead() const
 TMClientStand::~TMClientStand()
 {
     gStandClientPool.remove(this);
-    const auto found = gStandClientsByName.find(mName);
-    if (found != gStandClientsByName.end() && found->second == this)
-        gStandClientsByName.erase(found);
+    UnregisterNamed(gStandClientsByName, mName, this);
 }
 
 void TMClientStand::Activate(bool on)
@@ -650,14 +611,12 @@ void TMClientStand::BindPlace()
 void TMClientStand::Load(pugi::xml_node node)
 {
     TMClient::Load(node);
-    gStandClientsByName.emplace(mName, this);
+    RegisterNamed(gStandClientsByName, mName, this);
 }
 
 void TMClientStand::Unload()
 {
-    const auto found = gStandClientsByName.find(mName);
-    if (found != gStandClientsByName.end() && found->second == this)
-        gStandClientsByName.erase(found);
+    UnregisterNamed(gStandClientsByName, mName, this);
     TMClient::Unload();
 }
 
@@ -764,9 +723,7 @@ TMItem* TMClientStand::GetPlace() const
 TMClientSit::~TMClientSit()
 {
     gSitClientPool.remove(this);
-    const auto found = gSitClientsByName.find(mName);
-    if (found != gSitClientsByName.end() && found->second == this)
-        gSitClientsByName.erase(found);
+    UnregisterNamed(gSitClientsByName, mName, this);
 }
 
 void TMClientSit::Activate(bool on)
@@ -779,14 +736,12 @@ void TMClientSit::Activate(bool on)
 void TMClientSit::Load(pugi::xml_node node)
 {
     TMClient::Load(node);
-    gSitClientsByName.emplace(mName, this);
+    RegisterNamed(gSitClientsByName, mName, this);
 }
 
 void TMClientSit::Unload()
 {
-    const auto found = gSitClientsByName.find(mName);
-    if (found != gSitClientsByName.end() && found->second == this)
-        gSitClientsByName.erase(found);
+    UnregisterNamed(gSitClientsByName, mName, this);
     TMClient::Unload();
 }
 

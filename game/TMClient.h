@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NamedRegistry.h"
 #include "engine/TMCountdown.h"
 #include "engine/TMItem.h"
 #include "game/TIStatSrc.h"
@@ -218,9 +219,9 @@ extern std::list<TMClient*> gClients;
 extern std::list<TMClientStand*> gStandClientPool;
 extern std::list<TMClientSit*> gSitClientPool;
 /// The clients of the loaded level by item name, all and of each kind; borrowed.
-extern std::map<std::string, TMClient*> gClientsByName;
-extern std::map<std::string, TMClientStand*> gStandClientsByName;
-extern std::map<std::string, TMClientSit*> gSitClientsByName;
+extern NamedRegistry<TMClient> gClientsByName;
+extern NamedRegistry<TMClientStand> gStandClientsByName;
+extern NamedRegistry<TMClientSit> gSitClientsByName;
 /// The client types by name.
 extern std::map<std::string, ClientConfig> gClientConfigs;
 extern ClientTuning gClientTuning;

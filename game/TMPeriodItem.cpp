@@ -2,6 +2,7 @@
 
 #include "engine/EngineLog.h"
 #include "engine/EngineRandom.h"
+#include "engine/NamedRegistry.h"
 #include "engine/XmlConfig.h"
 #include "game/NamedConfigs.h"
 #include "game/ReentryGuard.h"
@@ -53,8 +54,7 @@ void ClearPeriodConfig()
 
 PeriodConfig* FindPeriodConfig(const std::string& name)
 {
-    const auto found = gPeriodConfigs.find(name);
-    return found == gPeriodConfigs.end() ? nullptr : &found->second;
+    return FindNamedRecord(gPeriodConfigs, name);
 }
 
 void TMPeriodItem::Activate(bool on)

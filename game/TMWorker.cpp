@@ -50,7 +50,7 @@ std::string TrailingDigits(const std::string& name)
 
 } // namespace
 
-std::map<std::string, TMWorker*> gWorkersByName;
+NamedRegistry<TMWorker> gWorkersByName;
 std::map<std::string, WorkerConfig> gWorkerConfigs;
 WorkerTuning gWorkerTuning;
 
@@ -58,19 +58,23 @@ WorkerTuning gWorkerTuning;
 
 void WorkerConfig::Load(pugi::xml_node node)
 {
-    XmlGetAttrFloatWithin(node, "work_time", workTime, 0.0f, kLongestTime);
-    XmlGetAttrFloatWithin(node, "tidiness_up", tidinessUp, 0.0f, kMostRate);
-    XmlGetAttrFloatWithin(node, "tidiness_down", tidinessDown, 0.0f, kMostRate);
-    XmlGetAttrInt(node, "direct_character_break_frame", breakFrame);
-    XmlGetAttrFloatWithin(node, "direct_character_break_time", breakTime, 0.0f, kLongestTime);
-    XmlGetAttrFloatWithin(node, "upgrade_tidiness_down", upgradeTidinessDown, 0.0f, kMostRate);
-    XmlGetAttrFloatWithin(node, "upgrade_work_speed", upgradeWorkSpeed, 0.0f, kMostRate);
-    XmlGetAttrFloatWithin(node, "idle_rastart_time_min", idleRestartMin, 0.0f, kLongestTime);
-    XmlGetAttrFloatWithin(node, "idle_rastart_time_max", idleRestartMax, 0.0f, kLongestTime);
-    XmlGetAttrInt(node, "idle_stop_frame", idleStopFrame);
-    XmlGetAttrString(node, "snd_worker_begin", workSound);
-    XmlGetAttrString(node, "product", product);
-    XmlGetAttrString(node, "product_type", productType);
+    constexpr XmlKeyUse kOptional = XmlKeyUse::Optional;
+    static constexpr XmlRecordKey<WorkerConfig> kKeys[] = {
+        {"work_time", &WorkerConfig::workTime, kOptional, 0.0, kLongestTime},
+        {"tidiness_up", &WorkerConfig::tidinessUp, kOptional, 0.0, kMostRate},
+        {"tidiness_down", &WorkerConfig::tidinessDown, kOptional, 0.0, kMostRate},
+        {"direct_character_break_frame", &WorkerConfig::breakFrame},
+        {"direct_character_break_time", &WorkerConfig::breakTime, kOptional, 0.0, kLongestTime},
+        {"upgrade_tidiness_down", &WorkerConfig::upgradeTidinessDown, kOptional, 0.0, kMostRate},
+        {"upgrade_work_speed", &WorkerConfig::upgradeWorkSpeed, kOptional, 0.0, kMostRate},
+        {"idle_rastart_time_min", &WorkerConfig::idleRestartMin, kOptional, 0.0, kLongestTime},
+        {"idle_rastart_time_max", &WorkerConfig::idleRestartMax, kOptional, 0.0, kLongestTime},
+        {"idle_stop_frame", &WorkerConfig::idleStopFrame},
+        {"snd_worker_begin", &WorkerConfig::workSound},
+        {"product", &WorkerConfig::product},
+        {"product_type", &WorkerConfig::productType},
+    };
+    XmlReadRecord(node, kKeys, *this);
 }
 
 void LoadWorkersConfig(pugi::xml_node root)
@@ -81,12 +85,12 @@ void LoadWorkersConfig(pugi::xml_node root)
         EngineContentWarning("%s: no \"workers\" element; no worker type is configured", kConfigFile);
         return;
     }
-    XmlGetAttrFloat(workers, "tidiness_g_level", gWorkerTuning.tidinessGLevel);
-    XmlGetAttrFloat(workers, "tidiness_y_level", gWorkerTuning.tidinessYLevel);
-    XmlGetAttrFloat(workers, "tidiness_r_level", gWorkerTuning.tidinessRLevel);
-    XmlGetAttrFloat(workers, "cleanser_effect", gWorkerTuning.cleanserEffect);
-    XmlGetAttrFloat(workers, "brush_effect", gWorkerTuning.brushEffect);
-    XmlGetAttrFloat(workers, "worker_alpha_blend_time", gWorkerTuning.alphaBlendTime);
+    static constexpr XmlRecordKey<WorkerTuning> kTuningKeys[] = {
+        {"tidiness_g_level", &WorkerTuning::tidinessGLevel}, {"tidiness_y_level", &WorkerTuning::tidinessYLevel},
+        {"tidiness_r_level", &WorkerTuning::tidinessRLevel}, {"cleanser_effect", &WorkerTuning::cleanserEffect},
+        {"brush_effect", &WorkerTuning::brushEffect},        {"worker_alpha_blend_time", &WorkerTuning::alphaBlendTime},
+    };
+    XmlReadRecord(workers, kTuningKeys, gWorkerTuning);
     int32_t sequence = 0; // restarts with every load, so the worker numbers stay the same
     LoadNamedConfigs(workers, "worker", "worker", gWorkerConfigs,
                      [&sequence](WorkerConfig& config) { config.sequence = ++sequence; });
@@ -99,14 +103,12 @@ void ClearWorkersConfig()
 
 WorkerConfig* FindWorkerConfig(const std::string& name)
 {
-    const auto found = gWorkerConfigs.find(name);
-    return found == gWorkerConfigs.end() ? nullptr : &found->second;
+    return FindNamedRecord(gWorkerConfigs, name);
 }
 
 TMWorker* FindWorker(const std::string& name)
 {
-    const auto found = gWorkersByName.find(name);
-    return found == gWorkersByName.end() ? nullptr : found->second;
+    return FindNamed(gWorkersByName, name);
 }
 
 void ClearWorkerBindings()
@@ -251,15 +253,13 @@ void TMWorker::ReleaseLevelState(DeferredImageReleases* deferred)
 void TMWorker::Load(pugi::xml_node node)
 {
     TMItem::Load(node);
-    gWorkersByName.emplace(mName, this);
+    RegisterNamed(gWorkersByName, mName, this);
 }
 
 void TMWorker::Unload()
 {
     TMItem::Unload();
-    const auto found = gWorkersByName.find(mName);
-    if (found != gWorkersByName.end() && found->second == this)
-        gWorkersByName.erase(found);
+    UnregisterNamed(gWorkersByName, mName, this);
 }
 
 void TMWorker::Update()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NamedRegistry.h"
 #include "engine/TMCountdown.h"
 #include "engine/TMItem.h"
 #include "game/TIStatSrc.h"
@@ -132,7 +133,7 @@ private:
 };
 
 /// The workers of the loaded level by item name; borrowed.
-extern std::map<std::string, TMWorker*> gWorkersByName;
+extern NamedRegistry<TMWorker> gWorkersByName;
 /// The worker types by name.
 extern std::map<std::string, WorkerConfig> gWorkerConfigs;
 extern WorkerTuning gWorkerTuning;

@@ -342,3 +342,91 @@ TEST_F(XmlFiles, ValuesBeyondTheirBoundsAreHeldToThemWithAWarningNamingTheElemen
     EXPECT_EQ(XmlGetAttrIntWithin(point, "missing", y, -600, 1200), XmlBounded::Missing);
     EXPECT_EQ(y, -600) << "a missing value leaves the default";
 }
+
+namespace {
+
+/// A record with one member of each type the checked reader fills, preset to values no case writes.
+struct Sample {
+    int32_t count = 7;
+    float speed = 1.5f;
+    bool on = false;
+    std::string label = "preset";
+};
+
+constexpr XmlRecordKey<Sample> kSampleKeys[] = {
+    {"count", &Sample::count, XmlKeyUse::Required, 0, 100},
+    {"speed", &Sample::speed, XmlKeyUse::Optional, 0.0, 10.0},
+    {"on", &Sample::on},
+    {"label", &Sample::label, XmlKeyUse::Required},
+};
+
+} // namespace
+
+TEST_F(XmlFiles, CheckedRecordsReadTheirTableAndNameEachFault)
+{
+    const struct {
+        const char* attributes;
+        int32_t count;
+        float speed;
+        bool on;
+        const char* label;
+        const char* warning; // after the element's place; nullptr: read without a fault
+    } cases[] = {
+        {R"(count="12" speed="2.5" on="1" label="a")", 12, 2.5f, true, "a", nullptr},
+        {R"(count="0" label="")", 0, 1.5f, false, "", nullptr},                   // optional keys keep their presets
+        {R"(count="100" speed="-.0" label="b")", 100, 0.0f, false, "b", nullptr}, // the bounds themselves
+        {R"(speed="3" label="c")", 7, 3.0f, false, "c", R"(: "count" is missing; the value stays)"},
+        {R"(count="5")", 5, 1.5f, false, "preset", R"(: "label" is missing; the value stays)"},
+        {R"(count="12abc" label="d")", 7, 1.5f, false, "d", R"(: "count" is not a number ("12abc"); the value stays)"},
+        {R"(count="9" speed="1e3" label="e")", 9, 1.5f, false, "e", R"(: "speed" is not a number ("1e3"))"},
+        {R"(count=" 5" label="f")", 7, 1.5f, false, "f", R"(: "count" is not a number (" 5"))"},
+        {R"(count="" label="f")", 7, 1.5f, false, "f", R"(: "count" is not a number (""))"},
+        {R"(count="101" label="g")", 100, 1.5f, false, "g", R"(: count="101" is outside 0 to 100; read as 100)"},
+        {R"(count="-1" speed="10.5" label="h")", 0, 10.0f, false, "h",
+         R"(: speed="10.5" is outside 0 to 10; read as 10)"},
+        // Beyond 32 bits: held to the bound where the plain reader would wrap to 1.
+        {R"(count="4294967297" label="i")", 100, 1.5f, false, "i", R"(: count="4294967297" is outside 0 to 100)"},
+        {R"(count="1" speed="-99999999999.5" label="j")", 1, 0.0f, false, "j",
+         R"(: speed="-99999999999.5" is outside)"},
+        {R"(count="1.9" label="k")", 1, 1.5f, false, "k", nullptr}, // a whole number key takes the whole part
+    };
+    std::string text = "<root><records>";
+    for (const auto& c : cases)
+        text += std::string("<record ") + c.attributes + "/>";
+    WriteXml(mFolder / "records.xml", text + "</records></root>");
+    fs::current_path(mFolder);
+    const auto document = XmlOpenDocument("records.xml");
+    ASSERT_NE(document, nullptr);
+
+    pugi::xml_node node = XmlSelectNode(*document, "root/records/record");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        {
+            const std::lock_guard lock(mLogLock);
+            mLog.clear();
+        }
+        Sample sample;
+        EXPECT_EQ(XmlReadRecord(node, kSampleKeys, sample), c.warning == nullptr);
+        EXPECT_EQ(sample.count, c.count);
+        EXPECT_FLOAT_EQ(sample.speed, c.speed);
+        EXPECT_EQ(sample.on, c.on);
+        EXPECT_EQ(sample.label, c.label);
+        if (c.warning) {
+            EXPECT_TRUE(LogHas(std::string("records.xml: <records>/<record>") + c.warning));
+        } else {
+            EXPECT_EQ(LogCount("records.xml"), 0);
+        }
+        node = node.next_sibling("record");
+    }
+
+    // A caller's own name for the element, and an absent element that reads nothing.
+    WriteXml(mFolder / "other.xml", R"(<root><e count="x" label="z"/></root>)");
+    const auto other = XmlOpenDocument("other.xml");
+    ASSERT_NE(other, nullptr);
+    Sample sample;
+    EXPECT_FALSE(XmlReadRecord(other->child("root").child("e"), kSampleKeys, sample, "cfg: sample \"z\""));
+    EXPECT_TRUE(LogHas(R"(cfg: sample "z": "count" is not a number ("x"))"));
+    EXPECT_EQ(sample.label, "z") << "a fault stops no other key";
+    EXPECT_TRUE(XmlReadRecord(pugi::xml_node(), kSampleKeys, sample));
+    EXPECT_EQ(sample.label, "z");
+}
