@@ -3,14 +3,15 @@
 #include "engine/CurrentInstance.h"
 #include "engine/TMBoard_Game.h"
 #include "engine/TMCountdown.h"
+#include "game/LevelOverrides.h"
 #include "game/TMBonus.h"
+#include "game/UpgradeCatalogue.h"
 
 #include <pugixml.hpp>
 
 #include <array>
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,10 +30,6 @@ class TutorialScript;
 /// ReleaseLevelActors, which the level-loading thread calls while the board does not step.
 class TMBoard_Game3 : public TMBoard_Game {
 public:
-    /// Upgrade kinds of a level or a survival stage.
-    static constexpr int kUpgradeNone = 0;
-    static constexpr int kUpgradeFunctional = 1;
-    static constexpr int kUpgradeVisual = 2;
     /// Achievement counters, cleared at each career level start.
     static constexpr int kAchIce = 0;
     static constexpr int kAchClean = 1;
@@ -42,21 +39,8 @@ public:
     /// Lives at the start of a survival cafe.
     static constexpr int kSurvivalLives = 3;
     /// The owned flags: the profile's in career, the board's own in survival.
-    static constexpr size_t kUpgradeFlagCount = 29;
-    /// The most upgrades offered at once.
-    static constexpr size_t kMaxOffers = 4;
-
-    /// One entry of the upgrade catalogue of cfg\cfg.xml.
-    struct UpgradeEntry {
-        std::string name;
-        std::string object;
-        int type = kUpgradeNone;          // kUpgradeFunctional or kUpgradeVisual
-        std::vector<std::string> objects; // visual: the scene objects that change skin
-        int flagIndex = -1;               // into the owned flags; fixed when the catalogue is read
-        bool workerTarget = false;        // functional upgrade of the worker type named by object
-        int minLevel = 0;                 // first and last cafe (1 to 3) in which it is offered and applied
-        int maxLevel = 0;
-    };
+    static constexpr size_t kUpgradeFlagCount = UpgradeCatalogue::kFlagCount;
+    using UpgradeEntry = ::UpgradeEntry;
 
     /// The level bonus parameters: cfg\cfg.xml's "level", for the whole run.
     struct LevelBonusParams {
@@ -179,8 +163,8 @@ public:
     [[nodiscard]] const std::vector<UpgradeStage>& GetUpgradeStages() const { return mUpgradeStages; }
     [[nodiscard]] const std::string& GetUpgradeSkin() const { return mUpgradeSkin; }
     [[nodiscard]] const std::string& GetDefaultSkin() const { return mDefaultSkin; }
-    [[nodiscard]] std::vector<UpgradeEntry>& GetFunctionalUpgrades() { return mFunctionalUpgrades; }
-    [[nodiscard]] std::vector<UpgradeEntry>& GetVisualUpgrades() { return mVisualUpgrades; }
+    [[nodiscard]] std::vector<UpgradeEntry>& GetFunctionalUpgrades() { return mUpgrades.Functional(); }
+    [[nodiscard]] std::vector<UpgradeEntry>& GetVisualUpgrades() { return mUpgrades.Visual(); }
     [[nodiscard]] const std::array<uint8_t, kUpgradeFlagCount>& GetSurvivalFlags() const { return mSurvivalFlags; }
     [[nodiscard]] bool IsGoalSplashShown() const { return mGoalSplashShown; }
     [[nodiscard]] bool IsExpertSplashShown() const { return mExpertSplashShown; }
@@ -190,21 +174,8 @@ public:
     [[nodiscard]] int GetLastPlace() const { return mLastPlace; }
 
 private:
-    struct SavedWorker {
-        float workTime = 0.0f;
-        float tidinessUp = 0.0f;
-        float tidinessDown = 0.0f;
-    };
-    struct SavedClient {
-        float patienceSpeed = 0.0f;
-        std::array<int32_t, 7> money{}; // money01 g, y, r, money02 g, y, r, losses
-    };
-
     /// The owned flags of the current mode; null in career without a player file.
     [[nodiscard]] uint8_t* OwnedFlags() const;
-    /// The entry's flag index, or -1 when it fits no row (logged).
-    [[nodiscard]] int FlagIndexFor(const UpgradeEntry& entry) const;
-    void ReadCatalogueList(pugi::xml_node list, int type, std::vector<UpgradeEntry>& out);
     /// The achievement step of a reward kind (1 freeze, 2 clean, 3 candy).
     void AwardAchievement(int hudKind, int target, int counterIndex, int amount);
     void SetDayLabel();
@@ -236,17 +207,11 @@ private:
     std::vector<UpgradeStage> mUpgradeStages; // file order
     size_t mUpgradeStageCursor = 0;
     std::list<int> mPendingUpgrades; // oldest first
-    std::vector<UpgradeEntry> mFunctionalUpgrades;
-    std::vector<UpgradeEntry> mVisualUpgrades;
+    UpgradeCatalogue mUpgrades;
     std::array<uint8_t, kUpgradeFlagCount> mSurvivalFlags{};
     int mLevelUpgradeKind = kUpgradeNone;
     LevelBonusParams mLevelBonus;
-    std::map<std::string, SavedWorker> mSavedWorkers;
-    std::map<std::string, SavedClient> mSavedClients;
-    std::set<std::string> mStartTidinessSet; // worker types whose start value the level set
-    std::set<std::string> mStartPatienceSet; // client types whose start value the level set
-    bool mBossSpeedSaved = false;
-    float mSavedBossSpeed = 0.0f;
+    LevelOverrides mOverrides;
     std::set<std::string> mDroppedEventLogs; // reasons logged in this level
     int mLastResult = -1;
     int mLastPlace = -1;

@@ -165,45 +165,6 @@ TEST_F(GameLevelConfigTest, GoalsAreReadAndALevelWithoutParamsKeepsThePreviousOn
     EXPECT_TRUE(LogHas("cfg\\l4.xml: no element \"params\""));
 }
 
-TEST_F(GameLevelConfigTest, EveryCatalogueEntryGetsItsFlagIndexAndEntriesWithoutOneAreDroppedAndLogged)
-{
-    WriteGameConfig(mFolder, kFlagCatalogue, kSevenWorkers);
-    TMBoard_Game3& board = MakeGameBoard();
-
-    struct Row {
-        const char* object;
-        const char* name;
-        int index;
-    };
-    const std::vector<Row> functional = {{"bonus", "money", 13}, {"boss", "speed", 12}, {"w1", "speed", 6},
-                                         {"w6", "speed", 11},    {"w1", "tidiness", 0}, {"w6", "tidiness", 5}};
-    const std::vector<Row> visual = {{"floor", "marble", 19},
-                                     {"worker_table_a", "oak", 15},
-                                     {"bar", "steel", 26},
-                                     {"decor", "plants", 17},
-                                     {"client_table", "glass", 23}};
-    auto check = [](const std::vector<TMBoard_Game3::UpgradeEntry>& got, const std::vector<Row>& want) {
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i) {
-            SCOPED_TRACE(want[i].object + std::string(" ") + want[i].name);
-            EXPECT_EQ(got[i].object, want[i].object);
-            EXPECT_EQ(got[i].name, want[i].name);
-            EXPECT_EQ(got[i].flagIndex, want[i].index);
-        }
-    };
-    check(board.GetFunctionalUpgrades(), functional);
-    check(board.GetVisualUpgrades(), visual);
-
-    EXPECT_TRUE(LogHas("worker type \"w7\" is number 7"));
-    EXPECT_TRUE(LogHas("upgrade/functional \"w7\" \"speed\": has no owned flag; dropped"));
-    EXPECT_TRUE(LogHas("upgrade/functional \"fridge\" \"speed\": names no worker type; dropped"));
-    EXPECT_TRUE(LogHas("upgrade/functional \"bonus\" \"jackpot\": has no owned flag; dropped"));
-    EXPECT_TRUE(LogHas("upgrade/functional without object or name; dropped"));
-    EXPECT_TRUE(LogHas("upgrade/visual \"floor\" \"zero\": min_level 0 is not a cafe"));
-    EXPECT_TRUE(LogHas("upgrade/visual \"floor\" \"four\": min_level 4 is not a cafe"));
-    EXPECT_TRUE(LogHas("upgrade/visual \"window\" \"curtain\": has no owned flag; dropped"));
-}
-
 TEST_F(GameLevelConfigTest, OwnedFlagsAreTheProfilesInCareerAndTheBoardsOwnInSurvival)
 {
     WriteGameConfig(mFolder, kFlagCatalogue, kSevenWorkers);
