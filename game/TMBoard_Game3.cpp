@@ -33,6 +33,11 @@
 
 TMBoard_Game3* gGameBoard = nullptr;
 
+CafeRules* CafeRules::Current()
+{
+    return gGameBoard;
+}
+
 namespace {
 
 constexpr int kEscapeKey = 27;
@@ -57,7 +62,7 @@ TMBoard_Game3::TMBoard_Game3(Pyxo::PyxoAppBase* app, pugi::xml_node root)
     : TMBoard_Game(app), mGameBoardView(gGameBoard)
 {
     mGameBoardView.Publish(this);
-    auto hud = std::make_unique<TBoard_Hud>(this, app, root);
+    auto hud = std::make_unique<TBoard_Hud>(this, this, app, root);
     mHud = hud.get();
     auto escapeMenu = std::make_unique<TMBoard_EscapeMenu>(app, root);
     mEscapeMenu = escapeMenu.get();
@@ -295,6 +300,23 @@ void TMBoard_Game3::OnLevelLoadFailed()
         mSurvival ? static_cast<TMDialog*>(game->mSurvivalBoard) : static_cast<TMDialog*>(game->mCareerBoard);
     if (screen)
         screen->Show();
+}
+
+void TMBoard_Game3::RecycleOrder(TimePoint* order)
+{
+    mEvents.Recycle(order);
+}
+
+void TMBoard_Game3::OpenEscapeMenu()
+{
+    if (mEscapeMenu)
+        mEscapeMenu->Show();
+}
+
+void TMBoard_Game3::OpenUpgradeScreen()
+{
+    if (mUpgradeScreen)
+        mUpgradeScreen->Show();
 }
 
 void TMBoard_Game3::LoseLife()

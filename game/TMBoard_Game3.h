@@ -3,6 +3,7 @@
 #include "engine/CurrentInstance.h"
 #include "engine/TMBoard_Game.h"
 #include "engine/TMCountdown.h"
+#include "game/CafeRules.h"
 #include "game/LevelOverrides.h"
 #include "game/TMBonus.h"
 #include "game/UpgradeCatalogue.h"
@@ -28,7 +29,7 @@ class TutorialScript;
 /// upgrades, the chain bonus, the mini-game, the tutorial, the HUD and the level results). One game board, made by
 /// the application's content loading and published in gGameBoard. Main thread, except ReadLevelConfig and
 /// ReleaseLevelActors, which the level-loading thread calls while the board does not step.
-class TMBoard_Game3 : public TMBoard_Game {
+class TMBoard_Game3 : public TMBoard_Game, public CafeRules {
 public:
     /// Achievement counters, cleared at each career level start.
     static constexpr int kAchIce = 0;
@@ -42,27 +43,8 @@ public:
     static constexpr size_t kUpgradeFlagCount = UpgradeCatalogue::kFlagCount;
     using UpgradeEntry = ::UpgradeEntry;
 
-    /// The level bonus parameters: cfg\cfg.xml's "level", for the whole run.
-    struct LevelBonusParams {
-        int bonusCash = 0;          // "bonus_cash": money per amount of the coin reward
-        int bonusCashUpgrade = 0;   // "bonus_cash_upgrade": the same with the upgrade "bonus"/"money"
-        float workerStamina = 0.0f; // "bonus_wstamina": tidiness per amount of the clean reward
-        float clientStamina = 0.0f; // "bonus_cstamina": patience per amount of the happy reward
-        float iceTimeout = 0.0f;    // "bonus_iceagetimeout": seconds per amount of the ice reward
-        float speedTimeout = 0.0f;  // "bonus_iceagetimeout" read again: seconds per amount of the speed reward
-        float clientPause = 0.0f;   // "client_pause": a standing client's pause before it is seated again
-    };
-
-    /// The achievement values of a career level's "achparams".
-    struct AchParams {
-        int freeze = 5;     // ice rewards needed; 0 = no such achievement
-        int clean = 5;      // clean rewards needed
-        int candy = 5;      // happy rewards needed
-        int noBroke = 1;    // 1 = the no-broke achievement exists
-        int bonusCash = 50; // result money per achievement earned
-        int bonusSuper = 5; // achievements needed for the super bonus (4 without "achparams")
-        int bonusSuperCash = 100;
-    };
+    using LevelBonusParams = ::LevelBonusParams;
+    using AchParams = ::AchParams;
 
     /// A survival stage that earns an upgrade when its day is reached.
     struct UpgradeStage {
@@ -98,13 +80,13 @@ public:
     void CollectSharedTextures(std::vector<TextureHandle>& out) override;
 
     /// Survival: one life less; the HUD shows what is left (none below 0, which ends the cafe).
-    void LoseLife();
+    void LoseLife() override;
     /// The level's result: records (survival) or the career book, then the player file is saved.
-    void FinishLevel();
+    void FinishLevel() override;
     /// The chain bonus paid the stage (0-based): a mini-game part, scripted while the tutorial has one.
-    void OnChainBonus(int stage);
+    void OnChainBonus(int stage) override;
     /// The mini-game's reward of that kind (0 coin, 1 clean, 2 ice, 3 happy, 4 speed) for a run of amount + 2.
-    void ApplyMiniGameBonus(int kind, int amount);
+    void ApplyMiniGameBonus(int kind, int amount) override;
     /// Survival: the level number; career: 1 for days 1-15, 2 for 16-35, 3 for 36-59, else 0.
     [[nodiscard]] int GetCafeIndex() const;
     /// Survival: the stage counter; career: the day within the cafe, 0 above 59.
@@ -112,15 +94,15 @@ public:
 
     // Upgrades.
     /// The owned flag of the entry of that object and name (functional first, then visual); false without one.
-    [[nodiscard]] bool IsUpgradeOwned(const std::string& object, const std::string& name) const;
+    [[nodiscard]] bool IsUpgradeOwned(const std::string& object, const std::string& name) const override;
     /// Fills out with up to four entries of the level's upgrade kind that are not owned and belong to this cafe,
     /// in catalogue order; returns how many. Survival first takes the oldest pending kind (none left: none).
-    int OfferUpgrades(std::vector<UpgradeEntry*>& out);
+    int OfferUpgrades(std::vector<UpgradeEntry*>& out) override;
     /// How many entries OfferUpgrades would give in career, without changing anything.
     [[nodiscard]] int CountCareerOffers() const;
     /// Sets the owned flag and shows it: a functional entry upgrades its bound worker, a visual one re-skins its
     /// objects ("upgrade_skin" or "default_skin") and sends them "on_upgrade" or "on_downgrade".
-    void ApplyUpgradeEntry(UpgradeEntry& entry, bool owned);
+    void ApplyUpgradeEntry(UpgradeEntry& entry, bool owned) override;
     /// The owned flag of the entry, in the flags of the current mode.
     [[nodiscard]] bool ResolveUpgradeFlag(const UpgradeEntry& entry) const;
     /// Owned visual entries of this cafe re-skin their objects.
@@ -140,17 +122,32 @@ public:
     /// "func" 1, "vis" 2, anything else 0.
     [[nodiscard]] static int UpgradeKindFromText(const std::string& text);
 
+    // CafeRules: the rest, each the board's own state or step.
+    [[nodiscard]] bool IsSurvival() const override { return mSurvival; }
+    [[nodiscard]] bool IsIced() const override { return mIceCountdown.IsRunning(); }
+    [[nodiscard]] bool IsSpeeded() const override { return mSpeedCountdown.IsRunning(); }
+    [[nodiscard]] bool HasPendingUpgrades() const override { return !mPendingUpgrades.empty(); }
+    [[nodiscard]] bool IsLevelLoading() const override { return IsWaitingForLoad(); }
+    [[nodiscard]] float GetLevelProgress() override { return GetProgress(); }
+    void EarnMoney(int amount) override { AddMoney(amount); }
+    void RecycleOrder(TimePoint* order) override;
+    void OpenEscapeMenu() override;
+    void OpenUpgradeScreen() override;
+    void MarkOrderDirty() override { SetOrderDirty(); }
+    void PauseLevel() override { Pause(); }
+    void ResumeLevel() override { Resume(); }
+
     // What the actors and screens read.
     [[nodiscard]] TMCountdown& GetIceCountdown() { return mIceCountdown; }
     [[nodiscard]] TMCountdown& GetSpeedCountdown() { return mSpeedCountdown; }
     [[nodiscard]] int GetAchievementCounter(int index) const;
     /// A worker broke down (the no-broke achievement).
-    void IncrementBreakdownCounter() { ++mAchCounters[kAchBroke]; }
-    [[nodiscard]] const AchParams& GetAchParams() const { return mAchParams; }
-    [[nodiscard]] const LevelBonusParams& GetLevelBonus() const { return mLevelBonus; }
-    [[nodiscard]] TMBonus& GetChainBonus() { return mChainBonus; }
-    [[nodiscard]] TutorialScript* GetTutorial() const { return mTutorial.get(); }
-    [[nodiscard]] TBoard_Hud* GetHud() const { return mHud; }
+    void IncrementBreakdownCounter() override { ++mAchCounters[kAchBroke]; }
+    [[nodiscard]] const AchParams& GetAchParams() const override { return mAchParams; }
+    [[nodiscard]] const LevelBonusParams& GetLevelBonus() const override { return mLevelBonus; }
+    [[nodiscard]] TMBonus& GetChainBonus() override { return mChainBonus; }
+    [[nodiscard]] TutorialScript* GetTutorial() const override { return mTutorial.get(); }
+    [[nodiscard]] TBoard_Hud* GetHud() const override { return mHud; }
     [[nodiscard]] TMMiniGame* GetMiniGame() const { return mMiniGame; }
     [[nodiscard]] TMBoard_EscapeMenu* GetEscapeMenu() const { return mEscapeMenu; }
     [[nodiscard]] TMBoard_Upgrade* GetUpgradeScreen() const { return mUpgradeScreen; }
