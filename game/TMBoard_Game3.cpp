@@ -116,6 +116,12 @@ void TMBoard_Game3::KeyUp(int key)
         mBriefing->Hide();
 }
 
+void TMBoard_Game3::OpenEscapeMenu()
+{
+    if (mEscapeMenu)
+        mEscapeMenu->Show();
+}
+
 void TMBoard_Game3::OnShow()
 {
     TMBoard_Game::OnShow();
@@ -305,18 +311,6 @@ void TMBoard_Game3::OnLevelLoadFailed()
 void TMBoard_Game3::RecycleOrder(TimePoint* order)
 {
     mEvents.Recycle(order);
-}
-
-void TMBoard_Game3::OpenEscapeMenu()
-{
-    if (mEscapeMenu)
-        mEscapeMenu->Show();
-}
-
-void TMBoard_Game3::OpenUpgradeScreen()
-{
-    if (mUpgradeScreen)
-        mUpgradeScreen->Show();
 }
 
 void TMBoard_Game3::LoseLife()
@@ -645,6 +639,12 @@ void TMBoard_Game3::ApplyLevelUpgrades()
 void TMBoard_Game3::ApplyUpgradeEntry(UpgradeEntry& entry, bool owned)
 {
     UpgradeCatalogue::Apply(entry, owned, OwnedFlags(), mUpgradeSkin, mDefaultSkin);
+}
+
+void TMBoard_Game3::OpenUpgradeScreen()
+{
+    if (mUpgradeScreen)
+        mUpgradeScreen->Show();
 }
 
 int TMBoard_Game3::CountCareerOffers() const
