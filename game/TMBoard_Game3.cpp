@@ -2,7 +2,6 @@
 
 #include "engine/EngineLog.h"
 #include "engine/EventQueue.h"
-#include "engine/PersInfo.h"
 #include "engine/TMEngine.h"
 #include "engine/TMMoveItem.h"
 #include "engine/TMMusicPlayer.h"

@@ -42,7 +42,6 @@ public:
     /// The owned flags: the profile's in career, the board's own in survival.
     static constexpr size_t kUpgradeFlagCount = UpgradeCatalogue::kFlagCount;
     using UpgradeEntry = ::UpgradeEntry;
-
     using LevelBonusParams = ::LevelBonusParams;
     using AchParams = ::AchParams;
 
