@@ -2,8 +2,8 @@
 
 #include "engine/EngineLog.h"
 #include "engine/TMItemPart.h"
+#include "game/CafeRules.h"
 #include "game/TIStatSrc.h"
-#include "game/TMBoard_Game3.h"
 #include "game/TMBoss.h"
 #include "game/TMClient.h"
 #include "game/TMWorker.h"
@@ -46,7 +46,8 @@ TIStatSrc* BindSource(TMItem& indicator, TMItem* source, TMItem*& bound)
 
 bool BoardIsIced()
 {
-    return gGameBoard && gGameBoard->GetIceCountdown().IsRunning();
+    const CafeRules* rules = CafeRules::Current();
+    return rules && rules->IsIced();
 }
 
 void Play(TMItemPart* part, const std::string& animation)

@@ -9,9 +9,7 @@
 #include "engine/TMText.h"
 #include "engine/TMTexture.h"
 #include "engine/TextureTable.h"
-#include "game/TMBoard_EscapeMenu.h"
-#include "game/TMBoard_Game3.h"
-#include "game/TMBoard_Upgrade.h"
+#include "game/CafeRules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,8 +64,8 @@ int FrameFor(float progress, size_t count)
 
 } // namespace
 
-TBoard_Hud::TBoard_Hud(TMBoard_Game3* board, Pyxo::PyxoAppBase* app, pugi::xml_node root)
-    : TMDialog(board, app), mBoard(board)
+TBoard_Hud::TBoard_Hud(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
+    : TMDialog(board, app), mRules(rules)
 {
     LoadByName(root, "hud");
     for (const char* name : kTopLevelNames) {
@@ -218,7 +216,7 @@ void TBoard_Hud::Activate()
     ShowWidget(mBound.achievements);
     for (TMCandyWidget* icon : mBound.achIcons)
         HideWidget(icon);
-    if (mBoard && mBoard->GetAchParams().noBroke != 0)
+    if (mRules && mRules->GetAchParams().noBroke != 0)
         ShowWidget(mBound.achIcons[3]);
     for (auto& row : mBound.achLevels) {
         for (TMCandyWidget* icon : row)
@@ -246,24 +244,21 @@ void TBoard_Hud::CollectTextures(std::vector<TextureHandle>& out) const
 void TBoard_Hud::OnControl(intptr_t controlId)
 {
     const auto* control = reinterpret_cast<const TMCandyWidget*>(controlId);
-    if (!mBoard || !control)
+    if (!mRules || !control)
         return;
-    if (control == mBound.menuButton) {
-        if (TMBoard_EscapeMenu* menu = mBoard->GetEscapeMenu())
-            menu->Show();
-    } else if (control == mBound.upgradeButton) {
-        if (TMBoard_Upgrade* screen = mBoard->GetUpgradeScreen())
-            screen->Show();
-    }
+    if (control == mBound.menuButton)
+        mRules->OpenEscapeMenu();
+    else if (control == mBound.upgradeButton)
+        mRules->OpenUpgradeScreen();
 }
 
 void TBoard_Hud::Update()
 {
     TMDialog::Update();
-    if (!mVisible || !mBoard)
+    if (!mVisible || !mRules)
         return;
     if (mBound.clock && mBound.clock->mVisible) {
-        const float progress = mBoard->GetProgress();
+        const float progress = mRules->GetLevelProgress();
         const std::vector<TextureHandle>& frames = mSurvival ? mUpgradeFrames : mClockFrames;
         // Without frames there is nothing to index: the indicator stays as it is.
         if (frames.empty()) {
@@ -274,7 +269,7 @@ void TBoard_Hud::Update()
             }
         } else if (mSurvival) {
             const int frame = FrameFor(progress, frames.size());
-            if (mBoard->GetPendingUpgrades().empty()) {
+            if (!mRules->HasPendingUpgrades()) {
                 if (frame != mLastFrame) {
                     mLastFrame = frame;
                     if (mBound.upgradeClock) {

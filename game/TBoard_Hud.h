@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class TMBoard_Game3;
+class CafeRules;
 
 /// The heads-up display over the playing field (dialog "hud", the game board's child "hud"): the clock or the
 /// survival upgrade progress, the goal and expert panels and splashes, the lives, the achievement icons, the
@@ -23,7 +23,8 @@ public:
     /// The x of the first achievement row.
     static constexpr int kFirstAchievementPos = 40;
 
-    TBoard_Hud(TMBoard_Game3* board, Pyxo::PyxoAppBase* app, pugi::xml_node root);
+    /// board is the widget it lies on; rules are that board's (null: the buttons and the clock do nothing).
+    TBoard_Hud(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TBoard_Hud() override;
 
     // Pyxo::Widget and TMDialog
@@ -116,7 +117,7 @@ protected:
     void HideAlarm();
     void PlaySound(const char* name) const;
 
-    TMBoard_Game3* mBoard; // borrowed
+    CafeRules* mRules; // borrowed
     bool mSurvival = false;
     int mShownLives = 0;
     Bound mBound;

@@ -2,7 +2,6 @@
 
 #include "engine/EngineLog.h"
 #include "engine/EventQueue.h"
-#include "engine/PersInfo.h"
 #include "engine/TMEngine.h"
 #include "engine/TMMoveItem.h"
 #include "engine/TMMusicPlayer.h"
@@ -33,12 +32,15 @@
 
 TMBoard_Game3* gGameBoard = nullptr;
 
+CafeRules* CafeRules::Current()
+{
+    return gGameBoard;
+}
+
 namespace {
 
 constexpr int kEscapeKey = 27;
 constexpr size_t kNameSize = 128;
-/// The worker numbers that have owned flags of their own.
-constexpr int kMaxWorkerNumber = 6;
 
 TMEngine3* Game()
 {
@@ -51,11 +53,6 @@ TextVars* Vars()
     return engine ? engine->GetTextVars() : nullptr;
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
 } // namespace
 
 // ---- Construction ------------------------------------------------------------------------------------------------
@@ -64,7 +61,7 @@ TMBoard_Game3::TMBoard_Game3(Pyxo::PyxoAppBase* app, pugi::xml_node root)
     : TMBoard_Game(app), mGameBoardView(gGameBoard)
 {
     mGameBoardView.Publish(this);
-    auto hud = std::make_unique<TBoard_Hud>(this, app, root);
+    auto hud = std::make_unique<TBoard_Hud>(this, this, app, root);
     mHud = hud.get();
     auto escapeMenu = std::make_unique<TMBoard_EscapeMenu>(app, root);
     mEscapeMenu = escapeMenu.get();
@@ -116,6 +113,12 @@ void TMBoard_Game3::KeyUp(int key)
     // Only a shown card is hidden: hiding resumes the board, which a hidden card never paused.
     if (briefingShown)
         mBriefing->Hide();
+}
+
+void TMBoard_Game3::OpenEscapeMenu()
+{
+    if (mEscapeMenu)
+        mEscapeMenu->Show();
 }
 
 void TMBoard_Game3::OnShow()
@@ -302,6 +305,11 @@ void TMBoard_Game3::OnLevelLoadFailed()
         mSurvival ? static_cast<TMDialog*>(game->mSurvivalBoard) : static_cast<TMDialog*>(game->mCareerBoard);
     if (screen)
         screen->Show();
+}
+
+void TMBoard_Game3::RecycleOrder(TimePoint* order)
+{
+    mEvents.Recycle(order);
 }
 
 void TMBoard_Game3::LoseLife()
@@ -516,91 +524,7 @@ void TMBoard_Game3::ReadLevelBonusParams(pugi::xml_node root)
 
 void TMBoard_Game3::ReadUpgradeCatalogue(pugi::xml_node root)
 {
-    mFunctionalUpgrades.clear();
-    mVisualUpgrades.clear();
-    const pugi::xml_node upgrade = root.child("upgrade");
-    if (!upgrade) {
-        EngineContentWarning("cfg\\cfg.xml: no element \"upgrade\"; no upgrade is offered");
-        return;
-    }
-    ReadCatalogueList(upgrade, kUpgradeFunctional, mFunctionalUpgrades);
-    ReadCatalogueList(upgrade, kUpgradeVisual, mVisualUpgrades);
-}
-
-void TMBoard_Game3::ReadCatalogueList(pugi::xml_node upgrade, int type, std::vector<UpgradeEntry>& out)
-{
-    const char* element = type == kUpgradeFunctional ? "functional" : "visual";
-    for (const pugi::xml_node node : upgrade.children(element)) {
-        UpgradeEntry entry;
-        entry.type = type;
-        XmlGetAttrString(node, "name", entry.name, kNameSize);
-        XmlGetAttrString(node, "object", entry.object, kNameSize);
-        XmlGetAttrInt(node, "min_level", entry.minLevel);
-        XmlGetAttrInt(node, "max_level", entry.maxLevel);
-        if (entry.name.empty() || entry.object.empty()) {
-            EngineContentWarning("cfg\\cfg.xml: upgrade/%s without object or name; dropped", element);
-            continue;
-        }
-        if (entry.minLevel < 1 || entry.minLevel > 3) {
-            EngineContentWarning("cfg\\cfg.xml: upgrade/%s \"%s\" \"%s\": min_level %d is not a cafe (1 to 3); dropped",
-                                 element, entry.object.c_str(), entry.name.c_str(), entry.minLevel);
-            continue;
-        }
-        if (type == kUpgradeVisual) {
-            for (const pugi::xml_node object : node.children("object")) {
-                std::string name;
-                if (XmlGetAttrString(object, "name", name, kNameSize) && !name.empty())
-                    entry.objects.push_back(name);
-            }
-        } else if (entry.object != "bonus" && entry.object != "boss") {
-            if (!FindWorkerConfig(entry.object)) {
-                EngineContentWarning("cfg\\cfg.xml: upgrade/%s \"%s\" \"%s\": names no worker type; dropped", element,
-                                     entry.object.c_str(), entry.name.c_str());
-                continue;
-            }
-            entry.workerTarget = true;
-        }
-        entry.flagIndex = FlagIndexFor(entry);
-        if (entry.flagIndex < 0) {
-            EngineContentWarning("cfg\\cfg.xml: upgrade/%s \"%s\" \"%s\": has no owned flag; dropped", element,
-                                 entry.object.c_str(), entry.name.c_str());
-            continue;
-        }
-        out.push_back(std::move(entry));
-    }
-}
-
-int TMBoard_Game3::FlagIndexFor(const UpgradeEntry& entry) const
-{
-    if (entry.type == kUpgradeFunctional) {
-        if (entry.object == "bonus")
-            return entry.name == "money" ? 13 : -1;
-        if (entry.object == "boss")
-            return entry.name == "speed" ? 12 : -1;
-        const WorkerConfig* config = FindWorkerConfig(entry.object);
-        if (!config)
-            return -1;
-        const int w = config->sequence;
-        // Higher worker numbers would share the flags of the boss, the bonus and the visual upgrades.
-        if (w < 1 || w > kMaxWorkerNumber) {
-            EngineContentWarning("cfg\\cfg.xml: worker type \"%s\" is number %d; only 1 to %d have upgrade flags",
-                                 entry.object.c_str(), w, kMaxWorkerNumber);
-            return -1;
-        }
-        if (entry.name == "speed")
-            return 6 + w - 1;
-        if (entry.name == "tidiness")
-            return w - 1;
-        return -1;
-    }
-    // min_level 1 to 3 keeps the index inside the 29 flags, clear of the functional ones.
-    const int base = 5 * entry.minLevel;
-    static constexpr const char* kPrefixes[] = {"floor", "worker_table", "bar", "decor", "client_table"};
-    for (int row = 0; row < 5; ++row) {
-        if (StartsWith(entry.object, kPrefixes[row]))
-            return base + 9 + row;
-    }
-    return -1;
+    mUpgrades.Read(root);
 }
 
 // ---- Level configuration -----------------------------------------------------------------------------------------
@@ -668,11 +592,7 @@ void TMBoard_Game3::ReadAchParams(pugi::xml_node level)
 
 int TMBoard_Game3::UpgradeKindFromText(const std::string& text)
 {
-    if (text == "func")
-        return kUpgradeFunctional;
-    if (text == "vis")
-        return kUpgradeVisual;
-    return kUpgradeNone;
+    return UpgradeCatalogue::KindFromText(text);
 }
 
 void TMBoard_Game3::ReadUpgradeStages(pugi::xml_node level)
@@ -682,124 +602,24 @@ void TMBoard_Game3::ReadUpgradeStages(pugi::xml_node level)
         mUpgradeStageCursor = 0;
         mLevelUpgradeKind = kUpgradeNone;
         for (const pugi::xpath_node& selected : XmlSelectNodes(level, "stages/stage")) {
-            const int kind = UpgradeKindFromText(XmlReadString(selected.node(), "upgrade"));
+            const int kind = UpgradeCatalogue::KindFromText(XmlReadString(selected.node(), "upgrade"));
             if (kind != kUpgradeNone)
                 mUpgradeStages.push_back({XmlReadInt(selected.node(), "num"), kind});
         }
     } else {
-        mLevelUpgradeKind = UpgradeKindFromText(XmlReadString(level, "upgrade"));
+        mLevelUpgradeKind = UpgradeCatalogue::KindFromText(XmlReadString(level, "upgrade"));
     }
     ApplyLevelUpgrades();
 }
 
 void TMBoard_Game3::ReadLevelOverrides(pugi::xml_node level)
 {
-    const std::string fileName = LevelFileName();
-    const char* file = fileName.c_str();
-
-    for (const pugi::xpath_node& selected : XmlSelectNodes(level, "override_workers/worker")) {
-        const pugi::xml_node node = selected.node();
-        const std::string name = XmlReadString(node, "name", kNameSize);
-        WorkerConfig* config = FindWorkerConfig(name);
-        if (!config) {
-            EngineContentWarning("%s: override_workers/worker names no worker type \"%s\"; skipped", file,
-                                 name.c_str());
-            continue;
-        }
-        mSavedWorkers.try_emplace(name, SavedWorker{config->workTime, config->tidinessUp, config->tidinessDown});
-        XmlGetAttrFloatWithin(node, "work_time", config->workTime, 0.0f, WorkerConfig::kLongestTime);
-        XmlGetAttrFloatWithin(node, "tidiness_up", config->tidinessUp, 0.0f, WorkerConfig::kMostRate);
-        XmlGetAttrFloatWithin(node, "tidiness_down", config->tidinessDown, 0.0f, WorkerConfig::kMostRate);
-        config->startTidiness = 100.0f;
-        XmlGetAttrFloatWithin(node, "worker_start_stamina", config->startTidiness, 0.0f, 100.0f);
-        config->hasStartTidiness = true;
-        mStartTidinessSet.insert(name);
-    }
-
-    for (const pugi::xpath_node& selected : XmlSelectNodes(level, "override_clients/client")) {
-        const pugi::xml_node node = selected.node();
-        const std::string name = XmlReadString(node, "name", kNameSize);
-        ClientConfig* config = FindClientConfig(name);
-        if (!config) {
-            EngineContentWarning("%s: override_clients/client names no client type \"%s\"; skipped", file,
-                                 name.c_str());
-            continue;
-        }
-        mSavedClients.try_emplace(name,
-                                  SavedClient{config->patienceSpeed,
-                                              {config->money01G, config->money01Y, config->money01R, config->money02G,
-                                               config->money02Y, config->money02R, config->lossesMoney}});
-        XmlGetAttrFloat(node, "client_patience_speed", config->patienceSpeed);
-        XmlGetAttrInt(node, "client_money01_g", config->money01G);
-        XmlGetAttrInt(node, "client_money01_y", config->money01Y);
-        XmlGetAttrInt(node, "client_money01_r", config->money01R);
-        XmlGetAttrInt(node, "client_money02_g", config->money02G);
-        XmlGetAttrInt(node, "client_money02_y", config->money02Y);
-        XmlGetAttrInt(node, "client_money02_r", config->money02R);
-        XmlGetAttrInt(node, "client_losses_money", config->lossesMoney);
-        config->startPatience = 100.0f;
-        XmlGetAttrFloat(node, "client_start_stamina", config->startPatience);
-        config->hasStartPatience = true;
-        mStartPatienceSet.insert(name);
-    }
-
-    float bossSpeed = 0.0f;
-    if (XmlGetAttrFloat(level, "override_boss_speed", bossSpeed)) {
-        const auto boss = gPersByName.find("boss");
-        if (boss == gPersByName.end()) {
-            EngineContentWarning("%s: override_boss_speed without a \"boss\" description; ignored", file);
-        } else {
-            if (!mBossSpeedSaved) {
-                mSavedBossSpeed = boss->second.moveSpeed;
-                mBossSpeedSaved = true;
-            }
-            boss->second.moveSpeed = bossSpeed;
-        }
-    }
+    mOverrides.Read(level, LevelFileName());
 }
 
 void TMBoard_Game3::RestoreOverrides()
 {
-    for (const auto& [name, saved] : mSavedWorkers) {
-        if (WorkerConfig* config = FindWorkerConfig(name)) {
-            config->workTime = saved.workTime;
-            config->tidinessUp = saved.tidinessUp;
-            config->tidinessDown = saved.tidinessDown;
-        }
-    }
-    for (const std::string& name : mStartTidinessSet) {
-        if (WorkerConfig* config = FindWorkerConfig(name)) {
-            config->hasStartTidiness = false;
-            config->startTidiness = 100.0f;
-        }
-    }
-    for (const auto& [name, saved] : mSavedClients) {
-        if (ClientConfig* config = FindClientConfig(name)) {
-            config->patienceSpeed = saved.patienceSpeed;
-            config->money01G = saved.money[0];
-            config->money01Y = saved.money[1];
-            config->money01R = saved.money[2];
-            config->money02G = saved.money[3];
-            config->money02Y = saved.money[4];
-            config->money02R = saved.money[5];
-            config->lossesMoney = saved.money[6];
-        }
-    }
-    for (const std::string& name : mStartPatienceSet) {
-        if (ClientConfig* config = FindClientConfig(name)) {
-            config->hasStartPatience = false;
-            config->startPatience = 100.0f;
-        }
-    }
-    if (mBossSpeedSaved) {
-        if (const auto boss = gPersByName.find("boss"); boss != gPersByName.end())
-            boss->second.moveSpeed = mSavedBossSpeed;
-    }
-    mSavedWorkers.clear();
-    mSavedClients.clear();
-    mStartTidinessSet.clear();
-    mStartPatienceSet.clear();
-    mBossSpeedSaved = false;
+    mOverrides.Restore();
 }
 
 // ---- Upgrades ----------------------------------------------------------------------------------------------------
@@ -814,79 +634,33 @@ uint8_t* TMBoard_Game3::OwnedFlags() const
 
 bool TMBoard_Game3::ResolveUpgradeFlag(const UpgradeEntry& entry) const
 {
-    const uint8_t* flags = OwnedFlags();
-    if (!flags || entry.flagIndex < 0 || entry.flagIndex >= static_cast<int>(kUpgradeFlagCount))
-        return false;
-    return flags[entry.flagIndex] != 0;
+    return UpgradeCatalogue::IsOwned(entry, OwnedFlags());
 }
 
 bool TMBoard_Game3::IsUpgradeOwned(const std::string& object, const std::string& name) const
 {
-    for (const std::vector<UpgradeEntry>* list : {&mFunctionalUpgrades, &mVisualUpgrades}) {
-        for (const UpgradeEntry& entry : *list) {
-            if (entry.object == object && entry.name == name)
-                return ResolveUpgradeFlag(entry);
-        }
-    }
-    return false;
+    return mUpgrades.IsOwned(object, name, OwnedFlags());
 }
 
 void TMBoard_Game3::ApplyLevelUpgrades()
 {
-    const int cafe = GetCafeIndex();
-    for (const UpgradeEntry& entry : mVisualUpgrades) {
-        if (!ResolveUpgradeFlag(entry) || cafe < entry.minLevel || cafe > entry.maxLevel)
-            continue;
-        for (const std::string& name : entry.objects) {
-            if (TMItem* item = TMItem::FindByName(name))
-                item->ApplyUpgrade(mUpgradeSkin);
-        }
-    }
+    mUpgrades.ApplyOwned(GetCafeIndex(), OwnedFlags(), mUpgradeSkin);
 }
 
 void TMBoard_Game3::ApplyUpgradeEntry(UpgradeEntry& entry, bool owned)
 {
-    if (uint8_t* flags = OwnedFlags();
-        flags && entry.flagIndex >= 0 && entry.flagIndex < static_cast<int>(kUpgradeFlagCount))
-        flags[entry.flagIndex] = owned ? 1 : 0;
-    if (entry.type == kUpgradeFunctional) {
-        if (!entry.workerTarget)
-            return;
-        const WorkerConfig* config = FindWorkerConfig(entry.object);
-        if (!config)
-            return;
-        // Every worker of the type takes it at once: a cafe may run two of one kind.
-        for (auto& [name, worker] : gWorkersByName) {
-            if (worker->GetConfig() == config)
-                static_cast<TMItem*>(worker)->ApplyUpgrade("");
-        }
-        return;
-    }
-    for (const std::string& name : entry.objects) {
-        TMItem* item = TMItem::FindByName(name);
-        if (!item)
-            continue;
-        item->ApplyUpgrade(owned ? mUpgradeSkin : mDefaultSkin);
-        item->SendEffectMessage(owned ? "on_upgrade" : "on_downgrade");
-    }
+    UpgradeCatalogue::Apply(entry, owned, OwnedFlags(), mUpgradeSkin, mDefaultSkin);
+}
+
+void TMBoard_Game3::OpenUpgradeScreen()
+{
+    if (mUpgradeScreen)
+        mUpgradeScreen->Show();
 }
 
 int TMBoard_Game3::CountCareerOffers() const
 {
-    const std::vector<UpgradeEntry>* list = mLevelUpgradeKind == kUpgradeFunctional ? &mFunctionalUpgrades
-                                            : mLevelUpgradeKind == kUpgradeVisual   ? &mVisualUpgrades
-                                                                                    : nullptr;
-    if (!list)
-        return 0;
-    const int cafe = GetCafeIndex();
-    int count = 0;
-    for (const UpgradeEntry& entry : *list) {
-        if (count == static_cast<int>(kMaxOffers))
-            break;
-        if (!ResolveUpgradeFlag(entry) && entry.minLevel <= cafe && cafe <= entry.maxLevel)
-            ++count;
-    }
-    return count;
+    return static_cast<int>(mUpgrades.OfferIndices(mLevelUpgradeKind, GetCafeIndex(), OwnedFlags()).size());
 }
 
 int TMBoard_Game3::OfferUpgrades(std::vector<UpgradeEntry*>& out)
@@ -901,17 +675,5 @@ int TMBoard_Game3::OfferUpgrades(std::vector<UpgradeEntry*>& out)
         if (mPendingUpgrades.empty())
             mHud->ShowUpgradeButton(false);
     }
-    std::vector<UpgradeEntry>* list = mLevelUpgradeKind == kUpgradeFunctional ? &mFunctionalUpgrades
-                                      : mLevelUpgradeKind == kUpgradeVisual   ? &mVisualUpgrades
-                                                                              : nullptr;
-    if (!list)
-        return 0;
-    const int cafe = GetCafeIndex();
-    for (UpgradeEntry& entry : *list) {
-        if (out.size() == kMaxOffers)
-            break;
-        if (!ResolveUpgradeFlag(entry) && entry.minLevel <= cafe && cafe <= entry.maxLevel)
-            out.push_back(&entry);
-    }
-    return static_cast<int>(out.size());
+    return mUpgrades.Offers(mLevelUpgradeKind, GetCafeIndex(), OwnedFlags(), out);
 }

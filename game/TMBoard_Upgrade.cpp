@@ -8,6 +8,7 @@
 #include "engine/TMText.h"
 #include "engine/TMTexture.h"
 #include "engine/TextureTable.h"
+#include "game/CafeRules.h"
 
 #include <cstdio>
 #include <string>
@@ -79,14 +80,15 @@ void TMBoard_Upgrade::OnShow()
 {
     // Show runs this whatever the state: an open screen is not offered again (survival would spend a pending
     // upgrade) and takes no second pause.
-    if (mOpen || !gGameBoard)
+    CafeRules* rules = CafeRules::Current();
+    if (mOpen || !rules)
         return;
     mOpen = true;
     mSelected = -1;
     mSelectedOffer = nullptr;
     if (mInner)
         mInner->Show();
-    gGameBoard->OfferUpgrades(mOffers);
+    rules->OfferUpgrades(mOffers);
     if (mOffers.size() > mTrays.size()) {
         EngineContentWarning("upgrade_menu: %zu offers and %zu trays; the rest are not offered", mOffers.size(),
                              mTrays.size());
@@ -97,7 +99,7 @@ void TMBoard_Upgrade::OnShow()
             mTrays[i]->Hide();
             continue;
         }
-        const TMBoard_Game3::UpgradeEntry& offer = *mOffers[i];
+        const UpgradeEntry& offer = *mOffers[i];
         if (TMCandyWidget* button = mTrayButtons[i]) {
             ControlDrawing::SetTexture(button, FindTexture(Format("mn09_char_small_%s_%s", offer.object, offer.name)));
             button->Show();
@@ -111,7 +113,7 @@ void TMBoard_Upgrade::OnShow()
         return;
     }
     Select(0);
-    gGameBoard->Pause();
+    rules->PauseLevel();
     mPaused = true;
     if (mParent)
         mParent->BringToFront(this);
@@ -119,12 +121,13 @@ void TMBoard_Upgrade::OnShow()
 
 void TMBoard_Upgrade::Select(int index)
 {
-    if (index < 0 || index >= static_cast<int>(mOffers.size()) || !gGameBoard)
+    CafeRules* rules = CafeRules::Current();
+    if (index < 0 || index >= static_cast<int>(mOffers.size()) || !rules)
         return;
     mSelected = index;
     mSelectedOffer = mOffers[size_t(index)];
-    const TMBoard_Game3::UpgradeEntry& offer = *mSelectedOffer;
-    gGameBoard->ApplyUpgradeEntry(*mSelectedOffer, true);
+    const UpgradeEntry& offer = *mSelectedOffer;
+    rules->ApplyUpgradeEntry(*mSelectedOffer, true);
     if (mPhoto)
         ControlDrawing::SetTexture(mPhoto, FindTexture(Format("mn09_char_%s", offer.object)));
     if (auto* description = dynamic_cast<TMText*>(mDescription)) {
@@ -150,8 +153,9 @@ void TMBoard_Upgrade::OnControl(intptr_t controlId)
     for (size_t i = 0; i < mOffers.size(); ++i) {
         if (control != mTrayButtons[i])
             continue;
-        if (mSelectedOffer && gGameBoard)
-            gGameBoard->ApplyUpgradeEntry(*mSelectedOffer, false);
+        CafeRules* rules = CafeRules::Current();
+        if (mSelectedOffer && rules)
+            rules->ApplyUpgradeEntry(*mSelectedOffer, false);
         if (mSelected >= 0 && mTraySelects[size_t(mSelected)])
             mTraySelects[size_t(mSelected)]->Hide();
         Select(static_cast<int>(i));
@@ -173,12 +177,13 @@ void TMBoard_Upgrade::OnHide()
             mTrayButtons[i]->Hide();
         mTrays[i]->Hide();
     }
-    if (!gGameBoard)
+    CafeRules* rules = CafeRules::Current();
+    if (!rules)
         return;
     if (mPaused) {
         mPaused = false;
-        gGameBoard->Resume();
+        rules->ResumeLevel();
     }
-    if (!gGameBoard->mSurvival)
-        gGameBoard->FinishLevel();
+    if (!rules->IsSurvival())
+        rules->FinishLevel();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/TMDialog.h"
-#include "game/TMBoard_Game3.h"
+#include "game/UpgradeCatalogue.h"
 
 #include <pugixml.hpp>
 
@@ -30,21 +30,21 @@ public:
     [[nodiscard]] bool IsOpen() const { return mOpen; }
     [[nodiscard]] int GetOfferCount() const { return static_cast<int>(mOffers.size()); }
     [[nodiscard]] int GetSelectedIndex() const { return mSelected; }
-    [[nodiscard]] TMBoard_Game3::UpgradeEntry* GetSelectedOffer() const { return mSelectedOffer; }
+    [[nodiscard]] UpgradeEntry* GetSelectedOffer() const { return mSelectedOffer; }
 
 protected:
-    bool mOpen = false;                                // shown and not yet closed
-    bool mPaused = false;                              // holds one pause of the board
-    bool mCloseAtOnce = false;                         // opened with nothing to offer
-    TMCandyWidget* mAccept = nullptr;                  // "upgrade"
-    TMCandyWidget* mDescription = nullptr;             // "upgrade_description"
-    TMCandyWidget* mPhoto = nullptr;                   // "upgrade_photo"
-    TMCandyWidget* mMedal = nullptr;                   // "upgrade_medal"
-    TMCandyWidget* mInner = nullptr;                   // "upgrade_dialog"
-    std::vector<TMCandyWidget*> mTrays;                // element order
-    std::vector<TMCandyWidget*> mTrayButtons;          // their "button" children (null where missing)
-    std::vector<TMCandyWidget*> mTraySelects;          // their "select" children (null where missing)
-    std::vector<TMBoard_Game3::UpgradeEntry*> mOffers; // borrowed from the board's catalogue
+    bool mOpen = false;                       // shown and not yet closed
+    bool mPaused = false;                     // holds one pause of the board
+    bool mCloseAtOnce = false;                // opened with nothing to offer
+    TMCandyWidget* mAccept = nullptr;         // "upgrade"
+    TMCandyWidget* mDescription = nullptr;    // "upgrade_description"
+    TMCandyWidget* mPhoto = nullptr;          // "upgrade_photo"
+    TMCandyWidget* mMedal = nullptr;          // "upgrade_medal"
+    TMCandyWidget* mInner = nullptr;          // "upgrade_dialog"
+    std::vector<TMCandyWidget*> mTrays;       // element order
+    std::vector<TMCandyWidget*> mTrayButtons; // their "button" children (null where missing)
+    std::vector<TMCandyWidget*> mTraySelects; // their "select" children (null where missing)
+    std::vector<UpgradeEntry*> mOffers;       // borrowed from the board's catalogue
     int mSelected = -1;
-    TMBoard_Game3::UpgradeEntry* mSelectedOffer = nullptr;
+    UpgradeEntry* mSelectedOffer = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "engine/TMEngine.h"
 #include "engine/TMLocTable.h"
 #include "engine/XmlConfig.h"
-#include "game/TMBoard_Game3.h"
+#include "game/CafeRules.h"
 #include "game/TMItemBonus.h"
 
 namespace {
@@ -85,6 +85,6 @@ void TMBonus::ApplyStage(TMItem* object)
         if (TMItemBonus* display = GetBonusItem())
             display->ShowAmount(TMItemBonus::kBonusText, object, stage.bonus, stage.text);
     }
-    if (gGameBoard)
-        gGameBoard->OnChainBonus(stage.index);
+    if (CafeRules* rules = CafeRules::Current())
+        rules->OnChainBonus(stage.index);
 }

@@ -10,9 +10,9 @@
 #include "engine/TMSoundManager.h"
 #include "engine/XmlConfig.h"
 #include "engine/ZOrder.h"
+#include "game/CafeRules.h"
 #include "game/NamedConfigs.h"
 #include "game/ProductMasks.h"
-#include "game/TMBoard_Game3.h"
 #include "game/TMBonus.h"
 #include "game/TMClient.h"
 #include "game/TMWorker.h"
@@ -132,9 +132,10 @@ void TMBoss::Update()
         if (mMovingSeen)
             SetMoveState(1);
     }
-    if (gGameBoard && gGameBoard->GetSpeedCountdown().IsRunning())
+    const CafeRules* rules = CafeRules::Current();
+    if (rules && rules->IsSpeeded())
         SetTrail(true, 600.0f, 0.01f);
-    else if (gGameBoard && gGameBoard->IsUpgradeOwned("boss", "speed"))
+    else if (rules && rules->IsUpgradeOwned("boss", "speed"))
         SetTrail(true, 500.0f, 0.01f);
     else
         SetTrail(false, 0.0f, 0.0f);
@@ -182,8 +183,8 @@ bool TMBoss::Interact(TMItem* object, bool checkOnly, int32_t* /*extra*/)
 
 void TMBoss::ReportChain(bool success, TMItem* object)
 {
-    if (gGameBoard)
-        gGameBoard->GetChainBonus().OnAction(success ? 1 : 0, object);
+    if (CafeRules* rules = CafeRules::Current())
+        rules->GetChainBonus().OnAction(success ? 1 : 0, object);
 }
 
 bool TMBoss::InteractWith(TMItem& object, bool checkOnly)
@@ -354,15 +355,16 @@ void TMBoss::UpdateVisual()
         for (TMItemPart* part : mHandParts)
             if (part)
                 gZOrder->AddPartLink(mBodyPart, part);
-        if (gGameBoard)
-            gGameBoard->SetOrderDirty();
+        if (CafeRules* rules = CafeRules::Current())
+            rules->MarkOrderDirty();
     }
 }
 
 float TMBoss::GetMoveSpeed() const
 {
     const float speed = TMMoveItem::GetMoveSpeed();
-    if (!gGameBoard || !gGameBoard->IsUpgradeOwned("boss", "speed"))
+    const CafeRules* rules = CafeRules::Current();
+    if (!rules || !rules->IsUpgradeOwned("boss", "speed"))
         return speed;
     // A factor of 0 or less would stop every walk: it counts as no bonus.
     const float bonus = mPersConfig ? mPersConfig->speedBonus : 1.0f;

@@ -7,9 +7,9 @@
 #include "engine/TMItemPart.h"
 #include "engine/TMSoundManager.h"
 #include "engine/XmlConfig.h"
+#include "game/CafeRules.h"
 #include "game/NamedConfigs.h"
 #include "game/ReentryGuard.h"
-#include "game/TMBoard_Game3.h"
 #include "game/TMBoss.h"
 #include "game/TMItemBonus.h"
 #include "game/TutorialScript.h"
@@ -40,7 +40,8 @@ bool gSitSetStateRunning = false;
 // Without a game board (a client on its own) no tutorial runs, no ice lasts and no money is booked.
 bool IceRunning()
 {
-    return gGameBoard && gGameBoard->GetIceCountdown().IsRunning();
+    const CafeRules* rules = CafeRules::Current();
+    return rules && rules->IsIced();
 }
 
 bool FellThrough(float before, float after, float level)
@@ -183,8 +184,8 @@ void ReleaseClientOrder(TimePoint* order)
         return;
     order->refCount = 0;
     order->Reset();
-    if (gGameBoard)
-        gGameBoard->mEvents.Recycle(order);
+    if (CafeRules* rules = CafeRules::Current())
+        rules->RecycleOrder(order);
 }
 
 namespace {
@@ -500,13 +501,13 @@ void TMClient::Pay()
         if (mConfig)
             amount = -mConfig->lossesMoney;
         TMEngine::PlaySound("client_negativ");
-        if (gGameBoard)
-            gGameBoard->LoseLife();
+        if (CafeRules* rules = CafeRules::Current())
+            rules->LoseLife();
     }
     if (TMItemBonus* bonus = GetBonusItem())
         bonus->ShowAmount(TMItemBonus::kCash, this, amount, std::wstring());
-    if (gGameBoard)
-        gGameBoard->AddMoney(amount);
+    if (CafeRules* rules = CafeRules::Current())
+        rules->EarnMoney(amount);
     TutorialEvent(TutorialScript::kEventClientPaid);
 }
 
@@ -702,7 +703,8 @@ void TMClientStand::JoinPool()
     if (std::find(gStandClientPool.begin(), gStandClientPool.end(), this) != gStandClientPool.end())
         return;
     gStandClientPool.push_back(this);
-    mReuseCountdown.Start(gGameBoard ? gGameBoard->GetLevelBonus().clientPause : 0.0f);
+    const CafeRules* rules = CafeRules::Current();
+    mReuseCountdown.Start(rules ? rules->GetLevelBonus().clientPause : 0.0f);
 }
 
 void TMClientStand::LeavePool()

@@ -11,8 +11,8 @@
 #include "engine/TMTexture.h"
 #include "engine/TextureTable.h"
 #include "engine/XmlConfig.h"
+#include "game/CafeRules.h"
 #include "game/TBoard_Hud.h"
-#include "game/TMBoard_Game3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +28,8 @@ constexpr const char* kChainMessages[TMMiniGame::kKindCount] = {"onchaincoin", "
 
 } // namespace
 
-TMMiniGame::TMMiniGame(TMBoard_Game3* board, Pyxo::PyxoAppBase* app, pugi::xml_node root)
-    : TMDialog(board ? board->GetHud() : nullptr, app), mBoard(board)
+TMMiniGame::TMMiniGame(CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
+    : TMDialog(rules ? rules->GetHud() : nullptr, app), mRules(rules)
 {
     LoadByName(root, "minigame");
     if (mWidgetPool.size() < size_t(kMaxParts) || mEffectPool.size() < size_t(kMaxParts))
@@ -87,7 +87,7 @@ void TMMiniGame::Deactivate()
 
 bool TMMiniGame::IsBoardLoading() const
 {
-    return mBoard && mBoard->IsWaitingForLoad();
+    return mRules && mRules->IsLevelLoading();
 }
 
 void TMMiniGame::PlaySound(const char* name) const
@@ -368,8 +368,8 @@ void TMMiniGame::Update()
     std::vector<TMButton*> run;
     for (size_t i = runStart; i < runStart + size_t(runLength); ++i)
         run.push_back(mTray[i].widget);
-    if (mBoard)
-        mBoard->ApplyMiniGameBonus(runKind, runLength - 2);
+    if (mRules)
+        mRules->ApplyMiniGameBonus(runKind, runLength - 2);
     // The reward reaches the tutorial, which may add parts meanwhile: the run's parts are found by their widgets.
     for (TMButton* widget : run) {
         for (size_t i = 0; i < mTray.size(); ++i) {

@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-class TMBoard_Game3;
+class CafeRules;
 class TMButton;
 
 /// The tray of bonus parts in the HUD (dialog "minigame", the HUD's child "minigame"): chain-bonus payouts add
@@ -40,7 +40,8 @@ public:
     static constexpr float kMinPartWeight = 0.001f;
     static constexpr float kMaxPartWeight = 1000.0f;
 
-    TMMiniGame(TMBoard_Game3* board, Pyxo::PyxoAppBase* app, pugi::xml_node root);
+    /// Lies on the HUD of the rules' board and pays its rewards through them.
+    TMMiniGame(CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMMiniGame() override;
 
     // Pyxo::Widget and TMDialog
@@ -91,7 +92,7 @@ protected:
     /// True while the board hands the level to the loading thread, whose LoadParts writes what the tray reads.
     [[nodiscard]] bool IsBoardLoading() const;
 
-    TMBoard_Game3* mBoard;                                          // borrowed
+    CafeRules* mRules;                                              // borrowed
     std::vector<Part> mTray;                                        // front (left, oldest) to back
     std::deque<TMButton*> mWidgetPool;                              // borrowed children
     std::deque<TMCandyWidget*> mEffectPool;                         // borrowed children

@@ -2,7 +2,7 @@
 
 #include "engine/EngineLog.h"
 #include "engine/XmlConfig.h"
-#include "game/TMBoard_Game3.h"
+#include "game/CafeRules.h"
 #include "game/TutorialScript.h"
 
 namespace {
@@ -50,8 +50,8 @@ bool TMTray::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
         return false;
     if (checkOnly)
         return true;
-    if (gGameBoard)
-        if (TutorialScript* tutorial = gGameBoard->GetTutorial())
+    if (const CafeRules* rules = CafeRules::Current())
+        if (TutorialScript* tutorial = rules->GetTutorial())
             tutorial->OnEvent(TutorialScript::kEventTrayUsed);
     return false;
 }

@@ -8,12 +8,12 @@
 #include "engine/TMSoundChannel.h"
 #include "engine/TMSoundManager.h"
 #include "engine/XmlConfig.h"
+#include "game/CafeRules.h"
 #include "game/GameDefaults.h"
 #include "game/NamedConfigs.h"
 #include "game/ProductMasks.h"
 #include "game/ReentryGuard.h"
 #include "game/TBoard_Hud.h"
-#include "game/TMBoard_Game3.h"
 #include "game/TMBoss.h"
 #include "game/TutorialScript.h"
 
@@ -32,10 +32,11 @@ bool gWorkerSetStateRunning = false;
 /// A breakdown costs the no-broke achievement: the board counts it and hides its icon.
 void ReportBreakdown()
 {
-    if (!gGameBoard)
+    CafeRules* rules = CafeRules::Current();
+    if (!rules)
         return;
-    gGameBoard->IncrementBreakdownCounter();
-    if (TBoard_Hud* hud = gGameBoard->GetHud())
+    rules->IncrementBreakdownCounter();
+    if (TBoard_Hud* hud = rules->GetHud())
         hud->ShowAchievementIcon(4, false);
 }
 
@@ -331,8 +332,9 @@ bool TMWorker::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
 bool TMWorker::ApplyUpgrade(const std::string& /*skin*/)
 {
     // The upgrades show through the two parts only; the skin stays the worker's type.
-    mTidinessUpgrade = gGameBoard && gGameBoard->IsUpgradeOwned(mSkin, "tidiness");
-    mSpeedUpgrade = gGameBoard && gGameBoard->IsUpgradeOwned(mSkin, "speed");
+    const CafeRules* rules = CafeRules::Current();
+    mTidinessUpgrade = rules && rules->IsUpgradeOwned(mSkin, "tidiness");
+    mSpeedUpgrade = rules && rules->IsUpgradeOwned(mSkin, "speed");
     if (mUpgradeParts[0])
         mUpgradeParts[0]->Show(mSpeedUpgrade);
     if (mUpgradeParts[1])
@@ -498,5 +500,6 @@ float TMWorker::GetWorkProgress() const
 
 bool TMWorker::IsFrozen() const
 {
-    return gGameBoard && gGameBoard->GetIceCountdown().IsRunning();
+    const CafeRules* rules = CafeRules::Current();
+    return rules && rules->IsIced();
 }

@@ -2,8 +2,8 @@
 
 #include "engine/EngineLog.h"
 #include "engine/TMBoard_Game.h"
+#include "game/CafeRules.h"
 #include "game/TBoard_Hud.h"
-#include "game/TMBoard_Game3.h"
 #include "game/TMMiniGame.h"
 
 #include <algorithm>
@@ -282,12 +282,14 @@ void TutorialScript::ApplyStep(const TutorialStep& step)
 
 bool TutorialAllows(int id)
 {
-    const TutorialScript* tutorial = gGameBoard ? gGameBoard->GetTutorial() : nullptr;
+    const CafeRules* rules = CafeRules::Current();
+    const TutorialScript* tutorial = rules ? rules->GetTutorial() : nullptr;
     return !tutorial || tutorial->IsIdAllowed(id);
 }
 
 void TutorialEvent(int id)
 {
-    if (TutorialScript* tutorial = gGameBoard ? gGameBoard->GetTutorial() : nullptr)
+    const CafeRules* rules = CafeRules::Current();
+    if (TutorialScript* tutorial = rules ? rules->GetTutorial() : nullptr)
         tutorial->OnEvent(id);
 }

@@ -4,6 +4,7 @@
 #include "game/TMBoard_Game3.h"
 #include "game/TMPref.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/UpgradeCatalogueText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,33 +16,7 @@
 namespace {
 
 using namespace GameTest;
-
-/// Seven worker types: the seventh has no owned flags of its own.
-constexpr const char* kSevenWorkers = R"(
-    <workers><worker name="w1"/><worker name="w2"/><worker name="w3"/><worker name="w4"/><worker name="w5"/>
-        <worker name="w6"/><worker name="w7"/></workers>)";
-
-/// One entry for every row of the flag table, and entries that fit none.
-constexpr const char* kFlagCatalogue = R"(<upgrade>
-    <functional object="bonus" name="money" min_level="1" max_level="3"/>
-    <functional object="boss" name="speed" min_level="1" max_level="3"/>
-    <functional object="w1" name="speed" min_level="1" max_level="3"/>
-    <functional object="w6" name="speed" min_level="1" max_level="3"/>
-    <functional object="w1" name="tidiness" min_level="1" max_level="3"/>
-    <functional object="w6" name="tidiness" min_level="1" max_level="3"/>
-    <functional object="w7" name="speed" min_level="1" max_level="3"/>
-    <functional object="fridge" name="speed" min_level="1" max_level="3"/>
-    <functional object="bonus" name="jackpot" min_level="1" max_level="3"/>
-    <functional name="speed" min_level="1" max_level="3"/>
-    <visual object="floor" name="marble" min_level="2" max_level="3"/>
-    <visual object="worker_table_a" name="oak" min_level="1" max_level="3"/>
-    <visual object="bar" name="steel" min_level="3" max_level="3"/>
-    <visual object="decor" name="plants" min_level="1" max_level="3"/>
-    <visual object="client_table" name="glass" min_level="2" max_level="3"/>
-    <visual object="floor" name="zero" min_level="0" max_level="3"/>
-    <visual object="floor" name="four" min_level="4" max_level="4"/>
-    <visual object="window" name="curtain" min_level="1" max_level="3"/>
-</upgrade>)";
+using namespace UpgradeCatalogueText;
 
 class GameLevelConfigTest : public GameFixture {
 protected:
@@ -163,45 +138,6 @@ TEST_F(GameLevelConfigTest, GoalsAreReadAndALevelWithoutParamsKeepsThePreviousOn
     EXPECT_EQ(board.GetNormalGoal(), 300);
     EXPECT_EQ(board.GetExpertGoal(), 500);
     EXPECT_TRUE(LogHas("cfg\\l4.xml: no element \"params\""));
-}
-
-TEST_F(GameLevelConfigTest, EveryCatalogueEntryGetsItsFlagIndexAndEntriesWithoutOneAreDroppedAndLogged)
-{
-    WriteGameConfig(mFolder, kFlagCatalogue, kSevenWorkers);
-    TMBoard_Game3& board = MakeGameBoard();
-
-    struct Row {
-        const char* object;
-        const char* name;
-        int index;
-    };
-    const std::vector<Row> functional = {{"bonus", "money", 13}, {"boss", "speed", 12}, {"w1", "speed", 6},
-                                         {"w6", "speed", 11},    {"w1", "tidiness", 0}, {"w6", "tidiness", 5}};
-    const std::vector<Row> visual = {{"floor", "marble", 19},
-                                     {"worker_table_a", "oak", 15},
-                                     {"bar", "steel", 26},
-                                     {"decor", "plants", 17},
-                                     {"client_table", "glass", 23}};
-    auto check = [](const std::vector<TMBoard_Game3::UpgradeEntry>& got, const std::vector<Row>& want) {
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i) {
-            SCOPED_TRACE(want[i].object + std::string(" ") + want[i].name);
-            EXPECT_EQ(got[i].object, want[i].object);
-            EXPECT_EQ(got[i].name, want[i].name);
-            EXPECT_EQ(got[i].flagIndex, want[i].index);
-        }
-    };
-    check(board.GetFunctionalUpgrades(), functional);
-    check(board.GetVisualUpgrades(), visual);
-
-    EXPECT_TRUE(LogHas("worker type \"w7\" is number 7"));
-    EXPECT_TRUE(LogHas("upgrade/functional \"w7\" \"speed\": has no owned flag; dropped"));
-    EXPECT_TRUE(LogHas("upgrade/functional \"fridge\" \"speed\": names no worker type; dropped"));
-    EXPECT_TRUE(LogHas("upgrade/functional \"bonus\" \"jackpot\": has no owned flag; dropped"));
-    EXPECT_TRUE(LogHas("upgrade/functional without object or name; dropped"));
-    EXPECT_TRUE(LogHas("upgrade/visual \"floor\" \"zero\": min_level 0 is not a cafe"));
-    EXPECT_TRUE(LogHas("upgrade/visual \"floor\" \"four\": min_level 4 is not a cafe"));
-    EXPECT_TRUE(LogHas("upgrade/visual \"window\" \"curtain\": has no owned flag; dropped"));
 }
 
 TEST_F(GameLevelConfigTest, OwnedFlagsAreTheProfilesInCareerAndTheBoardsOwnInSurvival)

@@ -67,6 +67,30 @@ TEST_F(GameBoardRulesTest, TheBoardHoldsItsScreensUnderTheirNames)
     EXPECT_EQ(gGameBoard, mBoard3);
 }
 
+TEST_F(GameBoardRulesTest, TheCafeRulesAreTheBoardsStateAndGoWithTheBoard)
+{
+    CafeRules* rules = CafeRules::Current();
+    ASSERT_EQ(rules, static_cast<CafeRules*>(mBoard3));
+    EXPECT_FALSE(rules->IsIced());
+    EXPECT_FALSE(rules->IsSpeeded());
+    mBoard3->GetIceCountdown().Start(5.0f);
+    EXPECT_TRUE(rules->IsIced());
+    EXPECT_FALSE(rules->IsSpeeded()) << "the two rewards run apart";
+    mBoard3->GetSpeedCountdown().Start(5.0f);
+    EXPECT_TRUE(rules->IsSpeeded());
+
+    mBoard3->mSurvival = true;
+    EXPECT_TRUE(rules->IsSurvival());
+    const int money = mBoard3->mMoney;
+    rules->EarnMoney(7);
+    EXPECT_EQ(mBoard3->mMoney, money + 7);
+    rules->LoseLife();
+    EXPECT_EQ(mBoard3->GetLives(), TMBoard_Game3::kSurvivalLives - 1);
+
+    DestroyGameBoard();
+    EXPECT_EQ(CafeRules::Current(), nullptr) << "an actor outliving the board finds no rules";
+}
+
 TEST_F(GameBoardRulesTest, ALevelStartSetsTheGoalsCafeAndDayTexts)
 {
     mBoard3->mLevel = 17;
