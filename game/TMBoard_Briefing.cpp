@@ -7,6 +7,7 @@
 #include "engine/TMText.h"
 #include "engine/TextVars.h"
 #include "engine/TextureTable.h"
+#include "game/CareerCalendar.h"
 #include "shell/WidgetManager.h"
 
 #include <cstdio>
@@ -124,15 +125,9 @@ void TMBoard_Briefing::Fill(TMBoard_Game& board)
     if (survival) {
         cafe = level;
         day = board.GetStageCounter();
-    } else if (level <= 15) {
-        cafe = 1;
-        day = level;
-    } else if (level <= 35) {
-        cafe = 2;
-        day = level - 15;
     } else {
-        cafe = 3;
-        day = level - 35;
+        cafe = CareerCalendar::CafeOfLevel(level);
+        day = CareerCalendar::DayOfLevel(level);
     }
     if (vars) {
         const std::wstring cafeText = NumberText(cafe);

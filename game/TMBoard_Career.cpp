@@ -7,6 +7,7 @@
 #include "engine/TMText.h"
 #include "engine/TextVars.h"
 #include "engine/TextureTable.h"
+#include "game/CareerCalendar.h"
 #include "game/ConfirmDialogs.h"
 #include "game/ScreenControls.h"
 #include "game/TMBoard_Game3.h"
@@ -185,20 +186,20 @@ void TMBoard_Career::AddChild(const std::string& name, TMCandyWidget* child)
 
 void TMBoard_Career::SetCafe(int cafe)
 {
-    mShownCafe = std::clamp(cafe, 1, 3);
-    mOffset = mShownCafe == 1 ? 0 : mShownCafe == 2 ? 15 : 35;
-    mDayCount = mShownCafe == 1 ? 15 : mShownCafe == 2 ? 20 : kMaxDays;
+    mShownCafe = std::clamp(cafe, 1, CareerCalendar::kCafeCount);
+    mOffset = CareerCalendar::OffsetOf(mShownCafe);
+    mDayCount = CareerCalendar::DaysOf(mShownCafe);
 }
 
 void TMBoard_Career::SetCafeOfLevel(int level)
 {
-    SetCafe(level <= 15 ? 1 : level <= 35 ? 2 : 3);
+    SetCafe(CareerCalendar::CafeOfLevel(level));
 }
 
 void TMBoard_Career::LoadFromProfile()
 {
     const int furthest = FurthestLevel();
-    SetCafe(furthest < 16 ? 1 : furthest < 36 ? 2 : 3);
+    SetCafe(CareerCalendar::CafeOfLevel(furthest));
     mSelectedDay = std::min(furthest - mOffset, mDayCount);
     mFurthestDay = mSelectedDay;
 }
@@ -224,10 +225,11 @@ void TMBoard_Career::ShowCafe(bool resetDay)
     if (mResetButton)
         BringToFront(mResetButton);
     SetShown(mCopyBook, false);
-    if (furthest < 36)
-        SetEnabled(mCafeTabs[2], false);
-    if (furthest < 16)
-        SetEnabled(mCafeTabs[1], false);
+    // A cafe opens with its first day.
+    for (int cafe = CareerCalendar::kCafeCount; cafe > 1; --cafe) {
+        if (furthest < CareerCalendar::FirstLevelOf(cafe))
+            SetEnabled(mCafeTabs[static_cast<size_t>(cafe - 1)], false);
+    }
     SetCafe(mShownCafe);
     if (resetDay) {
         // A cafe beyond the furthest level still opens on a day of its own.

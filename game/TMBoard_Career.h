@@ -2,6 +2,7 @@
 
 #include "engine/TMDialog.h"
 #include "engine/TextureHandle.h"
+#include "game/CareerCalendar.h"
 
 #include <pugixml.hpp>
 
@@ -16,8 +17,8 @@ struct ProfileRecord;
 /// added. Main thread afterwards.
 class TMBoard_Career : public TMDialog {
 public:
-    static constexpr int kLastLevel = 59;
-    static constexpr int kMaxDays = 24;
+    static constexpr int kLastLevel = CareerCalendar::kLastLevel;
+    static constexpr int kMaxDays = CareerCalendar::kMostDays;
     static constexpr int kEndingComic = 9;
     static constexpr float kCountSeconds = 2.0f;
 

@@ -10,6 +10,7 @@
 #include "engine/TMSoundManager.h"
 #include "engine/TextVars.h"
 #include "engine/XmlConfig.h"
+#include "game/CareerCalendar.h"
 #include "game/ConfirmDialogs.h"
 #include "game/TBoard_Hud.h"
 #include "game/TMBoard_Briefing.h"
@@ -417,26 +418,14 @@ int TMBoard_Game3::GetCafeIndex() const
 {
     if (mSurvival)
         return mLevel;
-    if (mLevel < 16)
-        return 1;
-    if (mLevel <= 35)
-        return 2;
-    if (mLevel <= 59)
-        return 3;
-    return 0;
+    return mLevel <= CareerCalendar::kLastLevel ? CareerCalendar::CafeOfLevel(mLevel) : 0;
 }
 
 int TMBoard_Game3::GetDayOfLevel() const
 {
     if (mSurvival)
         return GetStageCounter();
-    if (mLevel < 16)
-        return mLevel;
-    if (mLevel <= 35)
-        return mLevel - 15;
-    if (mLevel <= 59)
-        return mLevel - 35;
-    return 0;
+    return mLevel <= CareerCalendar::kLastLevel ? CareerCalendar::DayOfLevel(mLevel) : 0;
 }
 
 int TMBoard_Game3::GetAchievementCounter(int index) const
