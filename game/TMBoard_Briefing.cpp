@@ -8,6 +8,7 @@
 #include "engine/TextVars.h"
 #include "engine/TextureTable.h"
 #include "game/CareerCalendar.h"
+#include "game/ScreenControls.h"
 #include "shell/WidgetManager.h"
 
 #include <cstdio>
@@ -32,16 +33,14 @@ std::wstring NumberText(int number)
 TMBoard_Briefing::TMBoard_Briefing(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TMDialog(nullptr, app)
 {
     LoadByName(root, "briefing_dialog");
-    const std::pair<const char*, const void*> bound[] = {
-        {"start", mStartButton},
-        {"goal_text", mGoalText},
-        {"expert_text", mExpertText},
-        {"settings_text", mSettingsText},
-    };
-    for (const auto& [name, control] : bound) {
-        if (!control)
-            EngineContentWarning("briefing_dialog: no control \"%s\"", name);
-    }
+    ScreenControls::LogMissing("briefing_dialog",
+                               {
+                                   {"start", mStartButton},
+                                   {"goal_text", mGoalText},
+                                   {"expert_text", mExpertText},
+                                   {"settings_text", mSettingsText},
+                               },
+                               ScreenControls::MissingLines::PerControl);
 }
 
 TMBoard_Briefing::~TMBoard_Briefing() = default;

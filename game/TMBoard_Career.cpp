@@ -26,15 +26,10 @@ namespace {
 using ScreenControls::ChildOf;
 using ScreenControls::IdOf;
 using ScreenControls::SetEnabled;
+using ScreenControls::SetShown;
 
 constexpr const char* kComicPages[] = {"",        "comix00a", "comix00b", "comix00c", "comix05",
                                        "comix15", "comix25",  "comix35",  "comix45",  "comix60"};
-
-void SetShown(TMCandyWidget* widget, bool visible)
-{
-    if (widget && widget->mVisible != visible)
-        widget->SetVisible(visible);
-}
 
 void Message(TMCandyWidget* widget, const char* message)
 {
@@ -108,26 +103,24 @@ TMBoard_Career::TMBoard_Career(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TM
     mCafePicture.Acquire();
     if (!root || !root.find_child_by_attribute("element", "name", "career_menu"))
         return; // no screen described: the loader has said so
-    const std::pair<const char*, const void*> bound[] = {
-        {"career_dlg", mBook},
-        {"back_button", mBackButton},
-        {"next_button", mNextButton},
-        {"play_button", mPlayButton},
-        {"day_mark", mSpread.dayMark},
-        {"day_button_01", mSpread.dayButtons[0]},
-        {"photo_briefing", mSpread.photoBriefing},
-        {"cafe1_button", mCafeTabs[0]},
-        {"cafe2_button", mCafeTabs[1]},
-        {"cafe3_button", mCafeTabs[2]},
-        {"reset_button", mResetButton},
-        {"current_day", mCurrentDay},
-        {"comix", mComics},
-        {"comix/next_button", mComicNext},
-    };
-    for (const auto& [name, control] : bound) {
-        if (!control)
-            EngineContentWarning("career_menu: no control \"%s\"", name);
-    }
+    ScreenControls::LogMissing("career_menu",
+                               {
+                                   {"career_dlg", mBook},
+                                   {"back_button", mBackButton},
+                                   {"next_button", mNextButton},
+                                   {"play_button", mPlayButton},
+                                   {"day_mark", mSpread.dayMark},
+                                   {"day_button_01", mSpread.dayButtons[0]},
+                                   {"photo_briefing", mSpread.photoBriefing},
+                                   {"cafe1_button", mCafeTabs[0]},
+                                   {"cafe2_button", mCafeTabs[1]},
+                                   {"cafe3_button", mCafeTabs[2]},
+                                   {"reset_button", mResetButton},
+                                   {"current_day", mCurrentDay},
+                                   {"comix", mComics},
+                                   {"comix/next_button", mComicNext},
+                               },
+                               ScreenControls::MissingLines::PerControl);
 }
 
 TMBoard_Career::~TMBoard_Career()

@@ -31,12 +31,7 @@ namespace {
 using ScreenControls::ChildOf;
 using ScreenControls::IdOf;
 using ScreenControls::SetEnabled;
-
-void SetShown(TMCandyWidget* widget, bool visible)
-{
-    if (widget && widget->mVisible != visible)
-        widget->SetVisible(visible);
-}
+using ScreenControls::SetShown;
 
 /// The parent a page hangs in, which holds the flip sprite and the cover.
 TMCandyWidget* PageParent(TMCandyWidget* page)
@@ -76,30 +71,28 @@ TMBoard_MainMenu::TMBoard_MainMenu(Pyxo::PyxoAppBase* app, pugi::xml_node root) 
     LoadByName(root, "main_menu");
     if (!root || !root.find_child_by_attribute("element", "name", "main_menu"))
         return; // no screen described at all: the loader has said so
-    const std::pair<const char*, const void*> bound[] = {
-        {"main_menu_dlg", mMainSpread},
-        {"career", mCareerButton},
-        {"survival", mSurvivalButton},
-        {"scores", mScoresButton},
-        {"settings", mSettingsButton},
-        {"help", mHelpButton},
-        {"quit", mQuitButton},
-        {"profile_open", mProfileOpen},
-        {"profile_close", mProfileClose},
-        {"select_profile", mProfileSpread},
-        {"create", mCreateButton},
-        {"select", mSelectButton},
-        {"delete", mDeleteButton},
-        {"list", mList},
-        {"create_profile", mNameDialog},
-        {"cancel", mCancelButton},
-        {"create_profile/create", mNameCreateButton},
-        {"entername_text", mNameEdit},
-    };
-    for (const auto& [name, control] : bound) {
-        if (!control)
-            EngineContentWarning("main_menu: no control \"%s\"", name);
-    }
+    ScreenControls::LogMissing("main_menu",
+                               {
+                                   {"main_menu_dlg", mMainSpread},
+                                   {"career", mCareerButton},
+                                   {"survival", mSurvivalButton},
+                                   {"scores", mScoresButton},
+                                   {"settings", mSettingsButton},
+                                   {"help", mHelpButton},
+                                   {"quit", mQuitButton},
+                                   {"profile_open", mProfileOpen},
+                                   {"profile_close", mProfileClose},
+                                   {"select_profile", mProfileSpread},
+                                   {"create", mCreateButton},
+                                   {"select", mSelectButton},
+                                   {"delete", mDeleteButton},
+                                   {"list", mList},
+                                   {"create_profile", mNameDialog},
+                                   {"cancel", mCancelButton},
+                                   {"create_profile/create", mNameCreateButton},
+                                   {"entername_text", mNameEdit},
+                               },
+                               ScreenControls::MissingLines::PerControl);
 }
 
 TMBoard_MainMenu::~TMBoard_MainMenu() = default;
