@@ -9,10 +9,9 @@
 #include "engine/TextureTable.h"
 #include "game/CareerCalendar.h"
 #include "game/ConfirmDialogs.h"
+#include "game/GameScreens.h"
 #include "game/ScreenControls.h"
 #include "game/TMBoard_Game3.h"
-#include "game/TMBoard_MainMenu.h"
-#include "game/TMEngine3.h"
 #include "game/TMPref.h"
 #include "shell/WidgetManager.h"
 
@@ -129,15 +128,10 @@ TMBoard_Career::~TMBoard_Career()
     mCafePicture.Release();
 }
 
-TMEngine3* TMBoard_Career::Game() const
-{
-    return dynamic_cast<TMEngine3*>(mApp);
-}
-
 ProfileRecord* TMBoard_Career::Profile() const
 {
-    TMEngine3* game = Game();
-    return game && game->GetPref().IsProfileLoaded() ? game->GetPref().GetProfile() : nullptr;
+    GameScreens* screens = Screens();
+    return screens && screens->GetPref().IsProfileLoaded() ? screens->GetPref().GetProfile() : nullptr;
 }
 
 int TMBoard_Career::FurthestLevel() const
@@ -402,8 +396,7 @@ void TMBoard_Career::TurnToCafe(int cafe)
     ShowCafe(true);
     RefreshDay(true, false);
     SetShown(mCopyBook, true);
-    if (TMEngine3* game = Game(); game && game->mMainMenuBoard)
-        game->mMainMenuBoard->TurnPage(mBook, backwards, TMBoard_MainMenu::kTargetCareer);
+    TurnMenuBook(mBook, backwards, BookTarget::Career);
 }
 
 // ---- Starting a day ----------------------------------------------------------------------------------------------
@@ -449,14 +442,9 @@ void TMBoard_Career::StartLevelLoad()
 {
     SetShown(mComics, false);
     SetShown(this, false);
-    TMEngine3* game = Game();
-    if (!game || !game->mGameBoard) {
+    GameScreens* screens = Screens();
+    if (!screens || !screens->PlayCareerLevel(mLevelToStart))
         EngineLog("career: no game board to play level %d on", mLevelToStart);
-        return;
-    }
-    if (game->mWidgetManager && game->mGameBoard->mWidgetManager)
-        game->mWidgetManager->BringToFront(game->mGameBoard);
-    game->mGameBoard->StartLoadThread(mLevelToStart, false);
 }
 
 void TMBoard_Career::ShowComic(bool show)
@@ -471,8 +459,8 @@ void TMBoard_Career::ShowComic(bool show)
             mResultRunning = false;
             mComicPage = 0;
             SetShown(this, false);
-            if (TMEngine3* game = Game(); game && game->mMainMenuBoard)
-                game->mMainMenuBoard->Show();
+            if (GameScreens* screens = Screens())
+                screens->ShowScreen(ScreenId::MainMenu);
         } else {
             mComicPage = 0;
             StartLevelLoad();
@@ -481,8 +469,7 @@ void TMBoard_Career::ShowComic(bool show)
     }
     page->Show();
     page->ShowChildren();
-    if (TMEngine3* game = Game(); game && game->mMainMenuBoard)
-        game->mMainMenuBoard->TurnPage(page, false, TMBoard_MainMenu::kTargetCareer);
+    TurnMenuBook(page, false, BookTarget::Career);
     if (mComics) {
         BringToFront(mComics);
         if (mComicNext) {
@@ -523,7 +510,7 @@ void TMBoard_Career::ShowLevelResult(int money, int result, int level)
     if (result == 0 && profile)
         profile->expert[flagLevel] = 1;
 
-    TMEngine3* game = Game();
+    GameScreens* screens = Screens();
     const bool passed = result == 0 || result == 1;
     if (passed && profile) {
         if (level == profile->furthestLevel)
@@ -535,7 +522,7 @@ void TMBoard_Career::ShowLevelResult(int money, int result, int level)
         }
         std::array<uint8_t, 5> flags{};
         int earned = 0;
-        if (TMBoard_Game3* board = game ? game->mGameBoard : nullptr) {
+        if (TMBoard_Game3* board = screens ? screens->GetGameBoard() : nullptr) {
             const TMBoard_Game3::AchParams& targets = board->GetAchParams();
             const auto counter = [board](int index) { return board->GetAchievementCounter(index); };
             const struct {
@@ -581,16 +568,16 @@ void TMBoard_Career::ShowLevelResult(int money, int result, int level)
             for (int l = 1; l <= last; ++l)
                 total += profile->bestMoney[static_cast<size_t>(l)];
             total = std::clamp<int64_t>(total, 0, std::numeric_limits<int32_t>::max());
-            game->GetPref().InsertHiScore(false, profile->Name(), static_cast<int>(total));
+            screens->GetPref().InsertHiScore(false, profile->Name(), static_cast<int>(total));
         }
     }
     const bool next = profile && level < profile->furthestLevel;
     SetShown(next ? mNextButton : mPlayButton, true);
 
-    if (game && game->mMainMenuBoard) {
-        if (game->mWidgetManager && game->mMainMenuBoard->mWidgetManager)
-            game->mWidgetManager->BringToFront(game->mMainMenuBoard);
-        SetShown(game->mMainMenuBoard, true);
+    if (TMCandyWidget* menu = screens ? screens->FindScreen(ScreenId::MainMenu) : nullptr) {
+        if (mApp && mApp->mWidgetManager && menu->mWidgetManager)
+            mApp->mWidgetManager->BringToFront(menu);
+        SetShown(menu, true);
     }
     if (mWidgetManager) {
         mWidgetManager->SetFocus(this);
@@ -643,8 +630,8 @@ void TMBoard_Career::OnShow()
     if (mSpread.dayMark)
         mSpread.dayMark->Show();
     TMEngine::PlaySound("briefing_show");
-    if (TMEngine3* game = Game(); game && game->mMainMenuBoard && mBook)
-        game->mMainMenuBoard->TurnPage(mBook, false, TMBoard_MainMenu::kTargetCareer);
+    if (mBook)
+        TurnMenuBook(mBook, false, BookTarget::Career);
 }
 
 void TMBoard_Career::OnHide()
@@ -659,13 +646,13 @@ void TMBoard_Career::OnControl(intptr_t controlId)
 {
     if (controlId == 0)
         return;
-    TMEngine3* game = Game();
+    GameScreens* screens = Screens();
     if (controlId == IdOf(mBackButton)) {
         mResultRunning = false;
-        if (game && game->mGameBoard)
-            SetShown(game->mGameBoard, false);
-        if (game && game->mMainMenuBoard)
-            game->mMainMenuBoard->TurnPage(nullptr, true, TMBoard_MainMenu::kTargetMainMenu);
+        if (screens) {
+            SetShown(screens->FindScreen(ScreenId::Game), false);
+            screens->TurnBook(nullptr, true, BookTarget::MainMenu);
+        }
         for (size_t i = 0; i < 3; ++i) {
             SetShown(mCafeTabs[i], false);
             SetShown(mCafeTitles[i], false);
@@ -680,8 +667,8 @@ void TMBoard_Career::OnControl(intptr_t controlId)
             mResultRunning = false;
             SetShown(this, false);
             mComicPage = 0;
-            if (game && game->mMainMenuBoard)
-                game->mMainMenuBoard->Show();
+            if (screens)
+                screens->ShowScreen(ScreenId::MainMenu);
         } else if (mComicPage >= 3) {
             mComicPage = 0;
             StartLevelLoad();
@@ -697,12 +684,12 @@ void TMBoard_Career::OnControl(intptr_t controlId)
         return;
     }
     if (controlId == IdOf(mResetButton)) {
-        if (ShowConfirmDialog2("delcareer") != 1 || !game)
+        if (ShowConfirmDialog2("delcareer") != 1 || !screens)
             return;
         mResultRunning = false;
-        game->GetPref().ResetProfile();
+        screens->GetPref().ResetProfile();
         // Kept only in memory, the reset would come back after a restart.
-        if (!game->GetPref().Save())
+        if (!screens->GetPref().Save())
             EngineLog("career: the reset could not be saved");
         SetShown(mNextButton, false);
         SetShown(mPlayButton, true);

@@ -9,7 +9,6 @@
 #include <array>
 #include <string>
 
-class TMEngine3;
 struct ProfileRecord;
 
 /// The career book: cafes, days, achievements and level results. A screen of the game, built from the
@@ -95,7 +94,6 @@ public:
     TMCandyWidget* mComicNext = nullptr;
 
 private:
-    [[nodiscard]] TMEngine3* Game() const;
     [[nodiscard]] ProfileRecord* Profile() const;
     /// The profile's furthest level within 1..60; 1 without a profile.
     [[nodiscard]] int FurthestLevel() const;

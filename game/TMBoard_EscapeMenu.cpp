@@ -3,22 +3,14 @@
 #include "engine/TMButton.h"
 #include "engine/TMSoundManager.h"
 #include "game/ConfirmDialogs.h"
+#include "game/GameScreens.h"
 #include "game/ScreenControls.h"
 #include "game/TMBoard_Game3.h"
-#include "game/TMBoard_Help.h"
-#include "game/TMBoard_MainMenu.h"
-#include "game/TMBoard_Options.h"
-#include "game/TMEngine3.h"
 #include "shell/WidgetManager.h"
 
 namespace {
 
 constexpr int kEscapeKey = 27;
-
-TMEngine3* Game()
-{
-    return dynamic_cast<TMEngine3*>(TMEngine::GetEngine());
-}
 
 } // namespace
 
@@ -88,7 +80,7 @@ void TMBoard_EscapeMenu::KeyUp(int key)
 void TMBoard_EscapeMenu::OnControl(intptr_t controlId)
 {
     const auto* control = reinterpret_cast<const TMCandyWidget*>(controlId);
-    TMEngine3* game = Game();
+    GameScreens* screens = Screens();
     if (!control)
         return;
     if (control == mRestartButton) {
@@ -100,14 +92,14 @@ void TMBoard_EscapeMenu::OnControl(intptr_t controlId)
     } else if (control == mResumeButton) {
         Hide();
     } else if (control == mSettingsButton) {
-        if (game && game->mOptionsBoard)
-            game->mOptionsBoard->Show();
+        if (screens)
+            screens->ShowScreen(ScreenId::Options);
     } else if (control == mHelpButton) {
         // The menu and the help book slide together.
         SendEffectMessage("onshiftright");
-        if (game && game->mHelpBoard) {
-            game->mHelpBoard->Show();
-            game->mHelpBoard->SendEffectMessage("onshiftright");
+        if (TMCandyWidget* help = screens ? screens->FindScreen(ScreenId::Help) : nullptr) {
+            help->Show();
+            help->SendEffectMessage("onshiftright");
         }
     } else if (control == mQuitButton) {
         if (ShowConfirmDialog2("exitmenu") != 1)
@@ -115,8 +107,8 @@ void TMBoard_EscapeMenu::OnControl(intptr_t controlId)
         Hide();
         if (gGameBoard)
             gGameBoard->Hide();
-        if (game && game->mMainMenuBoard)
-            game->mMainMenuBoard->Show();
+        if (screens)
+            screens->ShowScreen(ScreenId::MainMenu);
         if (gGameBoard)
             gGameBoard->StopLevel();
         if (TMEngine* engine = TMEngine::GetEngine(); engine && engine->GetSoundRegistry())

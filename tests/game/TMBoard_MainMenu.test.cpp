@@ -142,8 +142,10 @@ protected:
         for (Pyxo::Widget* board : {static_cast<Pyxo::Widget*>(mMenu), static_cast<Pyxo::Widget*>(mHelp),
                                     static_cast<Pyxo::Widget*>(mCareer.get())})
             mManager->AddWidget(board);
-        mGame->mMainMenuBoard = mMenu;
-        mGame->mHelpBoard = mHelp;
+        TMEngine3::Boards boards = mGame->GetBoards();
+        boards.mainMenu = mMenu;
+        boards.help = mHelp;
+        mGame->SetBoards(boards);
         mGame->mUnicodeWindows = true;
         ASSERT_NE(mMenu->mNameEdit, nullptr);
         mMenu->mNameEdit->SetTextAttr(2, &mFont, Pyxo::Color(0, 0, 0), Pyxo::Color(255, 255, 255));
@@ -151,8 +153,10 @@ protected:
 
     void TearDown() override
     {
-        mGame->mMainMenuBoard = nullptr;
-        mGame->mHelpBoard = nullptr;
+        TMEngine3::Boards boards = mGame->GetBoards();
+        boards.mainMenu = nullptr;
+        boards.help = nullptr;
+        mGame->SetBoards(boards);
         for (Pyxo::Widget* board : {static_cast<Pyxo::Widget*>(mMenu), static_cast<Pyxo::Widget*>(mHelp),
                                     static_cast<Pyxo::Widget*>(mCareer.get())})
             mManager->RemoveWidget(board);
@@ -227,7 +231,7 @@ TEST_F(TMBoard_MainMenuTest, APageTurnLastsSevenTenthsOfASecondAndEndsOnItsTarge
     const struct {
         const char* name;
         bool backwards;
-        int target;
+        BookTarget target;
         Frame start;
         Frame half;
     } cases[] = {
