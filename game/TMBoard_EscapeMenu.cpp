@@ -1,11 +1,11 @@
 #include "game/TMBoard_EscapeMenu.h"
 
+#include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
 #include "engine/TMSoundManager.h"
 #include "game/ConfirmDialogs.h"
 #include "game/GameScreens.h"
 #include "game/ScreenControls.h"
-#include "game/TMBoard_Game3.h"
 #include "shell/WidgetManager.h"
 
 namespace {
@@ -46,8 +46,8 @@ void TMBoard_EscapeMenu::AddChild(const std::string& name, TMCandyWidget* child)
 void TMBoard_EscapeMenu::OnShow()
 {
     // A second Show of the open menu must not pause again: one Hide ends the menu's pause.
-    if (!mHoldsPause && gGameBoard) {
-        gGameBoard->Pause();
+    if (!mHoldsPause && gCurrentBoard) {
+        gCurrentBoard->Pause();
         mHoldsPause = true;
     }
     ScreenControls::PlaySound("window_open");
@@ -57,11 +57,11 @@ void TMBoard_EscapeMenu::OnShow()
 
 void TMBoard_EscapeMenu::OnHide()
 {
-    if (mApp && mApp->mWidgetManager && gGameBoard)
-        mApp->mWidgetManager->SetFocus(gGameBoard);
+    if (mApp && mApp->mWidgetManager && gCurrentBoard)
+        mApp->mWidgetManager->SetFocus(gCurrentBoard);
     // A surplus Resume would end a pause another screen holds.
-    if (mHoldsPause && gGameBoard)
-        gGameBoard->Resume();
+    if (mHoldsPause && gCurrentBoard)
+        gCurrentBoard->Resume();
     mHoldsPause = false;
 }
 
@@ -87,8 +87,8 @@ void TMBoard_EscapeMenu::OnControl(intptr_t controlId)
         if (ShowConfirmDialog2("restlvl") != 1)
             return;
         Hide();
-        if (gGameBoard)
-            gGameBoard->ReloadLevel();
+        if (gCurrentBoard)
+            gCurrentBoard->ReloadLevel();
     } else if (control == mResumeButton) {
         Hide();
     } else if (control == mSettingsButton) {
@@ -105,12 +105,12 @@ void TMBoard_EscapeMenu::OnControl(intptr_t controlId)
         if (ShowConfirmDialog2("exitmenu") != 1)
             return;
         Hide();
-        if (gGameBoard)
-            gGameBoard->Hide();
+        if (gCurrentBoard)
+            gCurrentBoard->Hide();
         if (screens)
             screens->ShowScreen(ScreenId::MainMenu);
-        if (gGameBoard)
-            gGameBoard->StopLevel();
+        if (gCurrentBoard)
+            gCurrentBoard->StopLevel();
         if (TMEngine* engine = TMEngine::GetEngine(); engine && engine->GetSoundRegistry())
             engine->GetSoundRegistry()->StopGroup("game");
     }

@@ -1,9 +1,9 @@
 #include "game/TMBoard_Help.h"
 
+#include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
 #include "game/GameScreens.h"
 #include "game/ScreenControls.h"
-#include "game/TMBoard_Game3.h"
 #include "shell/WidgetManager.h"
 
 TMBoard_Help::TMBoard_Help(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TMDialog(nullptr, app)
@@ -42,8 +42,8 @@ void TMBoard_Help::OnShow()
 
 void TMBoard_Help::OnHide()
 {
-    if (gGameBoard && mApp && mApp->mWidgetManager)
-        mApp->mWidgetManager->SetFocus(gGameBoard);
+    if (gCurrentBoard && mApp && mApp->mWidgetManager)
+        mApp->mWidgetManager->SetFocus(gCurrentBoard);
 }
 
 void TMBoard_Help::ShowPage(int index)
@@ -77,7 +77,7 @@ void TMBoard_Help::OnControl(intptr_t controlId)
         Pyxo::WidgetManager* manager = mApp ? mApp->mWidgetManager.get() : nullptr;
         // The turn hides this screen without OnHide, and keys reach the focus even when it is hidden: the focus
         // goes where the book lands.
-        if (gGameBoard && gGameBoard->mRunning && menu) {
+        if (gCurrentBoard && gCurrentBoard->mRunning && menu) {
             screens->TurnBookToEscapeMenu();
             SendEffectMessage("onshiftleft");
             menu->SendEffectMessage("onshiftleft");

@@ -1,5 +1,6 @@
 #include "game/TMBoard_Options.h"
 
+#include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
 #include "engine/TMCheckBox.h"
 #include "engine/TMMusicPlayer.h"
@@ -7,7 +8,6 @@
 #include "engine/TMSoundManager.h"
 #include "game/GameScreens.h"
 #include "game/ScreenControls.h"
-#include "game/TMBoard_Game3.h"
 #include "game/TMPref.h"
 #include "shell/WidgetManager.h"
 
@@ -112,8 +112,8 @@ void TMBoard_Options::OnShow()
 
 void TMBoard_Options::OnHide()
 {
-    if (gGameBoard && gGameBoard->mRunning && mApp && mApp->mWidgetManager)
-        mApp->mWidgetManager->SetFocus(gGameBoard);
+    if (gCurrentBoard && gCurrentBoard->mRunning && mApp && mApp->mWidgetManager)
+        mApp->mWidgetManager->SetFocus(gCurrentBoard);
 }
 
 void TMBoard_Options::Update()

@@ -1,9 +1,9 @@
 #include "game/TMBoard_Survival.h"
 
+#include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
 #include "game/GameScreens.h"
 #include "game/ScreenControls.h"
-#include "game/TMBoard_Game3.h"
 #include "game/TMPref.h"
 
 #include <string>
@@ -78,8 +78,8 @@ void TMBoard_Survival::OnControl(intptr_t controlId)
     }
     if (control == mPlayButton) {
         Hide();
-        if (gGameBoard)
-            gGameBoard->StartLoadThread(mSelectedCafe, true);
+        if (gCurrentBoard)
+            gCurrentBoard->StartLoadThread(mSelectedCafe, true);
         return;
     }
     for (int i = 0; i < kCafeCount; ++i) {
