@@ -22,14 +22,7 @@ enum class ScreenId {
 
 /// The screen a turn of the menu book ends on, the only one of the book's screens visible once it lands; None
 /// leaves them as the turn found them but for the one it turned away from.
-enum class BookTarget {
-    None = 0,
-    MainMenu = 1,
-    Help = 2,
-    Career = 3,
-    Survival = 4,
-    Records = 5,
-};
+enum class BookTarget { None, MainMenu, Help, Career, Survival, Records };
 
 /// What the screens ask of the application: one another by name, the menu book, a career day to play and the
 /// player file. The screens reach it through Screens() instead of each other, so that a screen made or replaced

@@ -236,7 +236,7 @@ void TMBoard_MainMenu::RefreshProfiles()
 
 void TMBoard_MainMenu::OpenProfiles()
 {
-    TurnPage(mProfileSpread, true, kTargetMainMenu);
+    TurnPage(mProfileSpread, true, BookTarget::MainMenu);
     if (mProfileSpread)
         mProfileSpread->ShowChildren();
     SetShown(mProfileOpen, false);
@@ -325,10 +325,10 @@ void TMBoard_MainMenu::OnControl(intptr_t controlId)
             screens->ResetCareerDay();
         }
         ShowMainPage();
-        TurnPage(mMainSpread, false, kTargetMainMenu);
+        TurnPage(mMainSpread, false, BookTarget::MainMenu);
     } else if (controlId == IdOf(mProfileClose)) {
         ShowMainPage();
-        TurnPage(mMainSpread, false, kTargetMainMenu);
+        TurnPage(mMainSpread, false, BookTarget::MainMenu);
     } else if (controlId == IdOf(mDeleteButton)) {
         if (!mList || !screens || mProfiles.size() <= 1)
             return;
@@ -368,7 +368,7 @@ void TMBoard_MainMenu::TurnPage(TMCandyWidget* page, bool backwards, BookTarget 
     mTargetScreen = target;
     if (!page) {
         page = mMainSpread;
-        mTargetScreen = kTargetMainMenu;
+        mTargetScreen = BookTarget::MainMenu;
         SetShown(mProfileSpread, false);
     } else {
         SetShown(mProfileOpen, false);
@@ -410,21 +410,21 @@ void TMBoard_MainMenu::TurnPage(TMCandyWidget* page, bool backwards, BookTarget 
 
     GameScreens* screens = Screens();
     switch (mTargetScreen) {
-    case kTargetMainMenu:
+    case BookTarget::MainMenu:
         SetShown(this, true);
         BringToFrontOf(this, mProfileClose);
         BringToFrontOf(this, mProfileOpen);
         break;
-    case kTargetHelp:
+    case BookTarget::Help:
         if (TMCandyWidget* help = screens ? screens->FindScreen(ScreenId::Help) : nullptr) {
             SetShown(help, true);
             SetShown(help->FindChild("next_btn"), false);
             SetShown(help->FindChild("prev_btn"), false);
         }
         break;
-    case kTargetCareer:
-    case kTargetSurvival:
-    case kTargetRecords:
+    case BookTarget::Career:
+    case BookTarget::Survival:
+    case BookTarget::Records:
         if (screens)
             SetShown(screens->FindScreen(BookScreen(mTargetScreen)), true);
         break;
@@ -510,25 +510,25 @@ void TMBoard_MainMenu::EndTurn()
     mOverSpread.clear();
 
     const BookTarget target = mTargetScreen;
-    mTargetScreen = kTargetNone;
+    mTargetScreen = BookTarget::None;
     GameScreens* screens = Screens();
-    SetShown(this, target == kTargetMainMenu);
+    SetShown(this, target == BookTarget::MainMenu);
     if (screens) {
-        for (const BookTarget page : {kTargetCareer, kTargetHelp, kTargetRecords, kTargetSurvival})
+        for (const BookTarget page : {BookTarget::Career, BookTarget::Help, BookTarget::Records, BookTarget::Survival})
             SetShown(screens->FindScreen(BookScreen(page)), target == page);
     }
     TMCandyWidget* help = screens ? screens->FindScreen(ScreenId::Help) : nullptr;
-    if (target == kTargetMainMenu) {
+    if (target == BookTarget::MainMenu) {
         if (mProfileClose && !mProfileClose->mVisible)
             SetShown(mProfileOpen, true);
-    } else if (target == kTargetHelp && help) {
+    } else if (target == BookTarget::Help && help) {
         for (const char* name : {"next_btn", "prev_btn"}) {
             if (TMCandyWidget* button = help->FindChild(name)) {
                 button->RewindAnimations();
                 button->Show();
             }
         }
-    } else if (target == kTargetCareer && screens) {
+    } else if (target == BookTarget::Career && screens) {
         screens->ShowCareerCafe();
     }
 }

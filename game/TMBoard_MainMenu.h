@@ -18,13 +18,6 @@ class TMList;
 /// exactly the target screen visible.
 class TMBoard_MainMenu : public TMDialog {
 public:
-    // Screens a page turn ends on.
-    static constexpr BookTarget kTargetNone = BookTarget::None;
-    static constexpr BookTarget kTargetMainMenu = BookTarget::MainMenu;
-    static constexpr BookTarget kTargetHelp = BookTarget::Help;
-    static constexpr BookTarget kTargetCareer = BookTarget::Career;
-    static constexpr BookTarget kTargetSurvival = BookTarget::Survival;
-    static constexpr BookTarget kTargetRecords = BookTarget::Records;
     // The book: one page, a spread of two, and how long a turn lasts.
     static constexpr int kPageWidth = 366;
     static constexpr int kPageHeight = 565;
@@ -92,6 +85,6 @@ private:
     bool mBackwards = false;
     TMCandyWidget* mTurningPage = nullptr;
     std::vector<Pyxo::Widget*> mOverSpread; // what the page's screen lays over it, in front again when the turn ends
-    BookTarget mTargetScreen = kTargetNone;
+    BookTarget mTargetScreen = BookTarget::None;
     float mTurnTime = 0.0f;
 };

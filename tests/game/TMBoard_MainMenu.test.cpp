@@ -237,12 +237,12 @@ TEST_F(TMBoard_MainMenuTest, APageTurnLastsSevenTenthsOfASecondAndEndsOnItsTarge
     } cases[] = {
         {"forward to the career book",
          false,
-         TMBoard_MainMenu::kTargetCareer,
+         BookTarget::Career,
          {{732, 0, 0, 565}, {732, 0, 0, 565}, -366, 659, 0.0f},
          {{366, 0, 183, 565}, {549, 0, 183, 565}, -183, 476, 1.0f}},
         {"backwards to the main menu",
          true,
-         TMBoard_MainMenu::kTargetMainMenu,
+         BookTarget::MainMenu,
          {{0, 0, 0, 565}, {0, 0, 0, 565}, -366, -73, 0.0f},
          {{0, 0, 183, 565}, {183, 0, 183, 565}, -183, 110, 1.0f}},
     };
@@ -282,10 +282,10 @@ TEST_F(TMBoard_MainMenuTest, APageTurnLastsSevenTenthsOfASecondAndEndsOnItsTarge
         EXPECT_EQ(right->mShiftX, 0);
         EXPECT_FALSE(flip->mVisible);
         EXPECT_FALSE(cover->mVisible);
-        EXPECT_EQ(mMenu->mVisible, c.target == TMBoard_MainMenu::kTargetMainMenu);
-        EXPECT_EQ(mCareer->mVisible, c.target == TMBoard_MainMenu::kTargetCareer);
+        EXPECT_EQ(mMenu->mVisible, c.target == BookTarget::MainMenu);
+        EXPECT_EQ(mCareer->mVisible, c.target == BookTarget::Career);
         EXPECT_FALSE(mHelp->mVisible);
-        EXPECT_EQ(mMenu->GetTargetScreen(), TMBoard_MainMenu::kTargetNone);
+        EXPECT_EQ(mMenu->GetTargetScreen(), BookTarget::None);
     }
     mGame->mUpdateInterval = 10;
 }
