@@ -14,13 +14,24 @@
 /// enabling, ordering and sounds that skip a missing control. Main thread.
 namespace ScreenControls {
 
+/// How a screen's content warning names the controls its element lacks.
+enum class MissingLines {
+    One,        // "screen: no control a, b; its uses are skipped"
+    PerControl, // "screen: no control \"a\"", a line for each
+};
+
 /// Logs once, by name, every control of the screen's binding table that its element lacks; each use of such a
 /// control is then skipped, since it stays null.
-inline void LogMissing(const char* screen, const std::vector<std::pair<std::string, const void*>>& controls)
+inline void LogMissing(const char* screen, const std::vector<std::pair<std::string, const void*>>& controls,
+                       MissingLines lines = MissingLines::One)
 {
     std::string missing;
     for (const auto& [name, control] : controls) {
-        if (!control)
+        if (control)
+            continue;
+        if (lines == MissingLines::PerControl)
+            EngineContentWarning("%s: no control \"%s\"", screen, name.c_str());
+        else
             missing += (missing.empty() ? "" : ", ") + name;
     }
     if (!missing.empty())
@@ -39,9 +50,10 @@ inline intptr_t IdOf(const TMCandyWidget* control)
     return reinterpret_cast<intptr_t>(control);
 }
 
+/// Shows or hides the widget; one already so is left alone, so that nothing it does on a change runs again.
 inline void SetShown(TMCandyWidget* widget, bool shown)
 {
-    if (widget)
+    if (widget && widget->mVisible != shown)
         widget->SetVisible(shown);
 }
 

@@ -7,6 +7,8 @@
 #include "engine/TMText.h"
 #include "engine/TextVars.h"
 #include "engine/TextureTable.h"
+#include "game/CareerCalendar.h"
+#include "game/ScreenControls.h"
 #include "shell/WidgetManager.h"
 
 #include <cstdio>
@@ -31,16 +33,14 @@ std::wstring NumberText(int number)
 TMBoard_Briefing::TMBoard_Briefing(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TMDialog(nullptr, app)
 {
     LoadByName(root, "briefing_dialog");
-    const std::pair<const char*, const void*> bound[] = {
-        {"start", mStartButton},
-        {"goal_text", mGoalText},
-        {"expert_text", mExpertText},
-        {"settings_text", mSettingsText},
-    };
-    for (const auto& [name, control] : bound) {
-        if (!control)
-            EngineContentWarning("briefing_dialog: no control \"%s\"", name);
-    }
+    ScreenControls::LogMissing("briefing_dialog",
+                               {
+                                   {"start", mStartButton},
+                                   {"goal_text", mGoalText},
+                                   {"expert_text", mExpertText},
+                                   {"settings_text", mSettingsText},
+                               },
+                               ScreenControls::MissingLines::PerControl);
 }
 
 TMBoard_Briefing::~TMBoard_Briefing() = default;
@@ -124,15 +124,9 @@ void TMBoard_Briefing::Fill(TMBoard_Game& board)
     if (survival) {
         cafe = level;
         day = board.GetStageCounter();
-    } else if (level <= 15) {
-        cafe = 1;
-        day = level;
-    } else if (level <= 35) {
-        cafe = 2;
-        day = level - 15;
     } else {
-        cafe = 3;
-        day = level - 35;
+        cafe = CareerCalendar::CafeOfLevel(level);
+        day = CareerCalendar::DayOfLevel(level);
     }
     if (vars) {
         const std::wstring cafeText = NumberText(cafe);

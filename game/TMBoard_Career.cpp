@@ -7,11 +7,11 @@
 #include "engine/TMText.h"
 #include "engine/TextVars.h"
 #include "engine/TextureTable.h"
+#include "game/CareerCalendar.h"
 #include "game/ConfirmDialogs.h"
+#include "game/GameScreens.h"
 #include "game/ScreenControls.h"
 #include "game/TMBoard_Game3.h"
-#include "game/TMBoard_MainMenu.h"
-#include "game/TMEngine3.h"
 #include "game/TMPref.h"
 #include "shell/WidgetManager.h"
 
@@ -25,15 +25,10 @@ namespace {
 using ScreenControls::ChildOf;
 using ScreenControls::IdOf;
 using ScreenControls::SetEnabled;
+using ScreenControls::SetShown;
 
 constexpr const char* kComicPages[] = {"",        "comix00a", "comix00b", "comix00c", "comix05",
                                        "comix15", "comix25",  "comix35",  "comix45",  "comix60"};
-
-void SetShown(TMCandyWidget* widget, bool visible)
-{
-    if (widget && widget->mVisible != visible)
-        widget->SetVisible(visible);
-}
 
 void Message(TMCandyWidget* widget, const char* message)
 {
@@ -107,26 +102,24 @@ TMBoard_Career::TMBoard_Career(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TM
     mCafePicture.Acquire();
     if (!root || !root.find_child_by_attribute("element", "name", "career_menu"))
         return; // no screen described: the loader has said so
-    const std::pair<const char*, const void*> bound[] = {
-        {"career_dlg", mBook},
-        {"back_button", mBackButton},
-        {"next_button", mNextButton},
-        {"play_button", mPlayButton},
-        {"day_mark", mSpread.dayMark},
-        {"day_button_01", mSpread.dayButtons[0]},
-        {"photo_briefing", mSpread.photoBriefing},
-        {"cafe1_button", mCafeTabs[0]},
-        {"cafe2_button", mCafeTabs[1]},
-        {"cafe3_button", mCafeTabs[2]},
-        {"reset_button", mResetButton},
-        {"current_day", mCurrentDay},
-        {"comix", mComics},
-        {"comix/next_button", mComicNext},
-    };
-    for (const auto& [name, control] : bound) {
-        if (!control)
-            EngineContentWarning("career_menu: no control \"%s\"", name);
-    }
+    ScreenControls::LogMissing("career_menu",
+                               {
+                                   {"career_dlg", mBook},
+                                   {"back_button", mBackButton},
+                                   {"next_button", mNextButton},
+                                   {"play_button", mPlayButton},
+                                   {"day_mark", mSpread.dayMark},
+                                   {"day_button_01", mSpread.dayButtons[0]},
+                                   {"photo_briefing", mSpread.photoBriefing},
+                                   {"cafe1_button", mCafeTabs[0]},
+                                   {"cafe2_button", mCafeTabs[1]},
+                                   {"cafe3_button", mCafeTabs[2]},
+                                   {"reset_button", mResetButton},
+                                   {"current_day", mCurrentDay},
+                                   {"comix", mComics},
+                                   {"comix/next_button", mComicNext},
+                               },
+                               ScreenControls::MissingLines::PerControl);
 }
 
 TMBoard_Career::~TMBoard_Career()
@@ -135,15 +128,10 @@ TMBoard_Career::~TMBoard_Career()
     mCafePicture.Release();
 }
 
-TMEngine3* TMBoard_Career::Game() const
-{
-    return dynamic_cast<TMEngine3*>(mApp);
-}
-
 ProfileRecord* TMBoard_Career::Profile() const
 {
-    TMEngine3* game = Game();
-    return game && game->GetPref().IsProfileLoaded() ? game->GetPref().GetProfile() : nullptr;
+    GameScreens* screens = Screens();
+    return screens && screens->GetPref().IsProfileLoaded() ? screens->GetPref().GetProfile() : nullptr;
 }
 
 int TMBoard_Career::FurthestLevel() const
@@ -185,20 +173,20 @@ void TMBoard_Career::AddChild(const std::string& name, TMCandyWidget* child)
 
 void TMBoard_Career::SetCafe(int cafe)
 {
-    mShownCafe = std::clamp(cafe, 1, 3);
-    mOffset = mShownCafe == 1 ? 0 : mShownCafe == 2 ? 15 : 35;
-    mDayCount = mShownCafe == 1 ? 15 : mShownCafe == 2 ? 20 : kMaxDays;
+    mShownCafe = std::clamp(cafe, 1, CareerCalendar::kCafeCount);
+    mOffset = CareerCalendar::OffsetOf(mShownCafe);
+    mDayCount = CareerCalendar::DaysOf(mShownCafe);
 }
 
 void TMBoard_Career::SetCafeOfLevel(int level)
 {
-    SetCafe(level <= 15 ? 1 : level <= 35 ? 2 : 3);
+    SetCafe(CareerCalendar::CafeOfLevel(level));
 }
 
 void TMBoard_Career::LoadFromProfile()
 {
     const int furthest = FurthestLevel();
-    SetCafe(furthest < 16 ? 1 : furthest < 36 ? 2 : 3);
+    SetCafe(CareerCalendar::CafeOfLevel(furthest));
     mSelectedDay = std::min(furthest - mOffset, mDayCount);
     mFurthestDay = mSelectedDay;
 }
@@ -224,10 +212,11 @@ void TMBoard_Career::ShowCafe(bool resetDay)
     if (mResetButton)
         BringToFront(mResetButton);
     SetShown(mCopyBook, false);
-    if (furthest < 36)
-        SetEnabled(mCafeTabs[2], false);
-    if (furthest < 16)
-        SetEnabled(mCafeTabs[1], false);
+    // A cafe opens with its first day.
+    for (int cafe = CareerCalendar::kCafeCount; cafe > 1; --cafe) {
+        if (furthest < CareerCalendar::FirstLevelOf(cafe))
+            SetEnabled(mCafeTabs[static_cast<size_t>(cafe - 1)], false);
+    }
     SetCafe(mShownCafe);
     if (resetDay) {
         // A cafe beyond the furthest level still opens on a day of its own.
@@ -407,8 +396,7 @@ void TMBoard_Career::TurnToCafe(int cafe)
     ShowCafe(true);
     RefreshDay(true, false);
     SetShown(mCopyBook, true);
-    if (TMEngine3* game = Game(); game && game->mMainMenuBoard)
-        game->mMainMenuBoard->TurnPage(mBook, backwards, TMBoard_MainMenu::kTargetCareer);
+    TurnMenuBook(mBook, backwards, BookTarget::Career);
 }
 
 // ---- Starting a day ----------------------------------------------------------------------------------------------
@@ -454,14 +442,9 @@ void TMBoard_Career::StartLevelLoad()
 {
     SetShown(mComics, false);
     SetShown(this, false);
-    TMEngine3* game = Game();
-    if (!game || !game->mGameBoard) {
+    GameScreens* screens = Screens();
+    if (!screens || !screens->PlayCareerLevel(mLevelToStart))
         EngineLog("career: no game board to play level %d on", mLevelToStart);
-        return;
-    }
-    if (game->mWidgetManager && game->mGameBoard->mWidgetManager)
-        game->mWidgetManager->BringToFront(game->mGameBoard);
-    game->mGameBoard->StartLoadThread(mLevelToStart, false);
 }
 
 void TMBoard_Career::ShowComic(bool show)
@@ -476,8 +459,8 @@ void TMBoard_Career::ShowComic(bool show)
             mResultRunning = false;
             mComicPage = 0;
             SetShown(this, false);
-            if (TMEngine3* game = Game(); game && game->mMainMenuBoard)
-                game->mMainMenuBoard->Show();
+            if (GameScreens* screens = Screens())
+                screens->ShowScreen(ScreenId::MainMenu);
         } else {
             mComicPage = 0;
             StartLevelLoad();
@@ -486,8 +469,7 @@ void TMBoard_Career::ShowComic(bool show)
     }
     page->Show();
     page->ShowChildren();
-    if (TMEngine3* game = Game(); game && game->mMainMenuBoard)
-        game->mMainMenuBoard->TurnPage(page, false, TMBoard_MainMenu::kTargetCareer);
+    TurnMenuBook(page, false, BookTarget::Career);
     if (mComics) {
         BringToFront(mComics);
         if (mComicNext) {
@@ -528,7 +510,7 @@ void TMBoard_Career::ShowLevelResult(int money, int result, int level)
     if (result == 0 && profile)
         profile->expert[flagLevel] = 1;
 
-    TMEngine3* game = Game();
+    GameScreens* screens = Screens();
     const bool passed = result == 0 || result == 1;
     if (passed && profile) {
         if (level == profile->furthestLevel)
@@ -540,7 +522,7 @@ void TMBoard_Career::ShowLevelResult(int money, int result, int level)
         }
         std::array<uint8_t, 5> flags{};
         int earned = 0;
-        if (TMBoard_Game3* board = game ? game->mGameBoard : nullptr) {
+        if (TMBoard_Game3* board = screens ? screens->GetGameBoard() : nullptr) {
             const TMBoard_Game3::AchParams& targets = board->GetAchParams();
             const auto counter = [board](int index) { return board->GetAchievementCounter(index); };
             const struct {
@@ -586,16 +568,16 @@ void TMBoard_Career::ShowLevelResult(int money, int result, int level)
             for (int l = 1; l <= last; ++l)
                 total += profile->bestMoney[static_cast<size_t>(l)];
             total = std::clamp<int64_t>(total, 0, std::numeric_limits<int32_t>::max());
-            game->GetPref().InsertHiScore(false, profile->Name(), static_cast<int>(total));
+            screens->GetPref().InsertHiScore(false, profile->Name(), static_cast<int>(total));
         }
     }
     const bool next = profile && level < profile->furthestLevel;
     SetShown(next ? mNextButton : mPlayButton, true);
 
-    if (game && game->mMainMenuBoard) {
-        if (game->mWidgetManager && game->mMainMenuBoard->mWidgetManager)
-            game->mWidgetManager->BringToFront(game->mMainMenuBoard);
-        SetShown(game->mMainMenuBoard, true);
+    if (TMCandyWidget* menu = screens ? screens->FindScreen(ScreenId::MainMenu) : nullptr) {
+        if (mApp && mApp->mWidgetManager && menu->mWidgetManager)
+            mApp->mWidgetManager->BringToFront(menu);
+        SetShown(menu, true);
     }
     if (mWidgetManager) {
         mWidgetManager->SetFocus(this);
@@ -648,8 +630,8 @@ void TMBoard_Career::OnShow()
     if (mSpread.dayMark)
         mSpread.dayMark->Show();
     TMEngine::PlaySound("briefing_show");
-    if (TMEngine3* game = Game(); game && game->mMainMenuBoard && mBook)
-        game->mMainMenuBoard->TurnPage(mBook, false, TMBoard_MainMenu::kTargetCareer);
+    if (mBook)
+        TurnMenuBook(mBook, false, BookTarget::Career);
 }
 
 void TMBoard_Career::OnHide()
@@ -664,13 +646,13 @@ void TMBoard_Career::OnControl(intptr_t controlId)
 {
     if (controlId == 0)
         return;
-    TMEngine3* game = Game();
+    GameScreens* screens = Screens();
     if (controlId == IdOf(mBackButton)) {
         mResultRunning = false;
-        if (game && game->mGameBoard)
-            SetShown(game->mGameBoard, false);
-        if (game && game->mMainMenuBoard)
-            game->mMainMenuBoard->TurnPage(nullptr, true, TMBoard_MainMenu::kTargetMainMenu);
+        if (screens) {
+            SetShown(screens->FindScreen(ScreenId::Game), false);
+            screens->TurnBook(nullptr, true, BookTarget::MainMenu);
+        }
         for (size_t i = 0; i < 3; ++i) {
             SetShown(mCafeTabs[i], false);
             SetShown(mCafeTitles[i], false);
@@ -685,8 +667,8 @@ void TMBoard_Career::OnControl(intptr_t controlId)
             mResultRunning = false;
             SetShown(this, false);
             mComicPage = 0;
-            if (game && game->mMainMenuBoard)
-                game->mMainMenuBoard->Show();
+            if (screens)
+                screens->ShowScreen(ScreenId::MainMenu);
         } else if (mComicPage >= 3) {
             mComicPage = 0;
             StartLevelLoad();
@@ -702,12 +684,12 @@ void TMBoard_Career::OnControl(intptr_t controlId)
         return;
     }
     if (controlId == IdOf(mResetButton)) {
-        if (ShowConfirmDialog2("delcareer") != 1 || !game)
+        if (ShowConfirmDialog2("delcareer") != 1 || !screens)
             return;
         mResultRunning = false;
-        game->GetPref().ResetProfile();
+        screens->GetPref().ResetProfile();
         // Kept only in memory, the reset would come back after a restart.
-        if (!game->GetPref().Save())
+        if (!screens->GetPref().Save())
             EngineLog("career: the reset could not be saved");
         SetShown(mNextButton, false);
         SetShown(mPlayButton, true);

@@ -2,13 +2,13 @@
 
 #include "engine/TMDialog.h"
 #include "engine/TextureHandle.h"
+#include "game/CareerCalendar.h"
 
 #include <pugixml.hpp>
 
 #include <array>
 #include <string>
 
-class TMEngine3;
 struct ProfileRecord;
 
 /// The career book: cafes, days, achievements and level results. A screen of the game, built from the
@@ -16,8 +16,8 @@ struct ProfileRecord;
 /// added. Main thread afterwards.
 class TMBoard_Career : public TMDialog {
 public:
-    static constexpr int kLastLevel = 59;
-    static constexpr int kMaxDays = 24;
+    static constexpr int kLastLevel = CareerCalendar::kLastLevel;
+    static constexpr int kMaxDays = CareerCalendar::kMostDays;
     static constexpr int kEndingComic = 9;
     static constexpr float kCountSeconds = 2.0f;
 
@@ -94,7 +94,6 @@ public:
     TMCandyWidget* mComicNext = nullptr;
 
 private:
-    [[nodiscard]] TMEngine3* Game() const;
     [[nodiscard]] ProfileRecord* Profile() const;
     /// The profile's furthest level within 1..60; 1 without a profile.
     [[nodiscard]] int FurthestLevel() const;

@@ -1,24 +1,16 @@
 #include "game/TMBoard_EscapeMenu.h"
 
+#include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
 #include "engine/TMSoundManager.h"
 #include "game/ConfirmDialogs.h"
+#include "game/GameScreens.h"
 #include "game/ScreenControls.h"
-#include "game/TMBoard_Game3.h"
-#include "game/TMBoard_Help.h"
-#include "game/TMBoard_MainMenu.h"
-#include "game/TMBoard_Options.h"
-#include "game/TMEngine3.h"
 #include "shell/WidgetManager.h"
 
 namespace {
 
 constexpr int kEscapeKey = 27;
-
-TMEngine3* Game()
-{
-    return dynamic_cast<TMEngine3*>(TMEngine::GetEngine());
-}
 
 } // namespace
 
@@ -54,8 +46,8 @@ void TMBoard_EscapeMenu::AddChild(const std::string& name, TMCandyWidget* child)
 void TMBoard_EscapeMenu::OnShow()
 {
     // A second Show of the open menu must not pause again: one Hide ends the menu's pause.
-    if (!mHoldsPause && gGameBoard) {
-        gGameBoard->Pause();
+    if (!mHoldsPause && gCurrentBoard) {
+        gCurrentBoard->Pause();
         mHoldsPause = true;
     }
     ScreenControls::PlaySound("window_open");
@@ -65,11 +57,11 @@ void TMBoard_EscapeMenu::OnShow()
 
 void TMBoard_EscapeMenu::OnHide()
 {
-    if (mApp && mApp->mWidgetManager && gGameBoard)
-        mApp->mWidgetManager->SetFocus(gGameBoard);
+    if (mApp && mApp->mWidgetManager && gCurrentBoard)
+        mApp->mWidgetManager->SetFocus(gCurrentBoard);
     // A surplus Resume would end a pause another screen holds.
-    if (mHoldsPause && gGameBoard)
-        gGameBoard->Resume();
+    if (mHoldsPause && gCurrentBoard)
+        gCurrentBoard->Resume();
     mHoldsPause = false;
 }
 
@@ -88,37 +80,37 @@ void TMBoard_EscapeMenu::KeyUp(int key)
 void TMBoard_EscapeMenu::OnControl(intptr_t controlId)
 {
     const auto* control = reinterpret_cast<const TMCandyWidget*>(controlId);
-    TMEngine3* game = Game();
+    GameScreens* screens = Screens();
     if (!control)
         return;
     if (control == mRestartButton) {
         if (ShowConfirmDialog2("restlvl") != 1)
             return;
         Hide();
-        if (gGameBoard)
-            gGameBoard->ReloadLevel();
+        if (gCurrentBoard)
+            gCurrentBoard->ReloadLevel();
     } else if (control == mResumeButton) {
         Hide();
     } else if (control == mSettingsButton) {
-        if (game && game->mOptionsBoard)
-            game->mOptionsBoard->Show();
+        if (screens)
+            screens->ShowScreen(ScreenId::Options);
     } else if (control == mHelpButton) {
         // The menu and the help book slide together.
         SendEffectMessage("onshiftright");
-        if (game && game->mHelpBoard) {
-            game->mHelpBoard->Show();
-            game->mHelpBoard->SendEffectMessage("onshiftright");
+        if (TMCandyWidget* help = screens ? screens->FindScreen(ScreenId::Help) : nullptr) {
+            help->Show();
+            help->SendEffectMessage("onshiftright");
         }
     } else if (control == mQuitButton) {
         if (ShowConfirmDialog2("exitmenu") != 1)
             return;
         Hide();
-        if (gGameBoard)
-            gGameBoard->Hide();
-        if (game && game->mMainMenuBoard)
-            game->mMainMenuBoard->Show();
-        if (gGameBoard)
-            gGameBoard->StopLevel();
+        if (gCurrentBoard)
+            gCurrentBoard->Hide();
+        if (screens)
+            screens->ShowScreen(ScreenId::MainMenu);
+        if (gCurrentBoard)
+            gCurrentBoard->StopLevel();
         if (TMEngine* engine = TMEngine::GetEngine(); engine && engine->GetSoundRegistry())
             engine->GetSoundRegistry()->StopGroup("game");
     }

@@ -9,19 +9,18 @@
 #include "engine/TMSoundManager.h"
 #include "engine/TextVars.h"
 #include "engine/XmlConfig.h"
+#include "game/CareerCalendar.h"
 #include "game/ConfirmDialogs.h"
+#include "game/GameScreens.h"
 #include "game/TBoard_Hud.h"
 #include "game/TMBoard_Briefing.h"
-#include "game/TMBoard_Career.h"
 #include "game/TMBoard_EscapeMenu.h"
-#include "game/TMBoard_HiScores.h"
-#include "game/TMBoard_Survival.h"
 #include "game/TMBoard_Upgrade.h"
 #include "game/TMBoss.h"
 #include "game/TMClient.h"
-#include "game/TMEngine3.h"
 #include "game/TMMiniGame.h"
 #include "game/TMPeriodItem.h"
+#include "game/TMPref.h"
 #include "game/TMWorker.h"
 #include "game/TutorialScript.h"
 #include "shell/WidgetManager.h"
@@ -41,11 +40,6 @@ namespace {
 
 constexpr int kEscapeKey = 27;
 constexpr size_t kNameSize = 128;
-
-TMEngine3* Game()
-{
-    return dynamic_cast<TMEngine3*>(TMEngine::GetEngine());
-}
 
 TextVars* Vars()
 {
@@ -296,15 +290,11 @@ void TMBoard_Game3::OnResume() {}
 
 void TMBoard_Game3::OnLevelLoadFailed()
 {
-    TMEngine3* game = Game();
+    GameScreens* screens = Screens();
     EngineLog("%s %d: the level could not be loaded; back to the %s", mSurvival ? "survival cafe" : "career day",
               mLevel, mSurvival ? "survival screen" : "career book");
-    if (!game)
-        return;
-    TMDialog* screen =
-        mSurvival ? static_cast<TMDialog*>(game->mSurvivalBoard) : static_cast<TMDialog*>(game->mCareerBoard);
-    if (screen)
-        screen->Show();
+    if (screens)
+        screens->ShowScreen(mSurvival ? ScreenId::Survival : ScreenId::Career);
 }
 
 void TMBoard_Game3::RecycleOrder(TimePoint* order)
@@ -324,28 +314,24 @@ void TMBoard_Game3::LoseLife()
 void TMBoard_Game3::FinishLevel()
 {
     Hide();
-    TMEngine3* game = Game();
-    if (!game) {
+    GameScreens* screens = Screens();
+    if (!screens) {
         EngineLog("level %d: no game application; the result is not recorded", mLevel);
         return;
     }
-    TMPref& pref = game->GetPref();
+    TMPref& pref = screens->GetPref();
     if (mSurvival) {
         mLastPlace = pref.InsertHiScore(true, pref.GetProfile()->Name(), mMoney);
-        TMDialog* screen = mLastPlace < TMPref::kNotPlaced ? static_cast<TMDialog*>(game->mHiScoresBoard)
-                                                           : static_cast<TMDialog*>(game->mSurvivalBoard);
+        TMCandyWidget* screen =
+            screens->FindScreen(mLastPlace < TMPref::kNotPlaced ? ScreenId::HiScores : ScreenId::Survival);
         if (screen)
             screen->Show();
         else
             EngineLog("survival cafe %d: no screen to show the result on", mLevel);
     } else {
         mLastResult = mMoney >= mExpertGoal ? 0 : mMoney >= mNormalGoal ? 1 : 2;
-        if (game->mCareerBoard) {
-            game->mCareerBoard->ShowLevelResult(mMoney, mLastResult, mLevel);
-            game->mCareerBoard->Show();
-        } else {
+        if (!screens->ShowCareerResult(mMoney, mLastResult, mLevel))
             EngineLog("career day %d: no career book to show the result on", mLevel);
-        }
     }
     if (!pref.Save())
         EngineLog("level %d: the player file could not be saved", mLevel);
@@ -425,26 +411,14 @@ int TMBoard_Game3::GetCafeIndex() const
 {
     if (mSurvival)
         return mLevel;
-    if (mLevel < 16)
-        return 1;
-    if (mLevel <= 35)
-        return 2;
-    if (mLevel <= 59)
-        return 3;
-    return 0;
+    return mLevel <= CareerCalendar::kLastLevel ? CareerCalendar::CafeOfLevel(mLevel) : 0;
 }
 
 int TMBoard_Game3::GetDayOfLevel() const
 {
     if (mSurvival)
         return GetStageCounter();
-    if (mLevel < 16)
-        return mLevel;
-    if (mLevel <= 35)
-        return mLevel - 15;
-    if (mLevel <= 59)
-        return mLevel - 35;
-    return 0;
+    return mLevel <= CareerCalendar::kLastLevel ? CareerCalendar::DayOfLevel(mLevel) : 0;
 }
 
 int TMBoard_Game3::GetAchievementCounter(int index) const

@@ -1,12 +1,9 @@
 #include "game/TMBoard_Help.h"
 
+#include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
-#include "game/MenuBook.h"
+#include "game/GameScreens.h"
 #include "game/ScreenControls.h"
-#include "game/TMBoard_EscapeMenu.h"
-#include "game/TMBoard_Game3.h"
-#include "game/TMBoard_MainMenu.h"
-#include "game/TMEngine3.h"
 #include "shell/WidgetManager.h"
 
 TMBoard_Help::TMBoard_Help(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TMDialog(nullptr, app)
@@ -45,8 +42,8 @@ void TMBoard_Help::OnShow()
 
 void TMBoard_Help::OnHide()
 {
-    if (gGameBoard && mApp && mApp->mWidgetManager)
-        mApp->mWidgetManager->SetFocus(gGameBoard);
+    if (gCurrentBoard && mApp && mApp->mWidgetManager)
+        mApp->mWidgetManager->SetFocus(gCurrentBoard);
 }
 
 void TMBoard_Help::ShowPage(int index)
@@ -55,7 +52,7 @@ void TMBoard_Help::ShowPage(int index)
     const int count = static_cast<int>(mPages.size());
     const bool onPage = index >= 0 && index < count;
     if (onPage)
-        TurnMenuBook(mPages[static_cast<size_t>(index)], mBackwards, TMBoard_MainMenu::kTargetHelp);
+        TurnMenuBook(mPages[static_cast<size_t>(index)], mBackwards, BookTarget::Help);
     for (TMButton* button : {mPrevButton, mNextButton, mCloseButton})
         ScreenControls::BringForward(button);
     // Off the pages (none at all, or an index past either end) neither arrow leads anywhere.
@@ -75,19 +72,19 @@ void TMBoard_Help::OnControl(intptr_t controlId)
         mBackwards = false;
         ShowPage(mPageIndex + 1);
     } else if (control == mCloseButton) {
-        auto* game = dynamic_cast<TMEngine3*>(mApp);
-        TMBoard_EscapeMenu* menu = game && game->mGameBoard ? game->mGameBoard->GetEscapeMenu() : nullptr;
+        GameScreens* screens = Screens();
+        TMCandyWidget* menu = screens ? screens->FindScreen(ScreenId::EscapeMenu) : nullptr;
         Pyxo::WidgetManager* manager = mApp ? mApp->mWidgetManager.get() : nullptr;
         // The turn hides this screen without OnHide, and keys reach the focus even when it is hidden: the focus
         // goes where the book lands.
-        if (gGameBoard && gGameBoard->mRunning && menu) {
-            TurnMenuBook(menu->GetDialog(), true, TMBoard_MainMenu::kTargetNone);
+        if (gCurrentBoard && gCurrentBoard->mRunning && menu) {
+            screens->TurnBookToEscapeMenu();
             SendEffectMessage("onshiftleft");
             menu->SendEffectMessage("onshiftleft");
             if (manager)
                 manager->SetFocus(menu);
         } else {
-            TurnMenuBook(nullptr, true, TMBoard_MainMenu::kTargetNone);
+            TurnMenuBook(nullptr, true, BookTarget::None);
             if (manager)
                 manager->SetFocus(nullptr);
         }

@@ -2,10 +2,9 @@
 
 #include "engine/TMButton.h"
 #include "engine/TMText.h"
-#include "game/MenuBook.h"
+#include "game/GameScreens.h"
 #include "game/ScreenControls.h"
-#include "game/TMBoard_MainMenu.h"
-#include "game/TMEngine3.h"
+#include "game/TMPref.h"
 #include "shell/WidgetManager.h"
 
 #include <string>
@@ -65,11 +64,10 @@ void TMBoard_HiScores::AddChild(const std::string& name, TMCandyWidget* child)
 
 void TMBoard_HiScores::OnShow()
 {
-    auto* game = dynamic_cast<TMEngine3*>(mApp);
-    if (game) {
-        const std::wstring profile = game->GetPref().GetProfile()->Name();
+    if (GameScreens* screens = Screens()) {
+        const std::wstring profile = screens->GetPref().GetProfile()->Name();
         for (int side = 0; side < 2; ++side) {
-            const TMPref::HiScoreTable& records = game->GetPref().GetHiScoreTable(side == 1);
+            const TMPref::HiScoreTable& records = screens->GetPref().GetHiScoreTable(side == 1);
             for (int row = 0; row < kRows; ++row) {
                 const HiScoreRecord& record = records[static_cast<size_t>(row)];
                 const std::wstring name = record.Name();
@@ -82,7 +80,7 @@ void TMBoard_HiScores::OnShow()
             }
         }
     }
-    TurnMenuBook(mDialog, false, TMBoard_MainMenu::kTargetRecords);
+    TurnMenuBook(mDialog, false, BookTarget::Records);
     if (mApp && mApp->mWidgetManager)
         mApp->mWidgetManager->SetFocus(this);
     ScreenControls::PlaySound("window_open");
@@ -91,5 +89,5 @@ void TMBoard_HiScores::OnShow()
 void TMBoard_HiScores::OnControl(intptr_t controlId)
 {
     if (controlId != 0 && reinterpret_cast<const TMCandyWidget*>(controlId) == mCloseButton)
-        TurnMenuBook(nullptr, true, TMBoard_MainMenu::kTargetNone);
+        TurnMenuBook(nullptr, true, BookTarget::None);
 }

@@ -10,13 +10,6 @@
 #include "engine/TextureTable.h"
 #include "game/ConfirmDialogs.h"
 #include "game/ScreenControls.h"
-#include "game/TMBoard_Career.h"
-#include "game/TMBoard_Game3.h"
-#include "game/TMBoard_Help.h"
-#include "game/TMBoard_HiScores.h"
-#include "game/TMBoard_Options.h"
-#include "game/TMBoard_Survival.h"
-#include "game/TMEngine3.h"
 #include "platform/window/VirtualKeys.h"
 #include "shell/WidgetManager.h"
 
@@ -31,12 +24,7 @@ namespace {
 using ScreenControls::ChildOf;
 using ScreenControls::IdOf;
 using ScreenControls::SetEnabled;
-
-void SetShown(TMCandyWidget* widget, bool visible)
-{
-    if (widget && widget->mVisible != visible)
-        widget->SetVisible(visible);
-}
+using ScreenControls::SetShown;
 
 /// The parent a page hangs in, which holds the flip sprite and the cover.
 TMCandyWidget* PageParent(TMCandyWidget* page)
@@ -55,6 +43,31 @@ void BringToFrontOf(TMCandyWidget* parent, TMCandyWidget* child)
 {
     if (parent && child)
         parent->BringToFront(child);
+}
+
+/// The screen of a page of the book.
+ScreenId BookScreen(BookTarget target)
+{
+    switch (target) {
+    case BookTarget::Help:
+        return ScreenId::Help;
+    case BookTarget::Career:
+        return ScreenId::Career;
+    case BookTarget::Survival:
+        return ScreenId::Survival;
+    case BookTarget::Records:
+        return ScreenId::HiScores;
+    case BookTarget::None:
+    case BookTarget::MainMenu:
+        break;
+    }
+    return ScreenId::MainMenu;
+}
+
+TextVars* TextVarsOfEngine()
+{
+    TMEngine* engine = TMEngine::GetEngine();
+    return engine ? engine->GetTextVars() : nullptr;
 }
 
 std::wstring Trimmed(const std::wstring& text)
@@ -76,38 +89,31 @@ TMBoard_MainMenu::TMBoard_MainMenu(Pyxo::PyxoAppBase* app, pugi::xml_node root) 
     LoadByName(root, "main_menu");
     if (!root || !root.find_child_by_attribute("element", "name", "main_menu"))
         return; // no screen described at all: the loader has said so
-    const std::pair<const char*, const void*> bound[] = {
-        {"main_menu_dlg", mMainSpread},
-        {"career", mCareerButton},
-        {"survival", mSurvivalButton},
-        {"scores", mScoresButton},
-        {"settings", mSettingsButton},
-        {"help", mHelpButton},
-        {"quit", mQuitButton},
-        {"profile_open", mProfileOpen},
-        {"profile_close", mProfileClose},
-        {"select_profile", mProfileSpread},
-        {"create", mCreateButton},
-        {"select", mSelectButton},
-        {"delete", mDeleteButton},
-        {"list", mList},
-        {"create_profile", mNameDialog},
-        {"cancel", mCancelButton},
-        {"create_profile/create", mNameCreateButton},
-        {"entername_text", mNameEdit},
-    };
-    for (const auto& [name, control] : bound) {
-        if (!control)
-            EngineContentWarning("main_menu: no control \"%s\"", name);
-    }
+    ScreenControls::LogMissing("main_menu",
+                               {
+                                   {"main_menu_dlg", mMainSpread},
+                                   {"career", mCareerButton},
+                                   {"survival", mSurvivalButton},
+                                   {"scores", mScoresButton},
+                                   {"settings", mSettingsButton},
+                                   {"help", mHelpButton},
+                                   {"quit", mQuitButton},
+                                   {"profile_open", mProfileOpen},
+                                   {"profile_close", mProfileClose},
+                                   {"select_profile", mProfileSpread},
+                                   {"create", mCreateButton},
+                                   {"select", mSelectButton},
+                                   {"delete", mDeleteButton},
+                                   {"list", mList},
+                                   {"create_profile", mNameDialog},
+                                   {"cancel", mCancelButton},
+                                   {"create_profile/create", mNameCreateButton},
+                                   {"entername_text", mNameEdit},
+                               },
+                               ScreenControls::MissingLines::PerControl);
 }
 
 TMBoard_MainMenu::~TMBoard_MainMenu() = default;
-
-TMEngine3* TMBoard_MainMenu::Game() const
-{
-    return dynamic_cast<TMEngine3*>(mApp);
-}
 
 void TMBoard_MainMenu::AddChild(const std::string& name, TMCandyWidget* child)
 {
@@ -152,8 +158,8 @@ void TMBoard_MainMenu::OnShow()
     TMDialog::OnShow();
     if (TMEngine* engine = TMEngine::GetEngine(); engine && engine->GetMusicPlayer())
         engine->GetMusicPlayer()->Play("main_menu");
-    TMEngine3* game = Game();
-    if (game && game->GetPref().IsProfileLoaded()) {
+    GameScreens* screens = Screens();
+    if (screens && screens->GetPref().IsProfileLoaded()) {
         ShowMainPage();
     } else {
         RefreshProfiles(); // the welcome behind the card names the profile held in memory
@@ -177,8 +183,7 @@ void TMBoard_MainMenu::Deactivate()
 void TMBoard_MainMenu::ShowMainPage()
 {
     RefreshProfiles();
-    TMEngine3* game = Game();
-    if (game && game->mGameBoard && game->mGameBoard->mRunning) {
+    if (GameScreens* screens = Screens(); screens && screens->IsLevelRunning()) {
         SetShown(this, false);
         return;
     }
@@ -210,10 +215,10 @@ void TMBoard_MainMenu::ShowCreateProfile(bool cancelDisabled)
 
 void TMBoard_MainMenu::RefreshProfiles()
 {
-    TMEngine3* game = Game();
-    if (!game)
+    GameScreens* screens = Screens();
+    if (!screens)
         return;
-    TMPref& pref = game->GetPref();
+    TMPref& pref = screens->GetPref();
     if (mList) {
         mProfiles.clear();
         pref.ReadAllProfiles(mProfiles);
@@ -225,13 +230,13 @@ void TMBoard_MainMenu::RefreshProfiles()
         mList->SetSelection(current);
         SetEnabled(mDeleteButton, mProfiles.size() >= 2);
     }
-    if (TextVars* vars = game->GetTextVars())
+    if (TextVars* vars = TextVarsOfEngine())
         vars->Set("profile_name", pref.GetProfile()->Name()); // "unknown" until a profile is made
 }
 
 void TMBoard_MainMenu::OpenProfiles()
 {
-    TurnPage(mProfileSpread, true, kTargetMainMenu);
+    TurnPage(mProfileSpread, true, BookTarget::MainMenu);
     if (mProfileSpread)
         mProfileSpread->ShowChildren();
     SetShown(mProfileOpen, false);
@@ -243,13 +248,13 @@ void TMBoard_MainMenu::OpenProfiles()
 
 bool TMBoard_MainMenu::CreateProfileStep()
 {
-    TMEngine3* game = Game();
-    if (!game || !mNameEdit)
+    GameScreens* screens = Screens();
+    if (!screens || !mNameEdit)
         return false;
     const std::wstring name = Trimmed(mNameEdit->GetText());
     if (name.empty())
         return false;
-    TMPref& pref = game->GetPref();
+    TMPref& pref = screens->GetPref();
     if (!pref.IsProfileLoaded())
         ShowMainPage();
     if (!pref.CreateProfile(name))
@@ -258,8 +263,7 @@ bool TMBoard_MainMenu::CreateProfileStep()
         mNameDialog->Hide();
     RefreshProfiles();
     // The book was filled from the previous profile: the new one starts from its own first day.
-    if (game->mCareerBoard)
-        game->mCareerBoard->ResetSelectedDay();
+    screens->ResetCareerDay();
     return true;
 }
 
@@ -291,60 +295,57 @@ void TMBoard_MainMenu::OnControl(intptr_t controlId)
 {
     if (controlId == 0)
         return;
-    TMEngine3* game = Game();
+    GameScreens* screens = Screens();
     if (controlId == IdOf(mCareerButton)) {
-        if (game && game->mCareerBoard)
-            game->mCareerBoard->Show();
+        if (screens)
+            screens->ShowScreen(ScreenId::Career);
     } else if (controlId == IdOf(mSurvivalButton)) {
-        if (game && game->mSurvivalBoard)
-            game->mSurvivalBoard->Show();
+        if (screens)
+            screens->ShowScreen(ScreenId::Survival);
     } else if (controlId == IdOf(mScoresButton)) {
-        if (game && game->mHiScoresBoard)
-            game->mHiScoresBoard->Show();
+        if (screens)
+            screens->ShowScreen(ScreenId::HiScores);
     } else if (controlId == IdOf(mSettingsButton)) {
-        if (game && game->mOptionsBoard)
-            game->mOptionsBoard->Show();
+        if (screens)
+            screens->ShowScreen(ScreenId::Options);
     } else if (controlId == IdOf(mHelpButton)) {
-        if (game && game->mHelpBoard) {
-            game->mHelpBoard->HideAllPages();
-            game->mHelpBoard->Show();
-        }
+        if (screens)
+            screens->ShowHelpAfresh();
     } else if (controlId == IdOf(mQuitButton)) {
         if (mApp)
             mApp->Shutdown();
     } else if (controlId == IdOf(mProfileOpen)) {
         OpenProfiles();
     } else if (controlId == IdOf(mSelectButton)) {
-        if (mList && game) {
+        if (mList && screens) {
             const int selection = mList->GetSelection();
             if (selection >= 0)
-                game->GetPref().ReadProfile(selection);
+                screens->GetPref().ReadProfile(selection);
             RefreshProfiles();
-            if (game->mCareerBoard)
-                game->mCareerBoard->ResetSelectedDay();
+            screens->ResetCareerDay();
         }
         ShowMainPage();
-        TurnPage(mMainSpread, false, kTargetMainMenu);
+        TurnPage(mMainSpread, false, BookTarget::MainMenu);
     } else if (controlId == IdOf(mProfileClose)) {
         ShowMainPage();
-        TurnPage(mMainSpread, false, kTargetMainMenu);
+        TurnPage(mMainSpread, false, BookTarget::MainMenu);
     } else if (controlId == IdOf(mDeleteButton)) {
-        if (!mList || !game || mProfiles.size() <= 1)
+        if (!mList || !screens || mProfiles.size() <= 1)
             return;
         // The question names the player it deletes: the chosen one, not always the current one.
         const int chosen = mList->GetSelection();
-        if (TextVars* vars = game->GetTextVars())
+        if (TextVars* vars = TextVarsOfEngine())
             vars->Set("delete_name", chosen >= 0 && size_t(chosen) < mProfiles.size() ? mProfiles[size_t(chosen)].Name()
                                                                                       : std::wstring());
         if (ShowConfirmDialog2("delprof") == 1) {
             const int selection = mList->GetSelection();
-            TMPref& pref = game->GetPref();
+            TMPref& pref = screens->GetPref();
             if (selection >= 0) {
                 const bool current = selection == pref.GetHeader().currentProfile;
                 pref.DeleteProfile(selection);
                 // Another profile became current: the book refills from it.
-                if (current && game->mCareerBoard)
-                    game->mCareerBoard->ResetSelectedDay();
+                if (current)
+                    screens->ResetCareerDay();
             }
         }
         RefreshProfiles();
@@ -362,12 +363,12 @@ void TMBoard_MainMenu::OnControl(intptr_t controlId)
 
 // ---- Page turn ---------------------------------------------------------------------------------------------------
 
-void TMBoard_MainMenu::TurnPage(TMCandyWidget* page, bool backwards, int target)
+void TMBoard_MainMenu::TurnPage(TMCandyWidget* page, bool backwards, BookTarget target)
 {
     mTargetScreen = target;
     if (!page) {
         page = mMainSpread;
-        mTargetScreen = kTargetMainMenu;
+        mTargetScreen = BookTarget::MainMenu;
         SetShown(mProfileSpread, false);
     } else {
         SetShown(mProfileOpen, false);
@@ -407,31 +408,25 @@ void TMBoard_MainMenu::TurnPage(TMCandyWidget* page, bool backwards, int target)
     }
     SetShown(page, false);
 
-    TMEngine3* game = Game();
+    GameScreens* screens = Screens();
     switch (mTargetScreen) {
-    case kTargetMainMenu:
+    case BookTarget::MainMenu:
         SetShown(this, true);
         BringToFrontOf(this, mProfileClose);
         BringToFrontOf(this, mProfileOpen);
         break;
-    case kTargetHelp:
-        if (game && game->mHelpBoard) {
-            SetShown(game->mHelpBoard, true);
-            SetShown(game->mHelpBoard->FindChild("next_btn"), false);
-            SetShown(game->mHelpBoard->FindChild("prev_btn"), false);
+    case BookTarget::Help:
+        if (TMCandyWidget* help = screens ? screens->FindScreen(ScreenId::Help) : nullptr) {
+            SetShown(help, true);
+            SetShown(help->FindChild("next_btn"), false);
+            SetShown(help->FindChild("prev_btn"), false);
         }
         break;
-    case kTargetCareer:
-        if (game)
-            SetShown(game->mCareerBoard, true);
-        break;
-    case kTargetSurvival:
-        if (game)
-            SetShown(game->mSurvivalBoard, true);
-        break;
-    case kTargetRecords:
-        if (game)
-            SetShown(game->mHiScoresBoard, true);
+    case BookTarget::Career:
+    case BookTarget::Survival:
+    case BookTarget::Records:
+        if (screens)
+            SetShown(screens->FindScreen(BookScreen(mTargetScreen)), true);
         break;
     default:
         break;
@@ -514,28 +509,26 @@ void TMBoard_MainMenu::EndTurn()
     }
     mOverSpread.clear();
 
-    const int target = mTargetScreen;
-    mTargetScreen = kTargetNone;
-    TMEngine3* game = Game();
-    SetShown(this, target == kTargetMainMenu);
-    if (game) {
-        SetShown(game->mCareerBoard, target == kTargetCareer);
-        SetShown(game->mHelpBoard, target == kTargetHelp);
-        SetShown(game->mHiScoresBoard, target == kTargetRecords);
-        SetShown(game->mSurvivalBoard, target == kTargetSurvival);
+    const BookTarget target = mTargetScreen;
+    mTargetScreen = BookTarget::None;
+    GameScreens* screens = Screens();
+    SetShown(this, target == BookTarget::MainMenu);
+    if (screens) {
+        for (const BookTarget page : {BookTarget::Career, BookTarget::Help, BookTarget::Records, BookTarget::Survival})
+            SetShown(screens->FindScreen(BookScreen(page)), target == page);
     }
-    if (target == kTargetMainMenu) {
+    TMCandyWidget* help = screens ? screens->FindScreen(ScreenId::Help) : nullptr;
+    if (target == BookTarget::MainMenu) {
         if (mProfileClose && !mProfileClose->mVisible)
             SetShown(mProfileOpen, true);
-    } else if (target == kTargetHelp && game && game->mHelpBoard) {
+    } else if (target == BookTarget::Help && help) {
         for (const char* name : {"next_btn", "prev_btn"}) {
-            if (TMCandyWidget* button = game->mHelpBoard->FindChild(name)) {
+            if (TMCandyWidget* button = help->FindChild(name)) {
                 button->RewindAnimations();
                 button->Show();
             }
         }
-    } else if (target == kTargetCareer && game && game->mCareerBoard) {
-        game->mCareerBoard->ShowCafe(false);
-        game->mCareerBoard->ShowCafeTabs();
+    } else if (target == BookTarget::Career && screens) {
+        screens->ShowCareerCafe();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TMDialog.h"
+#include "game/GameScreens.h"
 #include "game/TMPref.h"
 
 #include <pugixml.hpp>
@@ -9,7 +10,6 @@
 #include <vector>
 
 class TMEditWidget;
-class TMEngine3;
 class TMList;
 
 /// The title screen: profiles, and the book whose pages lead to the other screens. A screen of the game, built from the
@@ -18,13 +18,6 @@ class TMList;
 /// exactly the target screen visible.
 class TMBoard_MainMenu : public TMDialog {
 public:
-    // Screens a page turn ends on.
-    static constexpr int kTargetNone = 0;
-    static constexpr int kTargetMainMenu = 1;
-    static constexpr int kTargetHelp = 2;
-    static constexpr int kTargetCareer = 3;
-    static constexpr int kTargetSurvival = 4;
-    static constexpr int kTargetRecords = 5;
     // The book: one page, a spread of two, and how long a turn lasts.
     static constexpr int kPageWidth = 366;
     static constexpr int kPageHeight = 565;
@@ -45,14 +38,14 @@ public:
 
     /// Turns to the page (the main spread when null, which also ends on the main menu) and shows the target
     /// screen when the turn ends.
-    void TurnPage(TMCandyWidget* page, bool backwards, int target);
+    void TurnPage(TMCandyWidget* page, bool backwards, BookTarget target);
     void ShowMainPage();
     void ShowCreateProfile(bool cancelDisabled);
     void RefreshProfiles();
     void OpenProfiles();
 
     [[nodiscard]] bool IsTurning() const { return mTurning; }
-    [[nodiscard]] int GetTargetScreen() const { return mTargetScreen; }
+    [[nodiscard]] BookTarget GetTargetScreen() const { return mTargetScreen; }
     [[nodiscard]] const std::vector<ProfileRecord>& GetProfiles() const { return mProfiles; }
 
     // Borrowed controls of the binding table; null when the content lacks them.
@@ -79,7 +72,6 @@ public:
     TMEditWidget* mNameEdit = nullptr;
 
 private:
-    [[nodiscard]] TMEngine3* Game() const;
     /// Makes a profile of the typed name, blanks at either end dropped; false, with the dialog left open, for a
     /// name that is empty then.
     bool CreateProfileStep();
@@ -93,6 +85,6 @@ private:
     bool mBackwards = false;
     TMCandyWidget* mTurningPage = nullptr;
     std::vector<Pyxo::Widget*> mOverSpread; // what the page's screen lays over it, in front again when the turn ends
-    int mTargetScreen = kTargetNone;
+    BookTarget mTargetScreen = BookTarget::None;
     float mTurnTime = 0.0f;
 };

@@ -1,13 +1,14 @@
 #include "game/TMBoard_Options.h"
 
+#include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
 #include "engine/TMCheckBox.h"
 #include "engine/TMMusicPlayer.h"
 #include "engine/TMSlider.h"
 #include "engine/TMSoundManager.h"
+#include "game/GameScreens.h"
 #include "game/ScreenControls.h"
-#include "game/TMBoard_Game3.h"
-#include "game/TMEngine3.h"
+#include "game/TMPref.h"
 #include "shell/WidgetManager.h"
 
 #include <algorithm>
@@ -70,10 +71,10 @@ void TMBoard_Options::AddChild(const std::string& name, TMCandyWidget* child)
 
 void TMBoard_Options::ReadLiveFromFile()
 {
-    auto* game = dynamic_cast<TMEngine3*>(mApp);
-    if (!game)
+    GameScreens* screens = Screens();
+    if (!screens)
         return;
-    const PrefHeader& header = game->GetPref().GetHeader();
+    const PrefHeader& header = screens->GetPref().GetHeader();
     mLiveEffects = ClampVolume(header.effectsVolume);
     mLiveMusic = ClampVolume(header.musicVolume);
     mLiveMuted = header.muted != 0;
@@ -111,8 +112,8 @@ void TMBoard_Options::OnShow()
 
 void TMBoard_Options::OnHide()
 {
-    if (gGameBoard && gGameBoard->mRunning && mApp && mApp->mWidgetManager)
-        mApp->mWidgetManager->SetFocus(gGameBoard);
+    if (gCurrentBoard && gCurrentBoard->mRunning && mApp && mApp->mWidgetManager)
+        mApp->mWidgetManager->SetFocus(gCurrentBoard);
 }
 
 void TMBoard_Options::Update()
@@ -158,13 +159,14 @@ void TMBoard_Options::RestoreSaved()
 void TMBoard_Options::OnControl(intptr_t controlId)
 {
     const auto* control = reinterpret_cast<const TMCandyWidget*>(controlId);
-    auto* game = dynamic_cast<TMEngine3*>(mApp);
-    if (control && control == mApplyButton && game) {
+    GameScreens* screens = Screens();
+    if (control && control == mApplyButton && screens && mApp) {
         mSavedEffects = mEffectsSlider ? ClampVolume(mEffectsSlider->GetValue()) : mLiveEffects;
         mSavedMusic = mMusicSlider ? ClampVolume(mMusicSlider->GetValue()) : mLiveMusic;
         mSavedMute = mMuteBox ? mMuteBox->IsChecked() : mLiveMuted;
         mSavedFullScreen = mFullScreenBox ? mFullScreenBox->IsChecked() : mSavedFullScreen;
-        PrefHeader& header = game->GetPref().GetHeader();
+        TMPref& pref = screens->GetPref();
+        PrefHeader& header = pref.GetHeader();
         header.musicVolume = mSavedMusic;
         header.effectsVolume = mSavedEffects;
         header.windowed = mSavedFullScreen ? 0 : 1;
@@ -173,11 +175,11 @@ void TMBoard_Options::OnControl(intptr_t controlId)
         mLiveMusic = mSavedMusic;
         mLiveMuted = mSavedMute;
         // Before the shell has its display the requested mode is what the file stores and the start-up uses.
-        if (!game->mDisplay)
-            game->mWindowedRequested = !mSavedFullScreen;
-        game->GetPref().ApplySettings();
+        if (!mApp->mDisplay)
+            mApp->mWindowedRequested = !mSavedFullScreen;
+        pref.ApplySettings();
         // A file that cannot be written is logged by Save; the settings stay applied for this run.
-        game->GetPref().Save();
+        pref.Save();
         Hide();
         return;
     }

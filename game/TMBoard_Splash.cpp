@@ -3,9 +3,7 @@
 #include "engine/CursorTable.h"
 #include "engine/TMEngine.h"
 #include "engine/TMTexture.h"
-#include "game/TMBoard_MainMenu.h"
-#include "game/TMBoard_Menu.h"
-#include "game/TMEngine3.h"
+#include "game/GameScreens.h"
 #include "graphics/Graphics.h"
 #include "shell/WidgetManager.h"
 
@@ -102,11 +100,9 @@ void TMBoard_Splash::Deactivate()
     ShowCursor(true);
     if (mApp && mApp->mWidgetManager)
         mApp->mWidgetManager->SetFocus(nullptr);
-    auto* game = dynamic_cast<TMEngine3*>(mApp);
-    if (!game)
+    GameScreens* screens = Screens();
+    if (!screens)
         return;
-    if (game->mMenuBoard)
-        game->mMenuBoard->Show();
-    if (game->mMainMenuBoard)
-        game->mMainMenuBoard->Show();
+    screens->ShowScreen(ScreenId::Menu);
+    screens->ShowScreen(ScreenId::MainMenu);
 }

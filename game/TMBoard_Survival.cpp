@@ -1,11 +1,10 @@
 #include "game/TMBoard_Survival.h"
 
+#include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
-#include "game/MenuBook.h"
+#include "game/GameScreens.h"
 #include "game/ScreenControls.h"
-#include "game/TMBoard_Game3.h"
-#include "game/TMBoard_MainMenu.h"
-#include "game/TMEngine3.h"
+#include "game/TMPref.h"
 
 #include <string>
 #include <utility>
@@ -65,7 +64,7 @@ void TMBoard_Survival::OnShow()
 {
     Refresh();
     ScreenControls::PlaySound("briefing_show");
-    TurnMenuBook(mDialog, false, TMBoard_MainMenu::kTargetSurvival);
+    TurnMenuBook(mDialog, false, BookTarget::Survival);
 }
 
 void TMBoard_Survival::OnControl(intptr_t controlId)
@@ -74,13 +73,13 @@ void TMBoard_Survival::OnControl(intptr_t controlId)
     if (!control)
         return;
     if (control == mCancelButton) {
-        TurnMenuBook(nullptr, true, TMBoard_MainMenu::kTargetNone);
+        TurnMenuBook(nullptr, true, BookTarget::None);
         return;
     }
     if (control == mPlayButton) {
         Hide();
-        if (gGameBoard)
-            gGameBoard->StartLoadThread(mSelectedCafe, true);
+        if (gCurrentBoard)
+            gCurrentBoard->StartLoadThread(mSelectedCafe, true);
         return;
     }
     for (int i = 0; i < kCafeCount; ++i) {
@@ -105,8 +104,8 @@ void TMBoard_Survival::Refresh()
         SetEnabled(mCafeButtons[i], i == 0);
     }
 
-    auto* game = dynamic_cast<TMEngine3*>(mApp);
-    const int furthest = game ? game->GetPref().GetProfile()->furthestLevel : 1;
+    GameScreens* screens = Screens();
+    const int furthest = screens ? screens->GetPref().GetProfile()->furthestLevel : 1;
     if (furthest < kSecondCafeLevel) {
         mSelectedCafe = 1;
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TMDialog.h"
+#include "game/CareerCalendar.h"
 
 #include <pugixml.hpp>
 
@@ -14,10 +15,10 @@ class TMButton;
 /// added. Main thread afterwards.
 class TMBoard_Survival : public TMDialog {
 public:
-    static constexpr int kCafeCount = 3;
-    /// The furthest career levels that open the second and the third cafe.
-    static constexpr int kSecondCafeLevel = 16;
-    static constexpr int kThirdCafeLevel = 36;
+    static constexpr int kCafeCount = CareerCalendar::kCafeCount;
+    /// The furthest career levels that open the second and the third cafe: their first days.
+    static constexpr int kSecondCafeLevel = CareerCalendar::FirstLevelOf(2);
+    static constexpr int kThirdCafeLevel = CareerCalendar::FirstLevelOf(3);
 
     TMBoard_Survival(Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_Survival() override;

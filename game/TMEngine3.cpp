@@ -11,6 +11,7 @@
 #include "game/ParticleEffectFunctions.h"
 #include "game/StatusIndicators.h"
 #include "game/TMBoard_Career.h"
+#include "game/TMBoard_EscapeMenu.h"
 #include "game/TMBoard_Game3.h"
 #include "game/TMBoard_Help.h"
 #include "game/TMBoard_HiScores.h"
@@ -46,10 +47,15 @@ std::unique_ptr<Board> MakeBoard(Board*& view, Pyxo::PyxoAppBase* app, pugi::xml
 
 } // namespace
 
+GameScreens* Screens()
+{
+    return dynamic_cast<TMEngine3*>(TMEngine::GetEngine());
+}
+
 ProfileRecord* CurrentProfile()
 {
-    auto* game = dynamic_cast<TMEngine3*>(TMEngine::GetEngine());
-    return game ? game->GetPref().GetProfile() : nullptr;
+    GameScreens* screens = Screens();
+    return screens ? screens->GetPref().GetProfile() : nullptr;
 }
 
 TMEngine3::TMEngine3(const std::filesystem::path& workingFolder) : TMEngine(workingFolder), mPref(this)
@@ -87,18 +93,9 @@ TMEngine3::TMEngine3(const std::filesystem::path& workingFolder) : TMEngine(work
 TMEngine3::~TMEngine3()
 {
     WaitForLoadingThread();
-    if (mGameBoard)
-        mGameBoard->ReleaseLevel();
-    mGameBoard = nullptr;
-    mMenuBoard = nullptr;
-    mMainMenuBoard = nullptr;
-    mOptionsBoard = nullptr;
-    mHelpBoard = nullptr;
-    mHiScoresBoard = nullptr;
-    mCareerBoard = nullptr;
-    mSurvivalBoard = nullptr;
-    mSplashBoard = nullptr;
-    mLoadScreenBoard = nullptr;
+    if (mBoards.game)
+        mBoards.game->ReleaseLevel();
+    mBoards = {};
 }
 
 void TMEngine3::Init()
@@ -124,17 +121,17 @@ void TMEngine3::LoadContent()
         EngineContentWarning("cfg\\ui.xml: %s; the screens stay empty", why.c_str());
 
     CreateConfirmDialogs(this, root);
-    auto game = MakeBoard(mGameBoard, this, root);
-    mGameBoard->LoadConfig();
-    auto loadScreen = MakeBoard(mLoadScreenBoard, this, root);
-    auto menu = MakeBoard(mMenuBoard, this, root);
-    auto mainMenu = MakeBoard(mMainMenuBoard, this, root);
-    auto options = MakeBoard(mOptionsBoard, this, root);
-    auto help = MakeBoard(mHelpBoard, this, root);
-    auto hiScores = MakeBoard(mHiScoresBoard, this, root);
-    auto career = MakeBoard(mCareerBoard, this, root);
-    auto survival = MakeBoard(mSurvivalBoard, this, root);
-    auto splash = MakeBoard(mSplashBoard, this, root);
+    auto game = MakeBoard(mBoards.game, this, root);
+    mBoards.game->LoadConfig();
+    auto loadScreen = MakeBoard(mBoards.loadScreen, this, root);
+    auto menu = MakeBoard(mBoards.menu, this, root);
+    auto mainMenu = MakeBoard(mBoards.mainMenu, this, root);
+    auto options = MakeBoard(mBoards.options, this, root);
+    auto help = MakeBoard(mBoards.help, this, root);
+    auto hiScores = MakeBoard(mBoards.hiScores, this, root);
+    auto career = MakeBoard(mBoards.career, this, root);
+    auto survival = MakeBoard(mBoards.survival, this, root);
+    auto splash = MakeBoard(mBoards.splash, this, root);
 
     // Off the main thread the tree queues these and the main thread adds them at its next update, in this order:
     // the later a board is added, the higher it stands.
@@ -151,21 +148,116 @@ void TMEngine3::OnLoadingFinished()
     // The boards the loader queued join the tree at the next update; the splash takes the focus as it shows, which
     // a board outside the tree cannot hold.
     mWidgetManager->ApplyQueuedChanges();
-    if (mSplashBoard)
-        mSplashBoard->Show();
+    if (mBoards.splash)
+        mBoards.splash->Show();
 }
 
 void TMEngine3::ShowLoadingScreen()
 {
-    if (!mLoadScreenBoard)
+    if (!mBoards.loadScreen)
         return;
-    mWidgetManager->SetFocus(mLoadScreenBoard);
-    mWidgetManager->BringToFront(mLoadScreenBoard);
-    mLoadScreenBoard->Show();
+    mWidgetManager->SetFocus(mBoards.loadScreen);
+    mWidgetManager->BringToFront(mBoards.loadScreen);
+    mBoards.loadScreen->Show();
 }
 
 void TMEngine3::HideLoadingScreen()
 {
-    if (mLoadScreenBoard)
-        mLoadScreenBoard->Hide();
+    if (mBoards.loadScreen)
+        mBoards.loadScreen->Hide();
+}
+
+// ---- Screens -----------------------------------------------------------------------------------------------------
+
+TMCandyWidget* TMEngine3::FindScreen(ScreenId screen) const
+{
+    switch (screen) {
+    case ScreenId::Menu:
+        return mBoards.menu;
+    case ScreenId::MainMenu:
+        return mBoards.mainMenu;
+    case ScreenId::Options:
+        return mBoards.options;
+    case ScreenId::Help:
+        return mBoards.help;
+    case ScreenId::HiScores:
+        return mBoards.hiScores;
+    case ScreenId::Career:
+        return mBoards.career;
+    case ScreenId::Survival:
+        return mBoards.survival;
+    case ScreenId::Splash:
+        return mBoards.splash;
+    case ScreenId::LoadScreen:
+        return mBoards.loadScreen;
+    case ScreenId::Game:
+        return mBoards.game;
+    case ScreenId::EscapeMenu:
+        return mBoards.game ? mBoards.game->GetEscapeMenu() : nullptr;
+    }
+    return nullptr;
+}
+
+void TMEngine3::ShowScreen(ScreenId screen)
+{
+    if (TMCandyWidget* board = FindScreen(screen))
+        board->Show();
+}
+
+void TMEngine3::TurnBook(TMCandyWidget* page, bool backwards, BookTarget target)
+{
+    if (mBoards.mainMenu)
+        mBoards.mainMenu->TurnPage(page, backwards, target);
+}
+
+void TMEngine3::TurnBookToEscapeMenu()
+{
+    if (TMBoard_EscapeMenu* menu = mBoards.game ? mBoards.game->GetEscapeMenu() : nullptr)
+        TurnBook(menu->GetDialog(), true, BookTarget::None);
+}
+
+void TMEngine3::ShowHelpAfresh()
+{
+    if (!mBoards.help)
+        return;
+    mBoards.help->HideAllPages();
+    mBoards.help->Show();
+}
+
+void TMEngine3::ResetCareerDay()
+{
+    if (mBoards.career)
+        mBoards.career->ResetSelectedDay();
+}
+
+void TMEngine3::ShowCareerCafe()
+{
+    if (!mBoards.career)
+        return;
+    mBoards.career->ShowCafe(false);
+    mBoards.career->ShowCafeTabs();
+}
+
+bool TMEngine3::ShowCareerResult(int money, int result, int level)
+{
+    if (!mBoards.career)
+        return false;
+    mBoards.career->ShowLevelResult(money, result, level);
+    mBoards.career->Show();
+    return true;
+}
+
+bool TMEngine3::PlayCareerLevel(int level)
+{
+    if (!mBoards.game)
+        return false;
+    if (mWidgetManager && mBoards.game->mWidgetManager)
+        mWidgetManager->BringToFront(mBoards.game);
+    mBoards.game->StartLoadThread(level, false);
+    return true;
+}
+
+bool TMEngine3::IsLevelRunning() const
+{
+    return mBoards.game && mBoards.game->mRunning;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TMEngine.h"
+#include "game/GameScreens.h"
 #include "game/TMPref.h"
 
 #include <filesystem>
@@ -19,7 +20,7 @@ class TMBoard_Survival;
 /// The cafe game's application object: the product's identity, the player file, and the ten screens, created by
 /// the content loading and shown as the game goes (the splash once loading has finished, the load screen around
 /// each level load). The program's entry makes the one instance, runs it and deletes it.
-class TMEngine3 : public TMEngine {
+class TMEngine3 : public TMEngine, public GameScreens {
 public:
     explicit TMEngine3(const std::filesystem::path& workingFolder = Platform::ExecutableFolder());
     /// Waits for the content-loading thread before anything it builds is torn down. A class derived from this one
@@ -36,26 +37,41 @@ public:
     void ShowLoadingScreen() override;
     void HideLoadingScreen() override;
 
-    [[nodiscard]] TMPref& GetPref() { return mPref; }
+    /// The boards: null until the content loading made them; borrowed, handed over to the widget manager.
+    struct Boards {
+        TMBoard_Game3* game = nullptr;
+        TMBoard_Menu* menu = nullptr;
+        TMBoard_MainMenu* mainMenu = nullptr;
+        TMBoard_Options* options = nullptr;
+        TMBoard_Help* help = nullptr;
+        TMBoard_HiScores* hiScores = nullptr;
+        TMBoard_Career* career = nullptr;
+        TMBoard_Survival* survival = nullptr;
+        TMBoard_Splash* splash = nullptr;
+        TMBoard_LoadScreen* loadScreen = nullptr;
+    };
+    [[nodiscard]] const Boards& GetBoards() const { return mBoards; }
+    /// Puts these boards in place of the content loading's, for a harness that builds some screens of its own.
+    void SetBoards(const Boards& boards) { mBoards = boards; }
 
-    // The boards: null until the content loading made them; borrowed, handed over to the widget manager.
-    TMBoard_Game3* mGameBoard = nullptr;
-    TMBoard_Menu* mMenuBoard = nullptr;
-    TMBoard_MainMenu* mMainMenuBoard = nullptr;
-    TMBoard_Options* mOptionsBoard = nullptr;
-    TMBoard_Help* mHelpBoard = nullptr;
-    TMBoard_HiScores* mHiScoresBoard = nullptr;
-    TMBoard_Career* mCareerBoard = nullptr;
-    TMBoard_Survival* mSurvivalBoard = nullptr;
-    TMBoard_Splash* mSplashBoard = nullptr;
-    TMBoard_LoadScreen* mLoadScreenBoard = nullptr;
+    // GameScreens
+    void ShowScreen(ScreenId screen) override;
+    [[nodiscard]] TMCandyWidget* FindScreen(ScreenId screen) const override;
+    void TurnBook(TMCandyWidget* page, bool backwards, BookTarget target) override;
+    void TurnBookToEscapeMenu() override;
+    void ShowHelpAfresh() override;
+    void ResetCareerDay() override;
+    void ShowCareerCafe() override;
+    bool ShowCareerResult(int money, int result, int level) override;
+    bool PlayCareerLevel(int level) override;
+    [[nodiscard]] bool IsLevelRunning() const override;
+    [[nodiscard]] TMBoard_Game3* GetGameBoard() const override { return mBoards.game; }
+    [[nodiscard]] TMPref& GetPref() override { return mPref; }
 
 private:
     TMPref mPref;
+    Boards mBoards;
 };
 
 /// The object the program's entry made; only the entry reads it.
 extern TMEngine3* gApp;
-
-/// The current player's profile record; null while no game application runs.
-[[nodiscard]] ProfileRecord* CurrentProfile();

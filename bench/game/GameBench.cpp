@@ -211,13 +211,13 @@ public:
         TimedGame* game = gGame;
         if (!game || mDone)
             return;
-        TMBoard_Game3* board = game->mGameBoard;
+        TMBoard_Game3* board = game->GetBoards().game;
         // The headless window never gets the focus of its own; a level steps only in the active application.
         if (!game->mActive && game->mMainWindow && ++mActivationWait % 100 == 1)
             Platform::PostMessage(game->mMainWindow, Platform::WM_ACTIVATEAPP, 1);
         switch (mState) {
         case 0: // the splash on screen
-            if (game->mLoadingFinishedHandled && game->mSplashBoard && game->mSplashBoard->mVisible) {
+            if (game->mLoadingFinishedHandled && game->GetBoards().splash && game->GetBoards().splash->mVisible) {
                 mSplashSeconds = Seconds(WallClock::now() - mStart);
                 mState = 1;
             }

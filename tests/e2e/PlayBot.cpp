@@ -70,7 +70,7 @@ TMEngine3* Game()
 
 TMBoard_Game3* GameBoard()
 {
-    return gApp ? gApp->mGameBoard : nullptr;
+    return gApp ? gApp->GetBoards().game : nullptr;
 }
 
 bool StartsWith(const std::string& text, const char* prefix)
@@ -344,23 +344,23 @@ TMCandyWidget* PlayBot::Board(const std::string& dialog) const
     TMEngine3* game = Game();
     if (!game)
         return nullptr;
-    TMBoard_Game3* board = game->mGameBoard;
+    TMBoard_Game3* board = game->GetBoards().game;
     if (dialog == "main_menu")
-        return game->mMainMenuBoard;
+        return game->GetBoards().mainMenu;
     if (dialog == "career_menu")
-        return game->mCareerBoard;
+        return game->GetBoards().career;
     if (dialog == "survival_menu")
-        return game->mSurvivalBoard;
+        return game->GetBoards().survival;
     if (dialog == "hiscores")
-        return game->mHiScoresBoard;
+        return game->GetBoards().hiScores;
     if (dialog == "options")
-        return game->mOptionsBoard;
+        return game->GetBoards().options;
     if (dialog == "help")
-        return game->mHelpBoard;
+        return game->GetBoards().help;
     if (dialog == "splash")
-        return game->mSplashBoard;
+        return game->GetBoards().splash;
     if (dialog == "menu")
-        return game->mMenuBoard;
+        return game->GetBoards().menu;
     if (!board)
         return nullptr;
     if (dialog == "escape_menu")
@@ -536,7 +536,7 @@ bool PlayBot::Ready(uint32_t intervalMs)
 bool PlayBot::PrintBounds()
 {
     TMEngine3* game = Game();
-    if (!game || !game->mLoadingFinishedHandled || !game->mSplashBoard)
+    if (!game || !game->mLoadingFinishedHandled || !game->GetBoards().splash)
         return false;
     TMCandyWidget* widget = Find(mOptions.bounds);
     if (!widget) {
@@ -555,17 +555,17 @@ bool PlayBot::PrintBounds()
 bool PlayBot::StartUp()
 {
     TMEngine3* game = Game();
-    if (!game || !game->mLoadingFinishedHandled || !game->mSplashBoard || !game->mMainMenuBoard)
+    if (!game || !game->mLoadingFinishedHandled || !game->GetBoards().splash || !game->GetBoards().mainMenu)
         return false;
     // The splash leaves at a key; the main menu then stands once its page turn has ended.
-    if (Shown(game->mSplashBoard)) {
+    if (Shown(game->GetBoards().splash)) {
         if (Ready(500)) {
             Log("key to skip the splash");
             PostKey(Platform::VK_SPACE);
         }
         return false;
     }
-    if (!Shown(game->mMainMenuBoard) || game->mMainMenuBoard->IsTurning())
+    if (!Shown(game->GetBoards().mainMenu) || game->GetBoards().mainMenu->IsTurning())
         return false;
     return true;
 }
@@ -582,8 +582,8 @@ bool PlayBot::OpenCareer(int level)
     profile->furthestLevel = level;
     if (!pref.Save())
         Log("the player file could not be saved");
-    if (game->mCareerBoard)
-        game->mCareerBoard->ResetSelectedDay();
+    if (game->GetBoards().career)
+        game->GetBoards().career->ResetSelectedDay();
     Log("the career is open up to level %d", profile->furthestLevel);
     return true;
 }
@@ -620,7 +620,7 @@ bool PlayBot::EnterName()
     std::vector<ProfileRecord> profiles;
     game->GetPref().ReadAllProfiles(profiles);
     if (!profiles.empty() && !Shown(dialog) && Shown(Find("main_menu/main_menu_dlg")) &&
-        !game->mMainMenuBoard->IsTurning()) {
+        !game->GetBoards().mainMenu->IsTurning()) {
         SaveFrame("main_menu");
         return true;
     }
@@ -634,12 +634,12 @@ bool PlayBot::EnterName()
 bool PlayBot::BackToMainMenu()
 {
     TMEngine3* game = Game();
-    if (Shown(Find("main_menu/main_menu_dlg")) && !game->mMainMenuBoard->IsTurning() && !Shown(game->mCareerBoard) &&
-        !Shown(game->mSurvivalBoard) && !Shown(game->mHiScoresBoard))
+    if (Shown(Find("main_menu/main_menu_dlg")) && !game->GetBoards().mainMenu->IsTurning() &&
+        !Shown(game->GetBoards().career) && !Shown(game->GetBoards().survival) && !Shown(game->GetBoards().hiScores))
         return true;
     if (!Ready(kRetryMs))
         return false;
-    if (game->mMainMenuBoard->IsTurning())
+    if (game->GetBoards().mainMenu->IsTurning())
         return false;
     for (const char* path : {"hiscores/close", "career_menu/career_dlg/back_button", "career_menu/back_button",
                              "survival_menu/survival_dlg/cancel_button", "survival_menu/cancel_button"}) {
@@ -662,14 +662,14 @@ bool PlayBot::QuitFromMainMenu()
 bool PlayBot::PlayCareer(int level)
 {
     TMEngine3* game = Game();
-    TMBoard_Career* career = game->mCareerBoard;
-    TMBoard_Game3* board = game->mGameBoard;
+    TMBoard_Career* career = game->GetBoards().career;
+    TMBoard_Game3* board = game->GetBoards().game;
     const int cafe = level <= 15 ? 1 : level <= 35 ? 2 : 3;
     const int day = level - (cafe == 1 ? 0 : cafe == 2 ? 15 : 35);
     char name[64];
     switch (mSubStep) {
     case 0: // the career book
-        if (Shown(career) && !game->mMainMenuBoard->IsTurning()) {
+        if (Shown(career) && !game->GetBoards().mainMenu->IsTurning()) {
             mSubStep = 1;
             return false;
         }
@@ -677,7 +677,7 @@ bool PlayBot::PlayCareer(int level)
             ClickPath("main_menu/main_menu_dlg/right_page/career");
         return false;
     case 1: // the cafe's tab, then the day
-        if (game->mMainMenuBoard->IsTurning())
+        if (game->GetBoards().mainMenu->IsTurning())
             return false;
         if (career->GetShownCafe() != cafe) {
             std::snprintf(name, sizeof name, "career_menu/cafe%d_button", cafe);
@@ -736,12 +736,12 @@ bool PlayBot::PlayCareer(int level)
 bool PlayBot::PlaySurvival(int cafe)
 {
     TMEngine3* game = Game();
-    TMBoard_Survival* survival = game->mSurvivalBoard;
-    TMBoard_Game3* board = game->mGameBoard;
+    TMBoard_Survival* survival = game->GetBoards().survival;
+    TMBoard_Game3* board = game->GetBoards().game;
     char name[64];
     switch (mSubStep) {
     case 0:
-        if (Shown(survival) && !game->mMainMenuBoard->IsTurning()) {
+        if (Shown(survival) && !game->GetBoards().mainMenu->IsTurning()) {
             mSubStep = 1;
             return false;
         }
@@ -770,7 +770,7 @@ bool PlayBot::PlaySurvival(int cafe)
     }
     if (!mLevelEnded) {
         PlayLevel(true);
-        if (mLevelSeen && !board->mRunning && !Shown(board) && (Shown(game->mHiScoresBoard) || Shown(survival))) {
+        if (mLevelSeen && !board->mRunning && !Shown(board) && (Shown(game->GetBoards().hiScores) || Shown(survival))) {
             mLevelEnded = true;
             LevelResult result;
             result.survival = true;
@@ -787,7 +787,7 @@ bool PlayBot::PlaySurvival(int cafe)
         }
         return false;
     }
-    if (game->mMainMenuBoard->IsTurning())
+    if (game->GetBoards().mainMenu->IsTurning())
         return false;
     SaveFrame("records");
     return true;
@@ -796,7 +796,7 @@ bool PlayBot::PlaySurvival(int cafe)
 bool PlayBot::PlayLevel(bool survival)
 {
     TMEngine3* game = Game();
-    TMBoard_Game3* board = game->mGameBoard;
+    TMBoard_Game3* board = game->GetBoards().game;
     if (mWatchStart != 0)
         return Watch();
     if (board->mRunning) {
@@ -853,7 +853,7 @@ bool PlayBot::PlayLevel(bool survival)
 
     // The comic before the first day.
     if (!Shown(board) && ShownPath("career_menu/comix")) {
-        if (!game->mMainMenuBoard->IsTurning()) {
+        if (!game->GetBoards().mainMenu->IsTurning()) {
             for (const char* page : {"comix00a", "comix00b", "comix00c", "comix05", "comix15", "comix25", "comix35",
                                      "comix45", "comix60"}) {
                 const std::string path = std::string("career_menu/comix/") + page;
@@ -932,7 +932,7 @@ bool PlayBot::PlayLevel(bool survival)
 bool PlayBot::Watch()
 {
     TMEngine3* game = Game();
-    TMBoard_Game3* board = game->mGameBoard;
+    TMBoard_Game3* board = game->GetBoards().game;
     std::vector<std::pair<std::string, float>> patience;
     for (TMClient* client : gClients) {
         if (client->GetState() != 0)
@@ -1154,7 +1154,7 @@ bool PlayBot::StrayClickTurn()
     if (mClicked && mNow - mLastClickAt < kHastyClickMs)
         return false;
     TMEngine3* game = Game();
-    TMBoard_Game3* board = game ? game->mGameBoard : nullptr;
+    TMBoard_Game3* board = game ? game->GetBoards().game : nullptr;
     TBoard_Hud* hud = board ? board->GetHud() : nullptr;
     TutorialScript* tutorial = board ? board->GetTutorial() : nullptr;
     if (!hud || !tutorial || !tutorial->IsRunning() || !board->mRunning || board->mPauseCount > 0) {

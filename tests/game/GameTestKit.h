@@ -109,11 +109,13 @@ protected:
         mCareer = std::make_unique<TMBoard_Career>(mGame, root);
         mSurvivalScreen = std::make_unique<TMBoard_Survival>(mGame, root);
         mHiScores = std::make_unique<TMBoard_HiScores>(mGame, root);
-        mGame->mCareerBoard = mCareer.get();
-        mGame->mSurvivalBoard = mSurvivalScreen.get();
-        mGame->mHiScoresBoard = mHiScores.get();
         mGameBoard = std::make_unique<TMBoard_Game3>(mGame, root);
-        mGame->mGameBoard = mGameBoard.get();
+        TMEngine3::Boards boards = mGame->GetBoards();
+        boards.career = mCareer.get();
+        boards.survival = mSurvivalScreen.get();
+        boards.hiScores = mHiScores.get();
+        boards.game = mGameBoard.get();
+        mGame->SetBoards(boards);
         mGameBoard->LoadConfig();
         return *mGameBoard;
     }
@@ -121,10 +123,12 @@ protected:
     void DestroyGameBoard()
     {
         if (mGame) {
-            mGame->mGameBoard = nullptr;
-            mGame->mCareerBoard = nullptr;
-            mGame->mSurvivalBoard = nullptr;
-            mGame->mHiScoresBoard = nullptr;
+            TMEngine3::Boards boards = mGame->GetBoards();
+            boards.game = nullptr;
+            boards.career = nullptr;
+            boards.survival = nullptr;
+            boards.hiScores = nullptr;
+            mGame->SetBoards(boards);
         }
         mGameBoard.reset();
         mCareer.reset();

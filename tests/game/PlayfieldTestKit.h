@@ -210,7 +210,9 @@ protected:
         mGame->GetTextureTable()->Load(textureDocument.child("root"));
         ASSERT_TRUE(mUi.load_string(("<root>" + elements + "</root>").c_str()));
         mBoard = new TMBoard_Game3(mGame, mUi.child("root"));
-        mGame->mGameBoard = mBoard;
+        TMEngine3::Boards boards = mGame->GetBoards();
+        boards.game = mBoard;
+        mGame->SetBoards(boards);
         mGame->mWidgetManager->AddWidget(mBoard);
         mHud = mBoard->GetHud();
         mMini = mBoard->GetMiniGame();

@@ -208,7 +208,7 @@ protected:
         mManager = mGame->mWidgetManager.get();
         std::thread loader([this] { mGame->LoadContent(); });
         loader.join();
-        ASSERT_EQ(mGame->mSplashBoard->mWidgetManager, nullptr) << "queued, not yet in the tree";
+        ASSERT_EQ(mGame->GetBoards().splash->mWidgetManager, nullptr) << "queued, not yet in the tree";
         mGame->mLoadingThreadCompleted = true;
         mGame->mLoadingFinishedHandled = true;
         mGame->OnLoadingFinished();
@@ -246,7 +246,7 @@ protected:
     /// Runs loop steps until the menu book's page turn (0.7 s of game time) has landed; fails when it never does.
     void LandPageTurn()
     {
-        TMBoard_MainMenu* book = mGame->mMainMenuBoard;
+        TMBoard_MainMenu* book = mGame->GetBoards().mainMenu;
         ASSERT_NE(book, nullptr);
         for (int step = 0; book->IsTurning(); ++step) {
             ASSERT_LT(step, 10000) << "the page turn never landed";
@@ -291,7 +291,7 @@ protected:
     /// finishes it, and closes the briefing.
     bool RunLevel(int level, bool survival)
     {
-        TMBoard_Game3& board = *mGame->mGameBoard;
+        TMBoard_Game3& board = *mGame->GetBoards().game;
         if (!board.IsWaitingForLoad() && !(board.mRunning && board.mLevel == level && board.mSurvival == survival))
             board.StartLoadThread(level, survival);
         while (board.IsWaitingForLoad()) {

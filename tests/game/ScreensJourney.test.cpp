@@ -79,15 +79,15 @@ TEST_F(ScreensJourneyTest, FromTheSplashThroughASurvivalCafeAndBackToTheMainMenu
     WriteCafe(1);
     LoadScreensOnThreadAndHandOver(ScreensUi(HelpScreen(1), SplashScreen(1) + BriefingCard(), MainMenuBook()));
     ASSERT_TRUE(mGame->GetPref().DeleteProfile(0)); // a first start: the player file holds no profile
-    TMBoard_Splash* splash = mGame->mSplashBoard;
-    TMBoard_MainMenu* menu = mGame->mMainMenuBoard;
-    TMBoard_Game3& board = *mGame->mGameBoard;
+    TMBoard_Splash* splash = mGame->GetBoards().splash;
+    TMBoard_MainMenu* menu = mGame->GetBoards().mainMenu;
+    TMBoard_Game3& board = *mGame->GetBoards().game;
     ASSERT_TRUE(splash->mVisible);
 
     Key(' ');
     Step();
     EXPECT_FALSE(splash->mVisible);
-    EXPECT_TRUE(mGame->mMenuBoard->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().menu->mVisible);
     ASSERT_TRUE(menu->mVisible);
     ASSERT_TRUE(menu->mNameDialog->mVisible) << "a first start asks for a name";
     ASSERT_EQ(mManager->mFocusWidget, menu->mNameEdit);
@@ -103,7 +103,7 @@ TEST_F(ScreensJourneyTest, FromTheSplashThroughASurvivalCafeAndBackToTheMainMenu
 
     ClickWidget(menu->mSurvivalButton);
     LandPageTurn();
-    TMBoard_Survival* survival = mGame->mSurvivalBoard;
+    TMBoard_Survival* survival = mGame->GetBoards().survival;
     ASSERT_TRUE(survival->mVisible);
     EXPECT_TRUE(survival->GetDialog()->mVisible);
     EXPECT_FALSE(menu->mVisible) << "the book turned to the survival page";

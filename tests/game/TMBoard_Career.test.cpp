@@ -121,7 +121,9 @@ protected:
         mGame->mWidgetManager->AddWidget(mWatchdog.get());
         mMenu = std::make_unique<TMBoard_MainMenu>(mGame, mUi.child("root"));
         mMenu->SetVisible(false);
-        mGame->mMainMenuBoard = mMenu.get();
+        TMEngine3::Boards boards = mGame->GetBoards();
+        boards.mainMenu = mMenu.get();
+        mGame->SetBoards(boards);
         mCareer->SetVisible(false);
         mProfile = mGame->GetPref().GetProfile();
     }
@@ -135,7 +137,9 @@ protected:
             else
                 std::this_thread::yield();
         }
-        mGame->mMainMenuBoard = nullptr;
+        TMEngine3::Boards boards = mGame->GetBoards();
+        boards.mainMenu = nullptr;
+        mGame->SetBoards(boards);
         mMenu.reset();
         mGame->mWidgetManager->RemoveWidget(mWatchdog.get());
         mWatchdog.reset();

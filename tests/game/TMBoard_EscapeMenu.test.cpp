@@ -29,7 +29,7 @@ protected:
         LoadScreens();
         WriteCafe(1);
         ASSERT_TRUE(RunLevel(1, true));
-        mBoard = mGame->mGameBoard;
+        mBoard = mGame->GetBoards().game;
         mMenu = mBoard->GetEscapeMenu();
         ASSERT_NE(mMenu, nullptr);
     }
@@ -108,7 +108,7 @@ TEST_F(TMBoard_EscapeMenuTest, YesToLeavingStopsTheLevelAndItsSoundsAndShowsTheM
     EXPECT_FALSE(mMenu->mVisible);
     EXPECT_FALSE(mBoard->mRunning);
     EXPECT_FALSE(mBoard->mVisible);
-    EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().mainMenu->mVisible);
     EXPECT_EQ(mBoard->mPauseCount, 0);
     EXPECT_EQ(mSoundLibrary.ChannelStatus(pour->GetChannel()), Platform::kChannelNone)
         << "the level's sounds do not go on over the main menu";
@@ -132,7 +132,7 @@ TEST_F(TMBoard_EscapeMenuTest, SettingsShowTheOptionsOverTheMenu)
 {
     OpenWithEscape();
     ClickWidget(mMenu->mSettingsButton);
-    EXPECT_TRUE(mGame->mOptionsBoard->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().options->mVisible);
     EXPECT_TRUE(mMenu->mVisible);
     EXPECT_EQ(mBoard->mPauseCount, 1);
 }

@@ -27,17 +27,17 @@ ILVANE_THREADED_SUITE(TMBoard_HelpTest);
 TEST_F(TMBoard_HelpTest, FromTheMainMenuThreePagesTurnWithTheArrows)
 {
     LoadScreens(ScreensUi(HelpScreen(3)));
-    mHelp = mGame->mHelpBoard;
+    mHelp = mGame->GetBoards().help;
     ASSERT_EQ(mHelp->GetPages().size(), 3u) << "only the children named page_";
     EXPECT_EQ(mHelp->GetPages()[0], mHelp->FindChild("page_1"));
     EXPECT_EQ(mHelp->GetPageIndex(), -1);
 
-    mGame->mMainMenuBoard->Show();
+    mGame->GetBoards().mainMenu->Show();
     mHelp->Show();
     LandPageTurn();
     EXPECT_EQ(mManager->mFocusWidget, mHelp);
     EXPECT_EQ(mHelp->GetPageIndex(), 0);
-    EXPECT_FALSE(mGame->mMainMenuBoard->mVisible) << "the book turned to help";
+    EXPECT_FALSE(mGame->GetBoards().mainMenu->mVisible) << "the book turned to help";
     ExpectArrows(false, true);
     ClickWidget(mHelp->mNextButton);
     LandPageTurn();
@@ -59,21 +59,21 @@ TEST_F(TMBoard_HelpTest, FromTheMainMenuThreePagesTurnWithTheArrows)
     ClickWidget(mHelp->mCloseButton);
     LandPageTurn();
     EXPECT_FALSE(mHelp->mVisible);
-    EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().mainMenu->mVisible);
     EXPECT_EQ(mManager->mFocusWidget, nullptr);
 }
 
 TEST_F(TMBoard_HelpTest, WithoutPagesBothArrowsAreDisabled)
 {
     LoadScreens(ScreensUi(HelpScreen(0)));
-    mHelp = mGame->mHelpBoard;
+    mHelp = mGame->GetBoards().help;
     mHelp->Show();
     EXPECT_TRUE(mHelp->GetPages().empty());
     EXPECT_EQ(mHelp->GetPageIndex(), 0);
     ExpectArrows(false, false);
     ClickWidget(mHelp->mCloseButton);
     LandPageTurn();
-    EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().mainMenu->mVisible);
 }
 
 TEST_F(TMBoard_HelpTest, FromTheEscapeMenuHelpClosesBackToItAndEscapeThenClosesTheMenu)
@@ -81,8 +81,8 @@ TEST_F(TMBoard_HelpTest, FromTheEscapeMenuHelpClosesBackToItAndEscapeThenClosesT
     LoadScreens(ScreensUi(HelpScreen(2)));
     WriteCafe(1);
     ASSERT_TRUE(RunLevel(1, true));
-    TMBoard_Game3& board = *mGame->mGameBoard;
-    mHelp = mGame->mHelpBoard;
+    TMBoard_Game3& board = *mGame->GetBoards().game;
+    mHelp = mGame->GetBoards().help;
     TMBoard_EscapeMenu* menu = board.GetEscapeMenu();
     board.KeyUp(27);
     ASSERT_TRUE(menu->mVisible);
@@ -103,7 +103,7 @@ TEST_F(TMBoard_HelpTest, FromTheEscapeMenuHelpClosesBackToItAndEscapeThenClosesT
     EXPECT_FALSE(mHelp->mVisible);
     EXPECT_TRUE(menu->mVisible);
     EXPECT_TRUE(menu->GetDialog()->mVisible);
-    EXPECT_FALSE(mGame->mMainMenuBoard->mVisible) << "back to the escape menu, not the main menu";
+    EXPECT_FALSE(mGame->GetBoards().mainMenu->mVisible) << "back to the escape menu, not the main menu";
     EXPECT_EQ(mManager->mFocusWidget, menu);
 
     Key(27);

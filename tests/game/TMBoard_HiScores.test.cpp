@@ -18,7 +18,7 @@ protected:
     {
         ScreenFixture::SetUp();
         LoadScreens();
-        mRecords = mGame->mHiScoresBoard;
+        mRecords = mGame->GetBoards().hiScores;
         TMPref& pref = mGame->GetPref();
         for (bool survival : {true, false}) {
             for (auto& row : pref.GetHiScoreTable(survival))
@@ -64,7 +64,7 @@ TEST_F(TMBoard_HiScoresTest, BothTablesListHighestFirstWithThePlayersRowsEnabled
     ClickWidget(mRecords->mCloseButton);
     LandPageTurn();
     EXPECT_FALSE(mRecords->mVisible);
-    EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().mainMenu->mVisible);
 }
 
 TEST_F(TMBoard_HiScoresTest, RowsWithoutTheProfileLongNamesAndOddScoresShowAsTheyAre)

@@ -142,8 +142,10 @@ protected:
         for (Pyxo::Widget* board : {static_cast<Pyxo::Widget*>(mMenu), static_cast<Pyxo::Widget*>(mHelp),
                                     static_cast<Pyxo::Widget*>(mCareer.get())})
             mManager->AddWidget(board);
-        mGame->mMainMenuBoard = mMenu;
-        mGame->mHelpBoard = mHelp;
+        TMEngine3::Boards boards = mGame->GetBoards();
+        boards.mainMenu = mMenu;
+        boards.help = mHelp;
+        mGame->SetBoards(boards);
         mGame->mUnicodeWindows = true;
         ASSERT_NE(mMenu->mNameEdit, nullptr);
         mMenu->mNameEdit->SetTextAttr(2, &mFont, Pyxo::Color(0, 0, 0), Pyxo::Color(255, 255, 255));
@@ -151,8 +153,10 @@ protected:
 
     void TearDown() override
     {
-        mGame->mMainMenuBoard = nullptr;
-        mGame->mHelpBoard = nullptr;
+        TMEngine3::Boards boards = mGame->GetBoards();
+        boards.mainMenu = nullptr;
+        boards.help = nullptr;
+        mGame->SetBoards(boards);
         for (Pyxo::Widget* board : {static_cast<Pyxo::Widget*>(mMenu), static_cast<Pyxo::Widget*>(mHelp),
                                     static_cast<Pyxo::Widget*>(mCareer.get())})
             mManager->RemoveWidget(board);
@@ -227,18 +231,18 @@ TEST_F(TMBoard_MainMenuTest, APageTurnLastsSevenTenthsOfASecondAndEndsOnItsTarge
     const struct {
         const char* name;
         bool backwards;
-        int target;
+        BookTarget target;
         Frame start;
         Frame half;
     } cases[] = {
         {"forward to the career book",
          false,
-         TMBoard_MainMenu::kTargetCareer,
+         BookTarget::Career,
          {{732, 0, 0, 565}, {732, 0, 0, 565}, -366, 659, 0.0f},
          {{366, 0, 183, 565}, {549, 0, 183, 565}, -183, 476, 1.0f}},
         {"backwards to the main menu",
          true,
-         TMBoard_MainMenu::kTargetMainMenu,
+         BookTarget::MainMenu,
          {{0, 0, 0, 565}, {0, 0, 0, 565}, -366, -73, 0.0f},
          {{0, 0, 183, 565}, {183, 0, 183, 565}, -183, 110, 1.0f}},
     };
@@ -278,10 +282,10 @@ TEST_F(TMBoard_MainMenuTest, APageTurnLastsSevenTenthsOfASecondAndEndsOnItsTarge
         EXPECT_EQ(right->mShiftX, 0);
         EXPECT_FALSE(flip->mVisible);
         EXPECT_FALSE(cover->mVisible);
-        EXPECT_EQ(mMenu->mVisible, c.target == TMBoard_MainMenu::kTargetMainMenu);
-        EXPECT_EQ(mCareer->mVisible, c.target == TMBoard_MainMenu::kTargetCareer);
+        EXPECT_EQ(mMenu->mVisible, c.target == BookTarget::MainMenu);
+        EXPECT_EQ(mCareer->mVisible, c.target == BookTarget::Career);
         EXPECT_FALSE(mHelp->mVisible);
-        EXPECT_EQ(mMenu->GetTargetScreen(), TMBoard_MainMenu::kTargetNone);
+        EXPECT_EQ(mMenu->GetTargetScreen(), BookTarget::None);
     }
     mGame->mUpdateInterval = 10;
 }

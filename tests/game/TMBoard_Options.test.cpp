@@ -34,7 +34,7 @@ protected:
 
     void Open()
     {
-        mOptions = mGame->mOptionsBoard;
+        mOptions = mGame->GetBoards().options;
         mOptions->Show();
         Step();
         ASSERT_TRUE(mOptions->mVisible);
@@ -138,8 +138,8 @@ TEST_F(TMBoard_OptionsTest, AHiddenDialogLeavesTheVolumesAlone)
     StoreSettings(60, 40, false);
     LoadScreens();
     mGame->GetPref().ApplySettings();
-    mGame->mOptionsBoard->mEffectsSlider->SetValue(5);
-    mGame->mOptionsBoard->mMusicSlider->SetValue(7);
+    mGame->GetBoards().options->mEffectsSlider->SetValue(5);
+    mGame->GetBoards().options->mMusicSlider->SetValue(7);
     Step();
     EXPECT_EQ(HeardEffects(), 60);
     EXPECT_EQ(HeardMusic(), 40);

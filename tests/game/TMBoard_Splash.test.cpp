@@ -24,14 +24,14 @@ public:
     void UpdateFrame() override
     {
         Headless<TMEngine3>::UpdateFrame();
-        if (!mLoadingFinishedHandled || !mSplashBoard)
+        if (!mLoadingFinishedHandled || !GetBoards().splash)
             return;
         if (++mUpdates > 5000) {
             Shutdown();
-        } else if (mSplashBoard->mVisible) {
+        } else if (GetBoards().splash->mVisible) {
             // One key per picture: pressed when it shows.
-            const int picture = mSplashBoard->GetPictureIndex();
-            if (picture != mPressedFor && mSplashBoard->GetPictures()[static_cast<size_t>(picture)]->mVisible) {
+            const int picture = GetBoards().splash->GetPictureIndex();
+            if (picture != mPressedFor && GetBoards().splash->GetPictures()[static_cast<size_t>(picture)]->mVisible) {
                 mPressedFor = picture;
                 ++mKeys;
                 Platform::PostMessage(mMainWindow, Platform::WM_KEYDOWN, ' ', 0);
@@ -54,7 +54,7 @@ ILVANE_THREADED_SUITE(TMBoard_SplashTest);
 TEST_F(TMBoard_SplashTest, AKeySkipsEachPictureAndTheMenusFollowTheLast)
 {
     LoadScreensOnThreadAndHandOver(ScreensUi(HelpScreen(1), SplashScreen(2)));
-    TMBoard_Splash* splash = mGame->mSplashBoard;
+    TMBoard_Splash* splash = mGame->GetBoards().splash;
     ASSERT_EQ(splash->GetPictures().size(), 2u) << "the frame without a picture is not one";
     EXPECT_TRUE(splash->mVisible);
     EXPECT_EQ(mManager->mFocusWidget, splash) << "the splash stands in the tree when it takes the focus";
@@ -69,8 +69,8 @@ TEST_F(TMBoard_SplashTest, AKeySkipsEachPictureAndTheMenusFollowTheLast)
         Step();
     }
     EXPECT_FALSE(splash->mVisible);
-    EXPECT_TRUE(mGame->mMenuBoard->mVisible);
-    EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().menu->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().mainMenu->mVisible);
     EXPECT_TRUE(mGame->GetCursorTable()->IsShown());
     EXPECT_EQ(mManager->mFocusWidget, nullptr);
 }
@@ -86,28 +86,28 @@ TEST_F(TMBoard_SplashTest, OnTheRealStartAKeySkipsEachPictureAndTheMenusFollowTh
     ASSERT_EQ(InitExitCode(game), -1);
     game.Start();
 
-    ASSERT_NE(game.mSplashBoard, nullptr);
+    ASSERT_NE(game.GetBoards().splash, nullptr);
     EXPECT_EQ(game.mKeys, 3) << "one key for each picture";
     EXPECT_LE(game.mUpdates, 5000) << "the splash went";
-    EXPECT_FALSE(game.mSplashBoard->mVisible);
-    EXPECT_EQ(game.mSplashBoard->GetPictureIndex(), 2);
-    EXPECT_TRUE(game.mMenuBoard->mVisible);
-    EXPECT_TRUE(game.mMainMenuBoard->mVisible);
+    EXPECT_FALSE(game.GetBoards().splash->mVisible);
+    EXPECT_EQ(game.GetBoards().splash->GetPictureIndex(), 2);
+    EXPECT_TRUE(game.GetBoards().menu->mVisible);
+    EXPECT_TRUE(game.GetBoards().mainMenu->mVisible);
 }
 
 TEST_F(TMBoard_SplashTest, WithoutPicturesTheMenusShowAtOnce)
 {
     LoadScreensOnThreadAndHandOver(ScreensUi(HelpScreen(1), SplashScreen(0)));
-    EXPECT_TRUE(mGame->mSplashBoard->GetPictures().empty());
-    EXPECT_FALSE(mGame->mSplashBoard->mVisible);
-    EXPECT_TRUE(mGame->mMenuBoard->mVisible);
-    EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().splash->GetPictures().empty());
+    EXPECT_FALSE(mGame->GetBoards().splash->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().menu->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().mainMenu->mVisible);
 }
 
 TEST_F(TMBoard_SplashTest, APictureLeavingByItselfAdvancesTheSequence)
 {
     LoadScreens(ScreensUi(HelpScreen(1), SplashScreen(2)));
-    TMBoard_Splash* splash = mGame->mSplashBoard;
+    TMBoard_Splash* splash = mGame->GetBoards().splash;
     splash->Show();
     ASSERT_TRUE(splash->GetPictures()[0]->mVisible);
     splash->Update();
@@ -120,18 +120,18 @@ TEST_F(TMBoard_SplashTest, APictureLeavingByItselfAdvancesTheSequence)
     splash->GetPictures()[1]->SetVisible(false);
     splash->Update();
     EXPECT_FALSE(splash->mVisible);
-    EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().mainMenu->mVisible);
 }
 
 TEST_F(TMBoard_SplashTest, TheMenuBackgroundAndTheLoadScreenAreBuiltFromTheirElements)
 {
     LoadScreens(ScreensUi() + "");
-    EXPECT_EQ(mGame->mMenuBoard->mWidth, 800);
-    EXPECT_EQ(mGame->mLoadScreenBoard->mWidth, 800);
+    EXPECT_EQ(mGame->GetBoards().menu->mWidth, 800);
+    EXPECT_EQ(mGame->GetBoards().loadScreen->mWidth, 800);
     mGame->ShowLoadingScreen();
-    EXPECT_TRUE(mGame->mLoadScreenBoard->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().loadScreen->mVisible);
     mGame->HideLoadingScreen();
-    EXPECT_FALSE(mGame->mLoadScreenBoard->mVisible);
+    EXPECT_FALSE(mGame->GetBoards().loadScreen->mVisible);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ protected:
     {
         ScreenFixture::SetUp();
         LoadScreens();
-        mSurvival = mGame->mSurvivalBoard;
+        mSurvival = mGame->GetBoards().survival;
     }
 
     void ShowWithProgress(int furthest, int selected = 1)
@@ -26,7 +26,7 @@ protected:
         mSurvival->SetSelectedCafe(selected);
         mSurvival->Hide();
         mSurvival->Show();
-        EXPECT_TRUE(mGame->mMainMenuBoard->IsTurning()) << "the main menu board turns the book";
+        EXPECT_TRUE(mGame->GetBoards().mainMenu->IsTurning()) << "the main menu board turns the book";
         LandPageTurn();
     }
 
@@ -91,7 +91,7 @@ TEST_F(TMBoard_SurvivalTest, ClicksChooseACafeAndPlayLoadsItInSurvivalMode)
     EXPECT_FALSE(mSurvival->mPhotos[0]->mVisible);
     ClickWidget(mSurvival->mPlayButton);
     EXPECT_FALSE(mSurvival->mVisible);
-    TMBoard_Game3& board = *mGame->mGameBoard;
+    TMBoard_Game3& board = *mGame->GetBoards().game;
     EXPECT_TRUE(board.IsWaitingForLoad() || board.mRunning) << "the cafe's level loads";
     ASSERT_TRUE(RunLevel(2, true));
     EXPECT_EQ(board.mLevel, 2);
@@ -104,7 +104,7 @@ TEST_F(TMBoard_SurvivalTest, CancelTurnsBackToTheMainMenu)
     ClickWidget(mSurvival->mCancelButton);
     LandPageTurn();
     EXPECT_FALSE(mSurvival->mVisible);
-    EXPECT_TRUE(mGame->mMainMenuBoard->mVisible);
+    EXPECT_TRUE(mGame->GetBoards().mainMenu->mVisible);
 }
 
 } // namespace

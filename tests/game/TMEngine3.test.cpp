@@ -28,6 +28,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,7 +43,7 @@ public:
     void LoadContent() override
     {
         Headless<TMEngine3>::LoadContent();
-        mSplashShownWhileLoading = mSplashBoard && mSplashBoard->mVisible;
+        mSplashShownWhileLoading = GetBoards().splash && GetBoards().splash->mVisible;
     }
 
     void UpdateFrame() override
@@ -105,23 +106,45 @@ TEST_F(TMEngine3Test, TheBoardsStandInOrderWithTheSplashShownOnTopOnceLoaded)
         tree[1],
         tree[2],
         tree[3],
-        game.mGameBoard->GetEscapeMenu(), // the game board adds its escape menu when it is made
-        game.mMenuBoard,
-        game.mLoadScreenBoard,
-        game.mMainMenuBoard,
-        game.mOptionsBoard,
-        game.mHelpBoard,
-        game.mHiScoresBoard,
-        game.mCareerBoard,
-        game.mSurvivalBoard,
-        game.mGameBoard,
-        game.mSplashBoard,
+        game.GetBoards().game->GetEscapeMenu(), // the game board adds its escape menu when it is made
+        game.GetBoards().menu,
+        game.GetBoards().loadScreen,
+        game.GetBoards().mainMenu,
+        game.GetBoards().options,
+        game.GetBoards().help,
+        game.GetBoards().hiScores,
+        game.GetBoards().career,
+        game.GetBoards().survival,
+        game.GetBoards().game,
+        game.GetBoards().splash,
     };
     EXPECT_EQ(tree, expected);
     // A splash without pictures hands over at once to the menu background and the main menu.
     for (Pyxo::Widget* board : tree)
-        EXPECT_EQ(board->mVisible, board == game.mMenuBoard || board == game.mMainMenuBoard);
-    EXPECT_EQ(gGameBoard, game.mGameBoard);
+        EXPECT_EQ(board->mVisible, board == game.GetBoards().menu || board == game.GetBoards().mainMenu);
+    EXPECT_EQ(gGameBoard, game.GetBoards().game);
+
+    // The screens find one another through the application, each name leading to its own board.
+    ASSERT_EQ(Screens(), static_cast<GameScreens*>(&game));
+    const TMEngine3::Boards& boards = game.GetBoards();
+    const std::pair<ScreenId, TMCandyWidget*> named[] = {
+        {ScreenId::Menu, boards.menu},
+        {ScreenId::MainMenu, boards.mainMenu},
+        {ScreenId::Options, boards.options},
+        {ScreenId::Help, boards.help},
+        {ScreenId::HiScores, boards.hiScores},
+        {ScreenId::Career, boards.career},
+        {ScreenId::Survival, boards.survival},
+        {ScreenId::Splash, boards.splash},
+        {ScreenId::LoadScreen, boards.loadScreen},
+        {ScreenId::Game, boards.game},
+        {ScreenId::EscapeMenu, boards.game->GetEscapeMenu()},
+    };
+    for (const auto& [screen, board] : named) {
+        SCOPED_TRACE(static_cast<int>(screen));
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(game.FindScreen(screen), board);
+    }
 }
 
 /// A gate that the content loader waits at until the application is being deleted. Owned by the test, so that

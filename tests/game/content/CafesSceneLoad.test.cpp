@@ -144,7 +144,7 @@ protected:
     /// Loads the level on its thread, hands it over as the loop does and closes the briefing; the board runs.
     TMBoard_Game3& StartLevel(TMEngine3& game, int level, bool survival)
     {
-        TMBoard_Game3& board = *game.mGameBoard;
+        TMBoard_Game3& board = *game.GetBoards().game;
         board.StartLoadThread(level, survival);
         while (board.IsWaitingForLoad()) {
             if (game.mLoadingThreadCompleted)
@@ -241,7 +241,7 @@ TEST_P(CafesSceneLoad, OwnedLooksLeaveThePickMarksAndTheFoamDrawn)
     TMEngine3& game = StartGame();
     WriteLevel(cafe.number, cafe.day, false);
     std::set<std::string> restyled;
-    for (const TMBoard_Game3::UpgradeEntry& entry : game.mGameBoard->GetVisualUpgrades()) {
+    for (const TMBoard_Game3::UpgradeEntry& entry : game.GetBoards().game->GetVisualUpgrades()) {
         if (entry.minLevel <= cafe.number && cafe.number <= entry.maxLevel) {
             game.GetPref().GetProfile()->upgrades.at(static_cast<size_t>(entry.flagIndex)) = 1;
             restyled.insert(entry.objects.begin(), entry.objects.end());

@@ -40,7 +40,7 @@ protected:
             mGame->mRunning = true;
             mGame->mActive = true;
         }
-        return *mGame->mGameBoard;
+        return *mGame->GetBoards().game;
     }
 
     /// Loads the level on its thread, hands it over as the loop does and closes the briefing card.
