@@ -196,6 +196,59 @@ TEST(SoftwareTriangle, QuadStripDrawsWhatItsTwoTrianglesDrawOneByOne)
     }
 }
 
+TEST(SoftwareTriangle, OneColourRectanglesDrawWhatTheirTwoTrianglesDrawOneByOne)
+{
+    // Upright rectangles of one colour, as fills are drawn: opaque ones are stored row by row without walking
+    // their triangles; one triangle at a time takes the general way.
+    std::mt19937 random(11);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const PixelFormat formats[] = {PixelFormat::Argb8888, PixelFormat::Rgb888, PixelFormat::Rgb565,
+                                   PixelFormat::Rgb555};
+    // Around the opaque store's threshold, and far from it.
+    const uint32_t alphas[] = {0xFF, 0xF1, 0xF0, 0x80, 0x00};
+    for (int round = 0; round < 400; ++round) {
+        const PixelFormat format = formats[pick(0, 3)];
+        const auto corner = [&](int low, int high) {
+            const float fractions[] = {0.0f, 0.5f, -0.5f, 0.37f};
+            return static_cast<float>(pick(low, high)) + fractions[pick(0, 3)];
+        };
+        const float left = corner(-4, 20);
+        const float top = corner(-4, 14);
+        const float right = left + corner(0, 20);
+        const float bottom = top + corner(0, 14);
+        const uint32_t colour = alphas[pick(0, 4)] << 24 | (static_cast<uint32_t>(random()) & 0xFFFFFFu);
+        Draw quad;
+        quad.vertexColours = true;
+        quad.color = pick(0, 3) == 0 ? 0xF8FFC0FFu : kWhite;
+        // Either diagonal, as strips and fans give them.
+        if (pick(0, 1) == 0)
+            quad.vertices = {V(left, top, 0, 0, colour), V(right, top, 0, 0, colour), V(left, bottom, 0, 0, colour),
+                             V(right, bottom, 0, 0, colour)};
+        else
+            quad.vertices = {V(right, top, 0, 0, colour), V(right, bottom, 0, 0, colour), V(left, top, 0, 0, colour),
+                             V(left, bottom, 0, 0, colour)};
+        Draw first = quad;
+        first.vertices = {quad.vertices[0], quad.vertices[1], quad.vertices[2]};
+        Draw second = quad;
+        second.vertices = {quad.vertices[1], quad.vertices[3], quad.vertices[2]};
+
+        // A destination of many colours shows any pixel taken from another row.
+        Canvas whole(format, 28, 20);
+        for (int y = 0; y < whole.Height(); ++y)
+            for (int x = 0; x < whole.Width(); ++x)
+                whole.Set(x, y, static_cast<uint32_t>(random()));
+        const TriClipRect clip =
+            pick(0, 3) == 0 ? TriClipRect{pick(0, 8), pick(0, 6), pick(4, 24), pick(3, 16)} : TriClipRect{0, 0, 28, 20};
+        Canvas halves = whole;
+        quad.Into(whole, clip);
+        first.Into(halves, clip);
+        second.Into(halves, clip);
+        for (int y = 0; y < whole.Height(); ++y)
+            for (int x = 0; x < whole.Width(); ++x)
+                ASSERT_EQ(whole.At(x, y), halves.At(x, y)) << "round " << round << ", pixel " << x << ", " << y;
+    }
+}
+
 TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
 {
     // Corners half a pixel up and left of whole pixels put texel centres on pixel centres: filtered or not, in
