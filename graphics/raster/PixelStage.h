@@ -169,9 +169,10 @@ bool DrawFlatOpaqueRectangle(const TriVertexFx* vertices, const TriFrameBuffer& 
                 return false;
             corners |= 1u << ((vertex.x == right ? 1 : 0) + (vertex.y == bottom ? 2 : 0));
         }
-        if (std::popcount(corners) != 3)
-            return false;
-        lacking[t] = std::countr_zero(~corners & 0xFu);
+        const unsigned missing = ~corners & 0xFu;
+        if (missing == 0 || (missing & (missing - 1)) != 0)
+            return false; // a corner twice
+        lacking[t] = std::countr_zero(missing);
     }
     if ((lacking[0] ^ lacking[1]) != 3)
         return false;
