@@ -140,7 +140,8 @@ bool TMEffect::SendMessage(const char* name)
 
 void TMEffect::Update(float dt)
 {
-    if (!mEnabled)
+    // Most widgets' effects stand still: their timers are not walked then.
+    if (!mEnabled || mSteppingTimers == 0)
         return;
     for (auto& [id, timer] : mTimers) {
         if (!timer->IsFinished() && timer->IsRunning())

@@ -112,10 +112,13 @@ public:
     void SetTarget(TMIEffect* target) { mTarget = target; }
     [[nodiscard]] bool IsEnabled() const { return mEnabled; }
     void SetEnabled(bool enabled) { mEnabled = enabled; }
+    /// Kept by the effect's timers: how many of them run and have not finished, the ones Update steps.
+    void CountSteppingTimer(int change) { mSteppingTimers += change; }
 
 protected:
     bool mEnabled = true;
     std::map<int32_t, std::unique_ptr<TMTimer>> mTimers;
+    int mSteppingTimers = 0;                                           // timers running and not finished
     std::map<int32_t, void*> mParams;                                  // borrowed slots, set by the host
     TMIEffect* mTarget = nullptr;                                      // borrowed: the host
     std::multimap<std::string, MessageCommand, std::less<>> mMessages; // in library order per name

@@ -1,6 +1,7 @@
 #include "engine/TMTimer.h"
 
 #include "engine/EngineLog.h"
+#include "engine/TMEffect.h"
 #include "engine/XmlConfig.h"
 #include "platform/time/Clock.h"
 
@@ -110,13 +111,13 @@ void TMTimer::Setup(const TimerSetupRecord& setup)
         mClock = mDuration;
     if (running != mRunning)
         mStartRealTime = Platform::GetTickCount();
-    mRunning = running;
+    SetState(running, mFinished);
 }
 
 void TMTimer::Restart()
 {
     mClock = mDirection == Backward ? mDuration : 0.0;
-    mFinished = false;
+    SetState(mRunning, false);
     mStartRealTime = Platform::GetTickCount();
     // A restart begins every pass afresh: a ping-pong timer runs its first leg again, and a range left before
     // its end is entered again (its begin call is not lost).
@@ -127,7 +128,17 @@ void TMTimer::Restart()
 
 void TMTimer::SetRunning(bool running)
 {
+    SetState(running, mFinished);
+}
+
+void TMTimer::SetState(bool running, bool finished)
+{
+    const bool wasStepping = mRunning && !mFinished;
     mRunning = running;
+    mFinished = finished;
+    const bool stepping = mRunning && !mFinished;
+    if (mOwner && stepping != wasStepping)
+        mOwner->CountSteppingTimer(stepping ? 1 : -1);
 }
 
 namespace {
@@ -250,7 +261,7 @@ void TMTimer::StepForward(double dt)
     switch (mType) {
     case Usual:
     case SelfDestructive:
-        mFinished = true;
+        SetState(mRunning, true);
         Evaluate(old, mDuration); // the clock stays past the end
         break;
     case Cycle:
@@ -286,7 +297,7 @@ void TMTimer::StepBackward(double dt)
     switch (mType) {
     case Usual:
     case SelfDestructive:
-        mFinished = true;
+        SetState(mRunning, true);
         Evaluate(old, 0.0);
         break;
     case Cycle:

@@ -109,6 +109,8 @@ protected:
     void StepBackward(double dt);
     /// Files the calls of every control between the previous clock t0 and the new clock t1, then runs them.
     void Evaluate(double t0, double t1);
+    /// Sets the run and finish flags, keeping the owner's count of timers that step.
+    void SetState(bool running, bool finished);
     void File(const TimerControlRecord& control, float t, double key);
 
     TMEffect* mOwner = nullptr;                // borrowed: the effect that made the timer

@@ -102,7 +102,7 @@ bool D3DInterface::BltTexturedQuad(Image* image, float x, float y, const Rect& s
         Blt(image, x, y, srcRect, color, drawMode, true);
         return true;
     }
-    auto* source = dynamic_cast<MemoryImage*>(image);
+    auto* source = image ? image->AsMemoryImage() : nullptr;
     if (!Setup() || !PrepareTexture(source))
         return false;
     Blt(image, x, y, srcRect, color, drawMode, linear);
@@ -118,7 +118,7 @@ void D3DInterface::Blt(Image* image, float x, float y, const Rect& srcRect, cons
         BltTransformed(image, nullptr, color, drawMode, srcRect, Translation(x, y), true, 0.0f, 0.0f);
         return;
     }
-    auto* source = dynamic_cast<MemoryImage*>(image);
+    auto* source = image ? image->AsMemoryImage() : nullptr;
     if (!PrepareTexture(source))
         return;
     SetBlendMode(drawMode);
@@ -161,7 +161,7 @@ void D3DInterface::BltTransformed(Image* image, const Rect* clipRect, const Colo
 {
     if (!Setup())
         return;
-    auto* source = dynamic_cast<MemoryImage*>(image);
+    auto* source = image ? image->AsMemoryImage() : nullptr;
     if (!PrepareTexture(source))
         return;
     SetBlendMode(drawMode);
@@ -243,7 +243,7 @@ void D3DInterface::DrawTrianglesTex(Image* image, const TriVertex (*vertices)[3]
 {
     if (!Setup())
         return;
-    auto* source = dynamic_cast<MemoryImage*>(image);
+    auto* source = image ? image->AsMemoryImage() : nullptr;
     if (!PrepareTexture(source) || vertices == nullptr || numTriangles <= 0)
         return;
     SetBlendMode(drawMode);

@@ -80,7 +80,7 @@ bool ExactRasterFormatOf(const Platform::PixelFormat& format, Raster::PixelForma
 /// image has no pixels to give.
 bool TextureOf(Image* image, Raster::TriTexture& texture)
 {
-    auto* source = dynamic_cast<MemoryImage*>(image);
+    auto* source = image ? image->AsMemoryImage() : nullptr;
     if (!source)
         return false;
     source->CommitBits();
@@ -613,9 +613,7 @@ void DDImage::Blt(Image* image, int x, int y, const Rect& srcRect, const Color& 
     CommitBits();
     if (Uses3D()) {
         D3DInterface& d3d = *mDDInterface->mD3DInterface;
-        // The cast only where a surface copy could follow: it is a string compare per base for other images.
-        auto* source =
-            drawMode == 0 && color == kWhite && !d3d.mTransformedDraw ? dynamic_cast<DDImage*>(image) : nullptr;
+        auto* source = drawMode == 0 && color == kWhite && !d3d.mTransformedDraw ? image->AsSurfaceImage() : nullptr;
         if (source && source->mSurface && !source->mHasAlpha) {
             // Opaque copies between two surfaces need no texture.
             const bool wasLocked = mLockCount > 0;

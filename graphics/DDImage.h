@@ -33,6 +33,8 @@ public:
     DDImage& operator=(const DDImage&) = delete;
     ~DDImage() override; // releases the surface, leaves the display's set
 
+    DDImage* AsSurfaceImage() override { return this; }
+
     bool FillPolygon3D(const Point* points, int count, const Rect* clipRect, const Color& color, int drawMode, int tx,
                        int ty, bool convex) override;
     void FillRect(const Rect& rect, const Color& color, int drawMode) override;

@@ -214,18 +214,17 @@ void DDImage::NormalBlt(Image* image, int x, int y, const Rect& srcRect, const C
     if (!image)
         return;
     image->mDrawn = true;
-    auto* source = dynamic_cast<MemoryImage*>(image);
+    auto* source = image->AsMemoryImage();
     if (!source)
         return;
     const bool white = IsWhite(color);
-    // The cast only where a surface's own way could follow (a volatile source, or an opaque one drawn white): it
-    // compares type names for other images.
-    DDImage* surfaceSource = source->mIsVolatile ? dynamic_cast<DDImage*>(image) : nullptr;
+    // Only where a surface's own way could follow: a volatile source, or an opaque one drawn white.
+    DDImage* surfaceSource = source->mIsVolatile ? image->AsSurfaceImage() : nullptr;
     const bool volatileBits = source->mIsVolatile && !(surfaceSource && surfaceSource->mSurface);
     if (!volatileBits)
         source->CommitBits();
     if (!source->mIsVolatile && !source->mHasAlpha && white)
-        surfaceSource = dynamic_cast<DDImage*>(image);
+        surfaceSource = image->AsSurfaceImage();
     const bool sourceHasSurface = surfaceSource && surfaceSource->mSurface;
 
     // Copies between two surfaces are DirectDraw's own; every other blit is the rasterizer's quad, the 3-D path's

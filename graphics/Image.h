@@ -10,7 +10,9 @@
 
 namespace Pyxo {
 
+class DDImage;
 class Matrix3;
+class MemoryImage;
 
 /// Animation of an image's cels. Owned by its image and deep-copied with it.
 struct AnimInfo {
@@ -56,6 +58,11 @@ public:
     Image() = default;
     virtual ~Image() = default;
     Image& operator=(const Image&) = delete;
+
+    /// This image as a memory image or a surface image; null when it is none. The draws ask on every blit, where a
+    /// dynamic_cast compares type names.
+    virtual MemoryImage* AsMemoryImage() { return nullptr; }
+    virtual DDImage* AsSurfaceImage() { return nullptr; }
 
     [[nodiscard]] int GetWidth() const { return mWidth; }
     [[nodiscard]] int GetHeight() const { return mHeight; }

@@ -35,6 +35,8 @@ public:
     MemoryImage& operator=(const MemoryImage&) = delete;
     ~MemoryImage() override;
 
+    MemoryImage* AsMemoryImage() override { return this; }
+
     // Software drawing on the bits.
     void FillRect(const Rect& rect, const Color& color, int drawMode) override;
     void ClearRect(const Rect& rect) override;

@@ -5,9 +5,9 @@
 // Reports: the wall time from the entry's start to the splash on screen; the load time of career days 1 and 36 and
 // survival cafe 3, from StartLoadThread until the first frame of the running level is drawn (wall time, the CPU time
 // of every thread but the main one, and the main thread's CPU time in that first frame); and, on survival cafe 3 made
-// busy, the time per frame split into update and draw, with 3-D off (the software path) and on (the 3-D stand-in), each
-// as a ratio to one memcpy of the 800 x 600 x 4-byte frame measured in the same run. The clock is virtual: the loop's
-// sleeps take no time.
+// busy, the time per frame split into update and draw (wall, and the main thread's CPU time beside it), with 3-D off
+// (the software path) and on (the 3-D stand-in), each as a ratio to one memcpy of the 800 x 600 x 4-byte frame measured
+// in the same run. The clock is virtual: the loop's sleeps take no time.
 //
 // Busy means, set up through the game's own public calls while the level runs: the stages that open the sixth
 // counter place and the second ice-cream maker reached with money (AddMoney), every counter place taken by the
@@ -79,9 +79,11 @@ public:
     void UpdateFrame() override
     {
         const auto start = WallClock::now();
+        const double cpuStart = mMeasuring ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) : 0.0;
         TMEngine3::UpdateFrame();
         if (mMeasuring) {
             mUpdateSeconds += Seconds(WallClock::now() - start);
+            mUpdateCpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
             ++mUpdates;
         }
     }
@@ -89,13 +91,15 @@ public:
     bool DrawDirty() override
     {
         const auto start = WallClock::now();
-        const double cpuStart = mTimeDrawCpu ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) : 0.0;
+        const bool timeCpu = mTimeDrawCpu || mMeasuring;
+        const double cpuStart = timeCpu ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) : 0.0;
         const bool drawn = TMEngine3::DrawDirty();
         mLastDrawEnd = WallClock::now();
-        mLastDrawCpu = mTimeDrawCpu ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart : 0.0;
+        mLastDrawCpu = timeCpu ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart : 0.0;
         ++mAllDraws;
         if (mMeasuring) {
             mDrawSeconds += Seconds(mLastDrawEnd - start);
+            mDrawCpu += mLastDrawCpu;
             ++mDraws;
         }
         return drawn;
@@ -117,7 +121,7 @@ public:
 
     void ResetTimes()
     {
-        mUpdateSeconds = mDrawSeconds = 0.0;
+        mUpdateSeconds = mDrawSeconds = mUpdateCpu = mDrawCpu = 0.0;
         mUpdates = mDraws = 0;
     }
 
@@ -125,6 +129,8 @@ public:
     bool mTimeDrawCpu = false; // the main thread's CPU time of each draw is read
     double mUpdateSeconds = 0.0;
     double mDrawSeconds = 0.0;
+    double mUpdateCpu = 0.0; // the main thread's CPU seconds in the measured updates and draws
+    double mDrawCpu = 0.0;
     int mUpdates = 0;
     int mDraws = 0;
     long mAllDraws = 0;
@@ -194,6 +200,8 @@ struct Path {
     bool is3D;
     double update = 0.0; // seconds per frame
     double draw = 0.0;
+    double updateCpu = 0.0; // the main thread's CPU seconds per frame
+    double drawCpu = 0.0;
     int frames = 0;
     bool active3D = false;
 };
@@ -310,6 +318,8 @@ public:
             mPaths[mPath].frames = game->mDraws;
             mPaths[mPath].update = game->mUpdateSeconds / game->mDraws;
             mPaths[mPath].draw = game->mDrawSeconds / game->mDraws;
+            mPaths[mPath].updateCpu = game->mUpdateCpu / game->mDraws;
+            mPaths[mPath].drawCpu = game->mDrawCpu / game->mDraws;
             mPaths[mPath].active3D = game->Is3DAccelerated();
             mTaken = CountTakenPlaces();
             mPlaces = CountPlaces();
@@ -342,14 +352,17 @@ public:
             "parts, %.1f money amounts rising and the day's stars on %.0f %% of the frames\n",
             mStage, mWorkers, mTaken, mPlaces, mTrayParts, mSamples ? double(mPopUpSum) / mSamples : 0.0,
             mSamples ? 100.0 * mStarSum / mSamples : 0.0);
-        std::printf("| path | frames | update ms | update / memcpy | draw ms | draw / memcpy | frame / memcpy |\n");
-        std::printf("|---|---|---|---|---|---|---|\n");
+        // Wall time, and beside it the main thread's CPU time, which other work on the machine moves less.
+        std::printf("| path | frames | update ms | update / memcpy | draw ms | draw / memcpy | frame / memcpy | update "
+                    "CPU ms | draw CPU ms | frame CPU / memcpy |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
         for (const Path& path : mPaths) {
             if (path.frames == 0)
                 continue;
-            std::printf("| %s%s | %d | %.3f | %.1f | %.3f | %.1f | %.1f |\n", path.name,
+            std::printf("| %s%s | %d | %.3f | %.1f | %.3f | %.1f | %.1f | %.3f | %.3f | %.1f |\n", path.name,
                         path.is3D && !path.active3D ? " (3-D refused)" : "", path.frames, path.update * 1000.0,
-                        path.update / unit, path.draw * 1000.0, path.draw / unit, (path.update + path.draw) / unit);
+                        path.update / unit, path.draw * 1000.0, path.draw / unit, (path.update + path.draw) / unit,
+                        path.updateCpu * 1000.0, path.drawCpu * 1000.0, (path.updateCpu + path.drawCpu) / unit);
         }
     }
 

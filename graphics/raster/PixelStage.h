@@ -7,8 +7,10 @@
 #include "graphics/raster/TriangleFrame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace Raster {
@@ -132,6 +134,70 @@ private:
 
 namespace Detail {
 
+/// Draws a pair of untextured triangles (vertices[0..5]) that make an upright rectangle of one opaque colour, as
+/// fills are drawn: the opaque store reads no destination and every row of the rectangle covers the same columns
+/// (ceil(left) .. ceil(right) − 1, the fill convention's), so the first row is shaded and copied to the others.
+/// False, drawing nothing, for any other pair.
+template <class Stage>
+bool DrawFlatOpaqueRectangle(const TriVertexFx* vertices, const TriFrameBuffer& target, const Stage& stage)
+{
+    using Pixel = typename Stage::Pixel;
+    const TriVertexFx& first = vertices[0];
+    int32_t left = first.x;
+    int32_t right = first.x;
+    int32_t top = first.y;
+    int32_t bottom = first.y;
+    for (int i = 1; i < 6; ++i) {
+        const TriVertexFx& vertex = vertices[i];
+        if (vertex.a != first.a || vertex.r != first.r || vertex.g != first.g || vertex.b != first.b)
+            return false;
+        left = std::min(left, vertex.x);
+        right = std::max(right, vertex.x);
+        top = std::min(top, vertex.y);
+        bottom = std::max(bottom, vertex.y);
+    }
+    if (left == right || top == bottom)
+        return false;
+    // Each triangle three distinct corners of the rectangle, the corner each one lacks opposite the other's: the
+    // two halves either side of one diagonal.
+    int lacking[2] = {};
+    for (int t = 0; t < 2; ++t) {
+        unsigned corners = 0;
+        for (int i = 3 * t; i < 3 * t + 3; ++i) {
+            const TriVertexFx& vertex = vertices[i];
+            if ((vertex.x != left && vertex.x != right) || (vertex.y != top && vertex.y != bottom))
+                return false;
+            corners |= 1u << ((vertex.x == right ? 1 : 0) + (vertex.y == bottom ? 2 : 0));
+        }
+        const unsigned missing = ~corners & 0xFu;
+        if (missing == 0 || (missing & (missing - 1)) != 0)
+            return false; // a corner twice
+        lacking[t] = std::countr_zero(missing);
+    }
+    if ((lacking[0] ^ lacking[1]) != 3)
+        return false;
+    int32_t values[Stage::kCarried];
+    stage.Load(first, values);
+    // The kernels store a colour whose carried alpha (clamped to 0 .. 0xFFFFFF) lies above 0xF00000 as it is.
+    if (std::clamp<int32_t>(values[0], 0, 0xFFFFFF) <= 0xF00000)
+        return false;
+
+    const int32_t columnFirst = std::max(Ceil16(left), target.left);
+    const int32_t columnEnd = std::min(Ceil16(right), target.right);
+    const int32_t rowFirst = std::max(Ceil16(top), target.top);
+    const int32_t rowEnd = std::min(Ceil16(bottom), target.bottom);
+    if (columnEnd <= columnFirst || rowEnd <= rowFirst)
+        return true;
+    const std::ptrdiff_t stride = target.pitch / static_cast<int32_t>(sizeof(Pixel));
+    Pixel* const shaded = static_cast<Pixel*>(target.bits) + rowFirst * stride + columnFirst;
+    const int32_t steps[Stage::kCarried] = {};
+    stage.ShadeSpan(shaded, columnEnd - columnFirst, values, steps);
+    const std::size_t rowBytes = static_cast<std::size_t>(columnEnd - columnFirst) * sizeof(Pixel);
+    for (int32_t row = rowFirst + 1; row < rowEnd; ++row)
+        std::memcpy(shaded + (row - rowFirst) * stride, shaded, rowBytes);
+    return true;
+}
+
 /// Draws one triangle (vertices[0..2]) or, with kPair, two (vertices[0..5]) as ScanTrianglePair does.
 template <PixelFormat kFormat, unsigned kFeatures, bool kAdditive, bool kPair>
 void DrawTriangles(const TriVertexFx* vertices, const TriFrameBuffer& target, const TriTextureInfo& texture,
@@ -148,7 +214,12 @@ void DrawTriangles(const TriVertexFx* vertices, const TriFrameBuffer& target, co
     };
     if constexpr ((kFeatures & TriFeature::T) == 0) {
         static_assert(kVertex, "an untextured triangle without vertex colour has nothing to draw");
-        scan(UntexturedStage<kFormat, (kFeatures & TriFeature::G) != 0>(color, kernels.spans[kIndex]));
+        const UntexturedStage<kFormat, (kFeatures & TriFeature::G) != 0> stage(color, kernels.spans[kIndex]);
+        if constexpr (kPair && !kAdditive) {
+            if (DrawFlatOpaqueRectangle(vertices, target, stage))
+                return;
+        }
+        scan(stage);
     } else {
         if (texture.texels == nullptr || texture.count <= 0)
             return;

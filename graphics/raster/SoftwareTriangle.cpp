@@ -161,6 +161,30 @@ std::optional<std::array<TriVertexFx, 4>> TranslatedQuad(const TriVertex* vertic
     return std::array<TriVertexFx, 4>{make(x0, y0), make(x1, y0), make(x0, y1), make(x1, y1)};
 }
 
+/// Whether a strip of four vertices is an upright rectangle (each vertex a different corner, finite) split along a
+/// diagonal (the first and last vertices opposite), whose vertices all have one colour.
+bool OneColourRectangle(const TriVertex* vertices, bool vertexColours)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (!IsFinite(vertices[i], false) || (vertexColours && vertices[i].color != vertices[0].color))
+            return false;
+    }
+    const auto [left, right] = std::minmax({vertices[0].x, vertices[1].x, vertices[2].x, vertices[3].x});
+    const auto [top, bottom] = std::minmax({vertices[0].y, vertices[1].y, vertices[2].y, vertices[3].y});
+    if (!(left < right) || !(top < bottom))
+        return false;
+    unsigned corners = 0;
+    unsigned at[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const TriVertex& vertex = vertices[i];
+        if ((vertex.x != left && vertex.x != right) || (vertex.y != top && vertex.y != bottom))
+            return false;
+        at[i] = (vertex.x == right ? 1u : 0u) + (vertex.y == bottom ? 2u : 0u);
+        corners |= 1u << at[i];
+    }
+    return corners == 0xFu && (at[0] ^ at[3]) == 3u;
+}
+
 /// A translated quad's pixels (TranslatedQuad's corners) as blocks of texel runs: the rectangle's columns and rows
 /// whose centres lie inside, cut to the target, each pixel the texel whose centre it is on; a row at a time
 /// from reversed texels when mirrored. These are the pixels its two triangles give (the shared diagonal splits
@@ -307,6 +331,16 @@ void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTe
             }
             return;
         }
+    }
+
+    // An upright rectangle of one colour, as fills are drawn, whatever it reaches past: cut to the bounds it stays
+    // the same rectangle of the same colour, so it is the pair below, the converter cutting it to the target.
+    if (count == 4 && !textured && OneColourRectangle(vertices, vertexColours)) {
+        const TriVertexFx corners[4] = {convert(vertices[0]), convert(vertices[1]), convert(vertices[2]),
+                                        convert(vertices[3])};
+        const std::array<TriVertexFx, 6> pair{corners[0], corners[1], corners[2], corners[1], corners[3], corners[2]};
+        dispatch(pair.data(), true);
+        return;
     }
 
     // A lone quad inside the bounds, as images and sprites are drawn: the pair below, each corner converted once.

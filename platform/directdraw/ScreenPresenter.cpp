@@ -183,6 +183,8 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
             mTextureWidth = mTextureHeight = 0;
             return false;
         }
+        // The screen is opaque: the copy replaces what the window showed.
+        SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);
         mTextureWidth = regionWidth;
         mTextureHeight = regionHeight;
         mTextureFormat = sdlFormat;
@@ -223,8 +225,11 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
         }
     }
     PublishPointerPicture(window, sdl, target, outputWidth, outputHeight, regionWidth, regionHeight);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    // Black bars only where the picture leaves part of the window; an opaque copy over all of it needs no clear.
+    if (target.x != 0 || target.y != 0 || target.w != outputWidth || target.h != outputHeight) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
     SDL_RenderCopy(renderer, mTexture, nullptr, &target);
     SDL_RenderPresent(renderer);
     ++mPresentCount;

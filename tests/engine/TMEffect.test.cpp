@@ -279,6 +279,51 @@ TEST(TMTimer, ARestartEntersAnInterruptedRangeAgain)
     EXPECT_EQ(Steps(timer, 1, 0.25), (std::vector<Call>{{1, 0}, {1, 0}})) << "the begin call comes again";
 }
 
+TEST(TMEffect, UpdateStepsEveryRunningTimerThroughEachChangeOfItsState)
+{
+    // The effect passes over its timers while none runs: each way of starting, stopping, finishing and restarting
+    // one must leave it stepping exactly the ones that run.
+    TMEffect effect;
+    effect.AddTimer(0);
+    effect.AddTimer(1);
+    TMTimer& first = *effect.GetTimer(0);
+    TMTimer& second = *effect.GetTimer(1);
+    const auto stepped = [&](TMTimer& timer) {
+        const double before = timer.GetClock();
+        effect.Update(0.25f);
+        return timer.GetClock() != before;
+    };
+    EXPECT_FALSE(stepped(first)) << "a new timer stands still";
+    first.Setup(SetupFor(1.0f, TMTimer::Usual));
+    EXPECT_TRUE(stepped(first)) << "set up running";
+    effect.Update(1.0f);
+    ASSERT_TRUE(first.IsFinished());
+    first.Restart();
+    EXPECT_TRUE(stepped(first)) << "restarted after its end";
+    first.SetRunning(false);
+    EXPECT_FALSE(stepped(first)) << "stopped";
+    first.SetRunning(false);
+    first.SetRunning(true);
+    EXPECT_TRUE(stepped(first)) << "started again, after a second stop";
+    first.Setup(SetupFor(0.0f, TMTimer::Usual));
+    EXPECT_FALSE(stepped(first)) << "set up without a duration";
+    first.Setup(SetupFor(2.0f, TMTimer::Cycle, TMTimer::Backward));
+    EXPECT_TRUE(stepped(first)) << "set up backward";
+    second.Setup(SetupFor(0.5f, TMTimer::Usual, TMTimer::Backward));
+    first.SetRunning(false);
+    EXPECT_TRUE(stepped(second)) << "the other timer runs on";
+    EXPECT_TRUE(stepped(second)) << "to its start, where it finishes";
+    ASSERT_TRUE(second.IsFinished());
+    second.SetRunning(false);
+    second.Restart();
+    EXPECT_FALSE(stepped(second)) << "restarted while stopped";
+    effect.SetEnabled(false);
+    second.SetRunning(true);
+    EXPECT_FALSE(stepped(second)) << "a disabled effect steps nothing";
+    effect.SetEnabled(true);
+    EXPECT_TRUE(stepped(second));
+}
+
 int gReentered = 0;
 int RestartOwnEffect(EffectCallRecord* call)
 {

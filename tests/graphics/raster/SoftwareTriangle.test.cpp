@@ -196,6 +196,84 @@ TEST(SoftwareTriangle, QuadStripDrawsWhatItsTwoTrianglesDrawOneByOne)
     }
 }
 
+TEST(SoftwareTriangle, OneColourRectanglesDrawTheRectangleTheirCentresFallIn)
+{
+    // Upright rectangles of one colour, as fills are drawn, split along a diagonal: drawn as one pair (opaque ones row
+    // by row), they give the pixels of the same rectangle cut to the clip drawn as its two triangles one by one,
+    // however far past the target they reach. Other strips of four keep the general way.
+    std::mt19937 random(11);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const PixelFormat formats[] = {PixelFormat::Argb8888, PixelFormat::Rgb888, PixelFormat::Rgb565,
+                                   PixelFormat::Rgb555};
+    // Around the opaque store's threshold, and far from it.
+    const uint32_t alphas[] = {0xFF, 0xF1, 0xF0, 0x80, 0x00};
+    constexpr int kWidth = 28;
+    constexpr int kHeight = 20;
+    for (int round = 0; round < 800; ++round) {
+        const PixelFormat format = formats[pick(0, 3)];
+        const auto corner = [&](int low, int high) {
+            const float fractions[] = {0.0f, 0.5f, -0.5f, 0.37f};
+            return static_cast<float>(pick(low, high)) + fractions[pick(0, 3)];
+        };
+        // Corners in an order of either diagonal, at times one whose triangles overlap or a corner of another
+        // colour; these take the general way and are kept near the target, where it cuts exactly.
+        std::vector<int> order = {0, 1, 2, 3};
+        std::shuffle(order.begin(), order.end(), random);
+        const bool split = (order[0] ^ order[3]) == 3;
+        const bool oneColour = pick(0, 7) != 0;
+        const bool far = split && oneColour && pick(0, 2) == 0;
+        const float left = far ? corner(-300, 10) : corner(-4, 20);
+        const float top = far ? corner(-300, 8) : corner(-4, 14);
+        const float right = left + (far ? corner(1, 600) : corner(0, 20));
+        const float bottom = top + (far ? corner(1, 600) : corner(0, 14));
+        const uint32_t colour = alphas[pick(0, 4)] << 24 | (static_cast<uint32_t>(random()) & 0xFFFFFFu);
+        const TriClipRect clip = pick(0, 3) == 0 ? TriClipRect{pick(0, 8), pick(0, 6), pick(4, 24), pick(3, 16)}
+                                                 : TriClipRect{0, 0, kWidth, kHeight};
+        const auto strip = [&](float l, float t, float r, float b) {
+            const TriVertex corners[4] = {V(l, t, 0, 0, colour), V(r, t, 0, 0, colour), V(l, b, 0, 0, colour),
+                                          V(r, b, 0, 0, colour)};
+            std::vector<TriVertex> vertices;
+            for (int at : order)
+                vertices.push_back(corners[at]);
+            if (!oneColour)
+                vertices[static_cast<size_t>(pick(0, 3))].color ^= 0x01000001u;
+            return vertices;
+        };
+        Draw quad;
+        quad.vertexColours = true;
+        quad.color = pick(0, 3) == 0 ? 0xF8FFC0FFu : kWhite;
+        quad.vertices = strip(left, top, right, bottom);
+        // The reference: for a split one-colour rectangle, its corners brought onto the clip's edges (the centres
+        // inside stay the same, and nothing is left to cut); each triangle on its own.
+        Draw reference = quad;
+        if (split && oneColour) {
+            const float clipLeft = static_cast<float>(std::max(clip.x, 0));
+            const float clipTop = static_cast<float>(std::max(clip.y, 0));
+            const float clipRight = static_cast<float>(std::min(clip.x + clip.width, kWidth));
+            const float clipBottom = static_cast<float>(std::min(clip.y + clip.height, kHeight));
+            reference.vertices = strip(std::clamp(left, clipLeft, clipRight), std::clamp(top, clipTop, clipBottom),
+                                       std::clamp(right, clipLeft, clipRight), std::clamp(bottom, clipTop, clipBottom));
+        }
+        Draw first = reference;
+        first.vertices = {reference.vertices[0], reference.vertices[1], reference.vertices[2]};
+        Draw second = reference;
+        second.vertices = {reference.vertices[1], reference.vertices[3], reference.vertices[2]};
+
+        // A destination of many colours shows any pixel taken from another row.
+        Canvas whole(format, kWidth, kHeight);
+        for (int y = 0; y < whole.Height(); ++y)
+            for (int x = 0; x < whole.Width(); ++x)
+                whole.Set(x, y, static_cast<uint32_t>(random()));
+        Canvas halves = whole;
+        quad.Into(whole, clip);
+        first.Into(halves, clip);
+        second.Into(halves, clip);
+        for (int y = 0; y < whole.Height(); ++y)
+            for (int x = 0; x < whole.Width(); ++x)
+                ASSERT_EQ(whole.At(x, y), halves.At(x, y)) << "round " << round << ", pixel " << x << ", " << y;
+    }
+}
+
 TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
 {
     // Corners half a pixel up and left of whole pixels put texel centres on pixel centres: filtered or not, in
