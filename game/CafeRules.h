@@ -52,9 +52,9 @@ public:
     [[nodiscard]] virtual const LevelBonusParams& GetLevelBonus() const = 0;
     /// Survival: an earned upgrade waits to be chosen.
     [[nodiscard]] virtual bool HasPendingUpgrades() const = 0;
-    /// A level was asked for and does not run yet.
+    /// A level is being loaded and has not begun yet.
     [[nodiscard]] virtual bool IsLevelLoading() const = 0;
-    /// The share of the day gone, 0 to 1.
+    /// 0..1: the share of the survival money stage or of the day's events dispatched.
     [[nodiscard]] virtual float GetLevelProgress() = 0;
 
     // What the actors report.
@@ -92,6 +92,6 @@ public:
     virtual void OpenUpgradeScreen() = 0;
 
 protected:
-    /// Not deleted through the rules: the board owns itself.
+    /// Not deleted through the rules: the application owns the board.
     ~CafeRules() = default;
 };
