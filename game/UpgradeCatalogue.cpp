@@ -21,16 +21,21 @@ bool HasFlag(const UpgradeEntry& entry, const uint8_t* flags)
     return flags && entry.flagIndex >= 0 && entry.flagIndex < static_cast<int>(UpgradeCatalogue::kFlagCount);
 }
 
+/// An entry's own keys; what makes an entry unusable is told and dropped below.
+constexpr XmlRecordKey<UpgradeEntry> kEntryKeys[] = {
+    {"name", &UpgradeEntry::name},
+    {"object", &UpgradeEntry::object},
+    {"min_level", &UpgradeEntry::minLevel},
+    {"max_level", &UpgradeEntry::maxLevel},
+};
+
 void ReadList(pugi::xml_node upgrade, int type, std::vector<UpgradeEntry>& out)
 {
     const char* element = type == kUpgradeFunctional ? "functional" : "visual";
     for (const pugi::xml_node node : upgrade.children(element)) {
         UpgradeEntry entry;
         entry.type = type;
-        XmlGetAttrString(node, "name", entry.name, kNameSize);
-        XmlGetAttrString(node, "object", entry.object, kNameSize);
-        XmlGetAttrInt(node, "min_level", entry.minLevel);
-        XmlGetAttrInt(node, "max_level", entry.maxLevel);
+        XmlReadRecord(node, kEntryKeys, entry);
         if (entry.name.empty() || entry.object.empty()) {
             EngineContentWarning("cfg\\cfg.xml: upgrade/%s without object or name; dropped", element);
             continue;

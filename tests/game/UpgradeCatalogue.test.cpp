@@ -99,6 +99,16 @@ TEST_F(UpgradeCatalogueTest, ReadingAgainReplacesTheListsAndAMissingSectionLeave
     EXPECT_TRUE(LogHas("no element \"upgrade\"; no upgrade is offered"));
 }
 
+TEST_F(UpgradeCatalogueTest, AnEntryWithAMalformedCafeIsToldAndDropped)
+{
+    Read(R"(<upgrade><visual object="floor" name="marble" min_level="two" max_level="3"/>
+        <visual object="decor" name="plants" min_level="1" max_level="3"/></upgrade>)");
+    ASSERT_EQ(mCatalogue.Visual().size(), 1u);
+    EXPECT_EQ(mCatalogue.Visual()[0].name, "plants");
+    EXPECT_TRUE(LogHas("\"min_level\" is not a number (\"two\")"));
+    EXPECT_TRUE(LogHas("upgrade/visual \"floor\" \"marble\": min_level 0 is not a cafe (1 to 3); dropped"));
+}
+
 TEST_F(UpgradeCatalogueTest, KindsAreReadFromTheirText)
 {
     const std::pair<const char*, int> cases[] = {
