@@ -1,6 +1,9 @@
 #pragma once
 
-class TMBoard_Game3;
+#include "game/CafeRules.h"
+
+#include <optional>
+
 class TMCandyWidget;
 class TMPref;
 struct ProfileRecord;
@@ -23,6 +26,15 @@ enum class ScreenId {
 /// The screen a turn of the menu book ends on, the only one of the book's screens visible once it lands; None
 /// leaves them as the turn found them but for the one it turned away from.
 enum class BookTarget { None, MainMenu, Help, Career, Survival, Records };
+
+/// What the day just played on the game board counted toward the level's achievements.
+struct DayAchievements {
+    AchParams targets;
+    int ice = 0;   // ice rewards
+    int clean = 0; // clean rewards
+    int happy = 0; // happy rewards
+    int broke = 0; // workers' breakdowns
+};
 
 /// What the screens ask of the application: one another by name, the menu book, a career day to play and the
 /// player file. The screens reach it through Screens() instead of each other, so that a screen made or replaced
@@ -53,8 +65,8 @@ public:
     virtual bool PlayCareerLevel(int level) = 0;
     /// A level is being played on the game board.
     [[nodiscard]] virtual bool IsLevelRunning() const = 0;
-    /// The game board, for what a finished day scores; null until the content loading made it.
-    [[nodiscard]] virtual TMBoard_Game3* GetGameBoard() const = 0;
+    /// The achievements of the day just played, for what it scores; none without a game board.
+    [[nodiscard]] virtual std::optional<DayAchievements> GetDayAchievements() const = 0;
 
     [[nodiscard]] virtual TMPref& GetPref() = 0;
 

@@ -11,7 +11,6 @@
 #include "game/ConfirmDialogs.h"
 #include "game/GameScreens.h"
 #include "game/ScreenControls.h"
-#include "game/TMBoard_Game3.h"
 #include "game/TMPref.h"
 #include "shell/WidgetManager.h"
 
@@ -19,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -522,17 +522,16 @@ void TMBoard_Career::ShowLevelResult(int money, int result, int level)
         }
         std::array<uint8_t, 5> flags{};
         int earned = 0;
-        if (TMBoard_Game3* board = screens ? screens->GetGameBoard() : nullptr) {
-            const TMBoard_Game3::AchParams& targets = board->GetAchParams();
-            const auto counter = [board](int index) { return board->GetAchievementCounter(index); };
+        if (const std::optional<DayAchievements> day = screens ? screens->GetDayAchievements() : std::nullopt) {
+            const AchParams& targets = day->targets;
             const struct {
                 int index;
                 bool won;
             } tests[] = {
-                {1, counter(TMBoard_Game3::kAchClean) != 0 && counter(TMBoard_Game3::kAchClean) >= targets.clean},
-                {0, counter(TMBoard_Game3::kAchIce) != 0 && counter(TMBoard_Game3::kAchIce) >= targets.freeze},
-                {2, counter(TMBoard_Game3::kAchHappy) != 0 && counter(TMBoard_Game3::kAchHappy) >= targets.candy},
-                {3, counter(TMBoard_Game3::kAchBroke) == 0 && targets.noBroke == 1},
+                {1, day->clean != 0 && day->clean >= targets.clean},
+                {0, day->ice != 0 && day->ice >= targets.freeze},
+                {2, day->happy != 0 && day->happy >= targets.candy},
+                {3, day->broke == 0 && targets.noBroke == 1},
             };
             mIconX = 40;
             for (const auto& test : tests) {

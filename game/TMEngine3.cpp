@@ -257,6 +257,17 @@ bool TMEngine3::PlayCareerLevel(int level)
     return true;
 }
 
+std::optional<DayAchievements> TMEngine3::GetDayAchievements() const
+{
+    if (!mBoards.game)
+        return std::nullopt;
+    const TMBoard_Game3& board = *mBoards.game;
+    return DayAchievements{board.GetAchParams(), board.GetAchievementCounter(TMBoard_Game3::kAchIce),
+                           board.GetAchievementCounter(TMBoard_Game3::kAchClean),
+                           board.GetAchievementCounter(TMBoard_Game3::kAchHappy),
+                           board.GetAchievementCounter(TMBoard_Game3::kAchBroke)};
+}
+
 bool TMEngine3::IsLevelRunning() const
 {
     return mBoards.game && mBoards.game->mRunning;

@@ -65,7 +65,7 @@ public:
     bool ShowCareerResult(int money, int result, int level) override;
     bool PlayCareerLevel(int level) override;
     [[nodiscard]] bool IsLevelRunning() const override;
-    [[nodiscard]] TMBoard_Game3* GetGameBoard() const override { return mBoards.game; }
+    [[nodiscard]] std::optional<DayAchievements> GetDayAchievements() const override;
     [[nodiscard]] TMPref& GetPref() override { return mPref; }
 
 private:

@@ -7,6 +7,7 @@
 #include "engine/TextVars.h"
 #include "game/ConfirmDialogs.h"
 #include "game/TMBoard_MainMenu.h"
+#include "game/TMMiniGame.h"
 #include "platform/window/WindowSystem.h"
 #include "shell/WidgetManager.h"
 #include "tests/SuiteLabels.h"
@@ -294,6 +295,48 @@ TEST_F(TMBoard_CareerTest, TheSuperPrizeComesWithExactlyAsManyAchievementsAsItAs
         EXPECT_EQ(mCareer->mSpread.achPrize->mVisible, c.prize);
         EXPECT_EQ(mProfile->achievements[5 * 3 + 4], c.prize ? 1 : 0);
         EXPECT_EQ(mProfile->bestMoney[3], 300 + 50 + (c.prize ? 100 : 0));
+    }
+}
+
+TEST_F(TMBoard_CareerTest, EachRewardOfTheDayEarnsItsOwnAchievement)
+{
+    // The case's achievement asks for one reward and the others for more than the board counts; a day with that
+    // reward (and a breakdown, so that no-broke is lost) earns its achievement alone: its icon first in the row,
+    // its flag and one bonus. The board's counts run on from case to case, as within one day.
+    const struct {
+        const char* name;
+        int reward;
+        size_t achievement;
+    } cases[] = {
+        {"ice", TMMiniGame::kRewardIce, 0},
+        {"clean", TMMiniGame::kRewardClean, 1},
+        {"happy", TMMiniGame::kRewardHappy, 2},
+    };
+    mProfile->furthestLevel = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto target = [&c](size_t achievement) { return achievement == c.achievement ? "1" : "1000"; };
+        pugi::xml_document level;
+        ASSERT_TRUE(level.load_string((std::string("<level><achparams freeze=\"") + target(0) + "\" clean=\"" +
+                                       target(1) + "\" candy=\"" + target(2) +
+                                       "\" no_broke=\"1\" bonus_cash=\"50\" bonus_super=\"5\"/></level>")
+                                          .c_str()));
+        mGameBoard->ReadAchParams(level.child("level"));
+        mGameBoard->ApplyMiniGameBonus(c.reward, 1);
+        mGameBoard->IncrementBreakdownCounter();
+        mProfile->bestMoney[3] = 0;
+        for (size_t k = 0; k < 4; ++k)
+            mCareer->mSpread.achIcons[k]->SetVisible(false);
+        mCareer->Show();
+        Click(Day(3));
+        mCareer->ShowLevelResult(300, 1, 3);
+        for (size_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(mCareer->mSpread.achIcons[k]->mVisible, k == c.achievement);
+            EXPECT_EQ(mProfile->achievements[5 * 3 + k], k == c.achievement ? 1 : 0);
+        }
+        EXPECT_EQ(mCareer->mSpread.achIcons[c.achievement]->mX, 40);
+        EXPECT_EQ(mProfile->bestMoney[3], 300 + 50);
     }
 }
 
