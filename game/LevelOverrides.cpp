@@ -1,21 +1,31 @@
 #include "game/LevelOverrides.h"
 
 #include "engine/EngineLog.h"
+#include "engine/NamedRegistry.h"
 #include "engine/PersInfo.h"
 #include "engine/XmlConfig.h"
-
-#include <utility>
 
 namespace {
 
 constexpr size_t kNameSize = 128;
 
-/// The payments a level may change, by key.
-constexpr std::pair<const char*, int32_t ClientConfig::*> kClientMoneyKeys[] = {
-    {"client_money01_g", &ClientConfig::money01G},       {"client_money01_y", &ClientConfig::money01Y},
-    {"client_money01_r", &ClientConfig::money01R},       {"client_money02_g", &ClientConfig::money02G},
-    {"client_money02_y", &ClientConfig::money02Y},       {"client_money02_r", &ClientConfig::money02R},
-    {"client_losses_money", &ClientConfig::lossesMoney},
+constexpr XmlKeyUse kOptional = XmlKeyUse::Optional;
+
+/// The values of a worker type a level may change.
+constexpr XmlRecordKey<WorkerConfig> kWorkerKeys[] = {
+    {"work_time", &WorkerConfig::workTime, kOptional, 0.0, WorkerConfig::kLongestTime},
+    {"tidiness_up", &WorkerConfig::tidinessUp, kOptional, 0.0, WorkerConfig::kMostRate},
+    {"tidiness_down", &WorkerConfig::tidinessDown, kOptional, 0.0, WorkerConfig::kMostRate},
+    {"worker_start_stamina", &WorkerConfig::startTidiness, kOptional, 0.0, 100.0},
+};
+
+/// The values of a client type a level may change: its patience and payments.
+constexpr XmlRecordKey<ClientConfig> kClientKeys[] = {
+    {"client_patience_speed", &ClientConfig::patienceSpeed}, {"client_money01_g", &ClientConfig::money01G},
+    {"client_money01_y", &ClientConfig::money01Y},           {"client_money01_r", &ClientConfig::money01R},
+    {"client_money02_g", &ClientConfig::money02G},           {"client_money02_y", &ClientConfig::money02Y},
+    {"client_money02_r", &ClientConfig::money02R},           {"client_losses_money", &ClientConfig::lossesMoney},
+    {"client_start_stamina", &ClientConfig::startPatience},
 };
 
 /// Each element on the path that names a type of the kind: the type's record is kept the first time the level
@@ -43,32 +53,25 @@ void LevelOverrides::Read(pugi::xml_node level, const std::string& file)
 {
     OverrideEach(level, "override_workers/worker", "worker", file, &FindWorkerConfig, mSavedWorkers,
                  [](pugi::xml_node node, WorkerConfig& config) {
-                     XmlGetAttrFloatWithin(node, "work_time", config.workTime, 0.0f, WorkerConfig::kLongestTime);
-                     XmlGetAttrFloatWithin(node, "tidiness_up", config.tidinessUp, 0.0f, WorkerConfig::kMostRate);
-                     XmlGetAttrFloatWithin(node, "tidiness_down", config.tidinessDown, 0.0f, WorkerConfig::kMostRate);
                      config.startTidiness = 100.0f;
-                     XmlGetAttrFloatWithin(node, "worker_start_stamina", config.startTidiness, 0.0f, 100.0f);
+                     XmlReadRecord(node, kWorkerKeys, config);
                      config.hasStartTidiness = true;
                  });
     OverrideEach(level, "override_clients/client", "client", file, &FindClientConfig, mSavedClients,
                  [](pugi::xml_node node, ClientConfig& config) {
-                     XmlGetAttrFloat(node, "client_patience_speed", config.patienceSpeed);
-                     for (const auto& [key, member] : kClientMoneyKeys)
-                         XmlGetAttrInt(node, key, config.*member);
                      config.startPatience = 100.0f;
-                     XmlGetAttrFloat(node, "client_start_stamina", config.startPatience);
+                     XmlReadRecord(node, kClientKeys, config);
                      config.hasStartPatience = true;
                  });
 
     float bossSpeed = 0.0f;
     if (XmlGetAttrFloat(level, "override_boss_speed", bossSpeed)) {
-        const auto boss = gPersByName.find("boss");
-        if (boss == gPersByName.end()) {
+        if (PersInfo* boss = FindNamedRecord(gPersByName, "boss"); !boss) {
             EngineContentWarning("%s: override_boss_speed without a \"boss\" description; ignored", file.c_str());
         } else {
             if (!mSavedBossSpeed)
-                mSavedBossSpeed = boss->second.moveSpeed;
-            boss->second.moveSpeed = bossSpeed;
+                mSavedBossSpeed = boss->moveSpeed;
+            boss->moveSpeed = bossSpeed;
         }
     }
 }
@@ -88,8 +91,8 @@ void LevelOverrides::Restore()
             *config = saved;
     }
     if (mSavedBossSpeed) {
-        if (const auto boss = gPersByName.find("boss"); boss != gPersByName.end())
-            boss->second.moveSpeed = *mSavedBossSpeed;
+        if (PersInfo* boss = FindNamedRecord(gPersByName, "boss"))
+            boss->moveSpeed = *mSavedBossSpeed;
     }
     mSavedWorkers.clear();
     mSavedClients.clear();
