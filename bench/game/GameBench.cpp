@@ -520,6 +520,12 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(scratch / "config");
     setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    // The single-instance lock of its own too: another game or bench of this user would make this one leave at
+    // once, with nothing measured.
+    std::filesystem::create_directories(scratch / "run");
+    std::filesystem::permissions(scratch / "run", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", (scratch / "run").c_str(), 1);
 
     const auto start = WallClock::now();
     Driver driver(start, frames, loadsOnly);
