@@ -6,7 +6,7 @@ namespace Raster {
 
 namespace {
 
-const TriVertex* Cut(const TriVertex& p, const TriVertex& q, float t, ClipVertexPool& pool)
+TriVertex* Cut(const TriVertex& p, const TriVertex& q, float t, ClipVertexPool& pool)
 {
     if (pool.count >= ClipVertexPool::kCapacity)
         return nullptr;
@@ -79,14 +79,22 @@ ClipPolygon ClipPass(const ClipPolygon& input, float bound, ClipVertexPool& pool
 
 } // namespace
 
+// The cut lies on the bound itself: interpolated, a far outside end leaves it a rounding step inside, which would
+// lose the row or column of pixel centres on the bound.
 const TriVertex* CutEdgeAtX(const TriVertex& p, const TriVertex& q, float bound, ClipVertexPool& pool)
 {
-    return Cut(p, q, (bound - p.x) / (q.x - p.x), pool);
+    TriVertex* cut = Cut(p, q, (bound - p.x) / (q.x - p.x), pool);
+    if (cut != nullptr)
+        cut->x = bound;
+    return cut;
 }
 
 const TriVertex* CutEdgeAtY(const TriVertex& p, const TriVertex& q, float bound, ClipVertexPool& pool)
 {
-    return Cut(p, q, (bound - p.y) / (q.y - p.y), pool);
+    TriVertex* cut = Cut(p, q, (bound - p.y) / (q.y - p.y), pool);
+    if (cut != nullptr)
+        cut->y = bound;
+    return cut;
 }
 
 ClipPolygon ClipPolygonLeft(const ClipPolygon& input, float bound, ClipVertexPool& pool)

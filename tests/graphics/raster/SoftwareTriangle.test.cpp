@@ -416,6 +416,35 @@ TEST(SoftwareTriangle, AFilteredTranslationKeepsItsTrianglesBlendOverACleared888
         SelectSpanKernels(SpanIsa::Portable);
 }
 
+TEST(SoftwareTriangle, AnImageReachingFarPastTheTargetCoversItsEdgeRowsAndColumns)
+{
+    // A stretched image (so not a whole-pixel translation) over the whole 28 x 20 target, reaching far past one side:
+    // every pixel is drawn, the ones on the clipped side included.
+    const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
+    const TriTexture texture{white.data(), 4, 4, 0, false, false};
+    struct Reach {
+        float left, top, right, bottom;
+    };
+    for (const Reach reach : {Reach{-1000, -0.5f, 146, 20}, Reach{-0.5f, -1000, 28, 146}, Reach{-0.5f, -0.5f, 1000, 20},
+                              Reach{-0.5f, -0.5f, 28, 1000}, Reach{-4000, -3000, 5000, 7000}}) {
+        SCOPED_TRACE(testing::Message() << reach.left << ", " << reach.top << " to " << reach.right << ", "
+                                        << reach.bottom);
+        Draw quad;
+        quad.vertices = {V(reach.left, reach.top, 0, 0), V(reach.right, reach.top, 1, 0),
+                         V(reach.left, reach.bottom, 0, 1), V(reach.right, reach.bottom, 1, 1)};
+        quad.texture = &texture;
+        Canvas canvas(PixelFormat::Rgb565, 28, 20, 0);
+        quad.Into(canvas);
+        std::string drawn;
+        for (int y = 0; y < canvas.Height(); ++y) {
+            for (int x = 0; x < canvas.Width(); ++x)
+                drawn += canvas.At(x, y) != 0 ? '1' : '0';
+            drawn += '\n';
+        }
+        EXPECT_EQ(drawn, Rect(28, 20, {0, 0, 28, 20}));
+    }
+}
+
 TEST(SoftwareTriangle, DrawsNothingWithoutSomethingToDraw)
 {
     const Draw triangle = [] {

@@ -105,3 +105,23 @@ TEST(TriangleClipper, TriangleOverTheWholeRectangleBecomesItsCorners)
     }
     EXPECT_LE(pool.count, 8);
 }
+
+TEST(TriangleClipper, CutsLieOnTheBoundHoweverFarTheOutsideEnd)
+{
+    // Interpolated, the cut of an edge from x = -1000 at x = 0 lands 6e-5 inside, past the column of centres on
+    // the bound.
+    const TriVertex a = At(-1000, 0), b = At(146, 0), c = At(-1000, 2000);
+    ClipVertexPool pool;
+    const ClipPolygon polygon = ClipTriangleToRect(a, b, c, {0, 28, 0, 20}, pool);
+    ASSERT_GE(polygon.count, 3);
+    int onLeft = 0, onBottom = 0;
+    for (int i = 0; i < polygon.count; ++i) {
+        const TriVertex& vertex = *polygon.vertices[static_cast<std::size_t>(i)];
+        EXPECT_GE(vertex.x, 0.0f);
+        EXPECT_GE(vertex.y, 0.0f);
+        onLeft += vertex.x == 0.0f;
+        onBottom += vertex.y == 20.0f;
+    }
+    EXPECT_EQ(onLeft, 2);
+    EXPECT_EQ(onBottom, 2);
+}
