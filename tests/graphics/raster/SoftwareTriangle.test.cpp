@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
@@ -44,6 +45,24 @@ struct Draw {
     }
     void Into(Canvas& canvas) const { Into(canvas, {0, 0, canvas.Width(), canvas.Height()}); }
 };
+
+// Draws one onto a copy of canvas and the parts, in turn, onto another: success when every pixel comes out the same,
+// else the first pixel that differs.
+testing::AssertionResult SamePixels(const Canvas& canvas, const Draw& one, std::initializer_list<const Draw*> parts,
+                                    TriClipRect clip)
+{
+    Canvas whole = canvas;
+    Canvas pieces = canvas;
+    one.Into(whole, clip);
+    for (const Draw* part : parts)
+        part->Into(pieces, clip);
+    for (int y = 0; y < whole.Height(); ++y)
+        for (int x = 0; x < whole.Width(); ++x)
+            if (whole.At(x, y) != pieces.At(x, y))
+                return testing::AssertionFailure() << std::hex << "pixel " << std::dec << x << ", " << y << ": 0x"
+                                                   << std::hex << whole.At(x, y) << " against 0x" << pieces.At(x, y);
+    return testing::AssertionSuccess();
+}
 
 // One texel of 0x010101 per draw, added: every pixel's value counts how often it was drawn.
 const std::vector<uint32_t> kCounterTexels(16, 0xFF010101);
@@ -183,16 +202,10 @@ TEST(SoftwareTriangle, QuadStripDrawsWhatItsTwoTrianglesDrawOneByOne)
         Draw second = quad;
         second.vertices = {quad.vertices[1], quad.vertices[3], quad.vertices[2]};
 
-        Canvas whole(format, 36, 24, 0xFF336699u);
         const TriClipRect clip = pick(0, 3) == 0 ? TriClipRect{pick(0, 10), pick(0, 8), pick(5, 30), pick(4, 20)}
                                                  : TriClipRect{0, 0, 36, 24};
-        Canvas halves = whole;
-        quad.Into(whole, clip);
-        first.Into(halves, clip);
-        second.Into(halves, clip);
-        for (int y = 0; y < whole.Height(); ++y)
-            for (int x = 0; x < whole.Width(); ++x)
-                ASSERT_EQ(whole.At(x, y), halves.At(x, y)) << "round " << round << ", pixel " << x << ", " << y;
+        ASSERT_TRUE(SamePixels(Canvas(format, 36, 24, 0xFF336699u), quad, {&first, &second}, clip))
+            << "round " << round;
     }
 }
 
@@ -264,13 +277,7 @@ TEST(SoftwareTriangle, OneColourRectanglesDrawTheRectangleTheirCentresFallIn)
         for (int y = 0; y < whole.Height(); ++y)
             for (int x = 0; x < whole.Width(); ++x)
                 whole.Set(x, y, static_cast<uint32_t>(random()));
-        Canvas halves = whole;
-        quad.Into(whole, clip);
-        first.Into(halves, clip);
-        second.Into(halves, clip);
-        for (int y = 0; y < whole.Height(); ++y)
-            for (int x = 0; x < whole.Width(); ++x)
-                ASSERT_EQ(whole.At(x, y), halves.At(x, y)) << "round " << round << ", pixel " << x << ", " << y;
+        ASSERT_TRUE(SamePixels(whole, quad, {&first, &second}, clip)) << "round " << round;
     }
 }
 
