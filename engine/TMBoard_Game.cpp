@@ -17,6 +17,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/raster/SoftwareTriangle.h"
 #include "shell/PyxoAppBase.h"
+#include "shell/TaskGroup.h"
 
 TMBoard_Game* gCurrentBoard = nullptr;
 
@@ -63,6 +64,7 @@ TMBoard_Game::TMBoard_Game(Pyxo::PyxoAppBase* app)
 TMBoard_Game::~TMBoard_Game()
 {
     JoinLoadThread();
+    mLaterReaders.reset();
     mGraphs.clear();
     mZOrderView.Withdraw();
     mZOrder.reset();
