@@ -513,13 +513,18 @@ int main(int argc, char** argv)
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // User folders of the bench's own, so that no player file of a real player is touched.
+    // User folders of the bench's own, so that no player file of a real player is touched, and a runtime folder of
+    // its own, so that the single-instance lock of another running copy (the game or a second bench) does not end
+    // this one at once.
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("ilvane-game-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(scratch / "data");
     std::filesystem::create_directories(scratch / "config");
+    std::filesystem::create_directories(scratch / "run");
+    std::filesystem::permissions(scratch / "run", std::filesystem::perms::owner_all);
     setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (scratch / "run").c_str(), 1);
 
     const auto start = WallClock::now();
     Driver driver(start, frames, loadsOnly);
