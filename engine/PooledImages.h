@@ -32,5 +32,5 @@ private:
 };
 
 /// A new image of the file read by the given application, owned by the caller; null without one or when the file
-/// cannot be read.
+/// cannot be read. Read on a thread other than the main one, it comes with its 3-D textures made.
 [[nodiscard]] std::unique_ptr<Pyxo::Image> ReadAppImage(Pyxo::PyxoAppBase* app, const std::string& path);
