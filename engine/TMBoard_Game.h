@@ -104,6 +104,9 @@ public:
         (void)later;
     }
 
+    /// Waits until the shared textures that loads left to read after them are read (any thread but a reader's).
+    void WaitForSharedTextureReads();
+
     /// Starts the level-loading thread for the level: stops a running level, hides the board and shows the load
     /// screen. Refused (logged) while another load is under way.
     void StartLoadThread(int level, bool survival);
@@ -210,8 +213,11 @@ private:
     /// of one load hold pointers to its elements while the next load adds more.
     std::deque<TextureHandle> mSharedTextures;
     std::set<const TextureRecord*> mSharedTextureRecords; // loading thread only
-    /// Reads the shared textures that no level's begin shows, after the load; waited for by the next load and the
-    /// destructor (declared after what its tasks use, so it goes first).
+    /// Helper threads that read a load's pictures, at most: beyond four, decoding gains little on this content (the
+    /// pictures compress well, and their fresh memory costs the same on any thread).
+    static constexpr unsigned kMaxReadThreads = 3;
+    /// Reads the shared textures that no level's begin shows, after the load; its workers start with its first
+    /// task. Waited for by WaitForSharedTextureReads and the destructor.
     std::unique_ptr<Pyxo::TaskGroup> mLaterReaders;
     CurrentInstance<TMBoard_Game> mCurrentBoardView; // gCurrentBoard
     CurrentInstance<ZOrder> mZOrderView;             // gZOrder

@@ -25,10 +25,6 @@ namespace {
 /// The longest scene document path the level file may name.
 constexpr size_t kSceneNameSize = 260;
 
-/// Helper threads that decode a load's pictures, at most: beyond four, decoding gains little on this content
-/// (the pictures compress well, and their fresh memory costs the same on any thread).
-constexpr unsigned kMaxDecodeThreads = 3;
-
 } // namespace
 
 void TMBoard_Game::StartLoadThread(int level, bool survival)
@@ -73,14 +69,12 @@ void TMBoard_Game::RunLoadThread()
     {
         // The pictures the load asks for are decoded on helper threads while the load goes on; it ends when they
         // are all in.
-        Pyxo::TaskGroup decoders(Pyxo::TaskGroup::SpareThreads(kMaxDecodeThreads));
+        Pyxo::TaskGroup decoders(Pyxo::TaskGroup::SpareThreads(kMaxReadThreads));
         // What the level's begin shows of the board's own screens is read beside the level's parsing; pop-ups wait
         // until the level's own pictures are in.
         std::vector<TextureHandle> atBegin;
         std::vector<TextureHandle> later;
         CollectSharedTextures(atBegin, later);
-        if (!mLaterReaders)
-            mLaterReaders = std::make_unique<Pyxo::TaskGroup>(Pyxo::TaskGroup::SpareThreads(kMaxDecodeThreads));
         HoldSharedTextures(atBegin, decoders);
         {
             const PooledImageReadsOn reads(decoders);
