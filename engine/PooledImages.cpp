@@ -3,7 +3,6 @@
 #include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
-#include "platform/process/MainThread.h"
 #include "shell/PyxoAppBase.h"
 
 Pyxo::ImagePoolRef GetPooledImageLater(const std::string& path)
@@ -23,14 +22,29 @@ PooledImageReadsOn::~PooledImageReadsOn()
     Pyxo::PyxoAppBase::ReadPooledImagesOn(mPrevious);
 }
 
+namespace {
+
+thread_local bool tTexturesAhead = false;
+
+} // namespace
+
+TexturesAhead::TexturesAhead() : mOuter(tTexturesAhead)
+{
+    tTexturesAhead = true;
+}
+
+TexturesAhead::~TexturesAhead()
+{
+    tTexturesAhead = mOuter;
+}
+
 std::unique_ptr<Pyxo::Image> ReadAppImage(Pyxo::PyxoAppBase* app, const std::string& path)
 {
     if (!app)
         return nullptr;
     std::unique_ptr<Pyxo::DDImage> image = app->GetImage(path, true);
-    // Read on a helper thread (the texture's first acquisition holds its record's lock, so no one else has the
-    // image yet), its textures are made there too: the first frame that draws it only draws.
-    if (image && app->mDisplay && !Platform::IsMainThread())
+    // The texture's first acquisition holds its record's lock: no one else has the image yet.
+    if (image && app->mDisplay && tTexturesAhead)
         app->mDisplay->mD3DInterface->PrepareTextureAhead(image.get());
     return image;
 }

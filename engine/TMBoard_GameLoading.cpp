@@ -103,7 +103,10 @@ void TMBoard_Game::HoldSharedTextures(const std::vector<TextureHandle>& wanted, 
             continue;
         // A widget shown meanwhile acquires the record itself: the record's lock makes one of the two read it.
         TextureHandle* held = &mSharedTextures.emplace_back(record);
-        readers.Post([held] { held->Acquire(); });
+        readers.Post([held] {
+            const TexturesAhead ahead;
+            held->Acquire();
+        });
     }
 }
 
