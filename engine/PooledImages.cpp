@@ -1,6 +1,8 @@
 #include "engine/PooledImages.h"
 
+#include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
+#include "graphics/DDInterface.h"
 #include "shell/PyxoAppBase.h"
 
 Pyxo::ImagePoolRef GetPooledImageLater(const std::string& path)
@@ -20,9 +22,29 @@ PooledImageReadsOn::~PooledImageReadsOn()
     Pyxo::PyxoAppBase::ReadPooledImagesOn(mPrevious);
 }
 
+namespace {
+
+thread_local bool tTexturesAhead = false;
+
+} // namespace
+
+TexturesAhead::TexturesAhead() : mOuter(tTexturesAhead)
+{
+    tTexturesAhead = true;
+}
+
+TexturesAhead::~TexturesAhead()
+{
+    tTexturesAhead = mOuter;
+}
+
 std::unique_ptr<Pyxo::Image> ReadAppImage(Pyxo::PyxoAppBase* app, const std::string& path)
 {
     if (!app)
         return nullptr;
-    return app->GetImage(path, true);
+    std::unique_ptr<Pyxo::DDImage> image = app->GetImage(path, true);
+    // The texture's first acquisition holds its record's lock: no one else has the image yet.
+    if (image && app->mDisplay && tTexturesAhead)
+        app->mDisplay->mD3DInterface->PrepareTextureAhead(image.get());
+    return image;
 }

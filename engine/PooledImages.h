@@ -32,5 +32,18 @@ private:
 };
 
 /// A new image of the file read by the given application, owned by the caller; null without one or when the file
-/// cannot be read.
+/// cannot be read. Read under a TexturesAhead, it comes with its 3-D textures made.
 [[nodiscard]] std::unique_ptr<Pyxo::Image> ReadAppImage(Pyxo::PyxoAppBase* app, const std::string& path);
+
+/// While one lives on a thread, ReadAppImage there makes the new image's 3-D textures as well: for the helpers of a
+/// level load, whose images no other thread reaches before they are read, so that the first frame only draws.
+class TexturesAhead {
+public:
+    TexturesAhead();
+    ~TexturesAhead();
+    TexturesAhead(const TexturesAhead&) = delete;
+    TexturesAhead& operator=(const TexturesAhead&) = delete;
+
+private:
+    bool mOuter;
+};

@@ -17,6 +17,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/raster/SoftwareTriangle.h"
 #include "shell/PyxoAppBase.h"
+#include "shell/TaskGroup.h"
 
 TMBoard_Game* gCurrentBoard = nullptr;
 
@@ -57,12 +58,14 @@ TMBoard_Game::TMBoard_Game(Pyxo::PyxoAppBase* app)
     // The builder's grid waits for the first level, so a board the content loader makes stays small.
     mZOrder = std::make_unique<ZOrder>();
     mZOrderView.Publish(mZOrder.get());
+    mLaterReaders = std::make_unique<Pyxo::TaskGroup>(Pyxo::TaskGroup::SpareThreads(kMaxReadThreads));
     Raster::InitSoftwareTriangleTable();
 }
 
 TMBoard_Game::~TMBoard_Game()
 {
     JoinLoadThread();
+    mLaterReaders.reset();
     mGraphs.clear();
     mZOrderView.Withdraw();
     mZOrder.reset();
@@ -374,6 +377,11 @@ void TMBoard_Game::TeardownLevel()
     ClearLevelObjects();
     mEvents.Clear();
     ReleaseLevelActors();
+}
+
+void TMBoard_Game::WaitForSharedTextureReads()
+{
+    mLaterReaders->Wait();
 }
 
 void TMBoard_Game::FlushDeferredReleases()

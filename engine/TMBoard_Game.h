@@ -93,10 +93,19 @@ public:
     /// Main thread, once per abandoned load, after the load screen was hidden; the board stays hidden and no level
     /// runs. A new load may be started from here.
     virtual void OnLevelLoadFailed() {}
-    /// The textures that every level shows (the board's own screens). Asked for on the loading thread at the end
-    /// of each load, while the board is hidden; what was not held yet is read on the load's threads and held from
-    /// then on for the board's life, so that a level's begin finds it read and no later level reads it again.
-    virtual void CollectSharedTextures(std::vector<TextureHandle>& out) { (void)out; }
+    /// The textures that every level shows (the board's own screens): `atBegin` those a level's begin shows,
+    /// `later` those shown only later (pop-ups). Asked for on the loading thread at the start of each load, while the
+    /// board is hidden; what was not held yet is read and held from then on for the board's life: `atBegin` on the
+    /// load's threads beside the level's own pictures, `later` on helper threads once the load's pictures are in,
+    /// while the level begins. No later level reads them again.
+    virtual void CollectSharedTextures(std::vector<TextureHandle>& atBegin, std::vector<TextureHandle>& later)
+    {
+        (void)atBegin;
+        (void)later;
+    }
+
+    /// Waits until the shared textures that loads left to read after them are read (any thread but a reader's).
+    void WaitForSharedTextureReads();
 
     /// Starts the level-loading thread for the level: stops a running level, hides the board and shows the load
     /// screen. Refused (logged) while another load is under way.
@@ -176,8 +185,8 @@ private:
     void RunLoadThread();
     /// Logs why, drops the documents and marks the load abandoned.
     void AbandonLoad(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    /// Holds what CollectSharedTextures gives that is not held yet, read by tasks of the group.
-    void HoldSharedTextures(Pyxo::TaskGroup& readers);
+    /// Holds what the handles name that is not held yet, each read by a task of the group.
+    void HoldSharedTextures(const std::vector<TextureHandle>& wanted, Pyxo::TaskGroup& readers);
     /// Waits for the loading thread, if there is one, and unregisters it from the process exit.
     void JoinLoadThread();
 
@@ -200,9 +209,16 @@ private:
     std::mutex mLoadThreadLock; // the thread object: FinishLevelLoad, the destructor and the process exit join it
     std::thread mLoadThread;
     int mLoadStopperTicket = 0;
-    /// One acquired handle per texture CollectSharedTextures gave, released with the board.
-    std::vector<TextureHandle> mSharedTextures;
-    std::set<const TextureRecord*> mSharedTextureRecords;
+    /// One acquired handle per texture CollectSharedTextures gave, released with the board. A deque: the readers
+    /// of one load hold pointers to its elements while the next load adds more.
+    std::deque<TextureHandle> mSharedTextures;
+    std::set<const TextureRecord*> mSharedTextureRecords; // loading thread only
+    /// Helper threads that read a load's pictures, at most: beyond four, decoding gains little on this content (the
+    /// pictures compress well, and their fresh memory costs the same on any thread).
+    static constexpr unsigned kMaxReadThreads = 3;
+    /// Reads the shared textures that no level's begin shows, after the load; its workers start with its first
+    /// task. Waited for by WaitForSharedTextureReads and the destructor.
+    std::unique_ptr<Pyxo::TaskGroup> mLaterReaders;
     CurrentInstance<TMBoard_Game> mCurrentBoardView; // gCurrentBoard
     CurrentInstance<ZOrder> mZOrderView;             // gZOrder
 };

@@ -25,10 +25,6 @@ namespace {
 /// The longest scene document path the level file may name.
 constexpr size_t kSceneNameSize = 260;
 
-/// Helper threads that decode a load's pictures, at most: beyond four, decoding gains little on this content
-/// (the pictures compress well, and their fresh memory costs the same on any thread).
-constexpr unsigned kMaxDecodeThreads = 3;
-
 } // namespace
 
 void TMBoard_Game::StartLoadThread(int level, bool survival)
@@ -49,22 +45,23 @@ void TMBoard_Game::StartLoadThread(int level, bool survival)
     if (mApp)
         mApp->mLoadingThreadCompleted = false;
     Hide();
+    mLoadingInProgress = true;
+    {
+        const std::lock_guard lock(mLoadThreadLock);
+        try {
+            mLoadThread = std::thread([this] { RunLoadThread(); });
+            mLoadStopperTicket = Pyxo::AddThreadStopper([this] { JoinLoadThread(); });
+        } catch (const std::system_error& error) {
+            // Handed over as an abandoned load, so the load screen still goes away.
+            EngineLog("level %d: the level-loading thread could not start: %s", level, error.what());
+            mLoadAbandoned = true;
+            if (mApp)
+                mApp->mLoadingThreadCompleted = true;
+        }
+    }
+    // The load screen's own pictures are read while the load already runs.
     if (TMEngine* engine = TMEngine::GetEngine())
         engine->ShowLoadingScreen();
-    mLoadingInProgress = true;
-
-    const std::lock_guard lock(mLoadThreadLock);
-    try {
-        mLoadThread = std::thread([this] { RunLoadThread(); });
-    } catch (const std::system_error& error) {
-        // Handed over as an abandoned load, so the load screen still goes away.
-        EngineLog("level %d: the level-loading thread could not start: %s", level, error.what());
-        mLoadAbandoned = true;
-        if (mApp)
-            mApp->mLoadingThreadCompleted = true;
-        return;
-    }
-    mLoadStopperTicket = Pyxo::AddThreadStopper([this] { JoinLoadThread(); });
 }
 
 void TMBoard_Game::RunLoadThread()
@@ -72,7 +69,13 @@ void TMBoard_Game::RunLoadThread()
     {
         // The pictures the load asks for are decoded on helper threads while the load goes on; it ends when they
         // are all in.
-        Pyxo::TaskGroup decoders(Pyxo::TaskGroup::SpareThreads(kMaxDecodeThreads));
+        Pyxo::TaskGroup decoders(Pyxo::TaskGroup::SpareThreads(kMaxReadThreads));
+        // What the level's begin shows of the board's own screens is read beside the level's parsing; pop-ups wait
+        // until the level's own pictures are in.
+        std::vector<TextureHandle> atBegin;
+        std::vector<TextureHandle> later;
+        CollectSharedTextures(atBegin, later);
+        HoldSharedTextures(atBegin, decoders);
         {
             const PooledImageReadsOn reads(decoders);
             try {
@@ -81,27 +84,30 @@ void TMBoard_Game::RunLoadThread()
                 AbandonLoad("level %d: the load failed: %s", mLoadRequest.level.load(), error.what());
             }
         }
-        HoldSharedTextures(decoders);
+        // The level may have named more (the tray's parts of its kinds).
+        CollectSharedTextures(atBegin, later);
+        HoldSharedTextures(atBegin, decoders);
         decoders.Wait();
+        HoldSharedTextures(later, *mLaterReaders);
     }
     // Last: the main thread may finish the load from here on.
     if (mApp)
         mApp->mLoadingThreadCompleted = true;
 }
 
-void TMBoard_Game::HoldSharedTextures(Pyxo::TaskGroup& readers)
+void TMBoard_Game::HoldSharedTextures(const std::vector<TextureHandle>& wanted, Pyxo::TaskGroup& readers)
 {
-    std::vector<TextureHandle> wanted;
-    CollectSharedTextures(wanted);
-    const size_t first = mSharedTextures.size();
     for (const TextureHandle& texture : wanted) {
         TextureRecord* record = texture.GetRecord();
-        if (record && mSharedTextureRecords.insert(record).second)
-            mSharedTextures.emplace_back(record);
+        if (!record || !mSharedTextureRecords.insert(record).second)
+            continue;
+        // A widget shown meanwhile acquires the record itself: the record's lock makes one of the two read it.
+        TextureHandle* held = &mSharedTextures.emplace_back(record);
+        readers.Post([held] {
+            const TexturesAhead ahead;
+            held->Acquire();
+        });
     }
-    // Pointers into the vector stay good: it does not grow again before the readers are done.
-    for (size_t i = first; i < mSharedTextures.size(); ++i)
-        readers.Post([texture = &mSharedTextures[i]] { texture->Acquire(); });
 }
 
 void TMBoard_Game::JoinLoadThread()

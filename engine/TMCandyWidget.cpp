@@ -163,12 +163,12 @@ void TMCandyWidget::Activate()
         texture->AcquireAll();
 }
 
-void TMCandyWidget::CollectTextures(std::vector<TextureHandle>& out) const
+void TMCandyWidget::CollectTextures(std::vector<TextureHandle>& shown, std::vector<TextureHandle>& hidden) const
 {
     for (const auto& [id, texture] : mTextures)
-        out.insert(out.end(), texture->mFrames.begin(), texture->mFrames.end());
+        shown.insert(shown.end(), texture->mFrames.begin(), texture->mFrames.end());
     for (const auto& [name, child] : mChildren)
-        child->CollectTextures(out);
+        child->CollectTextures(child->mVisible ? shown : hidden, hidden);
 }
 
 void TMCandyWidget::Deactivate()

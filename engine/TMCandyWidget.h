@@ -56,9 +56,10 @@ public:
     /// ownership: a caller that made the child hands it over with release().
     virtual void AddChild(const std::string& name, TMCandyWidget* child);
     [[nodiscard]] virtual TMCandyWidget* FindChild(const std::string& name);
-    /// Appends a copy (not acquired) of every frame of the texture sets of this widget and its subtree, shown or
-    /// not.
-    virtual void CollectTextures(std::vector<TextureHandle>& out) const;
+    /// Appends a copy (not acquired) of every frame of the texture sets of this widget and its subtree: to `shown`
+    /// what showing this widget activates (its own and its visible children's), to `hidden` the subtrees of hidden
+    /// children, which only a later show activates.
+    virtual void CollectTextures(std::vector<TextureHandle>& shown, std::vector<TextureHandle>& hidden) const;
 
     // TMIEffect
     void SetAlpha(float alpha) override { mAlpha = alpha; }

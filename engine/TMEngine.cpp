@@ -167,6 +167,13 @@ void TMEngine::OnLoadingFinished()
     mCursorTable->Show();
 }
 
+void TMEngine::WaitForLoadingThread()
+{
+    PyxoAppBase::WaitForLoadingThread();
+    if (gCurrentBoard)
+        gCurrentBoard->WaitForSharedTextureReads();
+}
+
 bool TMEngine::RunLoopStep(bool* updated)
 {
     // A level loaded on its own thread is finished here, on the main thread.

@@ -44,6 +44,8 @@ public:
     /// Resource-loading thread: music and sounds from cfg\cfg.xml; textures, fonts and cursors from cfg\ui.xml.
     void LoadContent() override;
     void OnLoadingFinished() override;
+    /// Also the textures the board's loads left to read after them.
+    void WaitForLoadingThread() override;
     /// Finishes a level load that the loading thread has completed, then runs the shell's step.
     bool RunLoopStep(bool* updated) override;
     void DrawOverlay(Pyxo::Graphics* g) override;

@@ -126,10 +126,13 @@ void ZOrder::Rasterise(TMItemPart* part)
 {
     // The grid is made with the first base line: a board that is never loaded holds only the empty builder.
     if (!mGrid) {
-        // All-zero bytes are the empty cell (depth 0, no owner).
-        mGrid.reset(static_cast<Cell*>(std::calloc(size_t(kWidth) * kHeight, sizeof(Cell))));
+        // Cleared by writing rather than taken zeroed from calloc: a fresh page first read maps the shared zero
+        // page, and its first write then copies it and stops every thread of the process to flush their TLBs,
+        // which the decoding threads of the load pay for, page by page.
+        mGrid.reset(static_cast<Cell*>(std::malloc(size_t(kWidth) * kHeight * sizeof(Cell))));
         if (!mGrid)
             throw std::bad_alloc();
+        std::fill(mGrid.get(), mGrid.get() + size_t(kWidth) * kHeight, Cell{});
     }
     ForEachColumn(SortedByX(part->mOrderPoints), [&](int32_t x, int32_t y) {
         for (int32_t row = y; row < kHeight; ++row) {

@@ -84,9 +84,8 @@ private:
     struct FreeCells {
         void operator()(Cell* cells) const { std::free(cells); }
     };
-    /// kWidth x kHeight, cell (x, y) at x * kHeight + y; null until the first base line. Cleared by calloc, whose
-    /// fresh pages are zero already: the cells no base line reaches are never written, and the grid is kept (and
-    /// cleared) from one level to the next.
+    /// kWidth x kHeight, cell (x, y) at x * kHeight + y; null until the first base line, then kept (and cleared)
+    /// from one level to the next.
     std::unique_ptr<Cell[], FreeCells> mGrid;
 };
 

@@ -234,11 +234,11 @@ void TBoard_Hud::Deactivate()
     }
 }
 
-void TBoard_Hud::CollectTextures(std::vector<TextureHandle>& out) const
+void TBoard_Hud::CollectTextures(std::vector<TextureHandle>& shown, std::vector<TextureHandle>& hidden) const
 {
-    TMDialog::CollectTextures(out);
-    out.insert(out.end(), mClockFrames.begin(), mClockFrames.end());
-    out.insert(out.end(), mUpgradeFrames.begin(), mUpgradeFrames.end());
+    TMDialog::CollectTextures(shown, hidden);
+    shown.insert(shown.end(), mClockFrames.begin(), mClockFrames.end());
+    shown.insert(shown.end(), mUpgradeFrames.begin(), mUpgradeFrames.end());
 }
 
 void TBoard_Hud::OnControl(intptr_t controlId)

@@ -33,7 +33,7 @@ public:
     void Activate() override;
     void Deactivate() override;
     /// Also the clock's and the upgrade meter's frames.
-    void CollectTextures(std::vector<TextureHandle>& out) const override;
+    void CollectTextures(std::vector<TextureHandle>& shown, std::vector<TextureHandle>& hidden) const override;
     /// Binds the named children it knows, then adds the child as usual.
     void AddChild(const std::string& name, TMCandyWidget* child) override;
     /// "menu_btn" opens the board's escape menu, "upgrade_btn" the upgrade screen.

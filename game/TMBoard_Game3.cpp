@@ -127,13 +127,14 @@ void TMBoard_Game3::OnShow()
     engine->GetMusicPlayer()->Play(name);
 }
 
-void TMBoard_Game3::CollectSharedTextures(std::vector<TextureHandle>& out)
+void TMBoard_Game3::CollectSharedTextures(std::vector<TextureHandle>& atBegin, std::vector<TextureHandle>& later)
 {
-    mHud->CollectTextures(out);
+    // The HUD and the briefing card show at every level's begin, with the children they show as made.
+    mHud->CollectTextures(atBegin, later);
     // The card's textures as it is made: the pictures that later levels put on it are each shown by one level.
     if (!mBriefingTexturesCollected) {
         mBriefingTexturesCollected = true;
-        mBriefing->CollectTextures(out);
+        mBriefing->CollectTextures(atBegin, later);
     }
 }
 

@@ -76,7 +76,7 @@ public:
     void OnResume() override;
     void OnLevelLoadFailed() override;
     /// The HUD (with the tray) and the briefing card.
-    void CollectSharedTextures(std::vector<TextureHandle>& out) override;
+    void CollectSharedTextures(std::vector<TextureHandle>& atBegin, std::vector<TextureHandle>& later) override;
 
     /// Survival: one life less; the HUD shows what is left (none below 0, which ends the cafe).
     void LoseLife() override;

@@ -66,11 +66,11 @@ void TMMiniGame::Activate()
     mTexturesAcquired = true;
 }
 
-void TMMiniGame::CollectTextures(std::vector<TextureHandle>& out) const
+void TMMiniGame::CollectTextures(std::vector<TextureHandle>& shown, std::vector<TextureHandle>& hidden) const
 {
-    TMDialog::CollectTextures(out);
+    TMDialog::CollectTextures(shown, hidden);
     for (const auto& set : mTextures)
-        out.insert(out.end(), set.begin(), set.end());
+        shown.insert(shown.end(), set.begin(), set.end());
 }
 
 void TMMiniGame::Deactivate()

@@ -49,7 +49,7 @@ public:
     void Activate() override;
     void Deactivate() override;
     /// Also the parts' textures.
-    void CollectTextures(std::vector<TextureHandle>& out) const override;
+    void CollectTextures(std::vector<TextureHandle>& shown, std::vector<TextureHandle>& hidden) const override;
     /// A "tray..." child joins the part widgets, an "effect_ele..." child the effect elements, in element order.
     void AddChild(const std::string& name, TMCandyWidget* child) override;
     void OnControl(intptr_t controlId) override;

@@ -457,6 +457,19 @@ bool D3DInterface::TexturesHoldBits(const MemoryImage& image)
 
 bool D3DInterface::PrepareTexture(MemoryImage* image)
 {
+    return MakeTextures(image, true);
+}
+
+bool D3DInterface::PrepareTextureAhead(MemoryImage* image)
+{
+    DisplayLock lock(mDisplay);
+    if (mDisplay == nullptr || !mDisplay->mInitialized || !mDisplay->mIs3D)
+        return false;
+    return MakeTextures(image, false);
+}
+
+bool D3DInterface::MakeTextures(MemoryImage* image, bool unbind)
+{
     // An image without pixels has no texture to draw from: its drawings draw nothing, as on the 2-D path.
     if (image == nullptr || mDD == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0)
         return false;
@@ -517,7 +530,7 @@ bool D3DInterface::PrepareTexture(MemoryImage* image)
             TexturePiece& piece = data->mTextures[static_cast<size_t>(row) * static_cast<size_t>(data->mTexVecWidth) +
                                                   static_cast<size_t>(column)];
             if (piece.mTexture == nullptr) {
-                if (mD3DDevice != nullptr)
+                if (unbind && mD3DDevice != nullptr)
                     CheckResult(mD3DDevice->SetTexture(0, nullptr), "SetTexture NULL");
                 Platform::SurfaceDesc desc;
                 desc.flags =

@@ -55,6 +55,11 @@ public:
     /// Makes sure the image has current textures; true when they have a format. The image must leave through
     /// RemoveTextureData before it is destroyed, as the application's image set sees to.
     bool PrepareTexture(MemoryImage* image);
+    /// Makes the textures of an image that no other thread can reach yet (one being read on a helper thread), so
+    /// that its first draw only draws. Any thread: the display's lock is held throughout, so the display is not set
+    /// up again meanwhile, and the device's bound texture is left alone. False when the display does not draw
+    /// through the 3-D device.
+    bool PrepareTextureAhead(MemoryImage* image);
     /// Deletes the image's texture data and takes it out of the set.
     void RemoveTextureData(MemoryImage* image);
     /// Copies the textures back into the image's bits; false when they do not hold its current pixels.
@@ -98,6 +103,8 @@ public:
     void SetLinearFilter(bool on);
     /// Cuts the polygon to the rectangle and draws what is left as a fan.
     void DrawClippedPolygon(const D3DPolygon& polygon, const Rect& clipRect);
+    /// PrepareTexture; `unbind` lets go of the device's texture before a piece is made (the main thread's draws).
+    bool MakeTextures(MemoryImage* image, bool unbind);
 
     DDInterface* mDisplay = nullptr; // borrowed; set by InitFromDisplay, the display outlives us
     Platform::WindowHandle mHWnd;

@@ -287,8 +287,9 @@ public:
     void CreateCursors();
 
     // Loop helpers.
-    /// Waits while the resource-loading thread runs and has not completed.
-    void WaitForLoadingThread();
+    /// Waits while the resource-loading thread runs and has not completed; an engine waits for its own background
+    /// readers too. Before the application goes: their calls into it must not meet its destructors.
+    virtual void WaitForLoadingThread();
     /// Starts the elapsed-time measurement afresh, so that time spent outside the loop is not caught up.
     void RestartElapsedTime();
     /// Adds the time since the last measurement to mElapsedTime, at most 200 ms in all.

@@ -1,5 +1,6 @@
 // The application's images: the set of live memory images, single image files, the pool of shared images and
 // image copies.
+#include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
 #include "graphics/Graphics.h"
@@ -112,7 +113,12 @@ ImagePoolRef PyxoAppBase::GetPooledImageLater(const std::string& path, const std
         [this, path]() -> std::unique_ptr<DDImage> {
             if (!path.empty() && path[0] == '!')
                 return std::make_unique<DDImage>(mDisplay.get());
-            return GetImage(path, false);
+            std::unique_ptr<DDImage> image = GetImage(path, false);
+            // Its textures are made here too, before the pool hands it out: the first frame that draws it only
+            // draws.
+            if (image && mDisplay)
+                mDisplay->mD3DInterface->PrepareTextureAhead(image.get());
+            return image;
         },
         nullptr, group);
 }

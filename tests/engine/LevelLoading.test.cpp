@@ -3,13 +3,19 @@
 // stepping the board.
 #include "engine/PathGraph.h"
 #include "engine/TMBoard_Game.h"
+#include "engine/TextureTable.h"
+#include "graphics/DDImage.h"
 #include "shell/ProcessExit.h"
 #include "tests/SuiteLabels.h"
 #include "tests/engine/BoardTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -238,6 +244,125 @@ TEST_F(LevelLoadingTest, TheProcessExitWaitsForTheLoadingThread)
     EXPECT_TRUE(mEngine->mLoadingThreadCompleted) << "the thread has ended";
     PumpUntilLoaded();
     EXPECT_TRUE(mBoard->mRunning);
+}
+
+// ---- The board's own screens' textures --------------------------------------------------------------------------
+
+/// An engine whose image reads record the thread that read each file; a read of a pop-up's picture waits until the
+/// test opens the gate.
+class GatedEngine : public LoadScreenEngine {
+public:
+    using LoadScreenEngine::LoadScreenEngine;
+
+    std::unique_ptr<Pyxo::DDImage> GetImage(const std::string& fileName, bool) override
+    {
+        std::unique_lock lock(mLock);
+        mReaders.emplace_back(fileName, std::this_thread::get_id());
+        if (fileName.find("popup") != std::string::npos)
+            mChanged.wait(lock, [this] { return mGateOpen; });
+        ++mReadsDone[fileName];
+        mChanged.notify_all();
+        return std::make_unique<Pyxo::DDImage>(nullptr);
+    }
+
+    void OpenGate()
+    {
+        const std::lock_guard lock(mLock);
+        mGateOpen = true;
+        mChanged.notify_all();
+    }
+    /// Waits until the file has been read `count` times.
+    void WaitForReads(const std::string& fileName, int count)
+    {
+        std::unique_lock lock(mLock);
+        mChanged.wait(lock, [&] { return mReadsDone[fileName] >= count; });
+    }
+    int ReadsDone(const std::string& fileName)
+    {
+        const std::lock_guard lock(mLock);
+        return mReadsDone[fileName];
+    }
+    std::vector<std::pair<std::string, std::thread::id>> Readers()
+    {
+        const std::lock_guard lock(mLock);
+        return mReaders;
+    }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    bool mGateOpen = false;
+    std::map<std::string, int> mReadsDone;
+    std::vector<std::pair<std::string, std::thread::id>> mReaders;
+};
+
+/// A board whose screens show the HUD's picture at every begin and a pop-up's only later.
+class ScreensBoard : public RecordingBoard {
+public:
+    using RecordingBoard::RecordingBoard;
+    void CollectSharedTextures(std::vector<TextureHandle>& atBegin, std::vector<TextureHandle>& later) override
+    {
+        atBegin.push_back(mHud);
+        later.push_back(mPopUp);
+        later.push_back(mHud); // named twice: held once
+    }
+    TextureHandle mHud;
+    TextureHandle mPopUp;
+};
+
+class SharedTexturesTest : public LevelLoadingTest {
+protected:
+    void SetUp() override
+    {
+        LevelLoadingTest::SetUp();
+        mBoard.reset();
+        for (const char* name : {"hud.png", "popup.png"})
+            WriteBytes(mFolder / "images" / name, {1, 2, 3});
+        mGated = &MakeEngine<GatedEngine>();
+        mEngine = mGated;
+        ASSERT_TRUE(mTextures.load_string(R"(<root>
+            <texture id="hud" file="images\hud.png"/>
+            <texture id="popup" file="images\popup.png"/>
+        </root>)"));
+        mGated->GetTextureTable()->Load(mTextures.child("root"));
+        auto board = std::make_unique<ScreensBoard>(mGated);
+        board->mHud = mGated->GetTextureTable()->Find("hud");
+        board->mPopUp = mGated->GetTextureTable()->Find("popup");
+        mScreens = board.get();
+        mBoard = std::move(board);
+    }
+
+    void TearDown() override
+    {
+        mGated->OpenGate(); // a failed test leaves no reader waiting
+        LevelLoadingTest::TearDown();
+    }
+
+    GatedEngine* mGated = nullptr;
+    ScreensBoard* mScreens = nullptr;
+    pugi::xml_document mTextures;
+};
+
+ILVANE_THREADED_SUITE(SharedTexturesTest);
+
+TEST_F(SharedTexturesTest, TheBeginsPicturesComeWithTheLoadAndPopUpsFollowItWithoutHoldingTheLevelBack)
+{
+    Load(1);
+    EXPECT_EQ(mBoard->Count("StartLevel"), 1) << "the level began while the pop-up's picture was still being read";
+    EXPECT_EQ(mGated->ReadsDone("images\\hud.png"), 1) << "what the begin shows was read by the load";
+    EXPECT_EQ(mGated->ReadsDone("images\\popup.png"), 0);
+
+    mGated->OpenGate();
+    mGated->WaitForReads("images\\popup.png", 1);
+    Load(1);
+    EXPECT_EQ(mBoard->Count("StartLevel"), 2);
+    const auto readers = mGated->Readers();
+    ASSERT_EQ(readers.size(), 2u) << "each picture is read once and held for the next level";
+    for (const auto& [file, reader] : readers)
+        EXPECT_NE(reader, std::this_thread::get_id()) << file << " was read on the main thread";
+    TextureRecord* popUp = mScreens->mPopUp.GetRecord();
+    mBoard.reset();
+    EXPECT_EQ(popUp->referenceCount, 0u) << "the board's hold goes with it";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "graphics/TextureData.h"
 #include "platform/direct3d/Direct3DDevice.h"
 #include "platform/direct3d/Direct3DEmulation.h"
+#include "tests/SuiteLabels.h"
 #include "tests/graphics/DisplayTestKit.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -497,6 +499,80 @@ TEST_F(D3DInterfaceTest, NoStandInObjectOutlivesTheCleanup)
     EXPECT_EQ(LiveDirect3DCount(), 0);
     EXPECT_EQ(LiveDirectDrawCount(), 0);
     EXPECT_EQ(LiveDirectDrawSurfaceCount(), 0);
+}
+
+// ---- Textures made ahead on other threads -------------------------------------------------------------------------
+
+class D3DTexturesAhead : public D3DInterfaceTest {};
+
+ILVANE_THREADED_SUITE(D3DTexturesAhead);
+
+// Pictures read on helper threads get their textures there, while the main thread makes and draws its own; each set
+// holds the texels the main thread would have made, and the first draw uses it as it is.
+TEST_F(D3DTexturesAhead, HelpersMakeTheTexelsTheDrawWouldAndTheDrawKeepsThem)
+{
+    const TextureLimits limits(1, 1, 64, 64, 65536); // several pieces a picture
+    const auto pixels = [](int seed, int width, int height) {
+        std::vector<uint32_t> out(size_t(width) * size_t(height));
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = (seed % 2 ? 0xFF000000u : 0x80000000u) | uint32_t(seed) << 16 | uint32_t(i);
+        return out;
+    };
+    constexpr int kPictures = 12;
+    std::vector<MemoryImage*> ahead;
+    std::vector<MemoryImage*> twins;
+    for (int i = 0; i < kPictures; ++i) {
+        const int width = 50 + 13 * i;
+        const int height = 30 + 7 * i;
+        const int flags = i % 3 == 0 ? Pyxo::kD3DImageFlagNo565 : 0;
+        ahead.push_back(&Image(pixels(i, width, height), width, height, flags));
+        twins.push_back(&Image(pixels(i, width, height), width, height, flags));
+    }
+    MemoryImage& own = Image(pixels(99, 40, 40), 40, 40, 0);
+
+    std::vector<std::thread> helpers;
+    for (int h = 0; h < 3; ++h)
+        helpers.emplace_back([&, h] {
+            for (int i = h; i < kPictures; i += 3)
+                EXPECT_TRUE(mD3D->PrepareTextureAhead(ahead[size_t(i)]));
+        });
+    for (int round = 0; round < 20; ++round) {
+        ++own.mBitsChangedCount; // the main thread's own picture changes and is made again meanwhile
+        ASSERT_TRUE(mD3D->PrepareTexture(&own));
+    }
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    for (int i = 0; i < kPictures; ++i) {
+        SCOPED_TRACE(i);
+        MemoryImage& made = *ahead[size_t(i)];
+        ASSERT_NE(made.mD3DData, nullptr);
+        const std::vector<Pyxo::TexturePiece> pieces = made.mD3DData->mTextures;
+        ASSERT_TRUE(mD3D->PrepareTexture(&made));
+        ASSERT_TRUE(mD3D->PrepareTexture(twins[size_t(i)]));
+        const Pyxo::TextureData& twin = *twins[size_t(i)]->mD3DData;
+        ASSERT_EQ(made.mD3DData->mPixelFormat, twin.mPixelFormat);
+        ASSERT_EQ(made.mD3DData->mTextures.size(), twin.mTextures.size());
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            EXPECT_EQ(made.mD3DData->mTextures[p].mTexture.Get(), pieces[p].mTexture.Get()) << "made again";
+            const Pyxo::TexturePiece& a = made.mD3DData->mTextures[p];
+            const Pyxo::TexturePiece& b = twin.mTextures[p];
+            ASSERT_EQ(a.mWidth, b.mWidth);
+            ASSERT_EQ(a.mHeight, b.mHeight);
+            for (int y = 0; y < a.mHeight; ++y)
+                for (int x = 0; x < a.mWidth; ++x)
+                    ASSERT_EQ(Texel(a, x, y), Texel(b, x, y)) << "piece " << p << " at " << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(D3DTexturesAhead, NothingIsMadeAheadWithoutThe3DPath)
+{
+    MemoryImage& image = Image({1, 2, 3, 4}, 2, 2, 0);
+    mDisplay->mIs3D = false;
+    std::thread helper([&] { EXPECT_FALSE(mD3D->PrepareTextureAhead(&image)); });
+    helper.join();
+    EXPECT_EQ(image.mD3DData, nullptr);
 }
 
 } // namespace
