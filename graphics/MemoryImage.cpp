@@ -377,14 +377,8 @@ void MemoryImage::SetBits(const uint32_t* bits, int width, int height, bool comm
         mWidth = width;
         mHeight = height;
     }
-    mColorIndices.reset();
-    mColorTable.reset();
     std::copy(bits, bits + pixels, mBits.get());
-    mBits[pixels] = kGuardWord;
-    BitsChanged();
-    if (commitBits) {
-        CommitBits();
-    }
+    TakeNewBits(pixels, commitBits);
 }
 
 void MemoryImage::AdoptBits(std::unique_ptr<uint32_t[]> bits, size_t words, int width, int height, bool commitBits)
@@ -400,6 +394,11 @@ void MemoryImage::AdoptBits(std::unique_ptr<uint32_t[]> bits, size_t words, int 
     mBits = std::move(bits);
     mWidth = width;
     mHeight = height;
+    TakeNewBits(pixels, commitBits);
+}
+
+void MemoryImage::TakeNewBits(size_t pixels, bool commitBits)
+{
     mColorIndices.reset();
     mColorTable.reset();
     mBits[pixels] = kGuardWord;

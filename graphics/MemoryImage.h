@@ -119,6 +119,11 @@ public:
     std::unique_ptr<uint8_t[]> mRLAdditiveData;
     bool mBitsChanged = false;   // the flags must be recomputed
     PyxoAppBase* mApp = nullptr; // borrowed
+
+private:
+    /// After new bits of that many pixels stand in mBits: the palette goes, the guard word is written, the derived
+    /// stores are dropped, and the bits are committed when asked.
+    void TakeNewBits(size_t pixels, bool commitBits);
 };
 
 } // namespace Pyxo
