@@ -88,6 +88,33 @@ void SetColour(TriVertexFx& record, uint32_t color)
     record.b = static_cast<int32_t>((color & 0xFFu) << 16);
 }
 
+/// Four vertices that span an upright rectangle, each exactly on one of its corners.
+struct UprightRectangle {
+    float left, right, top, bottom;
+    std::array<std::size_t, 4> at; // each vertex's corner: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right
+};
+
+/// The rectangle of four finite vertices when each lies exactly on two of its sides and each corner is taken once.
+std::optional<UprightRectangle> UprightRectangleOf(const TriVertex* vertices)
+{
+    const auto [left, right] = std::minmax({vertices[0].x, vertices[1].x, vertices[2].x, vertices[3].x});
+    const auto [top, bottom] = std::minmax({vertices[0].y, vertices[1].y, vertices[2].y, vertices[3].y});
+    if (!(left < right) || !(top < bottom))
+        return std::nullopt;
+    UprightRectangle rectangle{left, right, top, bottom, {}};
+    unsigned taken = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const TriVertex& vertex = vertices[i];
+        if ((vertex.x != left && vertex.x != right) || (vertex.y != top && vertex.y != bottom))
+            return std::nullopt;
+        rectangle.at[i] = (vertex.x == right ? 1u : 0u) + (vertex.y == bottom ? 2u : 0u);
+        taken |= 1u << rectangle.at[i];
+    }
+    if (taken != 0xFu)
+        return std::nullopt;
+    return rectangle;
+}
+
 /// How far a texture coordinate may lie from where a whole-pixel translation puts it, in texels: float
 /// coordinates of large images miss by far less; a sample this far off a texel centre is still in its texel.
 constexpr double kTranslationSlack = 1.0 / 1024;
@@ -104,21 +131,13 @@ std::optional<std::array<TriVertexFx, 4>> TranslatedQuad(const TriVertex* vertic
     for (int i = 0; i < 4; ++i)
         if (!IsFinite(vertices[i], true))
             return std::nullopt;
-    const auto [left, right] = std::minmax({vertices[0].x, vertices[1].x, vertices[2].x, vertices[3].x});
-    const auto [top, bottom] = std::minmax({vertices[0].y, vertices[1].y, vertices[2].y, vertices[3].y});
-    if (!(left < right) || !(top < bottom))
+    const std::optional<UprightRectangle> rectangle = UprightRectangleOf(vertices);
+    if (!rectangle)
         return std::nullopt;
-    // Which vertex is which corner: each one exactly on two of the sides, all four corners present.
+    const auto [left, right, top, bottom, at] = *rectangle;
     std::array<const TriVertex*, 4> corner{};
-    for (int i = 0; i < 4; ++i) {
-        const TriVertex& vertex = vertices[i];
-        if ((vertex.x != left && vertex.x != right) || (vertex.y != top && vertex.y != bottom))
-            return std::nullopt;
-        const std::size_t at = (vertex.x == right ? 1 : 0) + (vertex.y == bottom ? 2 : 0);
-        if (corner[at] != nullptr)
-            return std::nullopt;
-        corner[at] = &vertex;
-    }
+    for (std::size_t i = 0; i < 4; ++i)
+        corner[at[i]] = &vertices[i];
     const double width = texture.width;
     const double height = texture.height;
     const auto u = [&](std::size_t at) { return static_cast<double>(corner[at]->u) * width; };
@@ -169,20 +188,8 @@ bool OneColourRectangle(const TriVertex* vertices, bool vertexColours)
         if (!IsFinite(vertices[i], false) || (vertexColours && vertices[i].color != vertices[0].color))
             return false;
     }
-    const auto [left, right] = std::minmax({vertices[0].x, vertices[1].x, vertices[2].x, vertices[3].x});
-    const auto [top, bottom] = std::minmax({vertices[0].y, vertices[1].y, vertices[2].y, vertices[3].y});
-    if (!(left < right) || !(top < bottom))
-        return false;
-    unsigned corners = 0;
-    unsigned at[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        const TriVertex& vertex = vertices[i];
-        if ((vertex.x != left && vertex.x != right) || (vertex.y != top && vertex.y != bottom))
-            return false;
-        at[i] = (vertex.x == right ? 1u : 0u) + (vertex.y == bottom ? 2u : 0u);
-        corners |= 1u << at[i];
-    }
-    return corners == 0xFu && (at[0] ^ at[3]) == 3u;
+    const std::optional<UprightRectangle> rectangle = UprightRectangleOf(vertices);
+    return rectangle && (rectangle->at[0] ^ rectangle->at[3]) == 3u;
 }
 
 /// A translated quad's pixels (TranslatedQuad's corners) as blocks of texel runs: the rectangle's columns and rows
