@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/directdraw/DirectDrawEmulation.h"
 #include "platform/directdraw/DirectDrawTypes.h"
 #include "platform/window/WindowMessage.h"
 
@@ -44,6 +45,9 @@ private:
     /// Our renderer for the window, made when the window is new; null when none can be made.
     SDL_Renderer* RendererFor(WindowHandle handle, SDL_Window* window);
     void Forget();
+    /// Whether a step of the present took (the SDL call's result and the failure tests inject); logs the first
+    /// failure.
+    bool Took(DirectDrawCall step, const char* what, bool succeeded);
     /// Sends the part of the region in `area` (region coordinates) to the texture; parts outside the pixels black.
     bool Upload(const uint8_t* topRow, int32_t pitch, int width, int height, int bytes, const WindowRect& region,
                 const WindowRect& area);
@@ -60,6 +64,7 @@ private:
     int mTextureHeight = 0;
     uint32_t mTextureFormat = 0;
     bool mFailureLogged = false;
+    bool mPresentFailureLogged = false;
     // What the window shows: valid until the window is exposed or resized, or a present fails.
     bool mShownValid = false;
     WindowRect mShownRegion;
