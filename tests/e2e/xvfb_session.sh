@@ -53,7 +53,8 @@ export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/
 start_xvfb() {
     local display=""
     mkfifo "$scratch/display.fifo"
-    Xvfb -displayfd 3 -screen 0 "${ILVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$scratch/display.fifo" 2>"$scratch/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${ILVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$scratch/display.fifo" \
+        2>"$scratch/xvfb.log" &
     xvfb_pid=$!
     if ! read -r -t 20 display <"$scratch/display.fifo" || [ -z "$display" ]; then
         cat "$scratch/xvfb.log"
