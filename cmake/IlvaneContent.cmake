@@ -19,7 +19,8 @@ function(ilvane_content)
 
     # Configuration XML: main files and fragment folders.
     file(GLOB_RECURSE xml_files CONFIGURE_DEPENDS RELATIVE ${ARG_SOURCE} ${ARG_SOURCE}/*.xml)
-    list(FILTER xml_files EXCLUDE REGEX "^(art|fonts|sounds|levels)/")
+    # desktop/ holds what an install gives the desktop (the icon's recipe), none of the game's data.
+    list(FILTER xml_files EXCLUDE REGEX "^(art|fonts|sounds|levels|desktop)/")
     set(targets)
     foreach(file IN LISTS xml_files)
         if(file MATCHES "^(.*)\\.d/[^/]*\\.xml$")

@@ -25,3 +25,16 @@ int RunGame(const std::filesystem::path& workingFolder)
     Pyxo::CrashCatcher::Uninstall();
     return status;
 }
+
+std::filesystem::path ContentFolder(const std::filesystem::path& executableFolder,
+                                    const std::filesystem::path& installedData)
+{
+    const auto holdsData = [](const std::filesystem::path& folder) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(folder / "data.pak", error);
+    };
+    if (holdsData(executableFolder) || installedData.empty())
+        return executableFolder;
+    const std::filesystem::path installed = (executableFolder / installedData).lexically_normal();
+    return holdsData(installed) ? installed : executableFolder;
+}

@@ -8,3 +8,9 @@
 /// The program's main passes the executable's folder; a driver in the same process may pass any content folder.
 /// Takes no command switches. Main thread.
 int RunGame(const std::filesystem::path& workingFolder);
+
+/// The folder the game's content is read from: the executable's folder when data.pak lies there (the build folder),
+/// else the installed data folder `installedData` (relative to the executable's folder unless absolute) when
+/// data.pak lies there, else the executable's folder, whose start-up then names what is missing.
+std::filesystem::path ContentFolder(const std::filesystem::path& executableFolder,
+                                    const std::filesystem::path& installedData);

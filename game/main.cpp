@@ -1,5 +1,6 @@
-// Entry point of the program: the crash catcher goes in first, then the game runs on the content beside the
-// executable, and the process ends through the one exit function, so that no static destructor runs under a live
+// Entry point of the program: the crash catcher goes in first, then the game runs on its content (beside the
+// executable in the build folder; installed, in the data folder ILVANE_INSTALLED_DATA names relative to the
+// executable's), and the process ends through the one exit function, so that no static destructor runs under a live
 // thread. A start-up that cannot go on (no resource manifest, a resource group that does not load) ends with
 // status 1. Command switches take no effect.
 #include "game/GameEntry.h"
@@ -10,5 +11,5 @@
 int main()
 {
     Pyxo::CrashCatcher::Install();
-    Pyxo::ExitProcess(RunGame(Platform::ExecutableFolder()));
+    Pyxo::ExitProcess(RunGame(ContentFolder(Platform::ExecutableFolder(), ILVANE_INSTALLED_DATA)));
 }

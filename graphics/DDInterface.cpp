@@ -7,6 +7,7 @@
 #include "platform/directdraw/DirectDrawClipper.h"
 #include "platform/directdraw/DirectDrawEmulation.h"
 #include "platform/directdraw/DirectDrawSurface.h"
+#include "platform/window/Letterbox.h"
 #include "platform/window/WindowSystem.h"
 #include "shell/PyxoAppBase.h"
 #include "shell/StrFormat.h"
@@ -374,14 +375,11 @@ int DDInterface::CreateFullScreenPrimary(Platform::WindowHandle window)
             mAspect = mDesktopAspect;
             mWidth = ScaleByRatio(mHeight, mDesktopAspect);
             mPresentationRect = Rect(0, 0, mDesktopWidth, mDesktopHeight);
-        } else if (int64_t{mWidth} * mDesktopHeight > int64_t{mDesktopWidth} * mHeight) {
-            // A desktop narrower than the picture (5:4) shows it full width with bars above and below: at full
-            // height it would be wider than the screen, and no blit could place it.
-            const int shownHeight = static_cast<int>(int64_t{mHeight} * mDesktopWidth / mWidth);
-            mPresentationRect = Rect(0, (mDesktopHeight - shownHeight) / 2, mDesktopWidth, shownHeight);
         } else {
-            const int shownWidth = mHeight == 0 ? mWidth : static_cast<int>(int64_t{mWidth} * mDesktopHeight / mHeight);
-            mPresentationRect = Rect((mDesktopWidth - shownWidth) / 2, 0, shownWidth, mDesktopHeight);
+            // The picture keeps its aspect, bars beside it or (on a desktop narrower than it, 5:4) above and
+            // below; the rule the presenter and the pointer follow too.
+            const Platform::WindowRect shown = Platform::LetterboxRect(mWidth, mHeight, mDesktopWidth, mDesktopHeight);
+            mPresentationRect = Rect(shown.left, shown.top, shown.Width(), shown.Height());
         }
     }
     OutputDebug(L"Display is           %4lu x %4lu [%2d:%2d]\n", static_cast<unsigned long>(mDisplayWidth),

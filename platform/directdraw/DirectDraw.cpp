@@ -420,7 +420,8 @@ bool DirectDraw::ShowScreen(bool onlyIfChanged)
         mPresenter = std::make_unique<ScreenPresenter>();
     const bool shown = mPresenter->Show(mWindow, primary->TopRow(), primary->Pitch(), primary->Width(),
                                         primary->Height(), primary->Format(), region, fullScreen, changed);
-    mShownSurface = primary;
+    // A picture that did not reach the window is not taken for shown: the next check presents it whole.
+    mShownSurface = shown ? primary.Get() : nullptr;
     mShownChangeCount = changes;
     return shown;
 }

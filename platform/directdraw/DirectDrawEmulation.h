@@ -52,6 +52,10 @@ enum class DirectDrawCall {
     SetTextureStageState,
     SetTexture,
     DrawPrimitive,
+    // The screen presenter's steps through SDL: the black bars, the picture's copy, the present.
+    ScreenClear,
+    ScreenCopy,
+    ScreenPresent,
     Count,
 };
 

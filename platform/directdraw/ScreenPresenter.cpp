@@ -1,7 +1,9 @@
 #include "platform/directdraw/ScreenPresenter.h"
 
+#include "platform/directdraw/DirectDrawEmulation.h"
 #include "platform/log/Log.h"
 #include "platform/process/MainThread.h"
+#include "platform/window/Letterbox.h"
 #include "platform/window/SdlWindowAccess.h"
 #include "platform/window/VideoSystem.h"
 
@@ -124,6 +126,18 @@ bool ScreenPresenter::Prepare(WindowHandle window)
     return sdl && RendererFor(window, sdl);
 }
 
+bool ScreenPresenter::Took(DirectDrawCall step, const char* what, bool succeeded)
+{
+    if (succeeded && Succeeded(TakeInjectedFailure(step)))
+        return true;
+    if (!mPresentFailureLogged) {
+        PLATFORM_LOG_ERROR("display", "cannot show the screen, the %s failed: %s", what,
+                           succeeded ? "injected failure" : SDL_GetError());
+        mPresentFailureLogged = true;
+    }
+    return false;
+}
+
 bool ScreenPresenter::Upload(const uint8_t* topRow, int32_t pitch, int width, int height, int bytes,
                              const WindowRect& region, const WindowRect& area)
 {
@@ -215,22 +229,21 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
 
     SDL_Rect target{0, 0, outputWidth, outputHeight};
     if (letterbox) {
-        // The largest picture of the region's aspect that fits, centred.
-        if (int64_t{outputWidth} * regionHeight > int64_t{outputHeight} * regionWidth) {
-            target.w = static_cast<int>(int64_t{outputHeight} * regionWidth / regionHeight);
-            target.x = (outputWidth - target.w) / 2;
-        } else {
-            target.h = static_cast<int>(int64_t{outputWidth} * regionHeight / regionWidth);
-            target.y = (outputHeight - target.h) / 2;
-        }
+        const WindowRect shown = LetterboxRect(regionWidth, regionHeight, outputWidth, outputHeight);
+        target = {shown.left, shown.top, shown.Width(), shown.Height()};
     }
     PublishPointerPicture(window, sdl, target, outputWidth, outputHeight, regionWidth, regionHeight);
     // Black bars only where the picture leaves part of the window; an opaque copy over all of it needs no clear.
-    if (target.x != 0 || target.y != 0 || target.w != outputWidth || target.h != outputHeight) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-    }
-    SDL_RenderCopy(renderer, mTexture, nullptr, &target);
+    // A step that fails leaves the picture unshown, so the next frame presents it whole again.
+    const bool bars = target.x != 0 || target.y != 0 || target.w != outputWidth || target.h != outputHeight;
+    if (bars && !Took(DirectDrawCall::ScreenClear, "clear",
+                      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) == 0 && SDL_RenderClear(renderer) == 0))
+        return false;
+    if (!Took(DirectDrawCall::ScreenCopy, "copy", SDL_RenderCopy(renderer, mTexture, nullptr, &target) == 0))
+        return false;
+    // SDL's present reports nothing; an injected failure stands for a present that did not reach the screen.
+    if (!Took(DirectDrawCall::ScreenPresent, "present", true))
+        return false;
     SDL_RenderPresent(renderer);
     ++mPresentCount;
     mShownValid = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/directdraw/DirectDrawEmulation.h"
 #include "platform/directdraw/DirectDrawTypes.h"
 #include "platform/window/WindowMessage.h"
 
@@ -33,7 +34,8 @@ public:
     /// parts of the region outside the pixels show black. `changed` holds every pixel that changed since the
     /// last call (in the pixels' coordinates); nothing is presented when none of the region did and the window
     /// shows it already. False off the main thread, for a window without screen presence, a format SDL cannot
-    /// show, or an SDL failure (logged once per cause).
+    /// show, or an SDL failure (logged once per cause); after a failure the next call presents the region whole.
+    /// In full screen (`letterbox`) the region is placed by LetterboxRect.
     bool Show(WindowHandle window, const uint8_t* topRow, int32_t pitch, int width, int height,
               const PixelFormat& format, const WindowRect& region, bool letterbox, const WindowRect& changed);
 
@@ -44,6 +46,9 @@ private:
     /// Our renderer for the window, made when the window is new; null when none can be made.
     SDL_Renderer* RendererFor(WindowHandle handle, SDL_Window* window);
     void Forget();
+    /// Whether a step of the present took (the SDL call's result and the failure tests inject); logs the first
+    /// failure.
+    bool Took(DirectDrawCall step, const char* what, bool succeeded);
     /// Sends the part of the region in `area` (region coordinates) to the texture; parts outside the pixels black.
     bool Upload(const uint8_t* topRow, int32_t pitch, int width, int height, int bytes, const WindowRect& region,
                 const WindowRect& area);
@@ -60,6 +65,7 @@ private:
     int mTextureHeight = 0;
     uint32_t mTextureFormat = 0;
     bool mFailureLogged = false;
+    bool mPresentFailureLogged = false;
     // What the window shows: valid until the window is exposed or resized, or a present fails.
     bool mShownValid = false;
     WindowRect mShownRegion;

@@ -35,11 +35,14 @@ struct WindowRecord {
     bool minimized = false; // as the last state message said
     bool maximized = false;
 
-    // A window manager puts the frame where the client area was asked to be, and places a window that was shown
-    // again as it likes: the client origin asked for is restored on its first answers after showing.
+    // A window manager puts the frame where the client area was asked to be, and places a window that was mapped
+    // anew (its first show, a show after the program hid it) as it likes: the client origin asked for is restored
+    // on its first answers after such a show. A restore from the task bar maps no new window; the place it comes
+    // back to, and any later drag, are the user's.
     std::optional<WindowPoint> keepOrigin;
     uint32_t keepUntil = 0; // SDL ticks; 0 until the window is shown
     int corrections = 0;
+    bool placeOnShow = true; // the next show maps the window anew
 
     // The window shows a picture of pictureWidth x pictureHeight stretched onto `picture` (client pixels); pointer
     // positions are reported in the picture's pixels. Unset (empty) when the picture is the client area.
@@ -296,13 +299,14 @@ std::optional<OriginCorrection> TrackEvent(WindowSystem& system, const SDL_Event
             break;
         case SDL_WINDOWEVENT_SHOWN:
             record->visible = true;
-            if (!record->fullScreen) {
+            if (record->placeOnShow && !record->fullScreen) {
                 if (!record->keepOrigin) {
                     record->keepOrigin = WindowPoint{frame.left, frame.top};
                     record->corrections = 0;
                 }
                 record->keepUntil = std::max<uint32_t>(SDL_GetTicks() + kKeepOriginTime, 1);
             }
+            record->placeOnShow = false;
             break;
         case SDL_WINDOWEVENT_HIDDEN:
             record->visible = false;
@@ -552,6 +556,8 @@ bool ShowWindow(WindowHandle window, int command)
             return false;
         wasVisible = record->visible;
         record->visible = command != SW_HIDE;
+        if (command == SW_HIDE)
+            record->placeOnShow = true;
         if (LiveSdl(*record))
             system.translator.SetHiddenByCaller(record->sdlId, command == SW_HIDE);
     }
@@ -644,6 +650,8 @@ bool MoveWindow(WindowHandle window, int x, int y)
             record->corrections = 0;
             if (record->visible)
                 record->keepUntil = std::max<uint32_t>(SDL_GetTicks() + kKeepOriginTime, 1);
+            else
+                record->placeOnShow = true;
         }
     }
     return true;

@@ -1,9 +1,9 @@
 #!/bin/bash
 # The real program on a desktop with a window manager: full screen by Alt+Enter and back, then by the options'
 # check box and back (the second time clicked in full screen, where the picture is scaled). Each time a screenshot
-# of the whole screen shows the game (at least 16 colours, none on more than 90 %), the debug log shows exactly
-# one display set-up for the change, however the window manager answers, and the window comes back with its client
-# area where it was.
+# of the whole screen shows the game in its place (the largest 4:3 rectangle, centred, black bars beside it, the
+# game's colours inside), the debug log shows exactly one display set-up for the change, however the window manager
+# answers, and the window comes back with its client area where it was.
 # Usage: desktop_full_screen.sh <ilvane-cafe> <e2e_play> <folder holding data.pak>
 set -u
 
@@ -40,7 +40,7 @@ xdotool key --clearmodifiers alt+Return
 wait_mode full
 expect_set_ups 2
 import -window root "$scratch/full_alt_enter.png" 2>/dev/null || fail "no screenshot of the screen"
-check_picture "$scratch/full_alt_enter.png" "full screen after Alt+Enter"
+check_full_screen "$scratch/full_alt_enter.png" "full screen after Alt+Enter"
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers alt+Return
 wait_mode window
@@ -60,7 +60,7 @@ options_to_full_screen_and_back
 wait_mode full
 expect_set_ups 4
 import -window root "$scratch/full_options.png" 2>/dev/null || fail "no screenshot of the screen"
-check_picture "$scratch/full_options.png" "full screen from the options"
+check_full_screen "$scratch/full_options.png" "full screen from the options"
 options_to_full_screen_and_back
 wait_mode window
 expect_set_ups 5

@@ -117,17 +117,53 @@ check_picture() {
     [ $((top * 100)) -le $((pixels * 90)) ] || fail "$what: one colour covers $top of $pixels pixels"
 }
 
+# picture_rect SW SH: "x y w h" of the logical screen shown full screen on a screen of SW x SH: the largest
+# rectangle of its aspect that fits, centred (sizes rounded down, an odd pixel left to the bar after it).
+picture_rect() {
+    local lw lh
+    read -r lw lh <<<"$kLogical"
+    awk -v sw="$1" -v sh="$2" -v lw="$lw" -v lh="$lh" 'BEGIN {
+        if (sw * lh > sh * lw) { w = int(lw * sh / lh); h = sh } else { w = sw; h = int(lh * sw / lw) }
+        printf "%d %d %d %d\n", int((sw - w) / 2), int((sh - h) / 2), w, h }'
+}
+
+# crop_max FILE W H X Y: the brightest channel value in that part of the picture (0: all of it black).
+crop_max() {
+    convert "$1" -crop "$2x$3+$4+$5" +repage -format '%[max]' info:
+}
+
+# check_full_screen FILE WHAT: a screenshot of the whole screen in full screen shows the game where it belongs:
+# black bars exactly outside the picture's rectangle, the picture reaching each of its edges (no row or column at
+# its border all black), and the game inside it (check_picture).
+check_full_screen() {
+    local file=$1 what=$2 sw sh px py pw ph
+    read -r sw sh <<<"$(identify -format '%w %h' "$file")"
+    read -r px py pw ph <<<"$(picture_rect "$sw" "$sh")"
+    local bars=()
+    [ "$py" -gt 0 ] && bars+=("$sw $py 0 0" "$sw $((sh - py - ph)) 0 $((py + ph))")
+    [ "$px" -gt 0 ] && bars+=("$px $sh 0 0" "$((sw - px - pw)) $sh $((px + pw)) 0")
+    local bar w h x y
+    for bar in "${bars[@]}"; do
+        read -r w h x y <<<"$bar"
+        [ "$(crop_max "$file" "$w" "$h" "$x" "$y")" = 0 ] || fail "$what: the bar ${w}x${h}+$x+$y is not black"
+    done
+    for bar in "$pw 1 $px $py" "$pw 1 $px $((py + ph - 1))" "1 $ph $px $py" "1 $ph $((px + pw - 1)) $py"; do
+        read -r w h x y <<<"$bar"
+        [ "$(crop_max "$file" "$w" "$h" "$x" "$y")" != 0 ] ||
+            fail "$what: the picture does not reach its edge ${w}x${h}+$x+$y (expected at ${pw}x${ph}+$px+$py)"
+    done
+    convert "$file" -crop "${pw}x${ph}+$px+$py" +repage "$scratch/picture.png"
+    check_picture "$scratch/picture.png" "$what (the picture at ${pw}x${ph}+$px+$py)"
+}
+
 # to_screen X Y: a point of the logical screen in screen pixels, as the program shows it now (full screen: the
 # picture scaled into the largest rectangle of its aspect, centred; a window: its client area).
 to_screen() {
-    local x=$1 y=$2 sw sh lw lh ox oy
+    local x=$1 y=$2 lw lh ox oy w h
     if is_full_screen; then
-        read -r sw sh <<<"$(xdotool getdisplaygeometry)"
         read -r lw lh <<<"$kLogical"
-        awk -v x="$x" -v y="$y" -v sw="$sw" -v sh="$sh" -v lw="$lw" -v lh="$lh" 'BEGIN {
-            if (sw * lh > sh * lw) { w = int(lw * sh / lh); h = sh } else { w = sw; h = int(lh * sw / lw) }
-            ox = int((sw - w) / 2); oy = int((sh - h) / 2)
-            printf "%d %d\n", ox + int(x * w / lw), oy + int(y * h / lh) }'
+        read -r ox oy w h <<<"$(picture_rect $(xdotool getdisplaygeometry))"
+        echo $((ox + x * w / lw)) $((oy + y * h / lh))
     else
         read -r ox oy <<<"$(client_origin)"
         echo $((ox + x)) $((oy + y))

@@ -49,11 +49,12 @@ export SDL_AUDIODRIVER=dummy # no sound device is needed to show a window
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # start_xvfb: starts the server (it picks a free display number and writes it to a pipe) and waits until it takes
-# clients; sets $DISPLAY.
+# clients; sets $DISPLAY. The screen is 1280 x 1024 (5:4); $ILVANE_XVFB_SCREEN (WxHxDEPTH) tries another by hand.
 start_xvfb() {
     local display=""
     mkfifo "$scratch/display.fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display.fifo" 2>"$scratch/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${ILVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$scratch/display.fifo" \
+        2>"$scratch/xvfb.log" &
     xvfb_pid=$!
     if ! read -r -t 20 display <"$scratch/display.fifo" || [ -z "$display" ]; then
         cat "$scratch/xvfb.log"

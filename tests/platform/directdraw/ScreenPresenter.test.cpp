@@ -208,6 +208,53 @@ TEST_F(ScreenPresenterTest, AnExposedOrResizedWindowIsPresentedWholeAgain)
     EXPECT_EQ(mDD->PresentCount(), before);
 }
 
+TEST_F(ScreenPresenterTest, AFailedPresentIsShownAgainByTheNextCheck)
+{
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            mDraw->SetPixelAt(x, y, 0x203040);
+    ASSERT_TRUE(Present());
+    uint32_t colour = 0x102030;
+    for (DirectDrawCall step : {DirectDrawCall::ScreenCopy, DirectDrawCall::ScreenPresent}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        const uint64_t before = mDD->PresentCount();
+        InjectDirectDrawFailure(step, DDERR_GENERIC, 0, 1);
+        mDraw->SetPixelAt(5, 6, colour += 0x111111);
+        EXPECT_FALSE(Present()) << "a failed step is no shown frame";
+        EXPECT_EQ(mDD->PresentCount(), before);
+        // The screen stands still from now on: the loop's check shows it, whole, and once.
+        EXPECT_TRUE(mDD->ShowScreen(true));
+        EXPECT_EQ(mDD->PresentCount(), before + 1);
+        EXPECT_EQ(Shown(), Drawn());
+        EXPECT_TRUE(mDD->ShowScreen(true));
+        EXPECT_TRUE(Present());
+        EXPECT_EQ(mDD->PresentCount(), before + 1);
+    }
+}
+
+TEST_F(ScreenPresenterTest, TheBarsBesideALetterboxedPictureAreShownAgainAfterAFailedClear)
+{
+    // A 32 x 48 picture in the 64 x 48 window: 16 black columns each side.
+    constexpr int kPicture = 32;
+    const std::vector<uint32_t> pixels(static_cast<size_t>(kPicture) * kHeight, 0xFF8040u);
+    const WindowRect whole{0, 0, kPicture, kHeight};
+    ScreenPresenter presenter;
+    InjectDirectDrawFailure(DirectDrawCall::ScreenClear, DDERR_GENERIC, 0, 1);
+    const auto show = [&](const WindowRect& changed) {
+        return presenter.Show(mWindow, reinterpret_cast<const uint8_t*>(pixels.data()), kPicture * 4, kPicture, kHeight,
+                              kFormatX888, whole, true, changed);
+    };
+    EXPECT_FALSE(show(whole));
+    EXPECT_EQ(presenter.PresentCount(), 0u);
+    EXPECT_TRUE(show({})) << "nothing changed, but nothing was shown either";
+    EXPECT_EQ(presenter.PresentCount(), 1u);
+    const std::vector<uint32_t> shown = Shown();
+    for (int x : {0, 15, 16, 47, 48, 63}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(shown[static_cast<size_t>(kHeight / 2 * kWidth + x)], x >= 16 && x < 48 ? 0xFF8040u : 0u);
+    }
+}
+
 TEST_F(ScreenPresenterTest, TheRendererIsMadeAheadOfTheFirstFrame)
 {
     EXPECT_EQ(SDL_GetRenderer(SdlWindowOf(mWindow)), nullptr);

@@ -296,6 +296,44 @@ TEST_F(WindowSystemTest, TheClientAreaOpensWhereItWasAskedForWhateverTheFrame)
     EXPECT_EQ(GetWindowPlacement(full)->normalPosition.left, before.left + 5);
 }
 
+TEST_F(WindowSystemTest, ADragAfterARestoreFromTheTaskBarHolds)
+{
+    const WindowHandle w = Create(40, 50);
+    ASSERT_TRUE(w) << VideoError();
+    Drain();
+    const auto pushMove = [&](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SdlId(w);
+        e.window.event = SDL_WINDOWEVENT_MOVED;
+        e.window.data1 = x;
+        e.window.data2 = y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    pushMove(40, 50); // placed where asked
+    pushMove(300, 200);
+    Drain();
+    ASSERT_EQ(GetWindowPlacement(w)->normalPosition, (WindowRect{300, 200, 620, 440}));
+
+    // Minimised and restored from the task bar, then dragged at once: the drag is the user's.
+    PushWindowEvent(w, SDL_WINDOWEVENT_HIDDEN);
+    PushWindowEvent(w, SDL_WINDOWEVENT_MINIMIZED);
+    PushWindowEvent(w, SDL_WINDOWEVENT_SHOWN);
+    PushWindowEvent(w, SDL_WINDOWEVENT_RESTORED);
+    pushMove(500, 400);
+    Drain();
+    EXPECT_EQ(GetWindowPlacement(w)->normalPosition, (WindowRect{500, 400, 820, 640})) << "not moved back";
+
+    // Hidden by the program and shown again, the window is mapped anew: its origin is kept against the manager.
+    ShowWindow(w, SW_HIDE);
+    PushWindowEvent(w, SDL_WINDOWEVENT_HIDDEN);
+    ShowWindow(w, SW_SHOW);
+    PushWindowEvent(w, SDL_WINDOWEVENT_SHOWN);
+    pushMove(10, 10);
+    Drain();
+    EXPECT_EQ(GetWindowPlacement(w)->normalPosition, (WindowRect{500, 400, 820, 640}));
+}
+
 TEST_F(WindowSystemTest, SetCursorPosPublishesThePointerAtOnce)
 {
     const WindowHandle w = Create(40, 50);
