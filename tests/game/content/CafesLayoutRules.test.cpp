@@ -1,8 +1,11 @@
 // What a player sees of the cafes, checked on the built scenes, art and HUD as drawn: each guest, in every pose and
 // client kind, with the order bubble, lies in the pick region of the place where it stands or sits and in no other;
-// no actor's indicator and no guest lies under an opaque panel of the HUD or the tray; the survival panel's controls
-// stand apart from the hearts; and each tutorial note of the first day leaves free the objects that its steps, and the
-// step before it, let the player click. Pictures count by their opaque pixels.
+// nothing in play (furniture, sources, workers, guests in every pose, their indicators) lies under anything the HUD
+// or the tray can show in that cafe, medals and the ice reward's bar included; a seated guest sits on its chair,
+// clear of the table; a worker's pick region holds the whole figure and its worktop; no furniture touches the
+// window's edge; the survival panel's controls stand apart from the hearts; and each tutorial note of the first day
+// leaves free the objects that its steps, and the step before it, let the player click. Pictures count by their
+// opaque pixels.
 #include "engine/PolygonRegion.h"
 #include "game/TutorialScript.h"
 #include "graphics/ImageLib.h"
@@ -275,6 +278,80 @@ Mask IndicatorMask(const pugi::xml_node& part)
     return moved;
 }
 
+/// Objects that are the room itself, or float over the play without a place of their own.
+bool IsBackdrop(const std::string& name)
+{
+    return name == "floor" || name == "decor" || name == "bonus" || name == "boss" || name.rfind("status_", 0) == 0;
+}
+
+/// The mask of an object's part as drawn at the object's place: every sequence of the part (every skin, animation
+/// and frame), or for a guest's body those of the orientation the scene gives it.
+Mask PartMask(const pugi::xml_node& object, const pugi::xml_node& part, const std::string& kinds)
+{
+    const std::string name = part.attribute("name").value();
+    const bool body = name == "client_stand_up" || name == "client_sitting_up";
+    const std::regex sequences(body ? name + kinds + object.attribute("orient").value() + ".+" : name + ".*");
+    const Mask drawn = SharedArt().Drawn(name, sequences);
+    const int x = object.attribute("pos_x").as_int() + part.attribute("offs_x").as_int();
+    const int y = object.attribute("pos_y").as_int() + part.attribute("offs_y").as_int();
+    Mask moved;
+    for (const auto& [px, py] : drawn.pixels)
+        moved.pixels.insert({px + x, py + y});
+    moved.bounds = drawn.bounds.Moved(x, y);
+    return moved;
+}
+
+/// A part of the scene's object, or an empty node.
+pugi::xml_node FindPart(const pugi::xml_node& object, const std::string& part)
+{
+    return object.find_child_by_attribute("part", "name", part.c_str());
+}
+
+/// Everything of the HUD that can be up over a level of the cafe, in either mode, by its drawn rectangle: the
+/// panels, the Menu and upgrade buttons, the lives, the tray's shelf and parts, the achievement medals at each place
+/// the board can give them, and the ice reward's bar. Notes and splashes come and go (the notes have rules of their
+/// own); the tutorial banner is up on the first day only, in the first cafe.
+std::vector<std::pair<std::string, Box>> HudWidgets(ContentChecker& checker, int cafe)
+{
+    std::vector<std::pair<std::string, Box>> widgets;
+    const std::map<std::string, Control> hud = Controls(checker, "hud");
+    const Box medalRow = hud.count("achievments") ? hud.at("achievments").box : Box{};
+    Box medals;
+    for (const auto& [path, control] : hud) {
+        if (path.empty() || path.rfind("tutorial", 0) == 0 || path.find("splash") != std::string::npos ||
+            path.rfind("globalclean", 0) == 0 || (path == "tutor_bg" && cafe != 1))
+            continue;
+        const bool button = std::string(control.element.attribute("type").value()) == "tmbutton";
+        Box drawn = control.opaque;
+        if (button)
+            drawn.Add(control.box);
+        if (drawn.IsEmpty())
+            continue;
+        if (path.rfind("achievments/", 0) == 0) {
+            // The board moves each medal with its level marks along the row, 40 pixels apart, as it is earned.
+            const int at = drawn.left - medalRow.left;
+            for (int place = 0; place < 4; ++place)
+                medals.Add(drawn.Moved(place * 40 - at, 0));
+            continue;
+        }
+        widgets.emplace_back("hud/" + path, drawn);
+    }
+    if (!medals.IsEmpty())
+        widgets.emplace_back("the medals at their places", medals);
+    // The tray's shelf and its parts; a part's burst plays a moment over the shelf when a chain takes it.
+    Box tray;
+    for (const auto& [path, control] : Controls(checker, "minigame")) {
+        if (path.rfind("effect_ele", 0) == 0)
+            continue;
+        tray.Add(control.opaque);
+        if (std::regex_match(path, std::regex("tray[0-9]+")))
+            tray.Add(control.box);
+    }
+    if (!tray.IsEmpty())
+        widgets.emplace_back("the tray's shelf with its parts", tray);
+    return widgets;
+}
+
 using SceneCheck = void (*)(ContentChecker& checker, Scene& scene, int cafe);
 
 struct Rule {
@@ -349,22 +426,26 @@ const Rule kRules[] = {
              }
          }
      }},
-    {"NoIndicatorOrGuestLiesUnderAnOpaqueHudPanel",
-     [](ContentChecker& checker, Scene& s, int) {
-         // The panels of both modes and the tray's shelf. Notes and splashes come and go over the play; the
-         // earned achievement marks are small icons, not panels.
-         std::vector<std::pair<std::string, Box>> panels;
-         for (const auto& [path, control] : Controls(checker, "hud")) {
-             if (path.empty() || path.rfind("tutorial", 0) == 0 || path.find("splash") != std::string::npos ||
-                 path.rfind("globalclean", 0) == 0 || path.rfind("freeze", 0) == 0 ||
-                 path.rfind("achievments", 0) == 0 || control.opaque.IsEmpty())
+    {"NothingInPlayLiesUnderTheHud",
+     [](ContentChecker& checker, Scene& s, int cafe) {
+         const std::vector<std::pair<std::string, Box>> widgets = HudWidgets(checker, cafe);
+         ASSERT_GE(widgets.size(), 10u);
+         const auto check = [&](const pugi::xml_node& node, const std::string& what, const Box& drawn) {
+             for (const auto& [widget, box] : widgets) {
+                 if (drawn.Intersects(box))
+                     checker.Report(s.file, node,
+                                    what + " at " + drawn.Text() + " lies under " + widget + " at " + box.Text());
+             }
+         };
+         // Every part of the furniture, the sources, the workers and the guests in every pose and look.
+         const std::string kinds = Alternatives(ClientKinds(checker));
+         for (const auto& [name, object] : s.objects) {
+             if (IsBackdrop(name))
                  continue;
-             panels.emplace_back("hud/" + path, control.opaque);
+             for (const pugi::xml_node& part : object.children("part"))
+                 check(part, name + ":" + part.attribute("name").value(), PartMask(object, part, kinds).bounds);
          }
-         const std::map<std::string, Control> tray = Controls(checker, "minigame");
-         if (const auto shelf = tray.find(""); shelf != tray.end())
-             panels.emplace_back("minigame", shelf->second.opaque);
-         ASSERT_GE(panels.size(), 4u);
+         // And the indicators over them: bubbles, patience and tidiness bars.
          const std::regex indicator("status_(bubble|hp)_(.+)");
          for (const auto& [name, object] : s.objects) {
              std::smatch parts;
@@ -374,31 +455,118 @@ const Rule kRules[] = {
              if (actor == s.objects.end())
                  continue; // named by the scene rules
              const int x = actor->second.attribute("pos_x").as_int(), y = actor->second.attribute("pos_y").as_int();
-             for (const pugi::xml_node& part : object.children("part")) {
-                 const Box drawn = IndicatorMask(part).bounds.Moved(x, y);
-                 for (const auto& [panel, box] : panels) {
-                     if (drawn.Intersects(box))
-                         checker.Report(s.file, part,
-                                        name + ":" + part.attribute("name").value() + " at " + drawn.Text() +
-                                            " lies under " + panel + " at " + box.Text());
-                 }
-             }
+             for (const pugi::xml_node& part : object.children("part"))
+                 check(part, name + ":" + part.attribute("name").value(), IndicatorMask(part).bounds.Moved(x, y));
          }
-         // Nor does a guest, in any pose, whose face and hands are what the player reads first.
-         const std::vector<std::string> kinds = ClientKinds(checker);
-         const std::regex guest("client(_sit)?[0-9]+");
+     }},
+    {"SeatedGuestsSitOnAChairBesideTheirTable",
+     [](ContentChecker& checker, Scene& s, int) {
+         // Sitting, the figure from the chair's top down lies in the chair's box; in no pose, sitting or getting
+         // up, does it reach into the table's.
+         const std::string kinds = Alternatives(ClientKinds(checker));
+         const std::regex guest("client_sit([0-9]+)");
+         size_t seated = 0;
          for (const auto& [name, object] : s.objects) {
-             if (!std::regex_match(name, guest))
+             std::smatch parts;
+             if (!std::regex_match(name, parts, guest))
                  continue;
-             const std::string body = name.rfind("client_sit", 0) == 0 ? "client_sitting_up" : "client_stand_up";
-             const Box drawn =
-                 SharedArt()
-                     .Drawn(body, std::regex(body + Alternatives(kinds) + object.attribute("orient").value() + ".+"))
-                     .bounds.Moved(object.attribute("pos_x").as_int(), object.attribute("pos_y").as_int());
-             for (const auto& [panel, box] : panels) {
-                 if (drawn.Intersects(box))
+             const auto place = s.objects.find("client_sit_place" + parts[1].str());
+             if (place == s.objects.end())
+                 continue; // named by the scene rules
+             const pugi::xml_node chairPart = FindPart(place->second, "client_chair");
+             const pugi::xml_node tablePart = FindPart(place->second, "client_table");
+             if (!chairPart || !tablePart) {
+                 checker.Report(s.file, place->second, place->first + " has no client_chair beside its client_table");
+                 continue;
+             }
+             const Box chair = PartMask(place->second, chairPart, kinds).bounds;
+             const Box table = PartMask(place->second, tablePart, kinds).bounds;
+             const std::string body = "client_sitting_up";
+             const int x = object.attribute("pos_x").as_int(), y = object.attribute("pos_y").as_int();
+             for (const bool leaving : {false, true}) {
+                 const Mask drawn =
+                     SharedArt().Drawn(body, std::regex(body + kinds + object.attribute("orient").value() +
+                                                        (leaving ? "go_.+" : "(?!go_).+")));
+                 if (!leaving && drawn.pixels.empty())
+                     checker.Report(s.file, object, name + " has no seated pose");
+                 Box outside, onTable;
+                 for (const auto& [px, py] : drawn.pixels) {
+                     const Box pixel{x + px, y + py, x + px + 1, y + py + 1};
+                     if (!leaving && pixel.top >= chair.top &&
+                         !(pixel.left >= chair.left && pixel.right <= chair.right))
+                         outside.Add(pixel);
+                     if (pixel.Intersects(table))
+                         onTable.Add(pixel);
+                 }
+                 if (!outside.IsEmpty())
                      checker.Report(s.file, object,
-                                    name + " at " + drawn.Text() + " lies under " + panel + " at " + box.Text());
+                                    name + " sitting leaves the chair at " + chair.Text() + " within " +
+                                        outside.Text());
+                 if (!onTable.IsEmpty())
+                     checker.Report(s.file, object,
+                                    name + (leaving ? " getting up" : " sitting") + " reaches into the table at " +
+                                        table.Text() + " within " + onTable.Text());
+             }
+             ++seated;
+         }
+         EXPECT_GE(seated, 2u);
+     }},
+    {"EachWorkersPickRegionHoldsTheFigureAndItsTable",
+     [](ContentChecker& checker, Scene& s, int) {
+         // The player clicks a worker at its workplace: the place's region takes the click, so it holds the worker
+         // as drawn, head to feet in every look and pose, and the worktop with its tool.
+         const std::regex worker("worker([0-9]+)");
+         const std::string kinds = Alternatives(ClientKinds(checker));
+         size_t workers = 0;
+         for (const auto& [name, object] : s.objects) {
+             std::smatch parts;
+             if (!std::regex_match(name, parts, worker))
+                 continue;
+             const std::string place = "table" + parts[1].str();
+             const auto region = s.regions.find(place);
+             if (region == s.regions.end()) {
+                 checker.Report(s.file, object, name + " has no workplace with a pick region \"" + place + "\"");
+                 continue;
+             }
+             std::vector<std::pair<std::string, Mask>> drawn;
+             for (const char* part : {"worker_up", "worker_tool"}) {
+                 if (const pugi::xml_node found = FindPart(object, part))
+                     drawn.emplace_back(name + ":" + part, PartMask(object, found, kinds));
+             }
+             if (const pugi::xml_node found = FindPart(s.objects[place], "worker_table"))
+                 drawn.emplace_back(place + ":worker_table", PartMask(s.objects[place], found, kinds));
+             for (const auto& [what, mask] : drawn) {
+                 Box outside;
+                 for (const auto& [px, py] : mask.pixels) {
+                     if (!region->second.Contains({px, py}))
+                         outside.Add({px, py, px + 1, py + 1});
+                 }
+                 if (!outside.IsEmpty())
+                     checker.Report(s.file, s.objects[place],
+                                    what + " is drawn outside the pick region of " + place + " within " +
+                                        outside.Text());
+             }
+             ++workers;
+         }
+         EXPECT_GE(workers, 4u);
+     }},
+    {"FurnitureStandsClearOfTheWindowEdges",
+     [](ContentChecker& checker, Scene& s, int) {
+         // A counter, worktop or table cut by the window's edge looks like a room that does not fit its window.
+         constexpr int kMargin = 6;
+         constexpr int kWidth = 800;
+         const std::set<std::string> furniture = {"counter", "worker_table", "client_table", "client_chair"};
+         for (const auto& [name, object] : s.objects) {
+             if (IsBackdrop(name))
+                 continue;
+             for (const pugi::xml_node& part : object.children("part")) {
+                 if (!furniture.count(part.attribute("name").value()))
+                     continue;
+                 const Box drawn = PartMask(object, part, "").bounds;
+                 if (drawn.left < kMargin || drawn.right > kWidth - kMargin)
+                     checker.Report(s.file, part,
+                                    name + ":" + part.attribute("name").value() + " at " + drawn.Text() +
+                                        " comes within " + std::to_string(kMargin) + " pixels of the window's edge");
              }
          }
      }},
