@@ -599,4 +599,149 @@ TEST(TutorialLayoutRules, NotesLeaveTheObjectsOfTheirStepsFree)
     EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
 }
 
+/// The notes open after each step of the first day's script, in step order.
+std::vector<std::set<int>> OpenNotesPerStep(const TutorialScriptRow& row)
+{
+    std::vector<std::set<int>> perStep;
+    std::set<int> open;
+    for (int index = 0; index < row.stepCount; ++index) {
+        if (row.steps[index].showHint)
+            open.insert(row.steps[index].showHint);
+        if (row.steps[index].hideHint)
+            open.erase(row.steps[index].hideHint);
+        perStep.push_back(open);
+    }
+    return perStep;
+}
+
+/// What the player watches on the first day, drawn at its place: every table (its pick region and its picture),
+/// worker (figure, bubble and bar) and guest (every pose of every kind, bubble and bar) that the tutorial's level
+/// file puts in play, by object name.
+std::map<std::string, std::set<std::pair<int, int>>> ObjectsInPlay(ContentChecker& checker, Scene& scene,
+                                                                   const std::string& levelFile)
+{
+    std::map<std::string, std::set<std::pair<int, int>>> drawn;
+    const pugi::xml_document* level = checker.Document(levelFile);
+    if (!level)
+        return drawn;
+    const std::vector<std::string> kinds = ClientKinds(checker);
+    const auto place = [&](const std::string& name, const Mask& mask, const pugi::xml_node& at) {
+        const int x = at.attribute("pos_x").as_int(), y = at.attribute("pos_y").as_int();
+        for (const auto& [px, py] : mask.pixels)
+            drawn[name].insert({px + x, py + y});
+    };
+    const auto indicators = [&](const std::string& name, const pugi::xml_node& actor) {
+        for (const char* kind : {"status_bubble_", "status_hp_"}) {
+            if (const auto found = scene.objects.find(kind + name); found != scene.objects.end()) {
+                for (const pugi::xml_node& part : found->second.children("part"))
+                    place(name, IndicatorMask(part), actor);
+            }
+        }
+    };
+    const std::regex table("table[0-9]+"), worker("worker[0-9]+"), guest("client(_sit)?[0-9]+");
+    for (const pugi::xpath_node& node : level->select_nodes("/level/objects/object")) {
+        if (node.node().attribute("stop").as_bool())
+            continue;
+        const std::string name = node.node().attribute("name").value();
+        const auto object = scene.objects.find(name);
+        if (object == scene.objects.end())
+            continue;
+        if (std::regex_match(name, table)) {
+            const Box region = Bounds(scene.regions.at(name));
+            for (int y = region.top; y < region.bottom; ++y) {
+                for (int x = region.left; x < region.right; ++x)
+                    drawn[name].insert({x, y});
+            }
+            place(name, SharedArt().Drawn("worker_table", std::regex("worker_table.*")), object->second);
+        } else if (std::regex_match(name, worker)) {
+            place(name, SharedArt().Drawn("worker_up", std::regex("worker_up.*")), object->second);
+            indicators(name, object->second);
+        } else if (std::regex_match(name, guest)) {
+            const std::string body = name.rfind("client_sit", 0) == 0 ? "client_sitting_up" : "client_stand_up";
+            place(name,
+                  SharedArt().Drawn(
+                      body, std::regex(body + Alternatives(kinds) + object->second.attribute("orient").value() + ".+")),
+                  object->second);
+            indicators(name, object->second);
+        }
+    }
+    return drawn;
+}
+
+/// Two notes up at once are both read: they share no pixel, wherever the script has both open.
+TEST(TutorialLayoutRules, NotesUpTogetherShareNoPixel)
+{
+    ContentChecker checker = MakeChecker();
+    const std::map<std::string, Control> hud = Controls(checker, "hud");
+    const TutorialScriptRow* row = TutorialScript::FindRow(1);
+    ASSERT_NE(row, nullptr);
+    std::set<std::pair<int, int>> pairs;
+    for (const std::set<int>& open : OpenNotesPerStep(*row)) {
+        for (auto first = open.begin(); first != open.end(); ++first) {
+            for (auto second = std::next(first); second != open.end(); ++second)
+                pairs.insert({*first, *second});
+        }
+    }
+    ASSERT_FALSE(pairs.empty());
+    for (const auto& [first, second] : pairs) {
+        const auto a = hud.find("tutorial" + std::to_string(first)), b = hud.find("tutorial" + std::to_string(second));
+        ASSERT_NE(a, hud.end()) << first;
+        ASSERT_NE(b, hud.end()) << second;
+        if (a->second.box.Intersects(b->second.box))
+            checker.Report(kUi, b->second.element,
+                           "notes " + std::to_string(first) + " at " + a->second.box.Text() + " and " +
+                               std::to_string(second) + " at " + b->second.box.Text() + " are up together and overlap");
+    }
+    EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
+}
+
+/// No note of the first day hides a table, a worker or a guest of the day, whichever step has it open: the player
+/// keeps watching the orders and the work while reading.
+TEST(TutorialLayoutRules, NotesLeaveTheTablesWorkersAndGuestsInPlayFree)
+{
+    ContentChecker checker = MakeChecker();
+    const TutorialScriptRow* row = TutorialScript::FindRow(1);
+    ASSERT_NE(row, nullptr);
+    const std::string levelFile = "cfg/l" + std::to_string(row->level) + ".xml";
+    const pugi::xml_document* level = checker.Document(levelFile);
+    ASSERT_NE(level, nullptr);
+    std::string sceneFile = level->child("level").attribute("doc").value();
+    std::replace(sceneFile.begin(), sceneFile.end(), '\\', '/');
+    const std::smatch cafe = [&] {
+        std::smatch parts;
+        std::regex_match(sceneFile, parts, std::regex("scenes/cafe([0-9]+)\\.xml"));
+        return parts;
+    }();
+    ASSERT_FALSE(cafe.empty()) << sceneFile;
+    Scene scene(checker, std::stoi(cafe[1].str()));
+    const std::map<std::string, std::set<std::pair<int, int>>> inPlay = ObjectsInPlay(checker, scene, levelFile);
+    for (const char* kind : {"table", "worker", "client"}) {
+        EXPECT_TRUE(std::any_of(inPlay.begin(), inPlay.end(),
+                                [&](const auto& object) { return object.first.rfind(kind, 0) == 0; }))
+            << "no " << kind << " in play";
+    }
+    const std::map<std::string, Control> hud = Controls(checker, "hud");
+    std::set<int> everOpen;
+    for (const std::set<int>& open : OpenNotesPerStep(*row))
+        everOpen.insert(open.begin(), open.end());
+    ASSERT_GT(everOpen.size(), 20u);
+    for (int hint : everOpen) {
+        const auto note = hud.find("tutorial" + std::to_string(hint));
+        ASSERT_NE(note, hud.end()) << hint;
+        const Box box = note->second.box;
+        for (const auto& [name, pixels] : inPlay) {
+            Box covered;
+            for (const auto& [x, y] : pixels) {
+                if (x >= box.left && x < box.right && y >= box.top && y < box.bottom)
+                    covered.Add({x, y, x + 1, y + 1});
+            }
+            if (!covered.IsEmpty())
+                checker.Report(kUi, note->second.element,
+                               "note " + std::to_string(hint) + " at " + box.Text() + " covers " + name + " within " +
+                                   covered.Text());
+        }
+    }
+    EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
+}
+
 } // namespace
