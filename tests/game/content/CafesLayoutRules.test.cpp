@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -473,6 +475,196 @@ TEST(IndicatorArtRules, BubbleContentsStayInsideTheBubble)
         ++shown;
     }
     EXPECT_GT(shown, 16u);
+}
+
+/// The bubble's white inside: the pixels that every icon's bubble paints plain white.
+std::set<std::pair<int, int>> BubbleInside()
+{
+    Art& art = SharedArt();
+    std::set<std::pair<int, int>> inside;
+    bool first = true;
+    for (const AnmTool::AnmSequence& sequence : art.Sequences("status_bubble")) {
+        std::set<std::pair<int, int>> white;
+        for (const auto& [x, y, colour] : art.Pixels(sequence)) {
+            if ((colour & 0xFFFFFFu) == 0xFFFFFFu && (colour >> 24) == 0xFF)
+                white.insert({x, y});
+        }
+        if (first)
+            inside = white;
+        else
+            std::erase_if(inside, [&](const std::pair<int, int>& pixel) { return !white.count(pixel); });
+        first = false;
+    }
+    return inside;
+}
+
+/// A picture as a player sees it: its drawn pixels by place, each laid over white (the bubble's inside).
+using Picture = std::map<std::pair<int, int>, std::array<double, 3>>;
+
+Picture PictureOf(const std::string& part, const std::string& sequenceName)
+{
+    Picture picture;
+    for (const AnmTool::AnmSequence& sequence : SharedArt().Sequences(part)) {
+        if (sequence.name != sequenceName)
+            continue;
+        for (const auto& [x, y, colour] : SharedArt().Pixels(sequence)) {
+            const double alpha = double(colour >> 24) / 255.0;
+            if (alpha * 255.0 < kOpaqueAlpha)
+                continue;
+            std::array<double, 3> over{};
+            for (int channel = 0; channel < 3; ++channel) {
+                const double value = double((colour >> (16 - 8 * channel)) & 0xFFu);
+                over[size_t(channel)] = value * alpha + 255.0 * (1.0 - alpha);
+            }
+            picture[{x, y}] = over;
+        }
+        break;
+    }
+    return picture;
+}
+
+Box BoundsOf(const Picture& picture)
+{
+    Box box;
+    for (const auto& [point, colour] : picture)
+        box.Add({point.first, point.second, point.first + 1, point.second + 1});
+    return box;
+}
+
+/// The product's pixels in a picture of it on the boss's tray: those that differ from the empty tray.
+Picture WithoutTray(const Picture& held, const Picture& tray)
+{
+    Picture product;
+    for (const auto& [point, colour] : held) {
+        const auto under = tray.find(point);
+        if (under == tray.end() || under->second != colour)
+            product[point] = colour;
+    }
+    return product;
+}
+
+double Luma(const std::array<double, 3>& colour)
+{
+    return 0.299 * colour[0] + 0.587 * colour[1] + 0.114 * colour[2];
+}
+
+/// Whether two pictures of products can be told apart at a glance, in colour and in greyscale: their outlines
+/// (laid centre on centre) share at most 70 % of the pixels they cover together, their mean colours lie apart and
+/// their mean greys differ by a tenth of the scale. Empty when they can, else what is alike.
+std::string Alike(const Picture& a, const Picture& b)
+{
+    const Box boxA = BoundsOf(a), boxB = BoundsOf(b);
+    const int dx = (boxA.left + boxA.right - boxB.left - boxB.right) / 2;
+    const int dy = (boxA.top + boxA.bottom - boxB.top - boxB.bottom) / 2;
+    size_t shared = 0;
+    for (const auto& [point, colour] : b)
+        shared += a.count({point.first + dx, point.second + dy});
+    const double overlap = double(shared) / double(a.size() + b.size() - shared);
+    const auto mean = [](const Picture& picture) {
+        std::array<double, 3> sum{};
+        for (const auto& [point, colour] : picture) {
+            for (size_t channel = 0; channel < 3; ++channel)
+                sum[channel] += colour[channel] / double(picture.size());
+        }
+        return sum;
+    };
+    const std::array<double, 3> meanA = mean(a), meanB = mean(b);
+    const double colourGap =
+        std::sqrt((meanA[0] - meanB[0]) * (meanA[0] - meanB[0]) + (meanA[1] - meanB[1]) * (meanA[1] - meanB[1]) +
+                  (meanA[2] - meanB[2]) * (meanA[2] - meanB[2]));
+    const double greyGap = std::abs(Luma(meanA) - Luma(meanB));
+    std::string alike;
+    if (overlap > 0.7)
+        alike += " outlines share " + std::to_string(int(overlap * 100)) + " %";
+    if (colourGap < 48.0)
+        alike += " mean colours lie " + std::to_string(int(colourGap)) + " apart";
+    if (greyGap < 25.5)
+        alike += " mean greys lie " + std::to_string(int(greyGap)) + " apart";
+    return alike;
+}
+
+/// An order fills its bubble: one product at least 60 % of the inside's width or height, centred; each of two
+/// products at least 45 %, side by side and centred together; so the player reads it at a glance.
+TEST(IndicatorArtRules, OrdersFillTheirBubble)
+{
+    const std::set<std::pair<int, int>> inside = BubbleInside();
+    ASSERT_GT(inside.size(), 500u);
+    Box within;
+    for (const auto& [x, y] : inside)
+        within.Add({x, y, x + 1, y + 1});
+    const double width = within.right - within.left, height = within.bottom - within.top;
+    const double centreX = (within.left + within.right) / 2.0, centreY = (within.top + within.bottom) / 2.0;
+    const auto share = [&](const Box& box) {
+        return std::max((box.right - box.left) / width, (box.bottom - box.top) / height);
+    };
+    const auto offCentre = [&](const Box& box) {
+        return std::max(std::abs((box.left + box.right) / 2.0 - centreX),
+                        std::abs((box.top + box.bottom) / 2.0 - centreY));
+    };
+    size_t orders = 0;
+    for (const AnmTool::AnmSequence& sequence : SharedArt().Sequences("status_production")) {
+        const std::string wish = sequence.name.substr(std::string("status_production").size());
+        const bool mask = std::regex_match(wish, std::regex("[01]{4}"));
+        const long count = mask ? std::count(wish.begin(), wish.end(), '1') : 1;
+        if (!(mask ? count == 1 || count == 2 : std::regex_match(wish, std::regex("coffee|cake|juice|icecream"))))
+            continue;
+        const Picture picture = PictureOf("status_production", sequence.name);
+        const Box box = BoundsOf(picture);
+        EXPECT_LE(offCentre(box), 1.5) << wish << " at " << box.Text() << " is not centred in " << within.Text();
+        if (count == 1) {
+            EXPECT_GE(share(box), 0.6) << wish << " at " << box.Text() << " in " << within.Text();
+        } else {
+            // Two pictures: the runs of drawn columns, apart from each other.
+            std::vector<Box> runs;
+            for (int x = box.left; x < box.right; ++x) {
+                Box column;
+                for (int y = box.top; y < box.bottom; ++y) {
+                    if (picture.count({x, y}))
+                        column.Add({x, y, x + 1, y + 1});
+                }
+                if (column.IsEmpty())
+                    continue;
+                if (runs.empty() || runs.back().right < x)
+                    runs.push_back(column);
+                else
+                    runs.back().Add(column);
+            }
+            EXPECT_EQ(runs.size(), 2u) << wish << " does not show two pictures side by side";
+            for (const Box& run : runs)
+                EXPECT_GE(share(run), 0.45) << wish << ": a picture at " << run.Text() << " in " << within.Text();
+        }
+        ++orders;
+    }
+    EXPECT_EQ(orders, 4u + 4u + 6u);
+}
+
+/// The four products and the super product differ in outline, in colour and in grey, in the bubble and on the
+/// boss's tray: a player tells them apart at a glance, and so does one who sees no colours.
+TEST(IndicatorArtRules, ProductsDifferInOutlineColourAndGrey)
+{
+    const char* products[] = {"coffee", "cake", "juice", "icecream"};
+    std::vector<std::pair<std::string, Picture>> bubble;
+    for (const char* product : products)
+        bubble.emplace_back(product, PictureOf("status_production", std::string("status_production") + product));
+    const Picture tray = PictureOf("held_items", "held_itemst0000boss_idle_full");
+    ASSERT_FALSE(tray.empty());
+    std::vector<std::pair<std::string, Picture>> held;
+    const char* masks[] = {"1000", "0100", "0010", "0001"};
+    for (size_t i = 0; i < 4; ++i)
+        held.emplace_back(
+            products[i],
+            WithoutTray(PictureOf("held_items", std::string("held_itemst") + masks[i] + "boss_idle_full"), tray));
+    held.emplace_back("super", PictureOf("held_items", "held_itemstsuperboss_idle_full"));
+    for (const auto* group : {&bubble, &held}) {
+        for (size_t a = 0; a < group->size(); ++a) {
+            ASSERT_GT((*group)[a].second.size(), 20u) << (*group)[a].first;
+            for (size_t b = a + 1; b < group->size(); ++b) {
+                const std::string alike = Alike((*group)[a].second, (*group)[b].second);
+                EXPECT_TRUE(alike.empty()) << (group == &bubble ? "in the bubble, " : "on the tray, ")
+                                           << (*group)[a].first << " and " << (*group)[b].first << ":" << alike;
+            }
+        }
+    }
 }
 
 TEST(HudLayoutRules, SurvivalControlsStandApartFromTheHearts)
