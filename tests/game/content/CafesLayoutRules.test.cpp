@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -643,6 +645,196 @@ TEST(IndicatorArtRules, BubbleContentsStayInsideTheBubble)
     EXPECT_GT(shown, 16u);
 }
 
+/// The bubble's white inside: the pixels that every icon's bubble paints plain white.
+std::set<std::pair<int, int>> BubbleInside()
+{
+    Art& art = SharedArt();
+    std::set<std::pair<int, int>> inside;
+    bool first = true;
+    for (const AnmTool::AnmSequence& sequence : art.Sequences("status_bubble")) {
+        std::set<std::pair<int, int>> white;
+        for (const auto& [x, y, colour] : art.Pixels(sequence)) {
+            if ((colour & 0xFFFFFFu) == 0xFFFFFFu && (colour >> 24) == 0xFF)
+                white.insert({x, y});
+        }
+        if (first)
+            inside = white;
+        else
+            std::erase_if(inside, [&](const std::pair<int, int>& pixel) { return !white.count(pixel); });
+        first = false;
+    }
+    return inside;
+}
+
+/// A picture as a player sees it: its drawn pixels by place, each laid over white (the bubble's inside).
+using Picture = std::map<std::pair<int, int>, std::array<double, 3>>;
+
+Picture PictureOf(const std::string& part, const std::string& sequenceName)
+{
+    Picture picture;
+    for (const AnmTool::AnmSequence& sequence : SharedArt().Sequences(part)) {
+        if (sequence.name != sequenceName)
+            continue;
+        for (const auto& [x, y, colour] : SharedArt().Pixels(sequence)) {
+            const double alpha = double(colour >> 24) / 255.0;
+            if (alpha * 255.0 < kOpaqueAlpha)
+                continue;
+            std::array<double, 3> over{};
+            for (int channel = 0; channel < 3; ++channel) {
+                const double value = double((colour >> (16 - 8 * channel)) & 0xFFu);
+                over[size_t(channel)] = value * alpha + 255.0 * (1.0 - alpha);
+            }
+            picture[{x, y}] = over;
+        }
+        break;
+    }
+    return picture;
+}
+
+Box BoundsOf(const Picture& picture)
+{
+    Box box;
+    for (const auto& [point, colour] : picture)
+        box.Add({point.first, point.second, point.first + 1, point.second + 1});
+    return box;
+}
+
+/// The product's pixels in a picture of it on the boss's tray: those that differ from the empty tray.
+Picture WithoutTray(const Picture& held, const Picture& tray)
+{
+    Picture product;
+    for (const auto& [point, colour] : held) {
+        const auto under = tray.find(point);
+        if (under == tray.end() || under->second != colour)
+            product[point] = colour;
+    }
+    return product;
+}
+
+double Luma(const std::array<double, 3>& colour)
+{
+    return 0.299 * colour[0] + 0.587 * colour[1] + 0.114 * colour[2];
+}
+
+/// Whether two pictures of products can be told apart at a glance, in colour and in greyscale: their outlines
+/// (laid centre on centre) share at most 70 % of the pixels they cover together, their mean colours lie apart and
+/// their mean greys differ by a tenth of the scale. Empty when they can, else what is alike.
+std::string Alike(const Picture& a, const Picture& b)
+{
+    const Box boxA = BoundsOf(a), boxB = BoundsOf(b);
+    const int dx = (boxA.left + boxA.right - boxB.left - boxB.right) / 2;
+    const int dy = (boxA.top + boxA.bottom - boxB.top - boxB.bottom) / 2;
+    size_t shared = 0;
+    for (const auto& [point, colour] : b)
+        shared += a.count({point.first + dx, point.second + dy});
+    const double overlap = double(shared) / double(a.size() + b.size() - shared);
+    const auto mean = [](const Picture& picture) {
+        std::array<double, 3> sum{};
+        for (const auto& [point, colour] : picture) {
+            for (size_t channel = 0; channel < 3; ++channel)
+                sum[channel] += colour[channel] / double(picture.size());
+        }
+        return sum;
+    };
+    const std::array<double, 3> meanA = mean(a), meanB = mean(b);
+    const double colourGap =
+        std::sqrt((meanA[0] - meanB[0]) * (meanA[0] - meanB[0]) + (meanA[1] - meanB[1]) * (meanA[1] - meanB[1]) +
+                  (meanA[2] - meanB[2]) * (meanA[2] - meanB[2]));
+    const double greyGap = std::abs(Luma(meanA) - Luma(meanB));
+    std::string alike;
+    if (overlap > 0.7)
+        alike += " outlines share " + std::to_string(int(overlap * 100)) + " %";
+    if (colourGap < 48.0)
+        alike += " mean colours lie " + std::to_string(int(colourGap)) + " apart";
+    if (greyGap < 25.5)
+        alike += " mean greys lie " + std::to_string(int(greyGap)) + " apart";
+    return alike;
+}
+
+/// An order fills its bubble: one product at least 60 % of the inside's width or height, centred; each of two
+/// products at least 45 %, side by side and centred together; so the player reads it at a glance.
+TEST(IndicatorArtRules, OrdersFillTheirBubble)
+{
+    const std::set<std::pair<int, int>> inside = BubbleInside();
+    ASSERT_GT(inside.size(), 500u);
+    Box within;
+    for (const auto& [x, y] : inside)
+        within.Add({x, y, x + 1, y + 1});
+    const double width = within.right - within.left, height = within.bottom - within.top;
+    const double centreX = (within.left + within.right) / 2.0, centreY = (within.top + within.bottom) / 2.0;
+    const auto share = [&](const Box& box) {
+        return std::max((box.right - box.left) / width, (box.bottom - box.top) / height);
+    };
+    const auto offCentre = [&](const Box& box) {
+        return std::max(std::abs((box.left + box.right) / 2.0 - centreX),
+                        std::abs((box.top + box.bottom) / 2.0 - centreY));
+    };
+    size_t orders = 0;
+    for (const AnmTool::AnmSequence& sequence : SharedArt().Sequences("status_production")) {
+        const std::string wish = sequence.name.substr(std::string("status_production").size());
+        const bool mask = std::regex_match(wish, std::regex("[01]{4}"));
+        const long count = mask ? std::count(wish.begin(), wish.end(), '1') : 1;
+        if (!(mask ? count == 1 || count == 2 : std::regex_match(wish, std::regex("coffee|cake|juice|icecream"))))
+            continue;
+        const Picture picture = PictureOf("status_production", sequence.name);
+        const Box box = BoundsOf(picture);
+        EXPECT_LE(offCentre(box), 1.5) << wish << " at " << box.Text() << " is not centred in " << within.Text();
+        if (count == 1) {
+            EXPECT_GE(share(box), 0.6) << wish << " at " << box.Text() << " in " << within.Text();
+        } else {
+            // Two pictures: the runs of drawn columns, apart from each other.
+            std::vector<Box> runs;
+            for (int x = box.left; x < box.right; ++x) {
+                Box column;
+                for (int y = box.top; y < box.bottom; ++y) {
+                    if (picture.count({x, y}))
+                        column.Add({x, y, x + 1, y + 1});
+                }
+                if (column.IsEmpty())
+                    continue;
+                if (runs.empty() || runs.back().right < x)
+                    runs.push_back(column);
+                else
+                    runs.back().Add(column);
+            }
+            EXPECT_EQ(runs.size(), 2u) << wish << " does not show two pictures side by side";
+            for (const Box& run : runs)
+                EXPECT_GE(share(run), 0.45) << wish << ": a picture at " << run.Text() << " in " << within.Text();
+        }
+        ++orders;
+    }
+    EXPECT_EQ(orders, 4u + 4u + 6u);
+}
+
+/// The four products and the super product differ in outline, in colour and in grey, in the bubble and on the
+/// boss's tray: a player tells them apart at a glance, and so does one who sees no colours.
+TEST(IndicatorArtRules, ProductsDifferInOutlineColourAndGrey)
+{
+    const char* products[] = {"coffee", "cake", "juice", "icecream"};
+    std::vector<std::pair<std::string, Picture>> bubble;
+    for (const char* product : products)
+        bubble.emplace_back(product, PictureOf("status_production", std::string("status_production") + product));
+    const Picture tray = PictureOf("held_items", "held_itemst0000boss_idle_full");
+    ASSERT_FALSE(tray.empty());
+    std::vector<std::pair<std::string, Picture>> held;
+    const char* masks[] = {"1000", "0100", "0010", "0001"};
+    for (size_t i = 0; i < 4; ++i)
+        held.emplace_back(
+            products[i],
+            WithoutTray(PictureOf("held_items", std::string("held_itemst") + masks[i] + "boss_idle_full"), tray));
+    held.emplace_back("super", PictureOf("held_items", "held_itemstsuperboss_idle_full"));
+    for (const auto* group : {&bubble, &held}) {
+        for (size_t a = 0; a < group->size(); ++a) {
+            ASSERT_GT((*group)[a].second.size(), 20u) << (*group)[a].first;
+            for (size_t b = a + 1; b < group->size(); ++b) {
+                const std::string alike = Alike((*group)[a].second, (*group)[b].second);
+                EXPECT_TRUE(alike.empty()) << (group == &bubble ? "in the bubble, " : "on the tray, ")
+                                           << (*group)[a].first << " and " << (*group)[b].first << ":" << alike;
+            }
+        }
+    }
+}
+
 TEST(HudLayoutRules, SurvivalControlsStandApartFromTheHearts)
 {
     ContentChecker checker = MakeChecker();
@@ -764,6 +956,151 @@ TEST(TutorialLayoutRules, NotesLeaveTheObjectsOfTheirStepsFree)
         }
     }
     EXPECT_GT(checked, 24u);
+    EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
+}
+
+/// The notes open after each step of the first day's script, in step order.
+std::vector<std::set<int>> OpenNotesPerStep(const TutorialScriptRow& row)
+{
+    std::vector<std::set<int>> perStep;
+    std::set<int> open;
+    for (int index = 0; index < row.stepCount; ++index) {
+        if (row.steps[index].showHint)
+            open.insert(row.steps[index].showHint);
+        if (row.steps[index].hideHint)
+            open.erase(row.steps[index].hideHint);
+        perStep.push_back(open);
+    }
+    return perStep;
+}
+
+/// What the player watches on the first day, drawn at its place: every table (its pick region and its picture),
+/// worker (figure, bubble and bar) and guest (every pose of every kind, bubble and bar) that the tutorial's level
+/// file puts in play, by object name.
+std::map<std::string, std::set<std::pair<int, int>>> ObjectsInPlay(ContentChecker& checker, Scene& scene,
+                                                                   const std::string& levelFile)
+{
+    std::map<std::string, std::set<std::pair<int, int>>> drawn;
+    const pugi::xml_document* level = checker.Document(levelFile);
+    if (!level)
+        return drawn;
+    const std::vector<std::string> kinds = ClientKinds(checker);
+    const auto place = [&](const std::string& name, const Mask& mask, const pugi::xml_node& at) {
+        const int x = at.attribute("pos_x").as_int(), y = at.attribute("pos_y").as_int();
+        for (const auto& [px, py] : mask.pixels)
+            drawn[name].insert({px + x, py + y});
+    };
+    const auto indicators = [&](const std::string& name, const pugi::xml_node& actor) {
+        for (const char* kind : {"status_bubble_", "status_hp_"}) {
+            if (const auto found = scene.objects.find(kind + name); found != scene.objects.end()) {
+                for (const pugi::xml_node& part : found->second.children("part"))
+                    place(name, IndicatorMask(part), actor);
+            }
+        }
+    };
+    const std::regex table("table[0-9]+"), worker("worker[0-9]+"), guest("client(_sit)?[0-9]+");
+    for (const pugi::xpath_node& node : level->select_nodes("/level/objects/object")) {
+        if (node.node().attribute("stop").as_bool())
+            continue;
+        const std::string name = node.node().attribute("name").value();
+        const auto object = scene.objects.find(name);
+        if (object == scene.objects.end())
+            continue;
+        if (std::regex_match(name, table)) {
+            const Box region = Bounds(scene.regions.at(name));
+            for (int y = region.top; y < region.bottom; ++y) {
+                for (int x = region.left; x < region.right; ++x)
+                    drawn[name].insert({x, y});
+            }
+            place(name, SharedArt().Drawn("worker_table", std::regex("worker_table.*")), object->second);
+        } else if (std::regex_match(name, worker)) {
+            place(name, SharedArt().Drawn("worker_up", std::regex("worker_up.*")), object->second);
+            indicators(name, object->second);
+        } else if (std::regex_match(name, guest)) {
+            const std::string body = name.rfind("client_sit", 0) == 0 ? "client_sitting_up" : "client_stand_up";
+            place(name,
+                  SharedArt().Drawn(
+                      body, std::regex(body + Alternatives(kinds) + object->second.attribute("orient").value() + ".+")),
+                  object->second);
+            indicators(name, object->second);
+        }
+    }
+    return drawn;
+}
+
+/// Two notes up at once are both read: they share no pixel, wherever the script has both open.
+TEST(TutorialLayoutRules, NotesUpTogetherShareNoPixel)
+{
+    ContentChecker checker = MakeChecker();
+    const std::map<std::string, Control> hud = Controls(checker, "hud");
+    const TutorialScriptRow* row = TutorialScript::FindRow(1);
+    ASSERT_NE(row, nullptr);
+    std::set<std::pair<int, int>> pairs;
+    for (const std::set<int>& open : OpenNotesPerStep(*row)) {
+        for (auto first = open.begin(); first != open.end(); ++first) {
+            for (auto second = std::next(first); second != open.end(); ++second)
+                pairs.insert({*first, *second});
+        }
+    }
+    ASSERT_FALSE(pairs.empty());
+    for (const auto& [first, second] : pairs) {
+        const auto a = hud.find("tutorial" + std::to_string(first)), b = hud.find("tutorial" + std::to_string(second));
+        ASSERT_NE(a, hud.end()) << first;
+        ASSERT_NE(b, hud.end()) << second;
+        if (a->second.box.Intersects(b->second.box))
+            checker.Report(kUi, b->second.element,
+                           "notes " + std::to_string(first) + " at " + a->second.box.Text() + " and " +
+                               std::to_string(second) + " at " + b->second.box.Text() + " are up together and overlap");
+    }
+    EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
+}
+
+/// No note of the first day hides a table, a worker or a guest of the day, whichever step has it open: the player
+/// keeps watching the orders and the work while reading.
+TEST(TutorialLayoutRules, NotesLeaveTheTablesWorkersAndGuestsInPlayFree)
+{
+    ContentChecker checker = MakeChecker();
+    const TutorialScriptRow* row = TutorialScript::FindRow(1);
+    ASSERT_NE(row, nullptr);
+    const std::string levelFile = "cfg/l" + std::to_string(row->level) + ".xml";
+    const pugi::xml_document* level = checker.Document(levelFile);
+    ASSERT_NE(level, nullptr);
+    std::string sceneFile = level->child("level").attribute("doc").value();
+    std::replace(sceneFile.begin(), sceneFile.end(), '\\', '/');
+    const std::smatch cafe = [&] {
+        std::smatch parts;
+        std::regex_match(sceneFile, parts, std::regex("scenes/cafe([0-9]+)\\.xml"));
+        return parts;
+    }();
+    ASSERT_FALSE(cafe.empty()) << sceneFile;
+    Scene scene(checker, std::stoi(cafe[1].str()));
+    const std::map<std::string, std::set<std::pair<int, int>>> inPlay = ObjectsInPlay(checker, scene, levelFile);
+    for (const char* kind : {"table", "worker", "client"}) {
+        EXPECT_TRUE(std::any_of(inPlay.begin(), inPlay.end(),
+                                [&](const auto& object) { return object.first.rfind(kind, 0) == 0; }))
+            << "no " << kind << " in play";
+    }
+    const std::map<std::string, Control> hud = Controls(checker, "hud");
+    std::set<int> everOpen;
+    for (const std::set<int>& open : OpenNotesPerStep(*row))
+        everOpen.insert(open.begin(), open.end());
+    ASSERT_GT(everOpen.size(), 20u);
+    for (int hint : everOpen) {
+        const auto note = hud.find("tutorial" + std::to_string(hint));
+        ASSERT_NE(note, hud.end()) << hint;
+        const Box box = note->second.box;
+        for (const auto& [name, pixels] : inPlay) {
+            Box covered;
+            for (const auto& [x, y] : pixels) {
+                if (x >= box.left && x < box.right && y >= box.top && y < box.bottom)
+                    covered.Add({x, y, x + 1, y + 1});
+            }
+            if (!covered.IsEmpty())
+                checker.Report(kUi, note->second.element,
+                               "note " + std::to_string(hint) + " at " + box.Text() + " covers " + name + " within " +
+                                   covered.Text());
+        }
+    }
     EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
 }
 

@@ -2,14 +2,18 @@
 // and the texts the game puts in its place (the survival briefing's lines), in the language table the game ships.
 // Lines wrap at the control's width, so what can overflow is the height, or a single word wider than the control.
 // The board's figures (%money%, %day%, ...) are measured at their widest, a player's name at a long one.
+#include "engine/TMEditWidget.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
+#include "graphics/ImageLib.h"
 #include "tests/SuiteLabels.h"
 #include "tests/game/content/CoreContentKit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -137,6 +141,111 @@ TEST_F(TextFitRules, EveryTextOfTheBuiltDialogsFitsItsControl)
     }
     EXPECT_GT(measured, 100u);
     EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
+}
+
+/// The element at the path of names below the dialog, with its place on the screen (the sum of its ancestors').
+struct Placed {
+    pugi::xml_node element;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+Placed FindPlaced(const pugi::xml_node& root, const std::string& dialog, const std::string& path)
+{
+    Placed placed{root.find_child_by_attribute("element", "name", dialog.c_str())};
+    std::istringstream names(path);
+    std::string name;
+    int x = placed.element.attribute("x").as_int(), y = placed.element.attribute("y").as_int();
+    while (placed.element && std::getline(names, name, '/')) {
+        placed.element = placed.element.find_child_by_attribute("element", "name", name.c_str());
+        x += placed.element.attribute("x").as_int(), y += placed.element.attribute("y").as_int();
+    }
+    placed.left = x, placed.top = y;
+    placed.right = x + placed.element.attribute("width").as_int();
+    placed.bottom = y + placed.element.attribute("height").as_int();
+    return placed;
+}
+
+/// The widest name a player can type (the name field's limit of the font's widest letter) fits its row in the
+/// players' list, clear of the scroll bar, and the name row of the "Now playing" page; that row and the page's title
+/// stay clear of the bookmark drawn over the book's top right corner.
+TEST_F(TextFitRules, TheWidestNameFitsItsRowsClearOfTheBookmark)
+{
+    StartedGame();
+    ContentChecker checker = MakeChecker();
+    const pugi::xml_document* ui = checker.Document("cfg/ui.xml");
+    ASSERT_NE(ui, nullptr);
+    const pugi::xml_node root = ui->child("root");
+    const auto fontOf = [](const pugi::xml_node& element) {
+        return TMEngine::GetFont(element.select_node("textattr[@id='normal']/@font").attribute().value());
+    };
+    const auto widestName = [](Pyxo::Font* font) {
+        std::wstring widest(1, L'W');
+        for (wchar_t letter = L'!'; letter <= L'~'; ++letter) {
+            if (font->StringWidth(std::wstring(1, letter)) > font->StringWidth(widest))
+                widest.assign(1, letter);
+        }
+        return std::wstring(size_t(TMEditWidget::kMaxLength), widest[0]);
+    };
+
+    // A row of the list: its text starts at the list's left margin and must end before the scroll bar.
+    const Placed list = FindPlaced(root, "main_menu", "select_profile/left_page/list");
+    ASSERT_TRUE(list.element);
+    Pyxo::Font* listFont = fontOf(list.element);
+    ASSERT_NE(listFont, nullptr);
+    const pugi::xml_node scroll = list.element.find_child_by_attribute("element", "name", "scroll");
+    const int room =
+        (scroll ? scroll.attribute("x").as_int() : list.right - list.left) - list.element.attribute("left").as_int();
+    const std::wstring listName = widestName(listFont);
+    EXPECT_LE(listFont->StringWidth(listName), room)
+        << "the players' list has " << room << " px for a name, the widest takes " << listFont->StringWidth(listName);
+
+    // The bookmark, open or closed, by the opaque pixels of its picture.
+    struct Box {
+        int left, top, right, bottom;
+    };
+    std::vector<std::pair<std::string, Box>> bookmarks;
+    for (const char* name : {"profile_open", "profile_close"}) {
+        const Placed mark = FindPlaced(root, "main_menu", name);
+        ASSERT_TRUE(mark.element) << name;
+        const std::string id = mark.element.select_node("texture[@id='normal']/@texture").attribute().value();
+        std::string file = root.find_child_by_attribute("texture", "id", id.c_str()).attribute("file").value();
+        std::replace(file.begin(), file.end(), '\\', '/');
+        const std::unique_ptr<ImageLib::Image> picture =
+            ImageLib::GetImage((fs::path(ILVANE_DATA_FOLDER) / file).string());
+        ASSERT_NE(picture, nullptr) << file;
+        Box opaque{mark.right, mark.bottom, mark.left, mark.top};
+        for (int y = 0; y < picture->GetHeight(); ++y) {
+            for (int x = 0; x < picture->GetWidth(); ++x) {
+                if ((picture->GetBits()[size_t(y) * size_t(picture->GetWidth()) + size_t(x)] >> 24) < 128)
+                    continue;
+                opaque = {std::min(opaque.left, mark.left + x), std::min(opaque.top, mark.top + y),
+                          std::max(opaque.right, mark.left + x + 1), std::max(opaque.bottom, mark.top + y + 1)};
+            }
+        }
+        bookmarks.emplace_back(name, opaque);
+    }
+
+    // The page's centred title and name row: each fits its control and stays clear of the bookmark.
+    for (const auto& [path, text] : std::vector<std::pair<std::string, std::wstring>>{
+             {"select_profile/right_page/current_title", TMEngine::GetLocText("mm_current")},
+             {"select_profile/right_page/current_name", std::wstring()}}) {
+        const Placed row = FindPlaced(root, "main_menu", path);
+        ASSERT_TRUE(row.element) << path;
+        Pyxo::Font* font = fontOf(row.element);
+        ASSERT_NE(font, nullptr) << path;
+        const std::wstring shown = text.empty() ? widestName(font) : text;
+        const int width = font->StringWidth(shown);
+        EXPECT_LE(width, row.right - row.left)
+            << path << " is " << row.right - row.left << " px wide, its text " << width;
+        const int left = row.left + (row.right - row.left - width) / 2, right = left + width;
+        constexpr int kGap = 12; // the letters' outline and the bookmark's shadow stay apart
+        for (const auto& [mark, box] : bookmarks) {
+            EXPECT_FALSE(left < box.right + kGap && box.left < right + kGap && row.top < box.bottom + kGap &&
+                         box.top < row.bottom + kGap)
+                << path << "'s text at x " << left << "-" << right << ", y " << row.top << "-" << row.bottom
+                << " touches " << mark << " at x " << box.left << "-" << box.right << ", y " << box.top << "-"
+                << box.bottom;
+        }
+    }
 }
 
 } // namespace
