@@ -2,10 +2,13 @@
 
 #include "platform/log/Log.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 namespace ImageLib {
@@ -69,6 +72,240 @@ void BytesToPixels(Image& image)
     }
 }
 
+// The plain reader. Files it does not take, for any reason, go to libpng, which then decides; so every check
+// below is one that libpng would also pass, and none of them is the last word on a file.
+constexpr uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+constexpr size_t kChunkFrame = 12;                // length, type, CRC
+constexpr uint32_t kLibpngLargestSide = 1000000;  // libpng refuses wider or taller pictures
+constexpr uint32_t kLargestOtherChunk = 1u << 20; // far below libpng's own limit on a chunk it reads
+constexpr size_t kRgbaBytes = 4;
+
+enum class Filter : uint8_t { None, Sub, Up, Average, Paeth, Count };
+
+uint32_t BigEndian32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+}
+
+bool IsChunkName(const uint8_t* type)
+{
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t letter = type[i] | 0x20;
+        if (letter < 'a' || letter > 'z') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsCritical(const uint8_t* type)
+{
+    return (type[0] & 0x20) == 0;
+}
+
+bool IsChunk(const uint8_t* type, const char* name)
+{
+    return std::memcmp(type, name, 4) == 0;
+}
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
+
+// One per thread: a decompressor may not be shared, and making one costs more than a small picture's inflate.
+libdeflate_decompressor* ThreadDecompressor()
+{
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+        libdeflate_alloc_decompressor());
+    return decompressor.get();
+}
+
+// libpng's bound on one IDAT chunk of a picture whose filtered rows take rawBytes (rows of rowBytes).
+uint64_t LibpngIdatLimit(uint64_t rawBytes, uint64_t rowBytes)
+{
+    const uint64_t rowFactor = std::min<uint64_t>(rowBytes, 32566);
+    return rawBytes + 6 + 5 * (rawBytes / rowFactor + 1);
+}
+
+uint8_t Paeth(uint8_t left, uint8_t up, uint8_t upLeft)
+{
+    const int estimate = int(left) + int(up) - int(upLeft);
+    const int toLeft = std::abs(estimate - int(left));
+    const int toUp = std::abs(estimate - int(up));
+    const int toUpLeft = std::abs(estimate - int(upLeft));
+    if (toLeft <= toUp && toLeft <= toUpLeft) {
+        return left;
+    }
+    return toUp <= toUpLeft ? up : upLeft;
+}
+
+// Undoes one row's filter from `in` (the filtered bytes after the filter's own) into `out`, RGBA bytes as in the
+// file; `prior` is the row above, already undone, or null for the first row. `out` may start before `in` in the
+// same memory: every byte is read before anything at or after it is written.
+void Unfilter(Filter filter, const uint8_t* in, uint8_t* out, const uint8_t* prior, size_t bytes)
+{
+    constexpr size_t bpp = kRgbaBytes;
+    switch (filter) {
+    case Filter::None:
+        std::memmove(out, in, bytes);
+        break;
+    case Filter::Sub:
+        for (size_t i = 0; i < bytes; ++i) {
+            out[i] = uint8_t(in[i] + (i >= bpp ? out[i - bpp] : 0));
+        }
+        break;
+    case Filter::Up:
+        for (size_t i = 0; i < bytes; ++i) {
+            out[i] = uint8_t(in[i] + (prior != nullptr ? prior[i] : 0));
+        }
+        break;
+    case Filter::Average:
+        for (size_t i = 0; i < bytes; ++i) {
+            const unsigned left = i >= bpp ? out[i - bpp] : 0;
+            const unsigned up = prior != nullptr ? prior[i] : 0;
+            out[i] = uint8_t(in[i] + ((left + up) >> 1));
+        }
+        break;
+    case Filter::Paeth:
+        for (size_t i = 0; i < bytes; ++i) {
+            const uint8_t left = i >= bpp ? out[i - bpp] : 0;
+            const uint8_t up = prior != nullptr ? prior[i] : 0;
+            const uint8_t upLeft = prior != nullptr && i >= bpp ? prior[i - bpp] : 0;
+            out[i] = uint8_t(in[i] + Paeth(left, up, upLeft));
+        }
+        break;
+    case Filter::Count:
+        break;
+    }
+}
+
+// R, G, B, A bytes of a row become the pixels 0xAARRGGBB.
+void RgbaToPixels(uint8_t* row, size_t width)
+{
+    for (size_t x = 0; x < width; ++x) {
+        uint8_t* pixel = row + x * kRgbaBytes;
+        uint32_t word;
+        std::memcpy(&word, pixel, sizeof word);
+        // In memory R, G, B, A: the word 0xAABBGGRR on a little-endian machine, 0xRRGGBBAA on a big-endian one.
+        if constexpr (std::endian::native == std::endian::big) {
+            word = std::rotr(word, 8);
+        } else {
+            word = (word & 0xFF00FF00u) | (word & 0x00FF0000u) >> 16 | (word & 0x000000FFu) << 16;
+        }
+        std::memcpy(pixel, &word, sizeof word);
+    }
+}
+
+std::unique_ptr<Image> ReadPlainPng(std::span<const uint8_t> data)
+{
+    if (data.size() < sizeof kSignature || std::memcmp(data.data(), kSignature, sizeof kSignature) != 0) {
+        return nullptr;
+    }
+    size_t pos = sizeof kSignature;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint64_t rowBytes = 0;
+    uint64_t rawBytes = 0;
+    std::vector<std::span<const uint8_t>> idat;
+    size_t idatBytes = 0;
+    bool idatEnded = false;
+    for (bool header = true;; header = false) {
+        if (data.size() - pos < kChunkFrame) {
+            return nullptr;
+        }
+        const uint32_t length = BigEndian32(&data[pos]);
+        if (length > uint32_t(INT32_MAX) || data.size() - pos - kChunkFrame < length) {
+            return nullptr;
+        }
+        const uint8_t* type = &data[pos + 4];
+        const uint8_t* body = type + 4;
+        if (!IsChunkName(type)) {
+            return nullptr;
+        }
+        if (IsCritical(type) && libdeflate_crc32(0, type, length + 4) != BigEndian32(body + length)) {
+            return nullptr;
+        }
+        pos += kChunkFrame + length;
+        if (header) {
+            if (!IsChunk(type, "IHDR") || length != 13) {
+                return nullptr;
+            }
+            width = BigEndian32(body);
+            height = BigEndian32(body + 4);
+            const bool plain = body[8] == 8 && body[9] == PNG_COLOR_TYPE_RGB_ALPHA && body[10] == 0 && body[11] == 0 &&
+                               body[12] == PNG_INTERLACE_NONE;
+            if (!plain || width == 0 || height == 0 || width > kLibpngLargestSide || height > kLibpngLargestSide ||
+                uint64_t(width) * height > kMaxPixels) {
+                return nullptr;
+            }
+            rowBytes = uint64_t(width) * kRgbaBytes + 1;
+            rawBytes = rowBytes * height;
+        } else if (IsChunk(type, "IDAT")) {
+            if (idatEnded || length > LibpngIdatLimit(rawBytes, rowBytes)) {
+                return nullptr;
+            }
+            idat.emplace_back(body, length);
+            idatBytes += length;
+        } else if (IsChunk(type, "IEND")) {
+            if (idat.empty() || length != 0) {
+                return nullptr;
+            }
+            break;
+        } else if (IsCritical(type) || length > kLargestOtherChunk) {
+            return nullptr;
+        } else {
+            idatEnded = !idat.empty();
+        }
+    }
+    // The stream in one piece: most files hold it in one IDAT chunk, the rest in a few.
+    std::vector<uint8_t> joined;
+    std::span<const uint8_t> stream = idat.front();
+    if (idat.size() > 1) {
+        joined.reserve(idatBytes);
+        for (const std::span<const uint8_t> piece : idat) {
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        }
+        stream = joined;
+    }
+    // zlib, through libpng, refuses a distance beyond the window the stream's header names; libdeflate allows
+    // any up to 32 KB. A window that covers the whole image, or the largest one, leaves no difference.
+    if (stream.size() < 2 || ((stream[0] >> 4) != 7 && (uint64_t(1) << ((stream[0] >> 4) + 8)) < rawBytes)) {
+        return nullptr;
+    }
+    // The filtered rows are inflated into the picture's own memory, each one byte longer than a row of pixels;
+    // every row is then undone in place, into the place its pixels keep.
+    const size_t pixelBytes = size_t(width) * size_t(height) * kRgbaBytes;
+    const size_t workingWords = (size_t(rawBytes) - pixelBytes + 3) / 4;
+    auto image = Image::ForDecoder(int(width), int(height), workingWords);
+    if (image == nullptr) {
+        return nullptr;
+    }
+    auto* bytes = reinterpret_cast<uint8_t*>(image->mBits.get());
+    size_t streamUsed = 0;
+    size_t inflated = 0;
+    if (libdeflate_zlib_decompress_ex(ThreadDecompressor(), stream.data(), stream.size(), bytes, size_t(rawBytes),
+                                      &streamUsed, &inflated) != LIBDEFLATE_SUCCESS ||
+        streamUsed != stream.size() || inflated != rawBytes) {
+        return nullptr;
+    }
+    const size_t pixelRowBytes = size_t(width) * kRgbaBytes;
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* in = bytes + y * size_t(rowBytes);
+        const auto filter = Filter(in[0]);
+        if (filter >= Filter::Count) {
+            return nullptr;
+        }
+        uint8_t* out = bytes + y * pixelRowBytes;
+        Unfilter(filter, in + 1, out, y > 0 ? out - pixelRowBytes : nullptr, pixelRowBytes);
+        // The row above is no longer needed as it is in the file.
+        if (y > 0) {
+            RgbaToPixels(out - pixelRowBytes, width);
+        }
+    }
+    RgbaToPixels(bytes + (size_t(height) - 1) * pixelRowBytes, width);
+    return image;
+}
+
 bool ReadPng(ReadContext& c)
 {
     if (setjmp(png_jmpbuf(c.png))) {
@@ -130,6 +367,14 @@ bool WritePng(WriteContext& c, const Image& image)
 } // namespace
 
 std::unique_ptr<Image> DecodePNG(std::span<const uint8_t> data)
+{
+    if (auto image = ReadPlainPng(data)) {
+        return image;
+    }
+    return DecodePNGWithLibpng(data);
+}
+
+std::unique_ptr<Image> DecodePNGWithLibpng(std::span<const uint8_t> data)
 {
     ReadContext context;
     context.data = data;
