@@ -10,11 +10,11 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 namespace ImageLib {
 namespace {
@@ -144,40 +144,53 @@ uint8_t Paeth(uint8_t left, uint8_t up, uint8_t upLeft)
     return toUp <= toUpLeft ? up : upLeft;
 }
 
-// Undoes one row's filter from `in` (the filtered bytes after the filter's own) into `out`, RGBA bytes as in the
-// file; `prior` is the row above, already undone, or null for the first row. `out` may start before `in` in the
-// same memory: everything is read before anything at or after it is written. The plain loops byte by byte.
+// Where a pixel's R, G, B and A bytes lie in its memory, the pixel being the word 0xAARRGGBB. The filters work on
+// each channel alone, so they are undone as well in the pixels' order as in the file's.
+constexpr std::array<size_t, kRgbaBytes> kChannelPlace = std::endian::native == std::endian::little
+                                                             ? std::array<size_t, kRgbaBytes>{2, 1, 0, 3}
+                                                             : std::array<size_t, kRgbaBytes>{1, 2, 3, 0};
+
+// Undoes one row's filter from `in` (the file's filtered R, G, B, A bytes after the filter's own) into the pixels
+// `out`; `prior` is the row of pixels above, or null for the first row. `out` may start before `in` in the same
+// memory: each pixel, or block of pixels, is read before anything at or after it is written. The plain loop,
+// a byte at a time.
 void UnfilterBytes(Filter filter, const uint8_t* in, uint8_t* out, const uint8_t* prior, size_t bytes)
 {
     constexpr size_t bpp = kRgbaBytes;
-    for (size_t i = 0; i < bytes; ++i) {
-        const uint8_t left = i >= bpp ? out[i - bpp] : 0;
-        const uint8_t up = prior != nullptr ? prior[i] : 0;
-        const uint8_t upLeft = prior != nullptr && i >= bpp ? prior[i - bpp] : 0;
-        uint8_t predicted = 0;
-        switch (filter) {
-        case Filter::Sub:
-            predicted = left;
-            break;
-        case Filter::Up:
-            predicted = up;
-            break;
-        case Filter::Average:
-            predicted = uint8_t((unsigned(left) + unsigned(up)) >> 1);
-            break;
-        case Filter::Paeth:
-            predicted = Paeth(left, up, upLeft);
-            break;
-        case Filter::None:
-        case Filter::Count:
-            break;
+    for (size_t i = 0; i < bytes; i += bpp) {
+        uint8_t raw[bpp];
+        for (size_t channel = 0; channel < bpp; ++channel) {
+            raw[kChannelPlace[channel]] = in[i + channel];
         }
-        out[i] = uint8_t(in[i] + predicted);
+        for (size_t k = 0; k < bpp; ++k) {
+            const uint8_t left = i >= bpp ? out[i + k - bpp] : 0;
+            const uint8_t up = prior != nullptr ? prior[i + k] : 0;
+            const uint8_t upLeft = prior != nullptr && i >= bpp ? prior[i + k - bpp] : 0;
+            uint8_t predicted = 0;
+            switch (filter) {
+            case Filter::Sub:
+                predicted = left;
+                break;
+            case Filter::Up:
+                predicted = up;
+                break;
+            case Filter::Average:
+                predicted = uint8_t((unsigned(left) + unsigned(up)) >> 1);
+                break;
+            case Filter::Paeth:
+                predicted = Paeth(left, up, upLeft);
+                break;
+            case Filter::None:
+            case Filter::Count:
+                break;
+            }
+            out[i + k] = uint8_t(raw[k] + predicted);
+        }
     }
 }
 
 #if defined(__SSE2__)
-// The same, a pixel's four bytes at a time (sixteen for Up), as libpng's own SSE2 filters do it.
+// The same, a pixel's four bytes at a time (sixteen for None and Up), as libpng's own SSE2 filters do it.
 __m128i Load4(const uint8_t* bytes)
 {
     int32_t word;
@@ -189,6 +202,16 @@ void Store4(uint8_t* bytes, __m128i value)
 {
     const int32_t word = _mm_cvtsi128_si32(value);
     std::memcpy(bytes, &word, sizeof word);
+}
+
+// R, G, B, A bytes into B, G, R, A: the pixel 0xAARRGGBB on this little-endian machine.
+__m128i SwapRedBlue(__m128i bytes)
+{
+    const __m128i greenAlpha = _mm_set1_epi32(int32_t(0xFF00FF00u));
+    const __m128i red = _mm_set1_epi32(0x000000FF);
+    const __m128i blue = _mm_set1_epi32(0x00FF0000);
+    return _mm_or_si128(_mm_and_si128(bytes, greenAlpha), _mm_or_si128(_mm_slli_epi32(_mm_and_si128(bytes, red), 16),
+                                                                       _mm_srli_epi32(_mm_and_si128(bytes, blue), 16)));
 }
 
 __m128i Select(__m128i mask, __m128i ifSet, __m128i otherwise)
@@ -204,31 +227,32 @@ __m128i Abs16(__m128i value)
 void Unfilter(Filter filter, const uint8_t* in, uint8_t* out, const uint8_t* prior, size_t bytes)
 {
     const __m128i zero = _mm_setzero_si128();
-    if (prior == nullptr && filter != Filter::Sub) {
+    if (prior == nullptr && filter != Filter::Sub && filter != Filter::None) {
         UnfilterBytes(filter, in, out, prior, bytes); // the first row only
         return;
     }
     switch (filter) {
     case Filter::None:
-        std::memmove(out, in, bytes);
-        break;
-    case Filter::Sub: {
-        __m128i left = zero;
-        for (size_t i = 0; i < bytes; i += kRgbaBytes) {
-            left = _mm_add_epi8(Load4(in + i), left);
-            Store4(out + i, left);
-        }
-        break;
-    }
     case Filter::Up: {
         size_t i = 0;
         for (; i + 16 <= bytes; i += 16) {
-            const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)),
-                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sum);
+            __m128i pixels = SwapRedBlue(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+            if (filter == Filter::Up) {
+                pixels = _mm_add_epi8(pixels, _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i)));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);
         }
         for (; i < bytes; i += kRgbaBytes) {
-            Store4(out + i, _mm_add_epi8(Load4(in + i), Load4(prior + i)));
+            const __m128i pixel = SwapRedBlue(Load4(in + i));
+            Store4(out + i, filter == Filter::Up ? _mm_add_epi8(pixel, Load4(prior + i)) : pixel);
+        }
+        break;
+    }
+    case Filter::Sub: {
+        __m128i left = zero;
+        for (size_t i = 0; i < bytes; i += kRgbaBytes) {
+            left = _mm_add_epi8(SwapRedBlue(Load4(in + i)), left);
+            Store4(out + i, left);
         }
         break;
     }
@@ -239,7 +263,7 @@ void Unfilter(Filter filter, const uint8_t* in, uint8_t* out, const uint8_t* pri
             // The rounded-up average, less the half that rounded it up.
             const __m128i average =
                 _mm_sub_epi8(_mm_avg_epu8(left, up), _mm_and_si128(_mm_xor_si128(left, up), _mm_set1_epi8(1)));
-            left = _mm_add_epi8(Load4(in + i), average);
+            left = _mm_add_epi8(SwapRedBlue(Load4(in + i)), average);
             Store4(out + i, left);
         }
         break;
@@ -250,17 +274,18 @@ void Unfilter(Filter filter, const uint8_t* in, uint8_t* out, const uint8_t* pri
         __m128i upLeft = zero;
         for (size_t i = 0; i < bytes; i += kRgbaBytes) {
             const __m128i up = _mm_unpacklo_epi8(Load4(prior + i), zero);
-            const __m128i toLeft = _mm_sub_epi16(up, upLeft); // |estimate - left| = |up - upLeft|
-            const __m128i toUp = _mm_sub_epi16(left, upLeft); // |estimate - up| = |left - upLeft|
-            const __m128i toUpLeft = Abs16(_mm_add_epi16(toLeft, toUp));
+            const __m128i toLeft = _mm_sub_epi16(up, upLeft); // estimate - left = up - upLeft
+            const __m128i toUp = _mm_sub_epi16(left, upLeft); // estimate - up = left - upLeft
+            const __m128i nearUpLeft = Abs16(_mm_add_epi16(toLeft, toUp));
             const __m128i nearLeft = Abs16(toLeft);
             const __m128i nearUp = Abs16(toUp);
-            const __m128i smallest = _mm_min_epi16(toUpLeft, _mm_min_epi16(nearLeft, nearUp));
+            const __m128i smallest = _mm_min_epi16(nearUpLeft, _mm_min_epi16(nearLeft, nearUp));
             // Ties go to the left, then up.
             const __m128i predicted = Select(_mm_cmpeq_epi16(smallest, nearLeft), left,
                                              Select(_mm_cmpeq_epi16(smallest, nearUp), up, upLeft));
-            left = _mm_add_epi8(_mm_unpacklo_epi8(Load4(in + i), zero), predicted);
-            left = _mm_and_si128(left, _mm_set1_epi16(0xFF));
+            const __m128i filtered =
+                _mm_shufflelo_epi16(_mm_unpacklo_epi8(Load4(in + i), zero), _MM_SHUFFLE(3, 0, 1, 2));
+            left = _mm_and_si128(_mm_add_epi16(filtered, predicted), _mm_set1_epi16(0xFF));
             Store4(out + i, _mm_packus_epi16(left, left));
             upLeft = up;
         }
@@ -270,40 +295,10 @@ void Unfilter(Filter filter, const uint8_t* in, uint8_t* out, const uint8_t* pri
         break;
     }
 }
-
-// R, G, B, A bytes of a row become the pixels 0xAARRGGBB (on this little-endian machine, B, G, R, A).
-void RgbaToPixels(uint8_t* row, size_t width)
-{
-    const __m128i greenAlpha = _mm_set1_epi32(int32_t(0xFF00FF00u));
-    const __m128i red = _mm_set1_epi32(0x000000FF);
-    const __m128i blue = _mm_set1_epi32(0x00FF0000);
-    size_t x = 0;
-    for (; x + 4 <= width; x += 4) {
-        auto* at = reinterpret_cast<__m128i*>(row + x * kRgbaBytes);
-        const __m128i words = _mm_loadu_si128(at);
-        const __m128i swapped = _mm_or_si128(_mm_and_si128(words, greenAlpha),
-                                             _mm_or_si128(_mm_slli_epi32(_mm_and_si128(words, red), 16),
-                                                          _mm_srli_epi32(_mm_and_si128(words, blue), 16)));
-        _mm_storeu_si128(at, swapped);
-    }
-    for (; x < width; ++x) {
-        std::swap(row[x * kRgbaBytes], row[x * kRgbaBytes + 2]);
-    }
-}
 #else
 void Unfilter(Filter filter, const uint8_t* in, uint8_t* out, const uint8_t* prior, size_t bytes)
 {
     UnfilterBytes(filter, in, out, prior, bytes);
-}
-
-// R, G, B, A bytes of a row become the pixels 0xAARRGGBB.
-void RgbaToPixels(uint8_t* row, size_t width)
-{
-    for (size_t x = 0; x < width; ++x) {
-        uint8_t* pixel = row + x * kRgbaBytes;
-        uint32_t word = uint32_t(pixel[3]) << 24 | uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8 | pixel[2];
-        std::memcpy(pixel, &word, sizeof word);
-    }
 }
 #endif
 
@@ -408,12 +403,7 @@ std::unique_ptr<Image> ReadPlainPng(std::span<const uint8_t> data)
         }
         uint8_t* out = bytes + y * pixelRowBytes;
         Unfilter(filter, in + 1, out, y > 0 ? out - pixelRowBytes : nullptr, pixelRowBytes);
-        // The row above is no longer needed as it is in the file.
-        if (y > 0) {
-            RgbaToPixels(out - pixelRowBytes, width);
-        }
     }
-    RgbaToPixels(bytes + (size_t(height) - 1) * pixelRowBytes, width);
     return image;
 }
 
