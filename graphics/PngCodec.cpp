@@ -77,6 +77,13 @@ void BytesToPixels(Image& image)
     }
 }
 
+// The bound both readers keep to: a picture that is not empty and not larger than the readers accept. The plain
+// reader leaves a file outside it to libpng, which refuses it here.
+bool UsableSize(uint64_t width, uint64_t height)
+{
+    return width != 0 && height != 0 && width * height <= kMaxPixels;
+}
+
 // The plain reader. Files it does not take, for any reason, go to libpng, which then decides; so every check
 // below is one that libpng would also pass, and none of them is the last word on a file.
 constexpr uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
@@ -340,8 +347,7 @@ std::unique_ptr<Image> ReadPlainPng(std::span<const uint8_t> data)
             height = BigEndian32(body + 4);
             const bool plain = body[8] == 8 && body[9] == PNG_COLOR_TYPE_RGB_ALPHA && body[10] == 0 && body[11] == 0 &&
                                body[12] == PNG_INTERLACE_NONE;
-            if (!plain || width == 0 || height == 0 || width > kLibpngLargestSide || height > kLibpngLargestSide ||
-                uint64_t(width) * height > kMaxPixels) {
+            if (!plain || !UsableSize(width, height) || width > kLibpngLargestSide || height > kLibpngLargestSide) {
                 return nullptr;
             }
             rowBytes = uint64_t(width) * kRgbaBytes + 1;
@@ -387,10 +393,12 @@ std::unique_ptr<Image> ReadPlainPng(std::span<const uint8_t> data)
         return nullptr;
     }
     auto* bytes = reinterpret_cast<uint8_t*>(image->mBits.get());
+    libdeflate_decompressor* decompressor = ThreadDecompressor();
     size_t streamUsed = 0;
     size_t inflated = 0;
-    if (libdeflate_zlib_decompress_ex(ThreadDecompressor(), stream.data(), stream.size(), bytes, size_t(rawBytes),
-                                      &streamUsed, &inflated) != LIBDEFLATE_SUCCESS ||
+    if (decompressor == nullptr ||
+        libdeflate_zlib_decompress_ex(decompressor, stream.data(), stream.size(), bytes, size_t(rawBytes), &streamUsed,
+                                      &inflated) != LIBDEFLATE_SUCCESS ||
         streamUsed != stream.size() || inflated != rawBytes) {
         return nullptr;
     }
@@ -420,7 +428,7 @@ bool ReadPng(ReadContext& c)
     int colourType = 0;
     int interlace = 0;
     png_get_IHDR(c.png, c.info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-    if (width == 0 || height == 0 || uint64_t(width) * height > kMaxPixels) {
+    if (!UsableSize(width, height)) {
         png_error(c.png, "unusable image size");
     }
     png_set_expand(c.png);
