@@ -20,10 +20,23 @@
 #include <string>
 #include <system_error>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 /// The longest scene document path the level file may name.
 constexpr size_t kSceneNameSize = 260;
+
+/// What the load's threads allocated and freed (the decoders' scratch, the pictures made into textures) stays in
+/// their malloc arenas, tens of megabytes that the running level never asks for again: handed back to the system.
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -89,6 +102,8 @@ void TMBoard_Game::RunLoadThread()
         HoldSharedTextures(atBegin, decoders);
         decoders.Wait();
         HoldSharedTextures(later, *mLaterReaders);
+        // After the pop-ups' reads, off the load's own path.
+        mLaterReaders->Post(ReturnFreedMemory);
     }
     // Last: the main thread may finish the load from here on.
     if (mApp)

@@ -187,7 +187,19 @@ void GifImage(std::span<const uint8_t> data)
 
 void PngImage(std::span<const uint8_t> data)
 {
-    Consume(ImageLib::DecodePNG(data));
+    const auto image = ImageLib::DecodePNG(data);
+    Consume(image);
+    // The plain reader must agree with libpng on every file: the same refusals, the same pixels.
+    const auto reference = ImageLib::DecodePNGWithLibpng(data);
+    if ((image == nullptr) != (reference == nullptr)) {
+        __builtin_trap();
+    }
+    if (image != nullptr &&
+        (image->GetWidth() != reference->GetWidth() || image->GetHeight() != reference->GetHeight() ||
+         std::memcmp(image->GetBits(), reference->GetBits(),
+                     size_t(image->GetWidth()) * size_t(image->GetHeight()) * sizeof(uint32_t)) != 0)) {
+        __builtin_trap();
+    }
 }
 
 void JpegImage(std::span<const uint8_t> data)

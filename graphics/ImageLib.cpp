@@ -83,13 +83,13 @@ Image::Image(int width, int height)
     }
 }
 
-std::unique_ptr<Image> Image::ForDecoder(int width, int height)
+std::unique_ptr<Image> Image::ForDecoder(int width, int height, size_t workingWords)
 {
     if (width <= 0 || height <= 0) {
         return nullptr;
     }
     auto image = std::make_unique<Image>();
-    image->mAllocatedWords = size_t(width) * size_t(height) + 1;
+    image->mAllocatedWords = size_t(width) * size_t(height) + 1 + workingWords;
     image->mBits = std::make_unique_for_overwrite<uint32_t[]>(image->mAllocatedWords);
     image->mWidth = width;
     image->mHeight = height;

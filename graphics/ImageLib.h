@@ -18,8 +18,9 @@ public:
     /// Allocates width × height pixels, all 0, and the spare word.
     Image(int width, int height);
     /// Allocates width × height pixels and the spare word, all left unset: for a decoder that writes every pixel,
-    /// so that fresh memory is not cleared only to be written again. Null for an empty size.
-    [[nodiscard]] static std::unique_ptr<Image> ForDecoder(int width, int height);
+    /// so that fresh memory is not cleared only to be written again. workingWords more words after them give a
+    /// decoder that unpacks in place the room its packed data needs. Null for an empty size.
+    [[nodiscard]] static std::unique_ptr<Image> ForDecoder(int width, int height, size_t workingWords = 0);
     virtual ~Image() = default;
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;

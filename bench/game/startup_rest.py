@@ -9,6 +9,7 @@ default renderer. It reports
           of one core; the menu is checked still by two screenshots --still-gap apart;
   level   the same while the first survival cafe runs (clicked through the menu as a player would, then left
           alone: its guests come and go for far longer than the measurement).
+  menu_rss_mb, rss_mb  the process's resident memory at the end of the menu's and of the level's measurement.
 and the medians of the runs, with the machine's load (uptime) before and after.
 
   bench/game/startup_rest.py --program build/ilvane-cafe [--runs 5] [--seconds 10] [--display 66] [--no-level]
@@ -165,6 +166,7 @@ def one_run(args, env, folder):
         time.sleep(args.settle)
         result["menu_changed_pixels"] = screen_differs(run_env, home, args.still_gap)
         result["menu"] = core_share(program.pid, args.seconds)
+        result["menu_rss_mb"] = resident_mb(program.pid)
         if not args.no_level:
             # Survival in the first cafe: it runs until guests leave unhappy, far longer than the measurement.
             click(run_env, window, 581, 195)  # the menu's survival button
@@ -177,13 +179,17 @@ def one_run(args, env, folder):
                 subprocess.run(["import", "-window", "root", os.path.join(folder, f"level{len(os.listdir(folder))}.png")],
                                env=run_env)
             result["level"] = core_share(program.pid, args.seconds)
-        result["rss_mb"] = int(open(f"/proc/{program.pid}/statm").read().split()[1]) * os.sysconf(
-            "SC_PAGE_SIZE") / 2**20
+        result["rss_mb"] = resident_mb(program.pid)
         return result
     finally:
         program.kill()
         program.wait()
         shutil.rmtree(home, ignore_errors=True)
+
+
+def resident_mb(pid):
+    """The process's resident memory, MB."""
+    return int(open(f"/proc/{pid}/statm").read().split()[1]) * os.sysconf("SC_PAGE_SIZE") / 2**20
 
 
 def uptime():
@@ -225,7 +231,8 @@ def main():
         if not args.keep:
             shutil.rmtree(folder, ignore_errors=True)
     print("load after:", uptime())
-    for key, unit, scale in (("splash", "s", 1), ("menu", "% of a core", 100), ("level", "% of a core", 100)):
+    for key, unit, scale in (("splash", "s", 1), ("menu", "% of a core", 100), ("level", "% of a core", 100),
+                             ("menu_rss_mb", "MB", 1), ("rss_mb", "MB", 1)):
         values = [run[key] for run in runs if key in run]
         if values:
             print(f"median {key}: {statistics.median(values) * scale:.3f} {unit} "

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <filesystem>
@@ -70,7 +71,8 @@ std::vector<uint8_t> Png(const Image& image)
 }
 
 // A PNG in a layout of libpng's choosing: colour type, bit depth and interlacing, from 8-bit RGBA pixels.
-std::vector<uint8_t> PngVariant(const Image& image, int colourType, int bitDepth, bool interlaced)
+std::vector<uint8_t> PngVariant(const Image& image, int colourType, int bitDepth, bool interlaced,
+                                int filters = PNG_ALL_FILTERS, size_t idatBytes = 8192)
 {
     struct Context {
         std::vector<uint8_t> out;
@@ -96,6 +98,8 @@ std::vector<uint8_t> PngVariant(const Image& image, int colourType, int bitDepth
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), bitDepth, colourType,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
+    png_set_compression_buffer_size(png, idatBytes);
     std::map<uint32_t, int> paletteIndex;
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         std::vector<png_color> palette;
@@ -155,6 +159,52 @@ std::vector<uint8_t> PngVariant(const Image& image, int colourType, int bitDepth
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return c.out;
+}
+
+// A PNG put together chunk by chunk, for the layouts no writer makes.
+struct PngChunk {
+    std::string type;
+    std::vector<uint8_t> body;
+    bool badCrc = false;
+};
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(uint8_t(value >> shift));
+    }
+}
+
+std::vector<uint8_t> AssemblePng(const std::vector<PngChunk>& chunks)
+{
+    std::vector<uint8_t> out = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+    for (const PngChunk& chunk : chunks) {
+        PutBigEndian(out, uint32_t(chunk.body.size()));
+        const size_t start = out.size();
+        out.insert(out.end(), chunk.type.begin(), chunk.type.end());
+        out.insert(out.end(), chunk.body.begin(), chunk.body.end());
+        const uint32_t crc = uint32_t(crc32(0, out.data() + start, uInt(out.size() - start)));
+        PutBigEndian(out, chunk.badCrc ? ~crc : crc);
+    }
+    return out;
+}
+
+PngChunk Ihdr(uint32_t width, uint32_t height)
+{
+    PngChunk chunk{"IHDR", {}};
+    PutBigEndian(chunk.body, width);
+    PutBigEndian(chunk.body, height);
+    chunk.body.insert(chunk.body.end(), {8, PNG_COLOR_TYPE_RGB_ALPHA, 0, 0, PNG_INTERLACE_NONE});
+    return chunk;
+}
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t>& raw)
+{
+    uLongf size = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> out(size);
+    EXPECT_EQ(compress2(out.data(), &size, raw.data(), uLong(raw.size()), 9), Z_OK);
+    out.resize(size);
+    return out;
 }
 
 TEST(ImageLib, TgaReadsOnlyUncompressedTopLeft32Bit)
@@ -235,6 +285,104 @@ TEST(ImageLib, PngLayoutsBecomeArgb)
         EXPECT_EQ(image->GetWidth(), 9);
         EXPECT_EQ(image->GetHeight(), 7);
         EXPECT_EQ(Pixels(*image), Pixels(c.input));
+    }
+}
+
+// Plain files are read without libpng: whatever the layout of a file, the picture, or the refusal, is libpng's.
+TEST(ImageLib, PngReadsAsLibpngDoes)
+{
+    QuietLog quiet;
+    // Flat patches beside noise, so that every filter meets equal and unequal neighbours.
+    const auto source = MakeImage(37, 23, [](int x, int y) {
+        uint32_t noise = uint32_t(x * 374761393 + y * 668265263);
+        noise = (noise ^ (noise >> 13)) * 1274126177u;
+        return (x / 5 + y / 3) % 2 == 0 ? 0xC0336699u : noise ^ (noise >> 16);
+    });
+    enum class Expect { Picture, Refusal, AsLibpng };
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> file;
+        Expect expect;
+    };
+    std::vector<Case> cases;
+    const std::pair<const char*, int> filters[] = {{"none", PNG_FILTER_NONE},   {"sub", PNG_FILTER_SUB},
+                                                   {"up", PNG_FILTER_UP},       {"average", PNG_FILTER_AVG},
+                                                   {"paeth", PNG_FILTER_PAETH}, {"any", PNG_ALL_FILTERS}};
+    for (const auto& [name, filter] : filters) {
+        cases.push_back({std::string("filter ") + name, PngVariant(*source, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, filter),
+                         Expect::Picture});
+    }
+    cases.push_back({"many IDAT chunks", PngVariant(*source, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, PNG_ALL_FILTERS, 64),
+                     Expect::Picture});
+
+    // Four rows of 100 pixels alike, unfiltered: the stream repeats the row 401 bytes back.
+    constexpr uint32_t kWidth = 100;
+    constexpr uint32_t kHeight = 4;
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        raw.push_back(0);
+        for (uint32_t x = 0; x < kWidth * 4; ++x) {
+            raw.push_back(uint8_t(x * 37 + (x >> 3)));
+        }
+    }
+    const std::vector<uint8_t> stream = Deflate(raw);
+    const PngChunk header = Ihdr(kWidth, kHeight);
+    const PngChunk end{"IEND", {}};
+    const PngChunk idat{"IDAT", stream};
+    const PngChunk sbit{"sBIT", {8, 8, 8, 8}};
+    const auto piece = [&](size_t from, size_t to) {
+        return PngChunk{"IDAT", std::vector<uint8_t>(stream.begin() + long(from), stream.begin() + long(to))};
+    };
+    const size_t third = stream.size() / 3;
+    std::vector<uint8_t> badFilter = raw;
+    badFilter[401 * 2] = 5;
+    std::vector<uint8_t> shortRaw(raw.begin(), raw.end() - 401);
+    std::vector<uint8_t> longRaw = raw;
+    longRaw.insert(longRaw.end(), raw.begin(), raw.begin() + 401);
+    std::vector<uint8_t> trailing = stream;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    // The header names a window of 256 bytes, which the stream's repeats reach past.
+    std::vector<uint8_t> smallWindow = stream;
+    smallWindow[0] = 0x08;
+    smallWindow[1] =
+        uint8_t((smallWindow[1] & 0xE0) + (31 - ((smallWindow[0] * 256 + (smallWindow[1] & 0xE0)) % 31)) % 31);
+    std::vector<uint8_t> afterEnd = AssemblePng({header, idat, end});
+    afterEnd.insert(afterEnd.end(), {0, 0, 0, 9, 'j', 'u', 'n', 'k'});
+    const std::vector<Case> crafted = {
+        {"one IDAT", AssemblePng({header, idat, end}), Expect::Picture},
+        {"split IDAT, ancillary chunk first",
+         AssemblePng({header, sbit, piece(0, third), piece(third, 2 * third), piece(2 * third, stream.size()), end}),
+         Expect::Picture},
+        {"bytes after IEND", afterEnd, Expect::Picture},
+        {"filter 5", AssemblePng({header, {"IDAT", Deflate(badFilter)}, end}), Expect::Refusal},
+        {"a row missing", AssemblePng({header, {"IDAT", Deflate(shortRaw)}, end}), Expect::Refusal},
+        {"a row too many", AssemblePng({header, {"IDAT", Deflate(longRaw)}, end}), Expect::AsLibpng},
+        {"bytes after the stream", AssemblePng({header, {"IDAT", trailing}, end}), Expect::AsLibpng},
+        {"IDAT checksum", AssemblePng({header, {"IDAT", stream, true}, end}), Expect::Refusal},
+        {"IHDR checksum", AssemblePng({{"IHDR", header.body, true}, idat, end}), Expect::Refusal},
+        {"unknown critical chunk", AssemblePng({header, {"CrIt", {1, 2}}, idat, end}), Expect::Refusal},
+        {"no IEND", AssemblePng({header, idat}), Expect::Refusal},
+        {"no IDAT", AssemblePng({header, end}), Expect::Refusal},
+        {"window smaller than the stream's reach", AssemblePng({header, {"IDAT", smallWindow}, end}), Expect::Refusal},
+        {"ancillary chunk between IDATs",
+         AssemblePng({header, piece(0, third), sbit, piece(third, stream.size()), end}), Expect::AsLibpng},
+        {"suggested palette", AssemblePng({header, {"PLTE", {1, 2, 3}}, idat, end}), Expect::AsLibpng},
+        {"too wide for libpng", AssemblePng({Ihdr(1000001, 1), idat, end}), Expect::Refusal},
+    };
+    cases.insert(cases.end(), crafted.begin(), crafted.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reference = ImageLib::DecodePNGWithLibpng(c.file);
+        const auto image = ImageLib::DecodePNG(c.file);
+        if (c.expect != Expect::AsLibpng) {
+            EXPECT_EQ(reference != nullptr, c.expect == Expect::Picture);
+        }
+        ASSERT_EQ(image != nullptr, reference != nullptr);
+        if (image != nullptr) {
+            ASSERT_EQ(image->GetWidth(), reference->GetWidth());
+            ASSERT_EQ(image->GetHeight(), reference->GetHeight());
+            EXPECT_EQ(Pixels(*image), Pixels(*reference));
+        }
     }
 }
 
