@@ -69,6 +69,27 @@ std::string FileRegistryStorage::CacheName(const fs::path& file)
     return name;
 }
 
+void FileRegistryStorage::TakeLock(const fs::path& file, Cached& cached, bool forWrite)
+{
+    if (cached.inUseElsewhere || (cached.lock && cached.lock->IsHeld())) {
+        return;
+    }
+    const fs::path resolved = ResolvePath(file.string());
+    if (!FolderExists(resolved.parent_path().string()) &&
+        !(forWrite && CreateFolders(resolved.parent_path().string()))) {
+        return; // nothing to lock yet: the first save makes the folder and takes it
+    }
+    if (!cached.lock) {
+        cached.lock = std::make_unique<FileLock>();
+    }
+    if (cached.lock->Acquire(resolved) == FileLock::State::HeldByOther) {
+        cached.inUseElsewhere = true;
+        PLATFORM_LOG_WARNING("registry", "%s is in use by another copy of the game; this one does not save it",
+                             file.c_str());
+        cached.inUseTold = true;
+    }
+}
+
 FileRegistryStorage::Cached* FileRegistryStorage::Load(const fs::path& file)
 {
     const auto [it, added] = mCached.try_emplace(CacheName(file));
@@ -76,7 +97,11 @@ FileRegistryStorage::Cached* FileRegistryStorage::Load(const fs::path& file)
         return &it->second;
     }
     Cached& cached = it->second;
-    RemoveAbandonedWrites(file.string());
+    TakeLock(file, cached, false);
+    if (!cached.inUseElsewhere) {
+        // Only the holder's own writes can be going on beside it.
+        RemoveAbandonedWrites(file.string());
+    }
     ++mFileReads;
     std::vector<uint8_t> bytes;
     const ReadOutcome outcome = ReadFileIfPresent(file.string(), bytes);
@@ -115,6 +140,14 @@ bool FileRegistryStorage::Save(const RegistryStoredKeyPath& path, RegistryKeyNod
         return false;
     }
     Cached* cached = Load(file);
+    TakeLock(file, *cached, true);
+    if (cached->inUseElsewhere) {
+        if (!cached->inUseTold) {
+            PLATFORM_LOG_WARNING("registry", "cannot save %s: another copy of the game holds it", file.c_str());
+            cached->inUseTold = true;
+        }
+        return false;
+    }
     if (cached->unreadable) {
         // The key was built without the stored values. Forgotten, the file is read again at the next use, and a
         // change made then keeps them.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -415,6 +416,47 @@ TEST_F(FileRegistryTest, ADamagedFileThatCannotBeCopiedAsideIsNeitherWrittenOver
     EXPECT_EQ(Contents(fs::path(File()) += ".corrupt"), garbage);
     EXPECT_FALSE(fs::exists(fs::path(File()) += ".corrupt.2"));
     EXPECT_EQ(ReadDword(kAppKey, "MusicVolume"), 50u);
+}
+
+TEST_F(FileRegistryTest, TwoCopiesOnOneFileLoseNothingOfTheFirst)
+{
+    // Each storage is one copy of the game; the second starts while the first runs.
+    std::optional<FileRegistryStorage> first(std::in_place, mFolder);
+    std::string warnings;
+    const LogSink previous =
+        SetLogSink([&](LogLevel, const char*, const std::string& text) { warnings += text + "\n"; });
+    {
+        StorageScope scope(&*first);
+        ASSERT_EQ(WriteDword(kAppKey, "A", 1), ERROR_SUCCESS);
+    }
+    {
+        FileRegistryStorage second(mFolder);
+        StorageScope scope(&second);
+        EXPECT_EQ(ReadDword(kAppKey, "A"), 1u) << "the second copy reads the settings";
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(WriteDword(kAppKey, "B", uint32_t(i)), ERROR_CANTWRITE);
+        }
+    }
+    {
+        StorageScope scope(&*first);
+        ASSERT_EQ(WriteDword(kAppKey, "A", 2), ERROR_SUCCESS);
+    }
+    SetLogSink(previous);
+    EXPECT_EQ(Contents(File()).find("\"B\""), std::string::npos) << Contents(File());
+    size_t told = 0;
+    for (size_t at = warnings.find("another copy"); at != std::string::npos;
+         at = warnings.find("another copy", at + 1)) {
+        ++told;
+    }
+    EXPECT_EQ(told, 1u) << warnings;
+    EXPECT_NE(warnings.find(File().string()), std::string::npos) << warnings;
+
+    // Once the first copy has ended, the next one writes.
+    first.reset();
+    FileRegistryStorage next(mFolder);
+    StorageScope scope(&next);
+    EXPECT_EQ(ReadDword(kAppKey, "A"), 2u);
+    EXPECT_EQ(WriteDword(kAppKey, "B", 5), ERROR_SUCCESS);
 }
 
 } // namespace
