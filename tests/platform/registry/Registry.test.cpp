@@ -6,6 +6,7 @@
 #include "tests/UnreadableFileScope.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -457,6 +458,46 @@ TEST_F(FileRegistryTest, TwoCopiesOnOneFileLoseNothingOfTheFirst)
     StorageScope scope(&next);
     EXPECT_EQ(ReadDword(kAppKey, "A"), 2u);
     EXPECT_EQ(WriteDword(kAppKey, "B", 5), ERROR_SUCCESS);
+}
+
+TEST_F(FileRegistryTest, AFileLargerThanAnySettingsFileIsRenamedAsideUnread)
+{
+    fs::create_directories(File().parent_path());
+    // 2 GiB, sparse: a few kilobytes on disk.
+    constexpr uint64_t kHuge = uint64_t(2) << 30;
+    {
+        std::ofstream(File(), std::ios::binary) << "REGISTRY 1\nkey\nvalue \"MusicVolume\" dword 8\nend\n";
+    }
+    fs::resize_file(File(), kHuge);
+    std::string warnings;
+    const LogSink previous =
+        SetLogSink([&](LogLevel, const char*, const std::string& text) { warnings += text + "\n"; });
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    {
+        FileRegistryStorage files(mFolder);
+        StorageScope scope(&files);
+        EXPECT_EQ(ReadDword(kAppKey, "MusicVolume"), std::nullopt);
+        ASSERT_EQ(WriteDword(kAppKey, "MusicVolume", 50), ERROR_SUCCESS);
+        EXPECT_EQ(files.FileReads(), 0) << "never read";
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    SetLogSink(previous);
+    EXPECT_LT(after.ru_maxrss, 300 * 1024) << "peak kilobytes; before: " << before.ru_maxrss;
+    EXPECT_EQ(fs::file_size(fs::path(File()) += ".corrupt"), kHuge) << "renamed, not copied";
+    EXPECT_LT(fs::file_size(File()), 1000u);
+    EXPECT_NE(warnings.find("larger than any settings file"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find(File().string()), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("damaged"), std::string::npos) << "one warning: " << warnings;
+
+    // At the bound it is read as an ordinary file (damaged here: no end).
+    fs::remove(fs::path(File()) += ".corrupt");
+    fs::resize_file(File(), FileRegistryStorage::kMaxFileSize);
+    FileRegistryStorage files(mFolder);
+    StorageScope scope(&files);
+    EXPECT_EQ(ReadDword(kAppKey, "MusicVolume"), std::nullopt);
+    EXPECT_EQ(files.FileReads(), 1);
 }
 
 } // namespace
