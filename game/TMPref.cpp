@@ -351,14 +351,8 @@ bool TMPref::Load()
 {
     // Two copies of the game whose single-instance locks differ (a home shared by two machines, a second login)
     // would each write their own tables and profiles over the other's: the first keeps the file.
-    if (!mLock.IsHeld() && !mInUseElsewhere) {
+    if (!mLock.IsHeld() && !mInUseElsewhere)
         mInUseElsewhere = mLock.Acquire(mPath) == Platform::FileLock::State::HeldByOther;
-        if (mInUseElsewhere)
-            PLATFORM_LOG_WARNING(kLogArea,
-                                 "%s is in use by another copy of the game (%s is locked); this one never "
-                                 "writes it",
-                                 mPath.c_str(), Platform::FileLock::LockPathFor(mPath).c_str());
-    }
     // Writes cut short by a kill or a stop of the machine left their temporary files.
     if (!mInUseElsewhere)
         Platform::RemoveAbandonedWrites(mPath.string());
@@ -373,8 +367,10 @@ bool TMPref::Load()
         ApplySettings();
         if (mApp)
             mHeader.windowed = mApp->mWindowedRequested ? 1 : 0;
+        if (mInUseElsewhere)
+            return true;
         if (mWriteBlocked)
-            TellSaveFailure(mInUseElsewhere ? SaveFailure::InUse : SaveFailure::FileNotSetAside);
+            TellSaveFailure(SaveFailure::FileNotSetAside);
         else
             WriteImage({});
         return true;
@@ -417,10 +413,8 @@ bool TMPref::Load()
     if (!mProfileLoaded)
         NewProfile(L"unknown"); // in memory only: not written until it is created
     ApplySettings();
-    if (mInUseElsewhere) {
-        TellSaveFailure(SaveFailure::InUse);
-        return true;
-    }
+    if (mInUseElsewhere)
+        return true; // told by TellIfInUse or the first save
     if (!kept) {
         // A damaged file that could not be kept aside is not written over in this run.
         mWriteBlocked = true;
@@ -438,12 +432,22 @@ bool TMPref::Load()
     return true;
 }
 
+void TMPref::TellIfInUse()
+{
+    if (!mInUseElsewhere || mInUseTold)
+        return;
+    mInUseTold = true;
+    PLATFORM_LOG_WARNING(kLogArea, "%s is in use by another copy of the game (%s is locked); this one never writes it",
+                         mPath.c_str(), Platform::FileLock::LockPathFor(mPath).c_str());
+    TellSaveFailure(SaveFailure::InUse);
+}
+
 bool TMPref::Save()
 {
     if (mApp)
         mHeader.windowed = mApp->mWindowedRequested ? 1 : 0;
     if (mInUseElsewhere) {
-        TellSaveFailure(SaveFailure::InUse);
+        TellIfInUse();
         return false;
     }
     if (mWriteBlocked) {
@@ -525,8 +529,12 @@ bool TMPref::CreateProfile(const std::wstring& name, ProfileCallback callback, v
 
 bool TMPref::DeleteProfile(int index)
 {
-    if (mInUseElsewhere || mWriteBlocked) {
-        TellSaveFailure(mInUseElsewhere ? SaveFailure::InUse : SaveFailure::FileNotSetAside);
+    if (mInUseElsewhere) {
+        TellIfInUse();
+        return false;
+    }
+    if (mWriteBlocked) {
+        TellSaveFailure(SaveFailure::FileNotSetAside);
         return false;
     }
     std::optional<std::vector<uint8_t>> read = ReadFileBytes();

@@ -98,7 +98,7 @@ public:
     enum class SaveFailure { FolderNotWritable, FileUnreadable, FileFull, FileNotSetAside, InUse };
 
     /// Takes the file's lock first (see the class); held by another object, the file is read as below and nothing
-    /// is written, renamed or copied aside, and the player is told.
+    /// is written, renamed or copied aside; the player is told by TellIfInUse or the first save.
     /// Reads the whole file before anything is written: settings, tables and the current profile. First removes
     /// the temporary files of saves cut short by a kill. A file with a wrong signature or version, or cut short
     /// of its tables, is copied to "pref.dat.bad" (a later damage to "pref.dat.bad.2", ...) and replaced by the
@@ -113,6 +113,10 @@ public:
     /// its lock. The first failed save of the object's life also tells the player in a message box that names
     /// the cause and the folder, its text from the localisation table.
     bool Save();
+    /// Tells the player once (and the log), in the box of a failed save, when another copy holds the file. Called once
+    /// the program knows it runs on (past its single-instance check), so that a copy that hands over to a running one
+    /// shows nothing.
+    void TellIfInUse();
     /// Makes the stored profile current: the current one is saved first, the new index is saved after. False,
     /// with nothing changed, for an index outside the file.
     bool ReadProfile(int index);
@@ -174,6 +178,7 @@ private:
     bool mWriteBlocked = false;    // the file is damaged or too large and could not be set aside: never written
     bool mSaveFailureTold = false; // the player was shown that a save failed
     bool mInUseElsewhere = false;  // another object holds mLock: never written
+    bool mInUseTold = false;
     Platform::FileLock mLock;
     HiScoreTable mSurvival{};
     HiScoreTable mCareer{};

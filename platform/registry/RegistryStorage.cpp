@@ -120,12 +120,8 @@ void FileRegistryStorage::TakeLock(const fs::path& file, Cached& cached, bool fo
     if (!cached.lock) {
         cached.lock = std::make_unique<FileLock>();
     }
-    if (cached.lock->Acquire(resolved) == FileLock::State::HeldByOther) {
-        cached.inUseElsewhere = true;
-        PLATFORM_LOG_WARNING("registry", "%s is in use by another copy of the game; this one does not save it",
-                             file.c_str());
-        cached.inUseTold = true;
-    }
+    // Told at the first save it refuses: a copy that only reads and then hands over to the running one says nothing.
+    cached.inUseElsewhere = cached.lock->Acquire(resolved) == FileLock::State::HeldByOther;
 }
 
 FileRegistryStorage::Cached* FileRegistryStorage::Load(const fs::path& file)

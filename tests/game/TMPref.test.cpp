@@ -635,7 +635,7 @@ TEST_F(TMPrefTest, TwoCopiesOnOneFileLoseNothingOfTheFirst)
             pref.Save();
         }
     };
-    enum ChildResult { kToldInUse = 1, kSaved = 2 };
+    enum ChildResult { kToldInUse = 1, kSaved = 2, kLoadedQuietly = 4 };
     int loaded[2];
     int go[2];
     ASSERT_EQ(pipe(loaded), 0);
@@ -650,6 +650,10 @@ TEST_F(TMPrefTest, TwoCopiesOnOneFileLoseNothingOfTheFirst)
         {
             TMPref second(mEngine);
             second.Load();
+            // A copy that finds another one and hands over to it before it plays (its single-instance check)
+            // shows nothing.
+            if (boxes.Calls().empty())
+                result |= kLoadedQuietly;
             char byte = 1;
             if (write(loaded[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1)
                 _exit(100);
@@ -681,7 +685,8 @@ TEST_F(TMPrefTest, TwoCopiesOnOneFileLoseNothingOfTheFirst)
         for (int round = kRounds; round-- > 0;)
             expectedRecords.push_back(L"B" + std::to_wstring(round));
     } else {
-        EXPECT_EQ(result, kToldInUse) << "the copy that does not save tells its player once, naming the folder";
+        EXPECT_EQ(result, kToldInUse | kLoadedQuietly)
+            << "the copy that does not save tells its player once, at its first save, naming the folder";
     }
     for (int round = kRounds; round-- > 0;)
         expectedRecords.push_back(L"A" + std::to_wstring(round));
