@@ -106,6 +106,7 @@ void TMEngine3::Init()
     mTitle = GetLocTable()->GetText("app_title");
     mPref.Load();
     TMEngine::Init();
+    mPref.TellIfInUse();
 }
 
 void TMEngine3::LoadContent()

@@ -8,6 +8,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/log/Log.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/Utf16Conversion.h"
 #include "shell/PyxoAppBase.h"
 
 #include <algorithm>
@@ -298,39 +299,78 @@ bool TMPref::SetOversizedFileAside(uint64_t size) const
     return false;
 }
 
-void TMPref::TellSaveFailure()
+void TMPref::TellSaveFailure(SaveFailure cause)
 {
     if (mSaveFailureTold || !mApp)
         return;
     mSaveFailureTold = true;
+    struct Words {
+        const char* id;
+        const wchar_t* fallback;
+    };
+    // The fallbacks stand in for a localisation table that lacks the text.
+    static constexpr Words kWords[] = {
+        {"pref_save_failed_text",
+         L"Your progress cannot be saved: the game folder %folder% cannot be written (is the disk full or "
+         L"read-only?). You can go on playing, but what you play now is lost when the game ends."},
+        {"pref_save_failed_unreadable_text",
+         L"Your progress cannot be saved: the player file in %folder% cannot be read, so it is left as it is. You "
+         L"can go on playing, but what you play now is lost when the game ends."},
+        {"pref_save_failed_full_text",
+         L"The new player cannot be saved: the player file in %folder% already holds %count% players, the most it "
+         L"can keep. Delete a player you no longer play, then add the new one. You can go on playing, but what you "
+         L"play now is lost when the game ends."},
+        {"pref_save_failed_damaged_text",
+         L"Your progress cannot be saved: the player file in %folder% is damaged and no copy of it could be kept, "
+         L"so it is left as it is (is the disk full?). You can go on playing, but what you play now is lost when "
+         L"the game ends."},
+        {"pref_in_use_text",
+         L"Another copy of the game is using the player file in %folder%, so this copy does not save. You can go "
+         L"on playing, but what you play here is lost when it ends: play in the other copy to keep your progress."},
+    };
+    static_assert(std::size(kWords) == size_t(SaveFailure::InUse) + 1);
+    const Words& words = kWords[size_t(cause)];
     const TMEngine* engine = TMEngine::GetEngine();
     const TMLocTable* texts = engine ? engine->GetLocTable() : nullptr;
-    std::wstring text = texts ? texts->GetText("pref_save_failed_text") : std::wstring();
+    std::wstring text = texts ? texts->GetText(words.id) : std::wstring();
     std::wstring caption = texts ? texts->GetText("pref_save_failed_caption") : std::wstring();
     if (text.empty())
-        text = L"Your progress cannot be saved. The game goes on, but what you play is lost when it ends.";
+        text = words.fallback;
     if (caption.empty())
-        caption = L"Cannot save";
+        caption = L"Progress not saved";
+    const auto replace = [&text](std::wstring_view name, const std::wstring& value) {
+        for (size_t at = text.find(name); at != std::wstring::npos; at = text.find(name, at + value.size()))
+            text.replace(at, name.size(), value);
+    };
+    replace(L"%folder%", Platform::Utf8ToUtf16(mPath.parent_path().string()));
+    replace(L"%count%", std::to_wstring(kMaxProfiles));
     mApp->MsgBoxW(text, caption, Platform::MB_OK | Platform::MB_ICONWARNING);
 }
 
 bool TMPref::Load()
 {
+    // Two copies of the game whose single-instance locks differ (a home shared by two machines, a second login)
+    // would each write their own tables and profiles over the other's: the first keeps the file.
+    if (!mLock.IsHeld() && !mInUseElsewhere)
+        mInUseElsewhere = mLock.Acquire(mPath) == Platform::FileLock::State::HeldByOther;
     // Writes cut short by a kill or a stop of the machine left their temporary files.
-    Platform::RemoveAbandonedWrites(mPath.string());
+    if (!mInUseElsewhere)
+        Platform::RemoveAbandonedWrites(mPath.string());
     // Everything is read before anything is written, so that nothing stored is overwritten by what has not
     // been read yet.
     mWriteBlocked = false;
     if (const std::optional<uint64_t> size = Platform::FileSize(mPath.string()); size && *size > kMaxFileSize) {
-        mWriteBlocked = !SetOversizedFileAside(*size);
+        mWriteBlocked = mInUseElsewhere || !SetOversizedFileAside(*size);
         SetDefaults();
         NewProfile(L"unknown");
         mProfileLoaded = false;
         ApplySettings();
         if (mApp)
             mHeader.windowed = mApp->mWindowedRequested ? 1 : 0;
+        if (mInUseElsewhere)
+            return true;
         if (mWriteBlocked)
-            TellSaveFailure();
+            TellSaveFailure(SaveFailure::FileNotSetAside);
         else
             WriteImage({});
         return true;
@@ -354,7 +394,9 @@ bool TMPref::Load()
     }
     const bool damaged = exists && !valid;
     bool kept = true;
-    if (damaged) {
+    if (mInUseElsewhere) {
+        // Damage is the holder's to keep aside; this copy changes nothing.
+    } else if (damaged) {
         kept = KeepDamagedFile("is damaged (its header or tables); defaults used");
     } else if (valid && (file.size() - kProfilesOffset) % ProfileRecord::kFileSize != 0) {
         kept = KeepDamagedFile("is cut inside its profiles; the whole ones are kept");
@@ -371,10 +413,12 @@ bool TMPref::Load()
     if (!mProfileLoaded)
         NewProfile(L"unknown"); // in memory only: not written until it is created
     ApplySettings();
+    if (mInUseElsewhere)
+        return true; // told by TellIfInUse or the first save
     if (!kept) {
         // A damaged file that could not be kept aside is not written over in this run.
         mWriteBlocked = true;
-        TellSaveFailure();
+        TellSaveFailure(SaveFailure::FileNotSetAside);
         return true;
     }
     if (damaged) {
@@ -388,21 +432,35 @@ bool TMPref::Load()
     return true;
 }
 
+void TMPref::TellIfInUse()
+{
+    if (!mInUseElsewhere || mInUseTold)
+        return;
+    mInUseTold = true;
+    PLATFORM_LOG_WARNING(kLogArea, "%s is in use by another copy of the game (%s is locked); this one never writes it",
+                         mPath.c_str(), Platform::FileLock::LockPathFor(mPath).c_str());
+    TellSaveFailure(SaveFailure::InUse);
+}
+
 bool TMPref::Save()
 {
     if (mApp)
         mHeader.windowed = mApp->mWindowedRequested ? 1 : 0;
+    if (mInUseElsewhere) {
+        TellIfInUse();
+        return false;
+    }
     if (mWriteBlocked) {
         PLATFORM_LOG_WARNING(kLogArea,
                              "%s was not kept aside; it is not written over, the game goes on without "
                              "saving",
                              mPath.c_str());
-        TellSaveFailure();
+        TellSaveFailure(SaveFailure::FileNotSetAside);
         return false;
     }
     std::optional<std::vector<uint8_t>> file = ReadFileBytes();
     if (!file) {
-        TellSaveFailure();
+        TellSaveFailure(SaveFailure::FileUnreadable);
         return false;
     }
     return WriteImage(std::move(*file));
@@ -418,7 +476,7 @@ bool TMPref::WriteImage(std::vector<uint8_t> file)
             if (count >= kMaxProfiles) {
                 PLATFORM_LOG_WARNING(kLogArea, "%s holds %zu profiles, the most it may; no new one is saved",
                                      mPath.c_str(), count);
-                TellSaveFailure();
+                TellSaveFailure(SaveFailure::FileFull);
                 return false;
             }
             mHeader.currentProfile = int32_t(count);
@@ -433,7 +491,7 @@ bool TMPref::WriteImage(std::vector<uint8_t> file)
     PutTable(file.data() + kTablesOffset + kTableBytes, mCareer);
     if (!Platform::WriteFileAtomic(mPath.string(), file)) {
         PLATFORM_LOG_WARNING(kLogArea, "cannot write %s; the game goes on without saving", mPath.c_str());
-        TellSaveFailure();
+        TellSaveFailure(SaveFailure::FolderNotWritable);
         return false;
     }
     return true;
@@ -471,9 +529,17 @@ bool TMPref::CreateProfile(const std::wstring& name, ProfileCallback callback, v
 
 bool TMPref::DeleteProfile(int index)
 {
-    std::optional<std::vector<uint8_t>> read = mWriteBlocked ? std::nullopt : ReadFileBytes();
+    if (mInUseElsewhere) {
+        TellIfInUse();
+        return false;
+    }
+    if (mWriteBlocked) {
+        TellSaveFailure(SaveFailure::FileNotSetAside);
+        return false;
+    }
+    std::optional<std::vector<uint8_t>> read = ReadFileBytes();
     if (!read) {
-        TellSaveFailure();
+        TellSaveFailure(SaveFailure::FileUnreadable);
         return false;
     }
     std::vector<uint8_t>& file = *read;

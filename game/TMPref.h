@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/FileLock.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -66,7 +68,9 @@ struct PrefHeader {
 /// The player file pref.dat under the application-data folder: the sound and screen settings, the survival and
 /// career record tables and the player profiles, one of them current. Held by the game's application object,
 /// loaded in its Init before the shell starts, saved after every change. Every write replaces the whole file
-/// (a temporary file renamed over it), so a crash never leaves it half written. Main thread.
+/// (a temporary file renamed over it), so a crash never leaves it half written. One object at a time writes the
+/// file: Load takes a lock beside it ("pref.dat.lock", in any process) and holds it for the object's life; an
+/// object that finds it taken reads the file but never writes it, and tells the player so. Main thread.
 class TMPref {
 public:
     static constexpr size_t kTableSize = 10;
@@ -88,6 +92,13 @@ public:
     TMPref(const TMPref&) = delete;
     TMPref& operator=(const TMPref&) = delete;
 
+    /// Why saves fail, each told in its own words: the localisation text "pref_save_failed_text" (the folder
+    /// cannot be written), "..._unreadable_text", "..._full_text", "..._damaged_text" and "pref_in_use_text",
+    /// where "%folder%" stands for the file's folder and "%count%" for kMaxProfiles.
+    enum class SaveFailure { FolderNotWritable, FileUnreadable, FileFull, FileNotSetAside, InUse };
+
+    /// Takes the file's lock first (see the class); held by another object, the file is read as below and nothing
+    /// is written, renamed or copied aside; the player is told by TellIfInUse or the first save.
     /// Reads the whole file before anything is written: settings, tables and the current profile. First removes
     /// the temporary files of saves cut short by a kill. A file with a wrong signature or version, or cut short
     /// of its tables, is copied to "pref.dat.bad" (a later damage to "pref.dat.bad.2", ...) and replaced by the
@@ -98,9 +109,14 @@ public:
     bool Load();
     /// Writes the settings, both tables and the current profile (a new one is appended and gets its index).
     /// False, logged, when the file is there but cannot be read (it is left as it is: the profiles it holds are
-    /// not known), or cannot be written. The first failed save of the object's life also tells the player in a
-    /// message box, its text from the localisation table.
+    /// not known), cannot be written, holds kMaxProfiles and the current profile is new, or another object holds
+    /// its lock. The first failed save of the object's life also tells the player in a message box that names
+    /// the cause and the folder, its text from the localisation table.
     bool Save();
+    /// Tells the player once (and the log), in the box of a failed save, when another copy holds the file. Called once
+    /// the program knows it runs on (past its single-instance check), so that a copy that hands over to a running one
+    /// shows nothing.
+    void TellIfInUse();
     /// Makes the stored profile current: the current one is saved first, the new index is saved after. False,
     /// with nothing changed, for an index outside the file.
     bool ReadProfile(int index);
@@ -128,6 +144,8 @@ public:
 
     [[nodiscard]] PrefHeader& GetHeader() { return mHeader; }
     [[nodiscard]] bool IsProfileLoaded() const { return mProfileLoaded; }
+    /// Another object (another copy of the game) holds the file's lock: this one never writes it.
+    [[nodiscard]] bool IsInUseElsewhere() const { return mInUseElsewhere; }
     [[nodiscard]] const std::filesystem::path& GetPath() const { return mPath; }
 
 private:
@@ -148,7 +166,7 @@ private:
     bool SetOversizedFileAside(uint64_t size) const;
     [[nodiscard]] std::filesystem::path AsidePath(int n) const;
     /// The message box of a failed save, once.
-    void TellSaveFailure();
+    void TellSaveFailure(SaveFailure cause);
 
     static constexpr int kMaxAsideCopies = 100;
 
@@ -159,6 +177,9 @@ private:
     bool mProfileLoaded = false;
     bool mWriteBlocked = false;    // the file is damaged or too large and could not be set aside: never written
     bool mSaveFailureTold = false; // the player was shown that a save failed
+    bool mInUseElsewhere = false;  // another object holds mLock: never written
+    bool mInUseTold = false;
+    Platform::FileLock mLock;
     HiScoreTable mSurvival{};
     HiScoreTable mCareer{};
 };

@@ -20,6 +20,45 @@ bool UsableFolderName(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
+fs::path AsidePath(const fs::path& file, int n)
+{
+    fs::path aside = file;
+    aside += n == 1 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+    return aside;
+}
+
+// Renamed, not copied: nothing of a file of that size is read, and a copy would cost its size again. False when it
+// stays where it is.
+bool SetOversizedAside(const fs::path& file, uint64_t size)
+{
+    constexpr int kMaxCopies = 100;
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        const fs::path aside = AsidePath(file, n);
+        std::error_code error;
+        if (fs::exists(aside, error) || error) {
+            continue;
+        }
+        fs::rename(file, aside, error);
+        if (!error) {
+            PLATFORM_LOG_WARNING("registry",
+                                 "%s is larger than any settings file (%llu bytes); set aside as %s, "
+                                 "settings read as empty",
+                                 file.c_str(), static_cast<unsigned long long>(size), aside.c_str());
+            return true;
+        }
+        PLATFORM_LOG_WARNING("registry",
+                             "%s is larger than any settings file (%llu bytes) and cannot be set aside (%s); "
+                             "settings are not saved over it",
+                             file.c_str(), static_cast<unsigned long long>(size), error.message().c_str());
+        return false;
+    }
+    PLATFORM_LOG_WARNING("registry",
+                         "%s is larger than any settings file (%llu bytes) and cannot be set aside (%d copies of "
+                         "earlier damage are there); settings are not saved over it",
+                         file.c_str(), static_cast<unsigned long long>(size), kMaxCopies);
+    return false;
+}
+
 // Keeps a damaged file for whoever wants to look at it, rather than losing it to its replacement. A copy, not a
 // move: the damaged file stays in place should the write that follows fail. The copy of an earlier damage is kept.
 // False when no copy was made.
@@ -27,8 +66,7 @@ bool KeepDamaged(const fs::path& file)
 {
     constexpr int kMaxCopies = 100;
     for (int n = 1; n <= kMaxCopies; ++n) {
-        fs::path aside = file;
-        aside += n == 1 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+        const fs::path aside = AsidePath(file, n);
         std::error_code error;
         if (fs::copy_file(file, aside, fs::copy_options::none, error)) {
             return true;
@@ -69,6 +107,23 @@ std::string FileRegistryStorage::CacheName(const fs::path& file)
     return name;
 }
 
+void FileRegistryStorage::TakeLock(const fs::path& file, Cached& cached, bool forWrite)
+{
+    if (cached.inUseElsewhere || (cached.lock && cached.lock->IsHeld())) {
+        return;
+    }
+    const fs::path resolved = ResolvePath(file.string());
+    if (!FolderExists(resolved.parent_path().string()) &&
+        !(forWrite && CreateFolders(resolved.parent_path().string()))) {
+        return; // nothing to lock yet: the first save makes the folder and takes it
+    }
+    if (!cached.lock) {
+        cached.lock = std::make_unique<FileLock>();
+    }
+    // Told at the first save it refuses: a copy that only reads and then hands over to the running one says nothing.
+    cached.inUseElsewhere = cached.lock->Acquire(resolved) == FileLock::State::HeldByOther;
+}
+
 FileRegistryStorage::Cached* FileRegistryStorage::Load(const fs::path& file)
 {
     const auto [it, added] = mCached.try_emplace(CacheName(file));
@@ -76,7 +131,21 @@ FileRegistryStorage::Cached* FileRegistryStorage::Load(const fs::path& file)
         return &it->second;
     }
     Cached& cached = it->second;
-    RemoveAbandonedWrites(file.string());
+    TakeLock(file, cached, false);
+    if (!cached.inUseElsewhere) {
+        // Only the holder's own writes can be going on beside it.
+        RemoveAbandonedWrites(file.string());
+    }
+    // The size first: a file larger than any settings file is never read whole.
+    if (const std::optional<uint64_t> size = FileSize(file.string()); size && *size > kMaxFileSize) {
+        const fs::path resolved = ResolvePath(file.string());
+        if (cached.inUseElsewhere) {
+            cached.unreadable = true; // the holder's to set aside
+        } else if (!SetOversizedAside(resolved, *size)) {
+            cached.unreadable = true;
+        }
+        return &cached;
+    }
     ++mFileReads;
     std::vector<uint8_t> bytes;
     const ReadOutcome outcome = ReadFileIfPresent(file.string(), bytes);
@@ -115,6 +184,14 @@ bool FileRegistryStorage::Save(const RegistryStoredKeyPath& path, RegistryKeyNod
         return false;
     }
     Cached* cached = Load(file);
+    TakeLock(file, *cached, true);
+    if (cached->inUseElsewhere) {
+        if (!cached->inUseTold) {
+            PLATFORM_LOG_WARNING("registry", "cannot save %s: another copy of the game holds it", file.c_str());
+            cached->inUseTold = true;
+        }
+        return false;
+    }
     if (cached->unreadable) {
         // The key was built without the stored values. Forgotten, the file is read again at the next use, and a
         // change made then keeps them.

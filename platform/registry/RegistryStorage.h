@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/files/FileLock.h"
 #include "platform/registry/RegistryKeyNode.h"
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +37,19 @@ public:
 /// "registry.txt.corrupt" (or, should that copy of an earlier damage still be there, the first free
 /// "registry.txt.corrupt.<n>"). A file that is there but cannot be read (its permissions, a read error) reads as
 /// empty and is never written over: a save of its key fails, logged, and the file is read again at the next use.
+///
+/// A file larger than kMaxFileSize is no settings file the game wrote: it is renamed aside unread, to the first free
+/// "registry.txt.corrupt[.<n>]" (one warning naming it), and its key reads as missing.
+///
+/// One storage at a time writes a file (two copies of the game would each write their own settings over the
+/// other's): the first to read or save it takes a lock beside it ("registry.txt.lock") and holds it for the
+/// storage's life. Another storage, in this process or another, still reads the file, but its saves of that key
+/// fail, logged once.
 class FileRegistryStorage final : public RegistryStorage {
 public:
+    /// Far beyond the few hundred bytes of the game's settings.
+    static constexpr uint64_t kMaxFileSize = 256 * 1024;
+
     /// Follows ConfigFolder() at every call, so that tests that move $XDG_CONFIG_HOME are obeyed.
     FileRegistryStorage() = default;
     explicit FileRegistryStorage(std::filesystem::path folder) : mFolder(std::move(folder)) {}
@@ -56,7 +69,12 @@ private:
         std::optional<RegistryKeyNode> key; // nullopt: no file, or a damaged one
         bool damaged = false;               // the file on disk is damaged and not yet replaced
         bool unreadable = false;            // the file is there but could not be read
+        bool inUseElsewhere = false;        // another storage holds the lock: never written
+        bool inUseTold = false;
+        std::unique_ptr<FileLock> lock;
     };
+    /// Takes the file's lock, making its folder when `forWrite`; sets inUseElsewhere when another holds it.
+    static void TakeLock(const std::filesystem::path& file, Cached& cached, bool forWrite);
     static std::string CacheName(const std::filesystem::path& file);
     Cached* Load(const std::filesystem::path& file);
 

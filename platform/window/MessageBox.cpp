@@ -41,6 +41,25 @@ MessageBoxState& State()
     return state;
 }
 
+// The box's font: wide enough a guess for its widest common letters, so that a line never outgrows its estimate.
+constexpr int kUnitPixels = 8;
+constexpr size_t kMostReadableUnits = 64;
+constexpr size_t kFewestUnits = 20;
+constexpr int kScreenWidthUnknown = 1024;
+
+// The usable width of the screen that shows the owner, or of the first screen.
+int ScreenWidthFor(WindowHandle owner)
+{
+    SDL_Window* window = SdlWindowOf(owner);
+    int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (display < 0)
+        display = 0;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(display, &bounds) != 0 || bounds.w <= 0)
+        return kScreenWidthUnknown;
+    return bounds.w;
+}
+
 struct Button {
     int id;
     const char* label;
@@ -97,7 +116,8 @@ int ShowWithSdl(WindowHandle owner, std::wstring_view text, std::wstring_view ca
         break;
     }
     const std::string title = Utf16ToUtf8(caption);
-    const std::string message = Utf16ToUtf8(text);
+    // The box grows as wide as its longest line: one long line would run off the screen.
+    const std::string message = Utf16ToUtf8(WrapMessageText(text, MessageLineUnits(ScreenWidthFor(owner))));
     SDL_MessageBoxData data{};
     data.flags = boxFlags;
     data.window = SdlWindowOf(owner);
@@ -163,11 +183,68 @@ int MessageBox(WindowHandle owner, std::wstring_view text, std::wstring_view cap
     return answer.get();
 }
 
+size_t MessageLineUnits(int screenWidth)
+{
+    const size_t fit = size_t(std::max(screenWidth, 0) / 2 / kUnitPixels);
+    return std::clamp(fit, kFewestUnits, kMostReadableUnits);
+}
+
+std::wstring WrapMessageText(std::wstring_view text, size_t maxUnits)
+{
+    maxUnits = std::max<size_t>(maxUnits, 1);
+    std::wstring out;
+    size_t lineStart = 0; // in out
+    size_t at = 0;
+    while (at < text.size()) {
+        const wchar_t c = text[at];
+        if (c == L'\n') {
+            out.push_back(c);
+            lineStart = out.size();
+            ++at;
+            continue;
+        }
+        if (c == L' ') {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && text[end] != L' ' && text[end] != L'\n')
+            ++end;
+        std::wstring_view word = text.substr(at, end - at);
+        at = end;
+        while (!word.empty()) {
+            const size_t used = out.size() - lineStart;
+            const size_t gap = used > 0 ? 1 : 0;
+            if (used + gap + word.size() <= maxUnits) {
+                if (gap)
+                    out.push_back(L' ');
+                out.append(word);
+                break;
+            }
+            if (used > 0) {
+                out.push_back(L'\n');
+                lineStart = out.size();
+                continue;
+            }
+            // A word longer than a whole line: after its last '/' that fits, else at the limit.
+            size_t cut = word.substr(0, maxUnits).rfind(L'/');
+            cut = (cut == std::wstring_view::npos || cut == 0) ? maxUnits : cut + 1;
+            out.append(word.substr(0, cut));
+            out.push_back(L'\n');
+            lineStart = out.size();
+            word.remove_prefix(cut);
+        }
+    }
+    return out;
+}
+
 bool ShowStandaloneMessageBox(const std::string& text, const std::string& caption)
 {
     if (IsHeadless())
         return false;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0;
+    const std::string message =
+        Utf16ToUtf8(WrapMessageText(Utf8ToUtf16(text), MessageLineUnits(ScreenWidthFor(WindowHandle{}))));
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), message.c_str(), nullptr) == 0;
 }
 
 void ServiceMessageBoxRequests()

@@ -44,6 +44,15 @@ inline constexpr int IDNO = 7;
 /// which shows it the next time it peeks messages (or calls ServiceMessageBoxRequests), while the asker waits.
 int MessageBox(WindowHandle owner, std::wstring_view text, std::wstring_view caption, uint32_t flags);
 
+/// The box lays its text out in lines of at most this many UTF-16 units: a box no wider than half the given screen
+/// width in the box's font, and never wider than reads well.
+[[nodiscard]] size_t MessageLineUnits(int screenWidth);
+
+/// `text` broken into lines of at most `maxUnits` units, at spaces, for a box that does not wrap by itself. Line
+/// breaks of the text stay; a word longer than a line (a folder's path) is broken after a '/' where it has one,
+/// else at the limit.
+[[nodiscard]] std::wstring WrapMessageText(std::wstring_view text, size_t maxUnits);
+
 /// Shows an error box with an OK button at once, for a process that runs nothing of the window system besides it
 /// (the notice after a crash). Texts are UTF-8. False when no box could be shown: headless, or no display to show
 /// it on. Not for a process whose main thread serves windows: use MessageBox there.

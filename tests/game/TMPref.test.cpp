@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -81,7 +82,10 @@ protected:
             loc += line;
         }
         loc += R"(<loc id="pref_save_failed_caption" text="No save"/>)"
-               R"(<loc id="pref_save_failed_text" text="Progress is not saved."/>)";
+               R"(<loc id="pref_save_failed_text" text="Progress is not saved."/>)"
+               R"(<loc id="pref_save_failed_full_text" text="Full at %count% players: %folder%"/>)"
+               R"(<loc id="pref_save_failed_unreadable_text" text="Unreadable: %folder%"/>)"
+               R"(<loc id="pref_in_use_text" text="In use: %folder%"/>)";
         loc += "</root>";
         WriteXml(mFolder / "cfg" / "loc.xml", loc);
         mEngine = &MakeEngine<Headless<TMEngine3>>();
@@ -115,6 +119,8 @@ protected:
         }
         ASSERT_TRUE(pref.ReadProfile(current));
     }
+
+    [[nodiscard]] std::wstring FolderText() const { return PrefPath().parent_path().wstring(); }
 
     [[nodiscard]] std::vector<std::wstring> StoredNames() const
     {
@@ -318,16 +324,18 @@ TEST_F(TMPrefTest, AWrongVersionIsKeptAsBadBeforeTheDefaultsAreWritten)
     old[16] = 14; // a later version
     WriteBytes(PrefPath(), old);
 
-    TMPref pref(mEngine);
-    EXPECT_TRUE(pref.Load());
-    std::vector<uint8_t> bad;
-    ASSERT_TRUE(Platform::ReadWholeFile(PrefPath().string() + ".bad", bad));
-    EXPECT_EQ(bad, old);
-    EXPECT_EQ(FileBytes().size(), 5240u);
-    EXPECT_EQ(pref.GetHiScoreTable(true)[0].Name(), L"Surv1");
-    EXPECT_FALSE(pref.IsProfileLoaded());
+    {
+        TMPref pref(mEngine);
+        EXPECT_TRUE(pref.Load());
+        std::vector<uint8_t> bad;
+        ASSERT_TRUE(Platform::ReadWholeFile(PrefPath().string() + ".bad", bad));
+        EXPECT_EQ(bad, old);
+        EXPECT_EQ(FileBytes().size(), 5240u);
+        EXPECT_EQ(pref.GetHiScoreTable(true)[0].Name(), L"Surv1");
+        EXPECT_FALSE(pref.IsProfileLoaded());
+    }
 
-    // A file cut inside its tables is damaged the same way.
+    // A file cut inside its tables (the next run) is damaged the same way.
     WriteBytes(PrefPath(), std::vector<uint8_t>(old.begin(), old.begin() + 3000));
     TMPref again(mEngine);
     EXPECT_TRUE(again.Load());
@@ -602,7 +610,7 @@ TEST_F(TMPrefTest, TheFirstFailedSaveOfARunIsToldInAMessageBoxOnce)
         EXPECT_EQ(FileBytes(), stored);
         const std::vector<Platform::MessageBoxCall> calls = boxes.Calls();
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].text, L"Progress is not saved.");
+        EXPECT_EQ(calls[0].text, c.unreadable ? L"Unreadable: " + FolderText() : L"Progress is not saved.");
         EXPECT_EQ(calls[0].caption, L"No save");
     }
     // A run whose saves succeed shows none.
@@ -611,6 +619,115 @@ TEST_F(TMPrefTest, TheFirstFailedSaveOfARunIsToldInAMessageBoxOnce)
     ASSERT_TRUE(pref.Load());
     ASSERT_TRUE(pref.Save());
     EXPECT_TRUE(boxes.Calls().empty());
+}
+
+TEST_F(TMPrefTest, TwoCopiesOnOneFileLoseNothingOfTheFirst)
+{
+    // Two copies of the game on one player file, as a home shared by two machines has them: both have loaded before
+    // either saves, then each saves its own player's days and records round by round, at the same time.
+    constexpr int kRounds = 5;
+    const auto play = [](TMPref& pref, const std::wstring& player, int base) {
+        pref.CreateProfile(player);
+        for (int round = 0; round < kRounds; ++round) {
+            pref.GetProfile()->bestMoney[size_t(round + 1)] = base + round;
+            pref.GetProfile()->furthestLevel = round + 2;
+            pref.InsertHiScore(false, player + std::to_wstring(round), base + round);
+            pref.Save();
+        }
+    };
+    enum ChildResult { kToldInUse = 1, kSaved = 2, kLoadedQuietly = 4 };
+    int loaded[2];
+    int go[2];
+    ASSERT_EQ(pipe(loaded), 0);
+    ASSERT_EQ(pipe(go), 0);
+    TMPref first(mEngine);
+    ASSERT_TRUE(first.Load());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Platform::MessageBoxScript boxes({Platform::IDOK});
+        int result = 0;
+        {
+            TMPref second(mEngine);
+            second.Load();
+            // A copy that finds another one and hands over to it before it plays (its single-instance check)
+            // shows nothing.
+            if (boxes.Calls().empty())
+                result |= kLoadedQuietly;
+            char byte = 1;
+            if (write(loaded[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1)
+                _exit(100);
+            play(second, L"B", 6000);
+            if (second.Save())
+                result |= kSaved;
+        }
+        const std::vector<Platform::MessageBoxCall> calls = boxes.Calls();
+        if (calls.size() == 1 && calls[0].text == L"In use: " + FolderText() && calls[0].caption == L"No save")
+            result |= kToldInUse;
+        _exit(result);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(loaded[0], &byte, 1), 1);
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    play(first, L"A", 5000);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int result = WEXITSTATUS(status);
+    for (int fd : {loaded[0], loaded[1], go[0], go[1]})
+        close(fd);
+
+    // The file as the next run reads it.
+    std::vector<std::wstring> expectedNames = {L"A"};
+    std::vector<std::wstring> expectedRecords;
+    if (result & kSaved) {
+        expectedNames.push_back(L"B");
+        for (int round = kRounds; round-- > 0;)
+            expectedRecords.push_back(L"B" + std::to_wstring(round));
+    } else {
+        EXPECT_EQ(result, kToldInUse | kLoadedQuietly)
+            << "the copy that does not save tells its player once, at its first save, naming the folder";
+    }
+    for (int round = kRounds; round-- > 0;)
+        expectedRecords.push_back(L"A" + std::to_wstring(round));
+    std::vector<std::wstring> names = StoredNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expectedNames);
+    const std::vector<uint8_t> bytes = FileBytes();
+    std::vector<std::wstring> records;
+    for (size_t row = 0; row < expectedRecords.size(); ++row)
+        records.push_back(NameAt(bytes, kCareer + row * 260));
+    EXPECT_EQ(records, expectedRecords);
+    std::vector<ProfileRecord> profiles;
+    first.ReadAllProfiles(profiles);
+    for (const ProfileRecord& profile : profiles) {
+        SCOPED_TRACE(profile.Name());
+        const int base = profile.Name() == L"A" ? 5000 : 6000;
+        EXPECT_EQ(profile.furthestLevel, kRounds + 1);
+        for (int round = 0; round < kRounds; ++round)
+            EXPECT_EQ(profile.bestMoney[size_t(round + 1)], base + round);
+    }
+}
+
+TEST_F(TMPrefTest, AFullPlayerFileIsToldAsFullNamingTheFolder)
+{
+    // The most profiles a file may hold, and a folder that is fine: the box names that cause, not the disk.
+    StoreProfiles({L"A"}, 0);
+    std::vector<uint8_t> full = FileBytes();
+    const std::vector<uint8_t> record(full.begin() + kProfiles, full.begin() + kProfiles + kProfileSize);
+    for (size_t i = 1; i < TMPref::kMaxProfiles; ++i)
+        full.insert(full.end(), record.begin(), record.end());
+    WriteBytes(PrefPath(), full);
+    Platform::MessageBoxScript boxes({Platform::IDOK});
+    TMPref pref(mEngine);
+    ASSERT_TRUE(pref.Load());
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_FALSE(pref.CreateProfile(L"One too many"));
+    const std::vector<Platform::MessageBoxCall> calls = boxes.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, L"Full at 1000 players: " + FolderText());
+    EXPECT_EQ(calls[0].caption, L"No save");
+    EXPECT_EQ(FileBytes(), full);
 }
 
 } // namespace

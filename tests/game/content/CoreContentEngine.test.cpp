@@ -418,8 +418,9 @@ TEST_F(CoreContentEngineTest, EverySoundAndStreamDecodesAudibly)
         const double seconds = double(samples.size()) / format.channels / format.samplesPerSecond;
         if (sound.music) {
             EXPECT_TRUE(ogg);
-            EXPECT_GE(seconds, 8.0);
-            EXPECT_LE(seconds, 20.0);
+            // A minute before it repeats (MusicContentRules), and no longer than the archive's budget allows.
+            EXPECT_GE(seconds, 60.0);
+            EXPECT_LE(seconds, 120.0);
         } else {
             EXPECT_FALSE(ogg);
             EXPECT_EQ(format.channels, 1);

@@ -21,6 +21,7 @@ constexpr const char* kUi = "cfg/ui.xml";
 constexpr const char* kLoc = "cfg/loc.xml";
 constexpr int kCareerDays = 59;
 constexpr int kSurvivalCafes = 3;
+constexpr int kTutorialDay = 1;
 
 /// One level file as the game finds it.
 struct Level {
@@ -186,6 +187,18 @@ double GreenPay(Context& x, const std::string& kind)
         }
     }
     return 0;
+}
+
+/// The day's most pay: every product of its guests paid in the green mood.
+double DayPay(Context& x)
+{
+    double pay = 0;
+    for (const pugi::xml_node& point : Select(x.root, "events_queue/time_point")) {
+        for (const pugi::xml_node& param : Select(point, "param"))
+            pay += std::string(param.attribute("name").value()) == "sit" ? 0
+                                                                         : GreenPay(x, point.attribute("type").value());
+    }
+    return pay;
 }
 
 int ChainStages(ContentChecker& c)
@@ -405,16 +418,14 @@ const Rule kRules[] = {
              x.Report(params, "goals must be positive with the expert goal above the goal");
          if (x.level.survival)
              return;
-         double pay = 0;
-         for (const pugi::xml_node& point : Select(x.root, "events_queue/time_point")) {
-             for (const pugi::xml_node& param : Select(point, "param"))
-                 pay += std::string(param.attribute("name").value()) == "sit"
-                            ? 0
-                            : GreenPay(x, point.attribute("type").value());
-         }
+         const double pay = DayPay(x);
          if (normal > 0.6 * pay || expert > 0.9 * pay)
              x.Report(params, "goals " + std::to_string(normal) + "/" + std::to_string(expert) +
                                   " lie beyond 60 % / 90 % of the day's pay " + std::to_string(int(pay)));
+         // The table's own floor (content/levels/README.md); the tutorial day's goals follow its lesson.
+         if (x.level.number != kTutorialDay && (normal < 0.35 * pay || expert < 0.55 * pay))
+             x.Report(params, "goals " + std::to_string(normal) + "/" + std::to_string(expert) +
+                                  " lie below 35 % / 55 % of the day's pay " + std::to_string(int(pay)));
      }},
     {"OverridesNameConfiguredTypes",
      [](Context& x) {
@@ -538,6 +549,56 @@ TEST(LevelsContentCareer, UpgradeDaysFitTheCatalogueAndMostDaysHaveTargets)
     EXPECT_LE(functionalDays, functionalEntries);
     EXPECT_GT(withTargets, kCareerDays / 2);
     EXPECT_TRUE(c.Problems().empty()) << c.ReportText();
+}
+
+/// The career gets harder: each cafe asks a larger share of the pay on average than the one before, and the last day
+/// is at least as hard as the day before it (as large a share as its goal, as many guests, none further apart).
+TEST(LevelsContentCareer, TheCareerGetsHarderToItsLastDay)
+{
+    ContentChecker c = MakeChecker();
+    struct Day {
+        double share = 0; // the goal's share of the day's pay
+        size_t guests = 0;
+        double gap = 0; // seconds between guests, on average
+    };
+    std::map<int, Day> days;
+    for (const Level& level : AllLevels()) {
+        const pugi::xml_document* document = level.survival ? nullptr : c.Document(level.File());
+        if (!document)
+            continue;
+        Context x{c, level, document->child("level"), {}, {}};
+        std::vector<double> times;
+        for (const pugi::xml_node& point : Select(x.root, "events_queue/time_point"))
+            times.push_back(point.attribute("time").as_double());
+        std::sort(times.begin(), times.end());
+        Day day;
+        day.share = x.root.child("params").attribute("normal").as_double() / std::max(DayPay(x), 1.0);
+        day.guests = times.size();
+        day.gap = times.size() > 1 ? (times.back() - times.front()) / double(times.size() - 1) : 0;
+        days[level.number] = day;
+    }
+    ASSERT_EQ(days.size(), size_t(kCareerDays)) << c.ReportText();
+
+    std::map<int, std::pair<double, int>> cafes; // share sums and days, by cafe
+    for (const auto& [number, day] : days) {
+        if (number == kTutorialDay)
+            continue;
+        const int cafe = Level{number, false}.Cafe();
+        cafes[cafe].first += day.share;
+        cafes[cafe].second += 1;
+    }
+    double before = 0;
+    for (const auto& [cafe, sum] : cafes) {
+        const double mean = sum.first / sum.second;
+        EXPECT_GT(mean, before) << "cafe " << cafe << " asks no larger a share of the pay than the one before";
+        before = mean;
+    }
+
+    const Day& last = days[kCareerDays];
+    const Day& previous = days[kCareerDays - 1];
+    EXPECT_GE(last.share, previous.share) << "the goal's share of the pay";
+    EXPECT_GE(last.guests, previous.guests);
+    EXPECT_LE(last.gap, previous.gap) << "seconds between guests";
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "tests/UnreadableFileScope.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -415,6 +417,87 @@ TEST_F(FileRegistryTest, ADamagedFileThatCannotBeCopiedAsideIsNeitherWrittenOver
     EXPECT_EQ(Contents(fs::path(File()) += ".corrupt"), garbage);
     EXPECT_FALSE(fs::exists(fs::path(File()) += ".corrupt.2"));
     EXPECT_EQ(ReadDword(kAppKey, "MusicVolume"), 50u);
+}
+
+TEST_F(FileRegistryTest, TwoCopiesOnOneFileLoseNothingOfTheFirst)
+{
+    // Each storage is one copy of the game; the second starts while the first runs.
+    std::optional<FileRegistryStorage> first(std::in_place, mFolder);
+    std::string warnings;
+    const LogSink previous =
+        SetLogSink([&](LogLevel, const char*, const std::string& text) { warnings += text + "\n"; });
+    {
+        StorageScope scope(&*first);
+        ASSERT_EQ(WriteDword(kAppKey, "A", 1), ERROR_SUCCESS);
+    }
+    {
+        FileRegistryStorage second(mFolder);
+        StorageScope scope(&second);
+        EXPECT_EQ(ReadDword(kAppKey, "A"), 1u) << "the second copy reads the settings";
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(WriteDword(kAppKey, "B", uint32_t(i)), ERROR_CANTWRITE);
+        }
+    }
+    {
+        StorageScope scope(&*first);
+        ASSERT_EQ(WriteDword(kAppKey, "A", 2), ERROR_SUCCESS);
+    }
+    SetLogSink(previous);
+    EXPECT_EQ(Contents(File()).find("\"B\""), std::string::npos) << Contents(File());
+    size_t told = 0;
+    for (size_t at = warnings.find("another copy"); at != std::string::npos;
+         at = warnings.find("another copy", at + 1)) {
+        ++told;
+    }
+    EXPECT_EQ(told, 1u) << warnings;
+    EXPECT_NE(warnings.find(File().string()), std::string::npos) << warnings;
+
+    // Once the first copy has ended, the next one writes.
+    first.reset();
+    FileRegistryStorage next(mFolder);
+    StorageScope scope(&next);
+    EXPECT_EQ(ReadDword(kAppKey, "A"), 2u);
+    EXPECT_EQ(WriteDword(kAppKey, "B", 5), ERROR_SUCCESS);
+}
+
+TEST_F(FileRegistryTest, AFileLargerThanAnySettingsFileIsRenamedAsideUnread)
+{
+    fs::create_directories(File().parent_path());
+    // 2 GiB, sparse: a few kilobytes on disk.
+    constexpr uint64_t kHuge = uint64_t(2) << 30;
+    {
+        std::ofstream(File(), std::ios::binary) << "REGISTRY 1\nkey\nvalue \"MusicVolume\" dword 8\nend\n";
+    }
+    fs::resize_file(File(), kHuge);
+    std::string warnings;
+    const LogSink previous =
+        SetLogSink([&](LogLevel, const char*, const std::string& text) { warnings += text + "\n"; });
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    {
+        FileRegistryStorage files(mFolder);
+        StorageScope scope(&files);
+        EXPECT_EQ(ReadDword(kAppKey, "MusicVolume"), std::nullopt);
+        ASSERT_EQ(WriteDword(kAppKey, "MusicVolume", 50), ERROR_SUCCESS);
+        EXPECT_EQ(files.FileReads(), 0) << "never read";
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    SetLogSink(previous);
+    EXPECT_LT(after.ru_maxrss, 300 * 1024) << "peak kilobytes; before: " << before.ru_maxrss;
+    EXPECT_EQ(fs::file_size(fs::path(File()) += ".corrupt"), kHuge) << "renamed, not copied";
+    EXPECT_LT(fs::file_size(File()), 1000u);
+    EXPECT_NE(warnings.find("larger than any settings file"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find(File().string()), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("damaged"), std::string::npos) << "one warning: " << warnings;
+
+    // At the bound it is read as an ordinary file (damaged here: no end).
+    fs::remove(fs::path(File()) += ".corrupt");
+    fs::resize_file(File(), FileRegistryStorage::kMaxFileSize);
+    FileRegistryStorage files(mFolder);
+    StorageScope scope(&files);
+    EXPECT_EQ(ReadDword(kAppKey, "MusicVolume"), std::nullopt);
+    EXPECT_EQ(files.FileReads(), 1);
 }
 
 } // namespace

@@ -87,4 +87,60 @@ TEST(MessageBox, HeadlessWithoutScriptLogsTheTextAndAnswersZero)
     EXPECT_NE(logged.find("FATAL ERROR: Disk full"), std::string::npos) << logged;
 }
 
+std::vector<std::wstring> Lines(const std::wstring& text)
+{
+    std::vector<std::wstring> lines(1);
+    for (wchar_t c : text) {
+        if (c == L'\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(c);
+    }
+    return lines;
+}
+
+TEST(MessageBox, TextIsWrappedToTheScreen)
+{
+    // The longest box the game shows, with a folder as long as a home folder makes it.
+    const std::wstring saveFailed =
+        L"Your progress cannot be saved: the game folder /home/a-player-with-a-long-name/.local/share/Ostrel "
+        L"Games/Ilvane cannot be written (is the disk full or read-only?). You can go on playing, but what you play "
+        L"now is lost when the game ends.";
+    EXPECT_EQ(MessageLineUnits(1280), 64u);
+    EXPECT_EQ(MessageLineUnits(640), 40u);
+    EXPECT_EQ(MessageLineUnits(0), 20u);
+    struct Case {
+        const char* name;
+        std::wstring text;
+        size_t units;
+        std::vector<std::wstring> lines;
+    };
+    const Case cases[] = {
+        {"short", L"Saved.", 20, {L"Saved."}},
+        {"at spaces", L"one two three four", 9, {L"one two", L"three", L"four"}},
+        {"exactly full", L"abcd efgh", 9, {L"abcd efgh"}},
+        {"breaks kept", L"one\ntwo three\n\nfour", 9, {L"one", L"two three", L"", L"four"}},
+        {"runs of spaces", L"a   b", 9, {L"a b"}},
+        {"path after a slash", L"in /home/player/share/x now", 12, {L"in", L"/home/", L"player/", L"share/x now"}},
+        {"word without a slash", L"abcdefghijkl", 5, {L"abcde", L"fghij", L"kl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Lines(WrapMessageText(c.text, c.units)), c.lines);
+    }
+
+    for (const int screen : {640, 800, 1024, 1280, 1920}) {
+        SCOPED_TRACE(screen);
+        const size_t units = MessageLineUnits(screen);
+        const std::wstring wrapped = WrapMessageText(saveFailed, units);
+        std::wstring joined;
+        for (const std::wstring& line : Lines(wrapped)) {
+            EXPECT_LE(line.size(), units) << std::string(line.begin(), line.end());
+            EXPECT_LE(int(line.size()) * 8, screen / 2) << "half the screen at 8 pixels a letter";
+            joined += (joined.empty() || joined.back() == L'/' ? L"" : L" ") + line;
+        }
+        EXPECT_EQ(joined, saveFailed) << "every word kept, in order";
+    }
+}
+
 } // namespace
