@@ -84,10 +84,10 @@ void EventQueue::LoadFixed(pugi::xml_node queue)
 {
     XmlForEach(queue, "time_point", [this](pugi::xml_node node) {
         auto point = std::make_unique<TimePoint>();
-        XmlGetAttrFloat(node, "time", point->time);
         // The points are dispatched in order: one that never comes would stop every later one, and the day.
-        if (XmlGetAttrNode(node, "time") &&
-            !(XmlAttrIsNumber(node, "time") && point->time >= 0.0f && point->time <= kLatestTime)) {
+        const XmlNumber time = XmlReadNumber(node, "time", point->time);
+        if (time == XmlNumber::Refused ||
+            (time == XmlNumber::Read && !(point->time >= 0.0f && point->time <= kLatestTime))) {
             EngineContentWarning("%s: time=\"%s\" is outside any day (0 to %g seconds); time point left out",
                                  XmlElementPath(node).c_str(), XmlReadString(node, "time", 64).c_str(),
                                  double(kLatestTime));
