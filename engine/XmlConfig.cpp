@@ -421,7 +421,8 @@ float FloatOf(std::string_view text)
 /// The one check of a content number: ParseContentNumber, then the 32-bit whole numbers the engine holds (else
 /// refused, out kept), then the caller's bounds on the value as the engine holds it (else the nearer bound).
 template <class Value>
-XmlNumber ReadValue(pugi::xml_node node, const char* name, Value& out, double low, double high, std::string_view where)
+XmlNumber ReadValue(pugi::xml_node node, const char* name, Value& out, double low, double high, std::string_view where,
+                    XmlOutside outside)
 {
     std::string text;
     if (!XmlGetAttrString(node, name, text))
@@ -446,6 +447,11 @@ XmlNumber ReadValue(pugi::xml_node node, const char* name, Value& out, double lo
         out = value;
         return XmlNumber::Read;
     }
+    if (outside == XmlOutside::Refuse) {
+        EngineContentWarning("%s: %s=\"%s\" is outside %g to %g; the value stays", WhereOf(node, where).c_str(), name,
+                             XmlReadString(node, name, kShownSize).c_str(), low, high);
+        return XmlNumber::Refused;
+    }
     out = static_cast<Value>(double(value) < low ? low : high);
     EngineContentWarning("%s: %s=\"%s\" is outside %g to %g; read as %g", WhereOf(node, where).c_str(), name,
                          XmlReadString(node, name, kShownSize).c_str(), low, high, double(out));
@@ -455,15 +461,15 @@ XmlNumber ReadValue(pugi::xml_node node, const char* name, Value& out, double lo
 } // namespace
 
 XmlNumber XmlReadNumber(pugi::xml_node node, const char* name, int32_t& out, double low, double high,
-                        std::string_view where)
+                        std::string_view where, XmlOutside outside)
 {
-    return ReadValue(node, name, out, low, high, where);
+    return ReadValue(node, name, out, low, high, where, outside);
 }
 
 XmlNumber XmlReadNumber(pugi::xml_node node, const char* name, float& out, double low, double high,
-                        std::string_view where)
+                        std::string_view where, XmlOutside outside)
 {
-    return ReadValue(node, name, out, low, high, where);
+    return ReadValue(node, name, out, low, high, where, outside);
 }
 
 bool XmlGetAttrInt(pugi::xml_node node, const char* name, int32_t& out)
@@ -519,7 +525,7 @@ bool AbsenceAllowed(pugi::xml_node node, const XmlKeyCheck& check)
 template <class Value>
 bool ReadCheckedNumber(pugi::xml_node node, const XmlKeyCheck& check, Value& out)
 {
-    switch (XmlReadNumber(node, check.key, out, check.low, check.high, check.where)) {
+    switch (XmlReadNumber(node, check.key, out, check.low, check.high, check.where, XmlOutside::Refuse)) {
     case XmlNumber::Missing:
         return AbsenceAllowed(node, check);
     case XmlNumber::Read:

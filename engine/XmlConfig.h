@@ -102,17 +102,21 @@ bool XmlGetAttrWString(pugi::xml_node node, const char* name, std::wstring& out,
 /// How a content number was read: missing (out untouched, no fault), read as written, held to the caller's nearer
 /// bound, or refused (out untouched). The last two are content warnings naming the file, element and attribute.
 enum class XmlNumber { Missing, Read, Clamped, Refused };
+/// What a number outside the caller's bounds reads as: the nearer bound, or nothing (refused, the default stays).
+enum class XmlOutside { Clamp, Refuse };
 /// The one reader of content numbers. The whole text must be a number (ParseContentNumber) within the 32-bit whole
 /// numbers, or it is refused and the caller's default stays ("1e300", "abc", "", "4294967396", "nan", "12abc"); a
-/// number outside [low, high] reads as the nearer bound. `where` stands for the element's file and place in the warning
-/// when not empty. A whole number takes the whole part of a fraction; a float is the engine's integer part + fraction /
-/// scale.
+/// number outside [low, high] reads as the nearer bound, or is refused as well when `outside` says so. `where` stands
+/// for the element's file and place in the warning when not empty. A whole number takes the whole part of a fraction; a
+/// float is the engine's integer part + fraction / scale.
 XmlNumber XmlReadNumber(pugi::xml_node node, const char* name, int32_t& out,
                         double low = -std::numeric_limits<double>::infinity(),
-                        double high = std::numeric_limits<double>::infinity(), std::string_view where = {});
+                        double high = std::numeric_limits<double>::infinity(), std::string_view where = {},
+                        XmlOutside outside = XmlOutside::Clamp);
 XmlNumber XmlReadNumber(pugi::xml_node node, const char* name, float& out,
                         double low = -std::numeric_limits<double>::infinity(),
-                        double high = std::numeric_limits<double>::infinity(), std::string_view where = {});
+                        double high = std::numeric_limits<double>::infinity(), std::string_view where = {},
+                        XmlOutside outside = XmlOutside::Clamp);
 
 /// XmlReadNumber without bounds; true when read (false and out untouched when missing or refused).
 bool XmlGetAttrInt(pugi::xml_node node, const char* name, int32_t& out);
@@ -168,8 +172,8 @@ bool XmlGetAttrFlagsW(pugi::xml_node node, const char* name, std::span<const Xml
 enum class XmlKeyUse { Optional, Required };
 
 /// One key of a configuration record and the member it is read into. A number must be written whole (an optional
-/// '-', digits with at most one '.', at least one digit): one that is not keeps the member; one beyond [low, high],
-/// or whose whole part is beyond 32 bits, reads as the nearer bound; both are content warnings. A whole number
+/// '-', digits with at most one '.', at least one digit) within [low, high] and 32 bits: one that is not keeps the
+/// member, the content's default, with a content warning. A whole number
 /// member takes the whole part of a fraction. A bool reads as XmlGetAttrBool does, a string is cut to
 /// kXmlNarrowSize - 1 bytes; neither can be at fault once written.
 template <class Record>

@@ -392,9 +392,9 @@ TEST_F(XmlFiles, CheckedRecordsReadTheirTableAndNameEachFault)
         {R"(count="9" speed="1e3" label="e")", 9, 1.5f, false, "e", R"(: speed="1e3" is not a number)"},
         {R"(count=" 5" label="f")", 7, 1.5f, false, "f", R"(: count=" 5" is not a number)"},
         {R"(count="" label="f")", 7, 1.5f, false, "f", R"(: count="" is not a number)"},
-        {R"(count="101" label="g")", 100, 1.5f, false, "g", R"(: count="101" is outside 0 to 100; read as 100)"},
-        {R"(count="-1" speed="10.5" label="h")", 0, 10.0f, false, "h",
-         R"(: speed="10.5" is outside 0 to 10; read as 10)"},
+        {R"(count="101" label="g")", 7, 1.5f, false, "g", R"(: count="101" is outside 0 to 100; the value stays)"},
+        {R"(count="-1" speed="10.5" label="h")", 7, 1.5f, false, "h",
+         R"(: speed="10.5" is outside 0 to 10; the value stays)"},
         // Beyond 32 bits: refused where the plain reader once wrapped to 1.
         {R"(count="4294967297" label="i")", 7, 1.5f, false, "i",
          R"(: count="4294967297" is beyond any number the game holds; the value stays)"},
