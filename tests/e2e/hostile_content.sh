@@ -62,7 +62,8 @@ repeat_line() {
         { print }' | from_utf8 "$file"
 }
 
-# expect: "pass" the day must end as it should; "told" the run may fail, but only after the warning.
+# expect: "pass" the day must end as it should; "told" the run may fail, but only after the warning; "refused" the
+# level is not loaded, the book says so, and the run ends.
 expect=pass
 case "$case_name" in
 ui_name_hint_width)
@@ -87,20 +88,27 @@ minigame_speed_negative)
     ;;
 barista_tidiness_rate)
     change cfg/cfg.xml 'name="barista"' 'name="barista"' 'tidiness_down="[0-9.]+"' 'tidiness_down="2147483647"'
-    warning='cfg\\cfg.xml: .*name="barista".*tidiness_down'
-    # Held to the whole tidiness scale a second, the barista is still spent before the tutorial teaches cleaning.
-    expect=told
+    warning='cfg\\cfg.xml: .*name="barista".*tidiness_down="2147483647" is outside .*; the value stays'
     ;;
 walk_point_not_a_number)
     change scenes/cafe1.xml 'name="walk05"' 'name="walk05"' 'y="[0-9]+"' 'y="nan"'
-    warning='scenes\\cafe1.xml: .*walk05.*not a place'
-    expect=told
+    warning='scenes\\cafe1.xml: .*walk05.*y="nan" is not a number'
+    expect=refused
+    ;;
+walk_point_far_off)
+    change scenes/cafe1.xml 'name="walk05"' 'name="walk05"' 'y="[0-9]+"' 'y="1e30"'
+    warning='scenes\\cafe1.xml: .*walk05.*y="1e30" is not a number'
+    expect=refused
     ;;
 pick_point_far_off)
     change scenes/cafe1.xml '<point owner="boss"' '<point owner="boss"' 'offs_y="[0-9]+"' 'offs_y="-2147483648"'
-    warning='scenes\\cafe1.xml: .*<point>.*offs_y'
-    # Held to the scene, the place is still off the boss's walks.
-    expect=told
+    warning='scenes\\cafe1.xml: .*<point>.*offs_y="-2147483648" is outside'
+    expect=refused
+    ;;
+pick_point_empty)
+    change scenes/cafe1.xml '<point owner="boss"' '<point owner="boss"' 'offs_y="[0-9]+"' 'offs_y=""'
+    warning='scenes\\cafe1.xml: .*<point>.*offs_y="" is not a number'
+    expect=refused
     ;;
 effect_endtime_beyond_day)
     change cfg/effect.xml 'name="menu_book_slide"' 'endtime=' 'endtime="[0-9.]+"' 'endtime="2147483647"'
@@ -129,7 +137,7 @@ esac
 # A day the content leaves no way to finish would hold the bot for its whole allowance of virtual time: once the
 # warning is out (at the level's load), a minute of play shows all there is to see.
 limit=()
-[ "$expect" = told ] && limit=(timeout 60)
+[ "$expect" = pass ] || limit=(timeout 60)
 (cd "$scratch" && /usr/bin/time -f '%M' -o "$scratch/peak" "${limit[@]}" "$play" --data "$scratch/game" \
     --name "Hostile" --out "$out" --career 1) >"$scratch/play.out" 2>"$scratch/play.err"
 status=$?
@@ -142,6 +150,10 @@ grep '^\[warning\] content:' "$scratch/play.err" | head -n 5
 told=$(grep -cE "^\[warning\] content: $warning" "$scratch/play.err")
 [ "$told" -ge 1 ] || fail "no content warning matching: $warning"
 [ "$told" -eq 1 ] || fail "the warning came $told times, not once"
+if [ "$expect" = refused ]; then
+    grep -qE '^\[warning\] content: cfg\\l1.xml: scenes\\cafe1.xml holds what the day cannot be played with; the level is not loaded' \
+        "$scratch/play.err" || fail "the level was not refused"
+fi
 if [ "$expect" = pass ]; then
     [ "$status" -eq 0 ] || fail "e2e_play exited with status $status"
     result=$(sed -n 's/.*career 1 money [0-9-]* result \([a-z]*\).*/\1/p' <<<"$last")
