@@ -68,11 +68,11 @@ expect=pass
 case "$case_name" in
 ui_name_hint_width)
     change cfg/ui.xml 'name="entername_hint"' 'name="entername_hint"' 'width="[0-9]+"' 'width="10000000"'
-    warning='cfg\\ui.xml: .*entername_hint.*beyond any screen'
+    warning='cfg\\ui.xml: .*entername_hint.*width="10000000" is outside 0 to 4096'
     ;;
 ui_tutorial_hint_width)
     change cfg/ui.xml 'name="tutorial1"' 'type="tmtext"' 'width="[0-9]+"' 'width="2147483647"'
-    warning='cfg\\ui.xml: .*tutorial1.*beyond any screen'
+    warning='cfg\\ui.xml: .*tutorial1.*width="2147483647" is outside 0 to 4096'
     ;;
 scene_part_repeated)
     repeat_line scenes/cafe1.xml '<part name="held_items"' 10000
