@@ -74,6 +74,14 @@ ui_tutorial_hint_width)
     change cfg/ui.xml 'name="tutorial1"' 'type="tmtext"' 'width="[0-9]+"' 'width="2147483647"'
     warning='cfg\\ui.xml: .*tutorial1.*width="2147483647" is outside 0 to 4096'
     ;;
+ui_every_control_largest)
+    to_utf8 cfg/ui.xml | sed -E 's/ width="[0-9]+"/ width="4096"/g; s/ height="[0-9]+"/ height="4096"/g' |
+        from_utf8 cfg/ui.xml
+    warning='cfg\\ui.xml: .*passes the [0-9]+ pixels all controls may take'
+    # Most controls are left empty: the run shows the budget holds, not that the screens still serve.
+    expect=told
+    only_once=no
+    ;;
 scene_part_repeated)
     repeat_line scenes/cafe1.xml '<part name="held_items"' 10000
     warning='scenes\\cafe1.xml: .*name="boss".*more than [0-9]+ parts'
@@ -149,7 +157,7 @@ grep '^\[warning\] content:' "$scratch/play.err" | head -n 5
 [ "$peak_kb" -lt $((limit_mb * 1024)) ] || fail "peak memory $((peak_kb / 1024)) MB, above $limit_mb MB"
 told=$(grep -cE "^\[warning\] content: $warning" "$scratch/play.err")
 [ "$told" -ge 1 ] || fail "no content warning matching: $warning"
-[ "$told" -eq 1 ] || fail "the warning came $told times, not once"
+[ "${only_once:-yes}" = no ] || [ "$told" -eq 1 ] || fail "the warning came $told times, not once"
 if [ "$expect" = refused ]; then
     grep -qE '^\[warning\] content: cfg\\l1.xml: scenes\\cafe1.xml holds what the day cannot be played with; the level is not loaded' \
         "$scratch/play.err" || fail "the level was not refused"
