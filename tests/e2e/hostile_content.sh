@@ -1,10 +1,12 @@
 #!/bin/bash
-# One case of hostile content: a single file of the built data changed (a size beyond any screen, a part repeated
-# ten thousand times, a time beyond the day, a speed or a rate that stops the day, a place far off the scene, an
-# animation file missing or damaged), packed alone into a mod.pak mounted over data.pak, and the first career day
-# with its tutorial played through e2e_play. Checks: the process's peak memory stays below the stated figure, a
-# content warning names the changed file and element, and the day either ends as it should or, where the content
-# leaves it no way to, the warning told so (no stall in silence). Damaged files are named once per run.
+# One case of hostile content: a file of the built data changed (a size beyond any screen, every control or every
+# picture of the largest size, a part repeated ten thousand times, a time beyond the day, a speed or a rate that
+# stops the day, a place far off the scene, an animation file missing or damaged), packed into a mod.pak mounted
+# over data.pak, and the first career day with its tutorial played through e2e_play. Checks: the process's peak
+# memory stays below the stated figure, a warning (of the content, or of a refused picture) names the changed file
+# and element, and the day either ends as it should, or the level is refused and the book says so, or, where the
+# content leaves the game no way on, the warning told so (no stall in silence). Damaged files are named once per
+# run; a budget names each item it refuses.
 # Usage: hostile_content.sh <e2e_play> <ilvane-pak> <build folder holding data.pak and data/> <case> <output folder>
 #        <peak memory limit in MB>
 set -u
@@ -82,6 +84,19 @@ ui_every_control_largest)
     expect=told
     only_once=no
     ;;
+pictures_all_largest)
+    # Every picture of the game replaced by one of the largest size a picture may have: a few kilobytes of zeros
+    # each, some 64 MB decoded.
+    command -v convert >/dev/null || { echo "SKIP: ImageMagick's convert is not installed"; exit 77; }
+    convert -size 4096x4096 xc:black -depth 8 -type Grayscale "PNG8:$scratch/zeros.png" || fail "cannot make the picture"
+    (cd "$build/data" && find images -iname '*.png') | while read -r picture; do
+        mkdir -p "$(dirname "$scratch/mod/$picture")"
+        ln "$scratch/zeros.png" "$scratch/mod/$picture" 2>/dev/null || cp "$scratch/zeros.png" "$scratch/mod/$picture"
+    done
+    area=image
+    warning='images.*: 4096 x 4096 pixels would pass the [0-9]+ all pictures may hold together; refused'
+    only_once=no
+    ;;
 scene_part_repeated)
     repeat_line scenes/cafe1.xml '<part name="held_items"' 10000
     warning='scenes\\cafe1.xml: .*name="boss".*more than [0-9]+ parts'
@@ -155,7 +170,7 @@ echo "$case_name: status $status, peak $((peak_kb / 1024)) MB; $last"
 grep '^\[warning\] content:' "$scratch/play.err" | head -n 5
 
 [ "$peak_kb" -lt $((limit_mb * 1024)) ] || fail "peak memory $((peak_kb / 1024)) MB, above $limit_mb MB"
-told=$(grep -cE "^\[warning\] content: $warning" "$scratch/play.err")
+told=$(grep -cE "^\[warning\] ${area:-content}: $warning" "$scratch/play.err")
 [ "$told" -ge 1 ] || fail "no content warning matching: $warning"
 [ "${only_once:-yes}" = no ] || [ "$told" -eq 1 ] || fail "the warning came $told times, not once"
 if [ "$expect" = refused ]; then
