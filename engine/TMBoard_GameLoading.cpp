@@ -181,7 +181,7 @@ void TMBoard_Game::LoadLevel(int level, bool survival)
         graph->LoadLevelLayer(levelNode);
     }
     mEvents.mMode = survival ? EventQueue::kModeGenerated : EventQueue::kModeFixed;
-    mEvents.Load(levelNode);
+    mEvents.Load(levelNode, [this](const std::string& order) { return OrderNamesProducts(order); });
     ReadLevelConfig(root, levelNode);
     if (EngineLevelFaultCount() != faults)
         return AbandonLoad("%s: %s hold%s what the day cannot be played with", fileName, sceneName.c_str(),

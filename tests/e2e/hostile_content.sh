@@ -141,6 +141,18 @@ tutorial_order_renamed)
     change cfg/l1.xml '<events_queue>' '<param name="0110"' 'name=' 'nmae='
     warning='cfg\\l1.xml: .*time_point.*without an order'
     ;;
+order_empty | order_beyond_products | order_unknown)
+    declare -A order_text=([order_empty]="" [order_beyond_products]=2147483647 [order_unknown]=abc)
+    order=${order_text[$case_name]}
+    # A client after the tutorial's own: the tutorial waits for its clients, whatever they order.
+    change cfg/l1.xml '<events_queue>' '<param name="0110"' 'name="0110"' "name=\"$order\""
+    warning="cfg\\\\l1.xml: .*<param name=\"$order\">: order \"$order\" names no product of the level; left out"
+    ;;
+worker_product_beyond_products)
+    change cfg/cfg.xml 'name="juicer"' 'name="juicer"' 'product="[0-9]+"' 'product="2147483647"'
+    warning='cfg\\cfg.xml: worker "juicer": product="2147483647" names no product'
+    expect=refused
+    ;;
 animation_missing)
     change scenes/cafe1.xml 'name="boss" class="boss"' '<part name="boss"' 'name="boss"' 'name="boss_gone"'
     warning='anm\\boss_gone.anm: missing'
