@@ -19,8 +19,9 @@ protected:
     void SetUp() override
     {
         Pyxo::SeedRand15(7);
-        mPreviousSink = Platform::SetLogSink(
-            [this](Platform::LogLevel, const char*, const std::string& text) { mLog.push_back(text); });
+        mPreviousSink = Platform::SetLogSink([this](Platform::LogLevel, const char* area, const std::string& text) {
+            mLog.push_back(std::string(area) + ": " + text);
+        });
     }
     void TearDown() override
     {
@@ -315,7 +316,8 @@ TEST_F(EventQueueTest, OrdersNamingNoProductAreLeftOutAndNamed)
         orders.push_back(point->params);
     EXPECT_EQ(orders, (std::vector<std::vector<std::string>>{{"1000", "sit"}, {}, {"0100"}}))
         << "an order left empty is dropped when it comes, as one without an order is";
-    EXPECT_TRUE(LogHas("<param name=\"abc\">: order \"abc\" names no product of the level; left out"));
+    EXPECT_TRUE(LogHas("content: (an XML document): <events_queue>/<time_point>/<param name=\"abc\">: order \"abc\" "
+                       "names no product of the level; left out"));
     EXPECT_TRUE(LogHas("order \"\" names no product"));
     EXPECT_TRUE(LogHas("order \"2147483647\" names no product"));
 

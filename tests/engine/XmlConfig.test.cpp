@@ -238,8 +238,8 @@ TEST_F(XmlFiles, ContentNumbersAreReadWholeOrRefusedWithAWarningAndTheDefaultSta
         } else {
             EXPECT_EQ(whole, 99) << "the caller's default stays";
             EXPECT_EQ(value, 99.0f);
-            EXPECT_TRUE(
-                LogHas(std::string("(an XML document): <e>: v=\"") + c.text + "\" " + c.fault + "; the value stays"));
+            EXPECT_TRUE(LogHas(std::string("content: (an XML document): <e>: v=\"") + c.text + "\" " + c.fault +
+                               "; the value stays"));
         }
     }
     int32_t untouched = 99;
@@ -344,7 +344,8 @@ TEST_F(XmlFiles, ValuesBeyondTheirBoundsAreHeldToThemAndOthersRefusedWithAWarnin
         }
         EXPECT_EQ(XmlGetAttrFloatWithin(point, "v", value, 0.0f, 600.0f), c.read);
         EXPECT_EQ(value, c.value);
-        EXPECT_EQ(LogHas("level.xml: <objects>/<object name=\"boss\">/<point>: v=\""), c.read != XmlNumber::Read);
+        EXPECT_EQ(LogHas("content: level.xml: <objects>/<object name=\"boss\">/<point>: v=\""),
+                  c.read != XmlNumber::Read);
     }
     int32_t y = 7;
     point.attribute("v").set_value("-2147483648");
