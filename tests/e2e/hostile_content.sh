@@ -97,6 +97,13 @@ pictures_all_largest)
     warning='images.*: 4096 x 4096 pixels would pass the [0-9]+ all pictures may hold together; refused'
     only_once=no
     ;;
+archive_many_records)
+    # A directory of empty records, more than any archive of the game holds: the archive is refused whole.
+    mkdir -p "$scratch/mod/many"
+    (cd "$scratch/mod/many" && seq -f 'e%.0f' 100000 | xargs touch) || fail "cannot make the records"
+    area=pak
+    warning='.*mod\.pak: more than [0-9]+ records, more than any archive holds'
+    ;;
 scene_part_repeated)
     repeat_line scenes/cafe1.xml '<part name="held_items"' 10000
     warning='scenes\\cafe1.xml: .*name="boss".*more than [0-9]+ parts'
