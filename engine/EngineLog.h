@@ -16,3 +16,12 @@ inline constexpr const char* kContentLogArea = "content";
 /// Written at the warning level under the area "content", so that a check can ask for a run without any. Any
 /// thread.
 void EngineContentWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/// A fault that leaves the level being loaded unplayable (a walk or pick point off the scene, a value with no
+/// default the day can go on with): a content warning, and counted, so that the level load that ran into it is
+/// refused as a malformed level is. Any thread.
+void EngineLevelFault(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/// Counts a level fault whose content warning was already told (by the number reader).
+void EngineNoteLevelFault();
+/// How many level faults were told so far; a level load compares it before and after.
+[[nodiscard]] unsigned EngineLevelFaultCount();

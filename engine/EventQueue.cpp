@@ -71,23 +71,35 @@ EventQueue::~EventQueue()
     Clear();
 }
 
-void EventQueue::Load(pugi::xml_node level)
+void EventQueue::Load(pugi::xml_node level, OrderCheck servable)
 {
+    mServable = std::move(servable);
     const pugi::xml_node queue = XmlSelectNode(level, "events_queue");
     if (mMode == kModeFixed)
         LoadFixed(queue);
     else if (mMode == kModeGenerated)
         LoadGenerated(queue);
+    mServable = {};
+}
+
+bool EventQueue::Servable(pugi::xml_node element, const std::string& order) const
+{
+    // A client ordering what no one makes waits until it leaves, and a day of them never ends as it should.
+    if (!mServable || order == "sit" || mServable(order))
+        return true;
+    EngineContentWarning("%s: order \"%s\" names no product of the level; left out", XmlElementPath(element).c_str(),
+                         order.c_str());
+    return false;
 }
 
 void EventQueue::LoadFixed(pugi::xml_node queue)
 {
     XmlForEach(queue, "time_point", [this](pugi::xml_node node) {
         auto point = std::make_unique<TimePoint>();
-        XmlGetAttrFloat(node, "time", point->time);
         // The points are dispatched in order: one that never comes would stop every later one, and the day.
-        if (XmlGetAttrNode(node, "time") &&
-            !(XmlAttrIsNumber(node, "time") && point->time >= 0.0f && point->time <= kLatestTime)) {
+        const XmlNumber time = XmlReadNumber(node, "time", point->time);
+        if (time == XmlNumber::Refused ||
+            (time == XmlNumber::Read && !(point->time >= 0.0f && point->time <= kLatestTime))) {
             EngineContentWarning("%s: time=\"%s\" is outside any day (0 to %g seconds); time point left out",
                                  XmlElementPath(node).c_str(), XmlReadString(node, "time", 64).c_str(),
                                  double(kLatestTime));
@@ -95,9 +107,9 @@ void EventQueue::LoadFixed(pugi::xml_node queue)
         }
         XmlGetAttrString(node, "type", point->type);
         XmlGetAttrString(node, "event", point->event);
-        XmlForEach(node, "param", [&point](pugi::xml_node param) {
+        XmlForEach(node, "param", [this, &point](pugi::xml_node param) {
             std::string name;
-            if (XmlGetAttrString(param, "name", name))
+            if (XmlGetAttrString(param, "name", name) && Servable(param, name))
                 point->params.push_back(name);
             return true;
         });
@@ -111,14 +123,16 @@ void EventQueue::LoadFixed(pugi::xml_node queue)
     mCursor = 0;
 }
 
-void EventQueue::ReadOrderSide(pugi::xml_node side, float& prob, float& total, std::vector<OrderList>& lists)
+void EventQueue::ReadOrderSide(pugi::xml_node side, float& prob, float& total, std::vector<OrderList>& lists) const
 {
     XmlGetAttrFloat(side, "prob", prob);
     XmlForEach(side, "order_list", [&](pugi::xml_node node) {
         OrderList list;
         XmlGetAttrFloat(node, "prob", list.prob);
-        XmlForEach(node, "order", [&list](pugi::xml_node order) {
+        XmlForEach(node, "order", [this, &list](pugi::xml_node order) {
             WeightedName entry{FloatAttr(order, "prob"), NarrowAttr(order, "name")};
+            if (!Servable(order, entry.name))
+                return true;
             list.totalWeight += entry.prob;
             list.orders.push_back(std::move(entry));
             return true;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,8 +71,11 @@ public:
     EventQueue(const EventQueue&) = delete;
     EventQueue& operator=(const EventQueue&) = delete;
 
-    /// Reads the level element's "events_queue" by mode (set before); any other mode reads nothing.
-    void Load(pugi::xml_node level);
+    /// Whether an order name names something the level's makers make; an order that does not is left out.
+    using OrderCheck = std::function<bool(const std::string& order)>;
+    /// Reads the level element's "events_queue" by mode (set before); any other mode reads nothing. Each order
+    /// name (but "sit") that `servable` refuses is a content warning naming the element, and is left out.
+    void Load(pugi::xml_node level, OrderCheck servable = {});
     /// Level start: empties the pool, the clock and the cursors.
     void Start();
     /// The clock moves on by the board frame (gFrameDelta).
@@ -132,7 +136,11 @@ private:
 
     void LoadFixed(pugi::xml_node queue);
     void LoadGenerated(pugi::xml_node queue);
-    static void ReadOrderSide(pugi::xml_node side, float& prob, float& total, std::vector<OrderList>& lists);
+    void ReadOrderSide(pugi::xml_node side, float& prob, float& total, std::vector<OrderList>& lists) const;
+    /// Whether the order name of the element may be served; warns when not.
+    [[nodiscard]] bool Servable(pugi::xml_node element, const std::string& order) const;
+
+    OrderCheck mServable; // during Load
     /// Appends the next pending time point from the current stage; nothing without one.
     void Generate();
     void Fill(TimePoint& point, const Stage& stage) const;

@@ -28,6 +28,11 @@ bool SameEnds(const PathEdge& a, const PathEdge& b)
     return (a.p1 == b.p1 && a.p2 == b.p2) || (a.p1 == b.p2 && a.p2 == b.p1);
 }
 
+bool IsPlace(XmlNumber read)
+{
+    return read == XmlNumber::Read || read == XmlNumber::Missing;
+}
+
 } // namespace
 
 void PathLayer::Clear()
@@ -44,16 +49,15 @@ void PathLayer::LoadLayer(pugi::xml_node element)
         PathPoint point;
         point.name = XmlReadString(node, "name");
         point.direction = XmlReadString(node, "direction");
-        const auto notANumber = [node](const char* name) {
-            return XmlGetAttrNode(node, name) && !XmlAttrIsNumber(node, name);
-        };
-        if (notANumber("x") || notANumber("y")) {
-            EngineContentWarning("%s: x=\"%s\" y=\"%s\" is not a place; point refused", XmlElementPath(node).c_str(),
-                                 XmlReadString(node, "x", 64).c_str(), XmlReadString(node, "y", 64).c_str());
+        // A walk point has no default place: one off the scene leaves the walks it joins, and the day, unplayable.
+        const bool x =
+            IsPlace(XmlGetAttrIntWithin(node, "x", point.x, EngineServices::kSceneLeft, EngineServices::kSceneRight));
+        const bool y =
+            IsPlace(XmlGetAttrIntWithin(node, "y", point.y, EngineServices::kSceneTop, EngineServices::kSceneBottom));
+        if (!x || !y) {
+            EngineNoteLevelFault();
             continue;
         }
-        XmlGetAttrIntWithin(node, "x", point.x, EngineServices::kSceneLeft, EngineServices::kSceneRight);
-        XmlGetAttrIntWithin(node, "y", point.y, EngineServices::kSceneTop, EngineServices::kSceneBottom);
         if (point.name == kPathSelf) {
             EngineContentWarning("path graph: the point name \"%s\" is reserved; point refused", kPathSelf);
             continue;

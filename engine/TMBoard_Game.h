@@ -93,6 +93,8 @@ public:
     /// Main thread, once per abandoned load, after the load screen was hidden; the board stays hidden and no level
     /// runs. A new load may be started from here.
     virtual void OnLevelLoadFailed() {}
+    /// Whether an order of the level's events names what the level's makers make (read while the level loads).
+    [[nodiscard]] virtual bool OrderNamesProducts(const std::string& /*order*/) const { return true; }
     /// The textures that every level shows (the board's own screens): `atBegin` those a level's begin shows,
     /// `later` those shown only later (pop-ups). Asked for on the loading thread at the start of each load, while the
     /// board is hidden; what was not held yet is read and held from then on for the board's life: `atBegin` on the

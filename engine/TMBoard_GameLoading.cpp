@@ -183,6 +183,7 @@ void TMBoard_Game::LoadLevel(int level, bool survival)
     if (!root)
         return AbandonLoad("%s: no element \"root\"", sceneName.c_str());
 
+    const unsigned faults = EngineLevelFaultCount();
     LoadLevelObjects(root, this);
     ApplyLevelObjectStates(levelNode);
     FlushDeferredReleases();
@@ -195,8 +196,11 @@ void TMBoard_Game::LoadLevel(int level, bool survival)
         graph->LoadLevelLayer(levelNode);
     }
     mEvents.mMode = survival ? EventQueue::kModeGenerated : EventQueue::kModeFixed;
-    mEvents.Load(levelNode);
+    mEvents.Load(levelNode, [this](const std::string& order) { return OrderNamesProducts(order); });
     ReadLevelConfig(root, levelNode);
+    if (EngineLevelFaultCount() != faults)
+        return AbandonLoad("%s: %s hold%s what the day cannot be played with", fileName, sceneName.c_str(),
+                           survival ? "" : "s");
 
     mSceneDoc.reset();
     mLevelDoc.reset();

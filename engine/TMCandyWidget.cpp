@@ -10,6 +10,7 @@
 #include "graphics/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -37,7 +38,14 @@ bool AttrBool(pugi::xml_node node, const char* name, bool fallback)
     return value;
 }
 
+std::atomic<int64_t> gChargedPixels{0};
+
 } // namespace
+
+int64_t TMCandyWidget::GetChargedPixels()
+{
+    return gChargedPixels.load();
+}
 
 TMCandyWidget::TMCandyWidget(TMCandyWidget* parent) : mLogicalParent(parent)
 {
@@ -54,6 +62,7 @@ TMCandyWidget::~TMCandyWidget()
     RemoveAllWidgets(true, false);
     mChildren.clear();
     mEffectTargets.clear();
+    gChargedPixels -= mChargedPixels;
 }
 
 void TMCandyWidget::Update()
@@ -196,15 +205,21 @@ void TMCandyWidget::LoadCommon(pugi::xml_node node)
 {
     const int x = AttrInt(node, "x");
     const int y = AttrInt(node, "y");
-    int width = AttrInt(node, "width");
-    int height = AttrInt(node, "height");
-    // A text control caches its text in an image of its size: a size beyond any screen would take the machine's
-    // memory for pixels no one sees.
-    if (width > kMaxSide || height > kMaxSide) {
-        EngineContentWarning("%s: size %d x %d is beyond any screen; cut to at most %d x %d",
-                             XmlElementPath(node).c_str(), width, height, kMaxSide, kMaxSide);
-        width = std::min(width, kMaxSide);
-        height = std::min(height, kMaxSide);
+    // A text control caches its text in an image of its size: a size beyond any screen, or many of them, would
+    // take the machine's memory for pixels no one sees.
+    int32_t width = 0;
+    int32_t height = 0;
+    XmlReadNumber(node, "width", width, 0, kMaxSide);
+    XmlReadNumber(node, "height", height, 0, kMaxSide);
+    gChargedPixels -= mChargedPixels;
+    mChargedPixels = int64_t(width) * height;
+    if (gChargedPixels.fetch_add(mChargedPixels) + mChargedPixels > kPixelBudget) {
+        EngineContentWarning("%s: size %d x %d passes the %lld pixels all controls may take; taken as 0 x 0",
+                             XmlElementPath(node).c_str(), width, height, static_cast<long long>(kPixelBudget));
+        gChargedPixels -= mChargedPixels;
+        mChargedPixels = 0;
+        width = 0;
+        height = 0;
     }
     bool visible = false;
     if (XmlGetAttrBool(node, "visible", visible))

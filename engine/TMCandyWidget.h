@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,8 +73,15 @@ public:
     /// The largest width or height LoadCommon takes from the description: well beyond any screen.
     static constexpr int kMaxSide = 4096;
 
-    /// The attributes every element of the interface description shares. A width or height above kMaxSide is cut
-    /// to it, with a content warning naming the element.
+    /// What the sizes of all live controls may add up to, in pixels: each may cache an image of its size, and the
+    /// game's own interface takes some 36 million.
+    static constexpr int64_t kPixelBudget = 48 << 20;
+    /// The pixels the live controls take of kPixelBudget.
+    [[nodiscard]] static int64_t GetChargedPixels();
+
+    /// The attributes every element of the interface description shares. A width or height outside 0 to kMaxSide
+    /// is held to it, and a size that would pass kPixelBudget is taken as 0 x 0; both are content warnings naming
+    /// the element.
     void LoadCommon(pugi::xml_node node);
     /// Shows or hides through the effect's "onshow" / "onhide" when it has them, else at once.
     void Show();
@@ -117,6 +125,7 @@ public:
 protected:
     std::unique_ptr<TMEffect> mEffect;
     TMCandyWidget* mLogicalParent; // borrowed: the dialog that made this widget; null for a screen
+    int64_t mChargedPixels = 0;    // of kPixelBudget
     std::vector<EffectTarget> mEffectTargets;
     std::map<std::string, TMCandyWidget*> mChildren; // by name; owned through the container, which deletes them
     std::multimap<int, std::unique_ptr<TMTexture>> mTextures; // by texture id

@@ -106,8 +106,14 @@ void TMPickItem::Load(pugi::xml_node node)
         PickPoint pick;
         pick.owner = XmlReadString(child, "owner");
         pick.direction = XmlReadString(child, "direction");
-        XmlGetAttrIntWithin(child, "offs_x", pick.x, EngineServices::kSceneLeft, EngineServices::kSceneRight);
-        XmlGetAttrIntWithin(child, "offs_y", pick.y, EngineServices::kSceneTop, EngineServices::kSceneBottom);
+        // A pick point has no default place: one off the scene is off every walk, and what it serves is never reached.
+        const XmlNumber x =
+            XmlGetAttrIntWithin(child, "offs_x", pick.x, EngineServices::kSceneLeft, EngineServices::kSceneRight);
+        const XmlNumber y =
+            XmlGetAttrIntWithin(child, "offs_y", pick.y, EngineServices::kSceneTop, EngineServices::kSceneBottom);
+        const auto refused = [](XmlNumber read) { return read == XmlNumber::Clamped || read == XmlNumber::Refused; };
+        if (refused(x) || refused(y))
+            EngineNoteLevelFault();
         mPicks.push_back(std::move(pick));
     }
     mRegion = PolygonRegion(ParsePolygon(XmlReadString(node, "rgn", 2048)));

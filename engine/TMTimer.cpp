@@ -58,8 +58,12 @@ void TMTimer::Load(pugi::xml_node timer)
     if (XmlGetAttrString(timer, "type", text))
         mType = TimerType(text);
     // A time beyond any day would hold what waits for the timer (a screen's slide, a client's leave) for good.
-    if (XmlGetAttrFloat(timer, "ftime", mDuration) && mDuration != kEndless)
-        XmlGetAttrFloatWithin(timer, "ftime", mDuration, 0.0f, kLongestTime);
+    float duration = mDuration;
+    if (XmlGetAttrFloat(timer, "ftime", duration)) {
+        mDuration = duration;
+        if (duration != kEndless)
+            XmlGetAttrFloatWithin(timer, "ftime", mDuration, 0.0f, kLongestTime);
+    }
     if (XmlGetAttrString(timer, "direction", text)) {
         if (text == "forward") {
             mDirection = Forward;

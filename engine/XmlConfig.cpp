@@ -363,13 +363,118 @@ bool XmlGetAttrWString(pugi::xml_node node, const char* name, std::wstring& out,
     return true;
 }
 
-bool XmlGetAttrInt(pugi::xml_node node, const char* name, int32_t& out)
+bool ParseContentNumber(std::string_view text, double& out)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        text.remove_prefix(1);
+    double value = 0.0;
+    double scale = 1.0;
+    bool digit = false;
+    bool point = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+            if (point)
+                value += (c - '0') / (scale *= 10.0);
+            else
+                value = value * 10.0 + (c - '0');
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digit || !std::isfinite(value))
+        return false;
+    out = negative ? -value : value;
+    return true;
+}
+
+namespace {
+
+constexpr size_t kShownSize = 64;
+constexpr double kLowestNumber = std::numeric_limits<int32_t>::min();
+constexpr double kHighestNumber = std::numeric_limits<int32_t>::max();
+
+std::string WhereOf(pugi::xml_node node, std::string_view where)
+{
+    return where.empty() ? XmlElementPath(node) : std::string(where);
+}
+
+/// The engine's float of a checked text: integer part + fraction / scale, in float arithmetic (the values the
+/// content was tuned with); fraction digits beyond nine add nothing a float holds.
+float FloatOf(std::string_view text)
+{
+    const size_t dot = text.find('.');
+    const float whole = static_cast<float>(ParseInt(text.substr(0, dot)));
+    if (dot == std::string_view::npos)
+        return whole;
+    constexpr size_t kMostFractionDigits = 9;
+    uint32_t scale = 0;
+    int32_t fraction = ParseInt(text.substr(dot + 1, kMostFractionDigits), &scale);
+    if (!text.empty() && text[0] == '-')
+        fraction = -fraction;
+    return whole + static_cast<float>(fraction) / static_cast<float>(scale);
+}
+
+/// The one check of a content number: ParseContentNumber, then the 32-bit whole numbers the engine holds (else
+/// refused, out kept), then the caller's bounds on the value as the engine holds it (else the nearer bound).
+template <class Value>
+XmlNumber ReadValue(pugi::xml_node node, const char* name, Value& out, double low, double high, std::string_view where,
+                    XmlOutside outside)
 {
     std::string text;
     if (!XmlGetAttrString(node, name, text))
-        return false;
-    out = ParseInt(text);
-    return true;
+        return XmlNumber::Missing;
+    double number = 0.0;
+    const char* fault = nullptr;
+    if (!ParseContentNumber(text, number))
+        fault = "is not a number";
+    else if (!(number >= kLowestNumber && number <= kHighestNumber))
+        fault = "is beyond any number the game holds";
+    if (fault) {
+        EngineContentWarning("%s: %s=\"%s\" %s; the value stays", WhereOf(node, where).c_str(), name,
+                             XmlReadString(node, name, kShownSize).c_str(), fault);
+        return XmlNumber::Refused;
+    }
+    Value value{};
+    if constexpr (std::is_same_v<Value, float>)
+        value = FloatOf(text);
+    else
+        value = static_cast<Value>(std::trunc(number)); // a whole number takes the whole part of a fraction
+    if (double(value) >= low && double(value) <= high) {
+        out = value;
+        return XmlNumber::Read;
+    }
+    if (outside == XmlOutside::Refuse) {
+        EngineContentWarning("%s: %s=\"%s\" is outside %g to %g; the value stays", WhereOf(node, where).c_str(), name,
+                             XmlReadString(node, name, kShownSize).c_str(), low, high);
+        return XmlNumber::Refused;
+    }
+    out = static_cast<Value>(double(value) < low ? low : high);
+    EngineContentWarning("%s: %s=\"%s\" is outside %g to %g; read as %g", WhereOf(node, where).c_str(), name,
+                         XmlReadString(node, name, kShownSize).c_str(), low, high, double(out));
+    return XmlNumber::Clamped;
+}
+
+} // namespace
+
+XmlNumber XmlReadNumber(pugi::xml_node node, const char* name, int32_t& out, double low, double high,
+                        std::string_view where, XmlOutside outside)
+{
+    return ReadValue(node, name, out, low, high, where, outside);
+}
+
+XmlNumber XmlReadNumber(pugi::xml_node node, const char* name, float& out, double low, double high,
+                        std::string_view where, XmlOutside outside)
+{
+    return ReadValue(node, name, out, low, high, where, outside);
+}
+
+bool XmlGetAttrInt(pugi::xml_node node, const char* name, int32_t& out)
+{
+    return XmlReadNumber(node, name, out) == XmlNumber::Read;
 }
 
 bool XmlGetAttrFixed(pugi::xml_node node, const char* name, int32_t& integerPart, int32_t& fraction, uint32_t& scale)
@@ -393,129 +498,42 @@ bool XmlGetAttrFixed(pugi::xml_node node, const char* name, int32_t& integerPart
 
 bool XmlGetAttrFloat(pugi::xml_node node, const char* name, float& out)
 {
-    int32_t integerPart = 0;
-    int32_t fraction = 0;
-    uint32_t scale = 0;
-    if (!XmlGetAttrFixed(node, name, integerPart, fraction, scale))
-        return false;
-    out = scale == 0 ? static_cast<float>(integerPart)
-                     : static_cast<float>(integerPart) + static_cast<float>(fraction) / static_cast<float>(scale);
-    return true;
+    return XmlReadNumber(node, name, out) == XmlNumber::Read;
 }
 
-bool XmlAttrIsNumber(pugi::xml_node node, const char* name)
+XmlNumber XmlGetAttrFloatWithin(pugi::xml_node node, const char* name, float& out, float low, float high)
 {
-    std::string text;
-    if (!XmlGetAttrString(node, name, text))
-        return false;
-    size_t at = text.size() > 0 && text[0] == '-' ? 1 : 0;
-    if (at < text.size() && text[at] == '.')
-        ++at;
-    return at < text.size() && text[at] >= '0' && text[at] <= '9';
+    return XmlReadNumber(node, name, out, low, high);
+}
+
+XmlNumber XmlGetAttrIntWithin(pugi::xml_node node, const char* name, int32_t& out, int32_t low, int32_t high)
+{
+    return XmlReadNumber(node, name, out, low, high);
 }
 
 namespace {
-
-template <class Value, class Read>
-XmlBounded GetAttrWithin(pugi::xml_node node, const char* name, Value& out, Value low, Value high, Read read)
-{
-    Value value{};
-    if (!read(node, name, value))
-        return XmlBounded::Missing;
-    const bool number = XmlAttrIsNumber(node, name);
-    if (number && value >= low && value <= high) {
-        out = value;
-        return XmlBounded::Within;
-    }
-    out = !number || value < low ? low : high;
-    EngineContentWarning("%s: %s=\"%s\" is %s %g to %g; read as %g", XmlElementPath(node).c_str(), name,
-                         XmlReadString(node, name, 64).c_str(), number ? "outside" : "not a number in", double(low),
-                         double(high), double(out));
-    return XmlBounded::Clamped;
-}
-
-} // namespace
-
-XmlBounded XmlGetAttrFloatWithin(pugi::xml_node node, const char* name, float& out, float low, float high)
-{
-    return GetAttrWithin<float>(node, name, out, low, high, &XmlGetAttrFloat);
-}
-
-XmlBounded XmlGetAttrIntWithin(pugi::xml_node node, const char* name, int32_t& out, int32_t low, int32_t high)
-{
-    return GetAttrWithin<int32_t>(node, name, out, low, high, &XmlGetAttrInt);
-}
-
-namespace {
-
-/// Whole numbers only: a value the number readers would read in part ("12abc", "1e3", " 5") is a fault.
-bool IsWholeNumber(std::string_view text)
-{
-    if (!text.empty() && text[0] == '-')
-        text.remove_prefix(1);
-    bool digit = false;
-    bool point = false;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (c == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digit;
-}
-
-std::string WhereOf(pugi::xml_node node, const XmlKeyCheck& check)
-{
-    return check.where.empty() ? XmlElementPath(node) : std::string(check.where);
-}
-
-constexpr size_t kShownSize = 64;
 
 /// The key is missing: a fault, and so false, only when it is required.
 bool AbsenceAllowed(pugi::xml_node node, const XmlKeyCheck& check)
 {
     if (check.use == XmlKeyUse::Optional)
         return true;
-    EngineContentWarning("%s: \"%s\" is missing; the value stays", WhereOf(node, check).c_str(), check.key);
+    EngineContentWarning("%s: \"%s\" is missing; the value stays", WhereOf(node, check.where).c_str(), check.key);
     return false;
 }
 
-bool WarnUnlessNumber(pugi::xml_node node, const XmlKeyCheck& check, const std::string& text)
-{
-    if (IsWholeNumber(text))
-        return true;
-    EngineContentWarning("%s: \"%s\" is not a number (\"%s\"); the value stays", WhereOf(node, check).c_str(),
-                         check.key, XmlReadString(node, check.key, kShownSize).c_str());
-    return false;
-}
-
-/// The digits before any '.', without the 32-bit wrap of ParseInt, so that a value beyond it is out of range
-/// instead of read as another number.
-double WholePart(std::string_view text)
-{
-    const bool negative = !text.empty() && text[0] == '-';
-    double value = 0.0;
-    for (size_t i = negative ? 1 : 0; i < text.size() && text[i] != '.'; ++i)
-        value = value * 10.0 + (text[i] - '0');
-    return negative ? -value : value;
-}
-
-/// out = number when it lies within the key's bounds and the 32-bit whole numbers the engine reads; otherwise
-/// the nearer bound, with a warning.
 template <class Value>
-bool HoldWithin(pugi::xml_node node, const XmlKeyCheck& check, double number, Value& out)
+bool ReadCheckedNumber(pugi::xml_node node, const XmlKeyCheck& check, Value& out)
 {
-    const double low = std::max(check.low, double(std::numeric_limits<int32_t>::min()));
-    const double high = std::min(check.high, double(std::numeric_limits<int32_t>::max()));
-    if (number >= low && number <= high) {
-        out = static_cast<Value>(number);
+    switch (XmlReadNumber(node, check.key, out, check.low, check.high, check.where, XmlOutside::Refuse)) {
+    case XmlNumber::Missing:
+        return AbsenceAllowed(node, check);
+    case XmlNumber::Read:
         return true;
+    case XmlNumber::Clamped:
+    case XmlNumber::Refused:
+        break;
     }
-    out = static_cast<Value>(number < low ? low : high);
-    EngineContentWarning("%s: %s=\"%s\" is outside %g to %g; read as %g", WhereOf(node, check).c_str(), check.key,
-                         XmlReadString(node, check.key, kShownSize).c_str(), low, high, static_cast<double>(out));
     return false;
 }
 
@@ -523,25 +541,12 @@ bool HoldWithin(pugi::xml_node node, const XmlKeyCheck& check, double number, Va
 
 bool XmlReadCheckedKey(pugi::xml_node node, const XmlKeyCheck& check, int32_t& out)
 {
-    std::string text;
-    if (!XmlGetAttrString(node, check.key, text))
-        return AbsenceAllowed(node, check);
-    return WarnUnlessNumber(node, check, text) && HoldWithin(node, check, WholePart(text), out);
+    return ReadCheckedNumber(node, check, out);
 }
 
 bool XmlReadCheckedKey(pugi::xml_node node, const XmlKeyCheck& check, float& out)
 {
-    std::string text;
-    if (!XmlGetAttrString(node, check.key, text))
-        return AbsenceAllowed(node, check);
-    if (!WarnUnlessNumber(node, check, text))
-        return false;
-    const double whole = WholePart(text);
-    float value = 0.0f;
-    XmlGetAttrFloat(node, check.key, value);
-    // Beyond 32 bits the plain reader's whole part has wrapped; the unwrapped one is then out of range.
-    const bool wrapped = std::abs(whole) > double(std::numeric_limits<int32_t>::max());
-    return HoldWithin(node, check, wrapped ? whole : double(value), out);
+    return ReadCheckedNumber(node, check, out);
 }
 
 bool XmlReadCheckedKey(pugi::xml_node node, const XmlKeyCheck& check, bool& out)
@@ -568,9 +573,8 @@ bool XmlGetAttrBool(pugi::xml_node node, const char* name, bool& out)
         out = true;
         return true;
     }
-    int32_t number = 0;
-    XmlGetAttrInt(node, name, number);
-    out = number != 0;
+    // A flag, not a content number: "false" and "yes" read as 0, as the engine always read them.
+    out = ParseInt(NarrowFromUtf8(attribute.value(), kXmlNarrowSize)) != 0;
     return true;
 }
 

@@ -99,9 +99,28 @@ bool XmlGetAttrString(pugi::xml_node node, const char* name, std::string& out, s
 /// fit the capacity (its length + 1 units), so that no reader goes on with a value it could not hold.
 bool XmlGetAttrWString(pugi::xml_node node, const char* name, std::wstring& out, size_t capacity);
 
-/// ParseInt of the value (at most 127 bytes). False when missing.
+/// How a content number was read: missing (out untouched, no fault), read as written, held to the caller's nearer
+/// bound, or refused (out untouched). The last two are content warnings naming the file, element and attribute.
+enum class XmlNumber { Missing, Read, Clamped, Refused };
+/// What a number outside the caller's bounds reads as: the nearer bound, or nothing (refused, the default stays).
+enum class XmlOutside { Clamp, Refuse };
+/// The one reader of content numbers. The whole text must be a number (ParseContentNumber) within the 32-bit whole
+/// numbers, or it is refused and the caller's default stays ("1e300", "abc", "", "4294967396", "nan", "12abc"); a
+/// number outside [low, high] reads as the nearer bound, or is refused as well when `outside` says so. `where` stands
+/// for the element's file and place in the warning when not empty. A whole number takes the whole part of a fraction; a
+/// float is the engine's integer part + fraction / scale.
+XmlNumber XmlReadNumber(pugi::xml_node node, const char* name, int32_t& out,
+                        double low = -std::numeric_limits<double>::infinity(),
+                        double high = std::numeric_limits<double>::infinity(), std::string_view where = {},
+                        XmlOutside outside = XmlOutside::Clamp);
+XmlNumber XmlReadNumber(pugi::xml_node node, const char* name, float& out,
+                        double low = -std::numeric_limits<double>::infinity(),
+                        double high = std::numeric_limits<double>::infinity(), std::string_view where = {},
+                        XmlOutside outside = XmlOutside::Clamp);
+
+/// XmlReadNumber without bounds; true when read (false and out untouched when missing or refused).
 bool XmlGetAttrInt(pugi::xml_node node, const char* name, int32_t& out);
-/// The attribute's integer, 0 when missing.
+/// The attribute's integer, 0 when missing or refused.
 inline int32_t XmlReadInt(pugi::xml_node node, const char* name)
 {
     int32_t value = 0;
@@ -115,23 +134,17 @@ inline std::string XmlReadString(pugi::xml_node node, const char* name, size_t s
     XmlGetAttrString(node, name, value, size);
     return value;
 }
-/// The value as integer part, fraction and scale (10 to the number of fraction digits; 0 without a '.'); a value
-/// starting with '-' is negative as a whole, so the fraction takes the sign. False when missing.
+/// The raw text as integer part, fraction and scale (10 to the number of fraction digits; 0 without a '.'); a value
+/// starting with '-' is negative as a whole, so the fraction takes the sign. False when missing. Unchecked: content
+/// numbers are read by XmlReadNumber.
 bool XmlGetAttrFixed(pugi::xml_node node, const char* name, int32_t& integerPart, int32_t& fraction, uint32_t& scale);
-/// integerPart + fraction / scale: "1.25" 1.25, "-0.5" -0.5, ".5" 0.5, "2." 2, "1.5e3" 1.5, "abc" 0. False when
-/// missing.
+/// XmlReadNumber without bounds; true when read ("1.25" 1.25, "-0.5" -0.5, ".5" 0.5, "2." 2).
 bool XmlGetAttrFloat(pugi::xml_node node, const char* name, float& out);
-/// Whether an attribute read by XmlGetAttrFloatWithin or XmlGetAttrIntWithin was there, and kept as written.
-enum class XmlBounded { Missing, Within, Clamped };
-/// True when the value starts as a number does: an optional '-', then a digit, or a '.' and a digit. "nan", "abc"
-/// and "" do not (they read as 0).
-[[nodiscard]] bool XmlAttrIsNumber(pugi::xml_node node, const char* name);
-/// XmlGetAttrFloat for a value that must lie within [low, high] for the game to go on (a time within a day, a
-/// speed that moves forward): one outside, or one that is not a number, is a content warning naming the file, the
-/// element and the attribute, and reads as the nearer bound (low for one that is not a number).
-XmlBounded XmlGetAttrFloatWithin(pugi::xml_node node, const char* name, float& out, float low, float high);
-/// The same for XmlGetAttrInt.
-XmlBounded XmlGetAttrIntWithin(pugi::xml_node node, const char* name, int32_t& out, int32_t low, int32_t high);
+/// XmlReadNumber for a value that must lie within [low, high] for the game to go on (a time within a day, a place
+/// on the scene): one outside reads as the nearer bound, one that is not a number keeps out; both are warned.
+XmlNumber XmlGetAttrFloatWithin(pugi::xml_node node, const char* name, float& out, float low, float high);
+/// The same for a whole number.
+XmlNumber XmlGetAttrIntWithin(pugi::xml_node node, const char* name, int32_t& out, int32_t low, int32_t high);
 /// True when the value and "true" agree up to the end of the shorter (so "t", "tru", "trueish" and an empty value
 /// are true, "True" is not), and for any value of 16 units or more; otherwise ParseInt(value) != 0. False when
 /// missing.
@@ -159,8 +172,8 @@ bool XmlGetAttrFlagsW(pugi::xml_node node, const char* name, std::span<const Xml
 enum class XmlKeyUse { Optional, Required };
 
 /// One key of a configuration record and the member it is read into. A number must be written whole (an optional
-/// '-', digits with at most one '.', at least one digit): one that is not keeps the member; one beyond [low, high],
-/// or whose whole part is beyond 32 bits, reads as the nearer bound; both are content warnings. A whole number
+/// '-', digits with at most one '.', at least one digit) within [low, high] and 32 bits: one that is not keeps the
+/// member, the content's default, with a content warning. A whole number
 /// member takes the whole part of a fraction. A bool reads as XmlGetAttrBool does, a string is cut to
 /// kXmlNarrowSize - 1 bytes; neither can be at fault once written.
 template <class Record>
@@ -218,6 +231,10 @@ bool XmlSetAttrF(pugi::xml_node node, const char* name, const char* format, ...)
 pugi::xml_node XmlInsertChildElement(pugi::xml_node node, const std::wstring& name, pugi::xml_node before);
 
 // ---- Parsing -----------------------------------------------------------------------------------------------------
+
+/// True when the whole text is a number: an optional '-', digits with at most one '.', at least one digit ("12",
+/// "-0.5", ".5", "2."); out is its value. No blanks, exponents, signs other than '-', "nan" or "inf".
+[[nodiscard]] bool ParseContentNumber(std::string_view text, double& out);
 
 /// An optional leading '-', then decimal digits up to the first other character ("12abc" 12, "abc" 0, " 5" 0).
 /// Wraps as 32-bit arithmetic does when the digits do not fit. scale, when given, receives 10 to the number of

@@ -12,6 +12,7 @@
 #include "game/CareerCalendar.h"
 #include "game/ConfirmDialogs.h"
 #include "game/GameScreens.h"
+#include "game/ProductMasks.h"
 #include "game/TBoard_Hud.h"
 #include "game/TMBoard_Briefing.h"
 #include "game/TMBoard_EscapeMenu.h"
@@ -296,6 +297,11 @@ void TMBoard_Game3::OnLevelLoadFailed()
               mLevel, mSurvival ? "survival screen" : "career book");
     if (screens)
         screens->ShowScreen(mSurvival ? ScreenId::Survival : ScreenId::Career);
+}
+
+bool TMBoard_Game3::OrderNamesProducts(const std::string& order) const
+{
+    return MaskNamesProducts(order, LevelProducts());
 }
 
 void TMBoard_Game3::RecycleOrder(TimePoint* order)

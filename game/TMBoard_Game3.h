@@ -75,6 +75,7 @@ public:
     void OnPause() override;
     void OnResume() override;
     void OnLevelLoadFailed() override;
+    [[nodiscard]] bool OrderNamesProducts(const std::string& order) const override;
     /// The HUD (with the tray) and the briefing card.
     void CollectSharedTextures(std::vector<TextureHandle>& atBegin, std::vector<TextureHandle>& later) override;
 

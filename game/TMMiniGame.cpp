@@ -147,7 +147,7 @@ void TMMiniGame::LoadParts(pugi::xml_node level)
 
     mSpeed = 0.0f;
     // A speed at or below 0 never brings a part to the player, and the day waits for them.
-    if (XmlGetAttrFloatWithin(params, "speed", mSpeed, kMinSpeed, kMaxSpeed) == XmlBounded::Missing)
+    if (XmlGetAttrFloatWithin(params, "speed", mSpeed, kMinSpeed, kMaxSpeed) == XmlNumber::Missing)
         EngineContentWarning("minigame: \"partparams\" has no \"speed\"; parts do not move");
 }
 

@@ -107,6 +107,14 @@ WorkerConfig* FindWorkerConfig(const std::string& name)
     return FindNamedRecord(gWorkerConfigs, name);
 }
 
+std::vector<std::string> MakerProducts()
+{
+    std::vector<std::string> products;
+    for (const auto& [name, config] : gWorkerConfigs)
+        products.push_back(config.product);
+    return products;
+}
+
 TMWorker* FindWorker(const std::string& name)
 {
     return FindNamed(gWorkersByName, name);
@@ -211,6 +219,11 @@ void TMWorker::LoadLevelState(pugi::xml_node node)
         EngineContentWarning("worker \"%s\": type \"%s\" has no \"worker\" in %s; it stays idle", mName.c_str(),
                              mSkin.c_str(), kConfigFile);
     } else {
+        // A worker whose product names no slot of the trays makes what no one can take or want: its part of the
+        // day never comes, and there is no product to put in its place.
+        if (!MaskNamesProducts(mConfig->product, LevelProducts()))
+            EngineLevelFault("%s: worker \"%s\": product=\"%s\" names no product; a day with it cannot be played",
+                             kConfigFile, mSkin.c_str(), mConfig->product.c_str());
         mConfig->boundWorker = this;
         TMEngine* engine = TMEngine::GetEngine();
         if (engine && engine->GetSoundRegistry() && !mConfig->workSound.empty())

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TMItemPart;
 class TMSoundChannel;
@@ -144,6 +145,8 @@ void LoadWorkersConfig(pugi::xml_node root);
 void ClearWorkersConfig();
 /// The record of the type, or null.
 [[nodiscard]] WorkerConfig* FindWorkerConfig(const std::string& name);
+/// The product of every worker type: what the game's makers make.
+[[nodiscard]] std::vector<std::string> MakerProducts();
 /// The worker of that item name in the loaded level, or null.
 [[nodiscard]] TMWorker* FindWorker(const std::string& name);
 /// Forgets which worker bound each record (a level's actors are about to be made or were released).

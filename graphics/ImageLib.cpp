@@ -9,6 +9,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/log/Log.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace ImageLib {
@@ -56,6 +57,14 @@ std::unique_ptr<Image> ReadWith(const std::string& fileName, std::unique_ptr<Ima
         return nullptr;
     }
     std::unique_ptr<Image> image = decode(bytes);
+    if (image != nullptr &&
+        !PixelCharge::Take(uint64_t(image->GetWidth()) * uint64_t(image->GetHeight()), image->mCharge)) {
+        Platform::Log(Platform::LogLevel::Warning, "image",
+                      "%s: %d x %d pixels would pass the %llu all pictures may hold together; refused",
+                      fileName.c_str(), image->GetWidth(), image->GetHeight(),
+                      static_cast<unsigned long long>(kPictureBudgetPixels));
+        return nullptr;
+    }
     if (image == nullptr) {
         Platform::Log(Platform::LogLevel::Warning, "image", "%s: cannot be decoded", fileName.c_str());
     }
@@ -71,7 +80,32 @@ bool WriteFile(const std::string& fileName, const std::vector<uint8_t>& bytes)
     return true;
 }
 
+std::atomic<uint64_t> gChargedPixels{0};
+
 } // namespace
+
+bool PixelCharge::Take(uint64_t pixels, PixelCharge& out)
+{
+    uint64_t charged = gChargedPixels.load();
+    do {
+        if (pixels > kPictureBudgetPixels - std::min(charged, kPictureBudgetPixels)) {
+            return false;
+        }
+    } while (!gChargedPixels.compare_exchange_weak(charged, charged + pixels));
+    out.Release();
+    out.mPixels = pixels;
+    return true;
+}
+
+uint64_t PixelCharge::Charged()
+{
+    return gChargedPixels.load();
+}
+
+void PixelCharge::Release()
+{
+    gChargedPixels -= std::exchange(mPixels, 0);
+}
 
 Image::Image(int width, int height)
 {

@@ -5,11 +5,44 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// Image files: TGA, GIF, PNG, JPEG and JPEG-2000 readers (files read through the pack layer) and the PNG and
 /// JPEG writers. The readers may run on several threads at once.
 namespace ImageLib {
+
+/// What all pictures read from files and alive at once may hold together, in pixels: a few bytes of a file can ask
+/// for a picture of kMaxPixels, and many of them for more memory than the machine has. The game's own pictures
+/// hold some 17 million at once.
+inline constexpr uint64_t kPictureBudgetPixels = uint64_t(32) << 20;
+
+/// A share of kPictureBudgetPixels, given back when it goes. Any thread.
+class PixelCharge {
+public:
+    PixelCharge() = default;
+    ~PixelCharge() { Release(); }
+    PixelCharge(PixelCharge&& other) noexcept : mPixels(std::exchange(other.mPixels, 0)) {}
+    PixelCharge& operator=(PixelCharge&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            mPixels = std::exchange(other.mPixels, 0);
+        }
+        return *this;
+    }
+
+    /// Takes the pixels into `out` (giving back what it held) when the budget has room; false and nothing taken
+    /// otherwise.
+    [[nodiscard]] static bool Take(uint64_t pixels, PixelCharge& out);
+    /// The pixels all live charges hold.
+    [[nodiscard]] static uint64_t Charged();
+
+private:
+    void Release();
+
+    uint64_t mPixels = 0;
+};
 
 /// A decoded picture: width × height pixels 0xAARRGGBB, rows top to bottom, no padding. Owns its pixels.
 class Image {
@@ -37,6 +70,8 @@ public:
     /// that marks the end of its pixels take them as they are (MemoryImage::AdoptBits). 0 when mBits was set from
     /// outside.
     size_t mAllocatedWords = 0;
+    /// Of a picture read from a file: its share of kPictureBudgetPixels, which goes with its pixels.
+    PixelCharge mCharge;
 };
 
 /// Largest picture the readers accept, so that a few bytes of header cannot ask for gigabytes.
@@ -53,7 +88,8 @@ extern std::atomic<bool> gIgnoreJPEG2000Alpha;
 /// Reads an image file, choosing the reader by extension (".tga", ".jpg", ".png", ".gif", ".j2k", ".jp2", case
 /// ignored) or, for a name without extension, trying them in that order. With lookForAlphaImage (and
 /// gAutoLoadAlpha) an alpha image "_name" or "name_" is merged in from its blue channel, or stands alone
-/// recoloured to gAlphaComposeColor. Null when nothing loads.
+/// recoloured to gAlphaComposeColor. Null when nothing loads, or when a picture would pass kPictureBudgetPixels:
+/// that one is refused, with a warning naming the file, as a damaged one is.
 std::unique_ptr<Image> GetImage(const std::string& fileName, bool lookForAlphaImage = true);
 
 /// The readers, each on the full file name; null when the file is missing or not a (supported) file of its kind.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/Image.h"
+#include "graphics/ImageLib.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -102,9 +103,10 @@ public:
     bool BltUnturnedAsPlain(Image* image, float x, float y, const Rect& srcRect, const Rect& clipRect,
                             const Color& color, int drawMode, double angle);
 
-    std::unique_ptr<uint32_t[]> mBits; // width x height + 1, or null
-    int mBitsChangedCount = 0;         // raised on every change of the bits
-    TextureData* mD3DData = nullptr;   // owned by the 3-D display
+    std::unique_ptr<uint32_t[]> mBits;  // width x height + 1, or null
+    ImageLib::PixelCharge mPixelCharge; // of a picture read from a file: its share of the pictures' budget
+    int mBitsChangedCount = 0;          // raised on every change of the bits
+    TextureData* mD3DData = nullptr;    // owned by the 3-D display
     int mD3DFlags = 8;
     std::unique_ptr<uint32_t[]> mColorTable;  // 256 ARGB entries, or null
     std::unique_ptr<uint8_t[]> mColorIndices; // one per pixel, or null

@@ -309,6 +309,11 @@ bool PakInterface::Mount(std::unique_ptr<PakArchive> archive)
         if (flags & kPakEndOfDirectory) {
             break;
         }
+        if (entries.size() == kPakMostRecords) {
+            Platform::Log(Platform::LogLevel::Warning, "pak", "%s: more than %zu records, more than any archive holds",
+                          name.c_str(), kPakMostRecords);
+            return false;
+        }
         if (!reader.Byte(length) || !reader.Text(length, record.name) || !reader.U32(record.size) ||
             !reader.U64(record.fileTime)) {
             Platform::Log(Platform::LogLevel::Warning, "pak", "%s: directory is truncated", name.c_str());

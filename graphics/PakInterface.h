@@ -21,6 +21,9 @@ inline constexpr uint8_t kPakKey = 0xA9;
 inline constexpr uint32_t kPakMagic = 0xBAC04AC0;
 inline constexpr uint32_t kPakVersion = 0;
 inline constexpr uint8_t kPakEndOfDirectory = 0x80;
+/// More records than any archive of the game holds (its data.pak has some 500): a directory beyond it is refused
+/// before its names cost memory and time.
+inline constexpr size_t kPakMostRecords = 16384;
 inline constexpr size_t kPakMaxPath = 260; // normalised names of this length or more match no record
 
 inline constexpr int kPakSeekSet = 0;

@@ -82,6 +82,7 @@ std::unique_ptr<DDImage> PyxoAppBase::GetImage(const std::string& fileName, bool
     // The decoded pixels become the image's own: no second picture's worth of fresh memory and copy.
     image->AdoptBits(std::move(decoded->mBits), decoded->mAllocatedWords, decoded->GetWidth(), decoded->GetHeight(),
                      commitBits);
+    image->mPixelCharge = std::move(decoded->mCharge);
     return image;
 }
 

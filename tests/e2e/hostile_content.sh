@@ -1,10 +1,12 @@
 #!/bin/bash
-# One case of hostile content: a single file of the built data changed (a size beyond any screen, a part repeated
-# ten thousand times, a time beyond the day, a speed or a rate that stops the day, a place far off the scene, an
-# animation file missing or damaged), packed alone into a mod.pak mounted over data.pak, and the first career day
-# with its tutorial played through e2e_play. Checks: the process's peak memory stays below the stated figure, a
-# content warning names the changed file and element, and the day either ends as it should or, where the content
-# leaves it no way to, the warning told so (no stall in silence). Damaged files are named once per run.
+# One case of hostile content: a file of the built data changed (a size beyond any screen, every control or every
+# picture of the largest size, a part repeated ten thousand times, a time beyond the day, a speed or a rate that
+# stops the day, a place far off the scene, an animation file missing or damaged), packed into a mod.pak mounted
+# over data.pak, and the first career day with its tutorial played through e2e_play. Checks: the process's peak
+# memory stays below the stated figure, a warning (of the content, or of a refused picture) names the changed file
+# and element, and the day either ends as it should, or the level is refused and the book says so, or, where the
+# content leaves the game no way on, the warning told so (no stall in silence). Damaged files are named once per
+# run; a budget names each item it refuses.
 # Usage: hostile_content.sh <e2e_play> <ilvane-pak> <build folder holding data.pak and data/> <case> <output folder>
 #        <peak memory limit in MB>
 set -u
@@ -62,16 +64,45 @@ repeat_line() {
         { print }' | from_utf8 "$file"
 }
 
-# expect: "pass" the day must end as it should; "told" the run may fail, but only after the warning.
+# expect: "pass" the day must end as it should; "told" the run may fail, but only after the warning; "refused" the
+# level is not loaded, the book says so, and the run ends.
 expect=pass
 case "$case_name" in
 ui_name_hint_width)
     change cfg/ui.xml 'name="entername_hint"' 'name="entername_hint"' 'width="[0-9]+"' 'width="10000000"'
-    warning='cfg\\ui.xml: .*entername_hint.*beyond any screen'
+    warning='cfg\\ui.xml: .*entername_hint.*width="10000000" is outside 0 to 4096'
     ;;
 ui_tutorial_hint_width)
     change cfg/ui.xml 'name="tutorial1"' 'type="tmtext"' 'width="[0-9]+"' 'width="2147483647"'
-    warning='cfg\\ui.xml: .*tutorial1.*beyond any screen'
+    warning='cfg\\ui.xml: .*tutorial1.*width="2147483647" is outside 0 to 4096'
+    ;;
+ui_every_control_largest)
+    to_utf8 cfg/ui.xml | sed -E 's/ width="[0-9]+"/ width="4096"/g; s/ height="[0-9]+"/ height="4096"/g' |
+        from_utf8 cfg/ui.xml
+    warning='cfg\\ui.xml: .*passes the [0-9]+ pixels all controls may take'
+    # Most controls are left empty: the run shows the budget holds, not that the screens still serve.
+    expect=told
+    only_once=no
+    ;;
+pictures_all_largest)
+    # Every picture of the game replaced by one of the largest size a picture may have: a few kilobytes of zeros
+    # each, some 64 MB decoded.
+    command -v convert >/dev/null || { echo "SKIP: ImageMagick's convert is not installed"; exit 77; }
+    convert -size 4096x4096 xc:black -depth 8 -type Grayscale "PNG8:$scratch/zeros.png" || fail "cannot make the picture"
+    (cd "$build/data" && find images -iname '*.png') | while read -r picture; do
+        mkdir -p "$(dirname "$scratch/mod/$picture")"
+        ln "$scratch/zeros.png" "$scratch/mod/$picture" 2>/dev/null || cp "$scratch/zeros.png" "$scratch/mod/$picture"
+    done
+    area=image
+    warning='images.*: 4096 x 4096 pixels would pass the [0-9]+ all pictures may hold together; refused'
+    only_once=no
+    ;;
+archive_many_records)
+    # A directory of empty records, more than any archive of the game holds: the archive is refused whole.
+    mkdir -p "$scratch/mod/many"
+    (cd "$scratch/mod/many" && seq -f 'e%.0f' 100000 | xargs touch) || fail "cannot make the records"
+    area=pak
+    warning='.*mod\.pak: more than [0-9]+ records, more than any archive holds'
     ;;
 scene_part_repeated)
     repeat_line scenes/cafe1.xml '<part name="held_items"' 10000
@@ -87,20 +118,27 @@ minigame_speed_negative)
     ;;
 barista_tidiness_rate)
     change cfg/cfg.xml 'name="barista"' 'name="barista"' 'tidiness_down="[0-9.]+"' 'tidiness_down="2147483647"'
-    warning='cfg\\cfg.xml: .*name="barista".*tidiness_down'
-    # Held to the whole tidiness scale a second, the barista is still spent before the tutorial teaches cleaning.
-    expect=told
+    warning='cfg\\cfg.xml: .*name="barista".*tidiness_down="2147483647" is outside .*; the value stays'
     ;;
 walk_point_not_a_number)
     change scenes/cafe1.xml 'name="walk05"' 'name="walk05"' 'y="[0-9]+"' 'y="nan"'
-    warning='scenes\\cafe1.xml: .*walk05.*not a place'
-    expect=told
+    warning='scenes\\cafe1.xml: .*walk05.*y="nan" is not a number'
+    expect=refused
+    ;;
+walk_point_far_off)
+    change scenes/cafe1.xml 'name="walk05"' 'name="walk05"' 'y="[0-9]+"' 'y="1e30"'
+    warning='scenes\\cafe1.xml: .*walk05.*y="1e30" is not a number'
+    expect=refused
     ;;
 pick_point_far_off)
     change scenes/cafe1.xml '<point owner="boss"' '<point owner="boss"' 'offs_y="[0-9]+"' 'offs_y="-2147483648"'
-    warning='scenes\\cafe1.xml: .*<point>.*offs_y'
-    # Held to the scene, the place is still off the boss's walks.
-    expect=told
+    warning='scenes\\cafe1.xml: .*<point>.*offs_y="-2147483648" is outside'
+    expect=refused
+    ;;
+pick_point_empty)
+    change scenes/cafe1.xml '<point owner="boss"' '<point owner="boss"' 'offs_y="[0-9]+"' 'offs_y=""'
+    warning='scenes\\cafe1.xml: .*<point>.*offs_y="" is not a number'
+    expect=refused
     ;;
 effect_endtime_beyond_day)
     change cfg/effect.xml 'name="menu_book_slide"' 'endtime=' 'endtime="[0-9.]+"' 'endtime="2147483647"'
@@ -109,6 +147,18 @@ effect_endtime_beyond_day)
 tutorial_order_renamed)
     change cfg/l1.xml '<events_queue>' '<param name="0110"' 'name=' 'nmae='
     warning='cfg\\l1.xml: .*time_point.*without an order'
+    ;;
+order_empty | order_beyond_products | order_unknown)
+    declare -A order_text=([order_empty]="" [order_beyond_products]=2147483647 [order_unknown]=abc)
+    order=${order_text[$case_name]}
+    # A client after the tutorial's own: the tutorial waits for its clients, whatever they order.
+    change cfg/l1.xml '<events_queue>' '<param name="0110"' 'name="0110"' "name=\"$order\""
+    warning="cfg\\\\l1.xml: .*<param name=\"$order\">: order \"$order\" names no product of the level; left out"
+    ;;
+worker_product_beyond_products)
+    change cfg/cfg.xml 'name="juicer"' 'name="juicer"' 'product="[0-9]+"' 'product="2147483647"'
+    warning='cfg\\cfg.xml: worker "juicer": product="2147483647" names no product'
+    expect=refused
     ;;
 animation_missing)
     change scenes/cafe1.xml 'name="boss" class="boss"' '<part name="boss"' 'name="boss"' 'name="boss_gone"'
@@ -129,7 +179,7 @@ esac
 # A day the content leaves no way to finish would hold the bot for its whole allowance of virtual time: once the
 # warning is out (at the level's load), a minute of play shows all there is to see.
 limit=()
-[ "$expect" = told ] && limit=(timeout 60)
+[ "$expect" = pass ] || limit=(timeout 60)
 (cd "$scratch" && /usr/bin/time -f '%M' -o "$scratch/peak" "${limit[@]}" "$play" --data "$scratch/game" \
     --name "Hostile" --out "$out" --career 1) >"$scratch/play.out" 2>"$scratch/play.err"
 status=$?
@@ -139,9 +189,13 @@ echo "$case_name: status $status, peak $((peak_kb / 1024)) MB; $last"
 grep '^\[warning\] content:' "$scratch/play.err" | head -n 5
 
 [ "$peak_kb" -lt $((limit_mb * 1024)) ] || fail "peak memory $((peak_kb / 1024)) MB, above $limit_mb MB"
-told=$(grep -cE "^\[warning\] content: $warning" "$scratch/play.err")
+told=$(grep -cE "^\[warning\] ${area:-content}: $warning" "$scratch/play.err")
 [ "$told" -ge 1 ] || fail "no content warning matching: $warning"
-[ "$told" -eq 1 ] || fail "the warning came $told times, not once"
+[ "${only_once:-yes}" = no ] || [ "$told" -eq 1 ] || fail "the warning came $told times, not once"
+if [ "$expect" = refused ]; then
+    grep -qE '^\[warning\] content: cfg\\l1.xml: scenes\\cafe1.xml holds what the day cannot be played with; the level is not loaded' \
+        "$scratch/play.err" || fail "the level was not refused"
+fi
 if [ "$expect" = pass ]; then
     [ "$status" -eq 0 ] || fail "e2e_play exited with status $status"
     result=$(sed -n 's/.*career 1 money [0-9-]* result \([a-z]*\).*/\1/p' <<<"$last")

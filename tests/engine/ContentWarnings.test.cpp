@@ -112,38 +112,59 @@ TEST_F(ContentWarningsTest, NameEveryMissingPictureFontEffectAndCursor)
     EXPECT_EQ(warnings, expected);
 }
 
-TEST_F(ContentWarningsTest, AControlBeyondAnyScreenIsCutToItsBoundAndNamed)
+TEST_F(ContentWarningsTest, ControlSizesAreHeldToTheScreenAndTogetherToABudgetAndNamed)
 {
     WriteMinimalContent();
+    // Two controls of the largest size fit the budget with the rest; the third would pass it.
+    std::string bigOnes;
+    for (int i = 0; i < 3; ++i)
+        bigOnes += "<element type=\"tmtext\" name=\"big" + std::to_string(i) + "\" width=\"4096\" height=\"4096\"/>";
     WriteXml(mFolder / "cfg" / "ui.xml", R"(<root>
   <element type="tmdialog" name="name_dialog" width="400" height="300">
     <element type="tmtext" name="hint" width="10000000" height="24"/>
     <element type="tmbutton" name="ok" width="80" height="2147483647"/>
-    <element type="tmtext" name="fine" width="800" height="600"/>
+    <element type="tmtext" name="wrapped" width="4294967295" height="-1"/>
+    <element type="tmtext" name="fine" width="800" height="600"/>)" +
+                                             bigOnes + R"(
   </element>
 </root>)");
     EngineApp& engine = MakeEngine();
     ASSERT_EQ(InitExitCode(engine), -1);
+    const int64_t before = TMCandyWidget::GetChargedPixels();
     const std::unique_ptr<pugi::xml_document> interface = XmlOpenDocument("cfg\\ui.xml");
     ASSERT_TRUE(interface);
-    TMDialog screen(nullptr, &engine);
-    screen.LoadByName(XmlSelectNode(*interface, "root"), "name_dialog");
-    ASSERT_TRUE(screen.FindChild("hint") && screen.FindChild("ok") && screen.FindChild("fine"));
-    EXPECT_EQ(screen.FindChild("hint")->mWidth, TMCandyWidget::kMaxSide);
-    EXPECT_EQ(screen.FindChild("hint")->mHeight, 24);
-    EXPECT_EQ(screen.FindChild("ok")->mHeight, TMCandyWidget::kMaxSide);
-    EXPECT_EQ(screen.FindChild("fine")->mWidth, 800);
+    {
+        TMDialog screen(nullptr, &engine);
+        screen.LoadByName(XmlSelectNode(*interface, "root"), "name_dialog");
+        ASSERT_TRUE(screen.FindChild("hint") && screen.FindChild("ok") && screen.FindChild("fine"));
+        EXPECT_EQ(screen.FindChild("hint")->mWidth, TMCandyWidget::kMaxSide);
+        EXPECT_EQ(screen.FindChild("hint")->mHeight, 24);
+        EXPECT_EQ(screen.FindChild("ok")->mHeight, TMCandyWidget::kMaxSide);
+        EXPECT_EQ(screen.FindChild("wrapped")->mWidth, 0) << "never passed on wrapped to -1";
+        EXPECT_EQ(screen.FindChild("wrapped")->mHeight, 0);
+        EXPECT_EQ(screen.FindChild("fine")->mWidth, 800);
+        EXPECT_EQ(screen.FindChild("big1")->mWidth, TMCandyWidget::kMaxSide);
+        EXPECT_EQ(screen.FindChild("big2")->mWidth, 0) << "past the budget";
+        EXPECT_LE(TMCandyWidget::GetChargedPixels(), TMCandyWidget::kPixelBudget);
+    }
+    EXPECT_EQ(TMCandyWidget::GetChargedPixels(), before) << "controls that go give their share back";
 
+    const std::string dialog = "cfg\\ui.xml: <element name=\"name_dialog\">/";
+    const std::vector<std::string> expected = {
+        dialog + "<element name=\"hint\">: width=\"10000000\" is outside 0 to 4096; read as 4096",
+        dialog + "<element name=\"ok\">: height=\"2147483647\" is outside 0 to 4096; read as 4096",
+        dialog +
+            "<element name=\"wrapped\">: width=\"4294967295\" is beyond any number the game holds; the value stays",
+        dialog + "<element name=\"wrapped\">: height=\"-1\" is outside 0 to 4096; read as 0",
+        dialog + "<element name=\"big2\">: size 4096 x 4096 passes the 50331648 pixels all controls may take; taken "
+                 "as 0 x 0",
+    };
     std::vector<std::string> sizes;
     for (const std::string& warning : Warnings()) {
-        if (warning.find("beyond any screen") != std::string::npos)
+        if (warning.starts_with("cfg\\ui.xml"))
             sizes.push_back(warning);
     }
-    EXPECT_EQ(sizes, (std::vector<std::string>{
-                         "cfg\\ui.xml: <element name=\"name_dialog\">/<element name=\"hint\">: size 10000000 x 24 is "
-                         "beyond any screen; cut to at most 4096 x 4096",
-                         "cfg\\ui.xml: <element name=\"name_dialog\">/<element name=\"ok\">: size 80 x 2147483647 is "
-                         "beyond any screen; cut to at most 4096 x 4096"}));
+    EXPECT_EQ(sizes, expected);
 }
 
 } // namespace

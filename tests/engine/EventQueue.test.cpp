@@ -19,8 +19,9 @@ protected:
     void SetUp() override
     {
         Pyxo::SeedRand15(7);
-        mPreviousSink = Platform::SetLogSink(
-            [this](Platform::LogLevel, const char*, const std::string& text) { mLog.push_back(text); });
+        mPreviousSink = Platform::SetLogSink([this](Platform::LogLevel, const char* area, const std::string& text) {
+            mLog.push_back(std::string(area) + ": " + text);
+        });
     }
     void TearDown() override
     {
@@ -29,11 +30,11 @@ protected:
         Platform::SetLogSink(mPreviousSink);
     }
 
-    void Load(int mode, const char* level)
+    void Load(int mode, const char* level, EventQueue::OrderCheck servable = {})
     {
         ASSERT_TRUE(mDocument.load_string(level));
         mQueue.mMode = mode;
-        mQueue.Load(mDocument.child("level"));
+        mQueue.Load(mDocument.child("level"), std::move(servable));
         mQueue.Start();
     }
 
@@ -297,6 +298,38 @@ TEST_F(EventQueueTest, ATimeOutsideAnyDayIsLeftOutAndNamed)
             time_max="99999" order_template="one"/></stage></stages>
     </events_queue></level>)");
     EXPECT_TRUE(LogHas("time_max=\"99999\" is outside 0 to 600; read as 600"));
+}
+
+TEST_F(EventQueueTest, OrdersNamingNoProductAreLeftOutAndNamed)
+{
+    const auto servable = [](const std::string& order) { return order == "1000" || order == "0100"; };
+    Load(EventQueue::kModeFixed, R"(<level><events_queue>
+        <time_point time="1" event="client" type="a"><param name="1000"/><param name="sit"/><param name="abc"/>
+        </time_point>
+        <time_point time="2" event="client" type="b"><param name=""/></time_point>
+        <time_point time="3" event="client" type="c"><param name="2147483647"/><param name="0100"/></time_point>
+    </events_queue></level>)",
+         servable);
+    RunFor(EventQueue::kLatestTime);
+    std::vector<std::vector<std::string>> orders;
+    while (TimePoint* point = mQueue.TakeDue())
+        orders.push_back(point->params);
+    EXPECT_EQ(orders, (std::vector<std::vector<std::string>>{{"1000", "sit"}, {}, {"0100"}}))
+        << "an order left empty is dropped when it comes, as one without an order is";
+    EXPECT_TRUE(LogHas("content: (an XML document): <events_queue>/<time_point>/<param name=\"abc\">: order \"abc\" "
+                       "names no product of the level; left out"));
+    EXPECT_TRUE(LogHas("order \"\" names no product"));
+    EXPECT_TRUE(LogHas("order \"2147483647\" names no product"));
+
+    mQueue.Clear();
+    mDocument.reset();
+    mLog.clear();
+    Load(EventQueue::kModeGenerated, R"(<level><events_queue>
+        <templates><order_template name="one"><stand prob="1"><order_list prob="1"><order name="1000" prob="1"/>
+        <order name="9" prob="1"/></order_list></stand></order_template></templates>
+    </events_queue></level>)",
+         servable);
+    EXPECT_TRUE(LogHas("<order name=\"9\">: order \"9\" names no product of the level; left out"));
 }
 
 } // namespace

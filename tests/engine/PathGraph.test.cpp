@@ -2,6 +2,7 @@
 // and the refused "self" point and zero-length edges.
 #include "engine/PathGraph.h"
 
+#include "engine/EngineLog.h"
 #include "engine/EngineServices.h"
 #include "engine/XmlConfig.h"
 #include "platform/log/Log.h"
@@ -194,13 +195,14 @@ TEST(PathLayer, ARouteAcrossTheWholeCoordinateRangeWalksWithoutWrapping)
     }
 }
 
-TEST(PathLayer, LoadingHoldsPointsToTheSceneAndRefusesOnesThatAreNoPlace)
+TEST(PathLayer, LoadingRefusesPointsOffTheSceneOrNoPlaceAsFaultsOfTheLevel)
 {
+    const unsigned faults = EngineLevelFaultCount();
     const PathLayer layer = LayerOf(R"(<graph><points><point name="a" x="-2147483648" y="2147483647"/>
-        <point name="b" x="350" y="nan"/><point name="c" x="1600" y="-600"/></points></graph>)");
-    ASSERT_EQ(layer.Points().size(), 2u) << "b is refused";
-    EXPECT_EQ(layer.Points().at("a").x, EngineServices::kSceneLeft);
-    EXPECT_EQ(layer.Points().at("a").y, EngineServices::kSceneBottom);
+        <point name="b" x="350" y="nan"/><point name="c" x="1600" y="-600"/><point name="d" x="5" y="1e30"/>
+        <point name="e" x="5" y=""/></points></graph>)");
+    ASSERT_EQ(layer.Points().size(), 1u) << "a walk point has no default place: a, b, d and e are refused";
+    EXPECT_EQ(EngineLevelFaultCount() - faults, 4u) << "each refusal leaves the level unplayable";
     EXPECT_EQ(layer.Points().at("c").x, 1600) << "the bounds themselves are places";
     EXPECT_EQ(layer.Points().at("c").y, -600);
 }

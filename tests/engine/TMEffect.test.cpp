@@ -407,11 +407,12 @@ TEST_F(TMEffectTest, OnShowReachesFunctionsByNameInTheirOwnShape)
     EXPECT_TRUE(effect->SendMessage("onshow"));
     EXPECT_EQ(gCalls, (std::vector<Call>{{1, 0}})) << "the point at 0 acts in the message's own evaluation";
     EXPECT_EQ(gMessageCalls, 1) << "the call command runs; names of the wrong shape or unknown call nothing";
-    EXPECT_TRUE(LogHas("unknown function \"NoSuchFunction\""));
-    EXPECT_TRUE(LogHas("\"TestCountMessage\" is a message function"));
-    EXPECT_TRUE(LogHas("\"TestRecord\" is a control function"));
-    EXPECT_TRUE(LogHas("unknown function \"Nope\""));
-    EXPECT_TRUE(LogHas("names no timer \"missing\""));
+    // Faults of the content, each a content warning.
+    EXPECT_TRUE(LogHas("content: effect: unknown function \"NoSuchFunction\""));
+    EXPECT_TRUE(LogHas("content: effect: \"TestCountMessage\" is a message function"));
+    EXPECT_TRUE(LogHas("content: effect: \"TestRecord\" is a control function"));
+    EXPECT_TRUE(LogHas("content: effect: unknown function \"Nope\""));
+    EXPECT_TRUE(LogHas("content: effect: message \"broken\" names no timer \"missing\""));
     EXPECT_FALSE(effect->HasMessage("broken")) << "a command naming no timer is dropped";
 
     gCalls.clear();

@@ -26,69 +26,19 @@ private:
     pugi::xml_document mDocument;
 };
 
-TEST(XmlConfig, IntegersReadTheirLeadingDigitsAndWrapLikeThirtyTwoBits)
+TEST(XmlConfig, ParseIntReadsLeadingDigitsAndWrapsLikeThirtyTwoBits)
 {
-    const struct {
-        const char* text;
-        int32_t value;
-    } cases[] = {
-        {"12abc", 12},
-        {"abc", 0},
-        {" 5", 0},
-        {"-7", -7},
-        {"", 0},
-        {"-", 0},
-        {"2147483647", 2147483647},
-        {"2147483648", INT32_MIN},
-        {"4294967297", 1},
-        {"-2147483648", INT32_MIN},
-        {"99999999999999999999", 1661992959},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        int32_t value = 99;
-        EXPECT_TRUE(XmlGetAttrInt(Element(c.text).Node(), "v", value));
-        EXPECT_EQ(value, c.value);
-    }
-    int32_t untouched = 99;
-    EXPECT_FALSE(XmlGetAttrInt(Element("1").Node(), "missing", untouched));
-    EXPECT_EQ(untouched, 99);
-
+    EXPECT_EQ(ParseInt("12abc"), 12);
+    EXPECT_EQ(ParseInt(" 5"), 0);
+    EXPECT_EQ(ParseInt("4294967297"), 1);
     uint32_t scale = 0;
     EXPECT_EQ(ParseInt("05x", &scale), 5);
     EXPECT_EQ(scale, 100u) << "ten to the number of digits read";
     EXPECT_EQ(ParseInt("", &scale), 0);
     EXPECT_EQ(scale, 1u);
-}
 
-TEST(XmlConfig, FloatsUseTheEnginesOwnFractionRule)
-{
-    const struct {
-        const char* text;
-        float value;
-    } cases[] = {
-        {"1.25", 1.25f},
-        {"3", 3.0f},
-        {"2.", 2.0f},
-        {".5", 0.5f},
-        {"1.5e3", 1.5f},
-        {"1.05", 1.05f},
-        {"-1.5", -1.5f},
-        {"-0.25", -0.25f},
-        {"-0.5", -0.5f},
-        {"abc", 0.0f},
-        // So many fraction digits that the scale wraps to 0: the integer part alone, never a division by zero.
-        {"7.00000000000000000000000000000000001", 7.0f},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        float value = 99.0f;
-        EXPECT_TRUE(XmlGetAttrFloat(Element(c.text).Node(), "v", value));
-        EXPECT_FLOAT_EQ(value, c.value);
-    }
     int32_t integerPart = 0;
     int32_t fraction = 0;
-    uint32_t scale = 7;
     ASSERT_TRUE(XmlGetAttrFixed(Element("-1.05").Node(), "v", integerPart, fraction, scale));
     EXPECT_EQ(integerPart, -1);
     EXPECT_EQ(fraction, -5);
@@ -237,6 +187,67 @@ TEST(XmlConfig, AttributesAndElementsAreWritten)
 
 using XmlFiles = EngineFixture;
 
+TEST_F(XmlFiles, ContentNumbersAreReadWholeOrRefusedWithAWarningAndTheDefaultStays)
+{
+    constexpr const char* kRefused = nullptr;
+    const struct {
+        const char* text;
+        const char* fault; // the warning's words; nullptr: read
+        int32_t whole = 0;
+        float value = 0.0f;
+    } cases[] = {
+        {"12", kRefused, 12, 12.0f},
+        {"-7", kRefused, -7, -7.0f},
+        {"1.25", kRefused, 1, 1.25f},
+        {"1.05", kRefused, 1, 1.05f},
+        {"-0.5", kRefused, 0, -0.5f},
+        {".5", kRefused, 0, 0.5f},
+        {"2.", kRefused, 2, 2.0f},
+        {"2147483647", kRefused, INT32_MAX, 2147483647.0f},
+        {"-2147483648", kRefused, INT32_MIN, -2147483648.0f},
+        {"7.00000000000000000000000000000000001", kRefused, 7, 7.0f}, // more fraction digits than a float holds
+        {"1e300", "is not a number"},
+        {"1.5e3", "is not a number"},
+        {"abc", "is not a number"},
+        {"", "is not a number"},
+        {"-", "is not a number"},
+        {" 5", "is not a number"},
+        {"12abc", "is not a number"},
+        {"nan", "is not a number"},
+        {"inf", "is not a number"},
+        {"4294967396", "is beyond any number the game holds"}, // would wrap to 100
+        {"-2147483649", "is beyond any number the game holds"},
+        {"99999999999999999999", "is beyond any number the game holds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Element element(c.text);
+        {
+            const std::lock_guard lock(mLogLock);
+            mLog.clear();
+        }
+        int32_t whole = 99;
+        float value = 99.0f;
+        EXPECT_EQ(XmlGetAttrInt(element.Node(), "v", whole), c.fault == kRefused);
+        EXPECT_EQ(XmlGetAttrFloat(element.Node(), "v", value), c.fault == kRefused);
+        EXPECT_EQ(XmlReadInt(element.Node(), "v"), c.fault == kRefused ? c.whole : 0);
+        if (c.fault == kRefused) {
+            EXPECT_EQ(whole, c.whole);
+            EXPECT_FLOAT_EQ(value, c.value);
+            EXPECT_EQ(LogCount("<e>"), 0);
+        } else {
+            EXPECT_EQ(whole, 99) << "the caller's default stays";
+            EXPECT_EQ(value, 99.0f);
+            EXPECT_TRUE(LogHas(std::string("content: (an XML document): <e>: v=\"") + c.text + "\" " + c.fault +
+                               "; the value stays"));
+        }
+    }
+    int32_t untouched = 99;
+    EXPECT_FALSE(XmlGetAttrInt(Element("1").Node(), "missing", untouched));
+    EXPECT_EQ(untouched, 99);
+    EXPECT_EQ(LogCount("missing"), 0) << "a missing value is no fault";
+}
+
 TEST_F(XmlFiles, DocumentsAreUtf16WithOrWithoutTheByteOrderMark)
 {
     const std::string text = R"(<root><loc id="a" text="x"/></root>)";
@@ -302,7 +313,7 @@ TEST_F(XmlFiles, AFailedLoadSaysWhyAndAParseErrorWhere)
 
 } // namespace
 
-TEST_F(XmlFiles, ValuesBeyondTheirBoundsAreHeldToThemWithAWarningNamingTheElement)
+TEST_F(XmlFiles, ValuesBeyondTheirBoundsAreHeldToThemAndOthersRefusedWithAWarningNamingTheElement)
 {
     WriteXml(mFolder / "level.xml", R"(<root><objects><object name="boss"><point v="5"/></object></objects></root>)");
     fs::current_path(mFolder);
@@ -313,14 +324,15 @@ TEST_F(XmlFiles, ValuesBeyondTheirBoundsAreHeldToThemWithAWarningNamingTheElemen
 
     const struct {
         const char* text;
-        XmlBounded bounded;
+        XmlNumber read;
         float value;
     } cases[] = {
-        {"5", XmlBounded::Within, 5.0f},       {"0", XmlBounded::Within, 0.0f},
-        {"600", XmlBounded::Within, 600.0f},   {"600.5", XmlBounded::Clamped, 600.0f},
-        {"-0.5", XmlBounded::Clamped, 0.0f},   {"2147483647", XmlBounded::Clamped, 600.0f},
-        {"-99999", XmlBounded::Clamped, 0.0f}, {"nan", XmlBounded::Clamped, 0.0f},
-        {"abc", XmlBounded::Clamped, 0.0f},    {".5", XmlBounded::Within, 0.5f},
+        {"5", XmlNumber::Read, 5.0f},         {"0", XmlNumber::Read, 0.0f},
+        {"600", XmlNumber::Read, 600.0f},     {"600.5", XmlNumber::Clamped, 600.0f},
+        {"-0.5", XmlNumber::Clamped, 0.0f},   {"2147483647", XmlNumber::Clamped, 600.0f},
+        {"-99999", XmlNumber::Clamped, 0.0f}, {"nan", XmlNumber::Refused, -1.0f},
+        {"abc", XmlNumber::Refused, -1.0f},   {"", XmlNumber::Refused, -1.0f},
+        {"1e30", XmlNumber::Refused, -1.0f},  {".5", XmlNumber::Read, 0.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -330,16 +342,16 @@ TEST_F(XmlFiles, ValuesBeyondTheirBoundsAreHeldToThemWithAWarningNamingTheElemen
             const std::lock_guard lock(mLogLock);
             mLog.clear();
         }
-        EXPECT_EQ(XmlGetAttrFloatWithin(point, "v", value, 0.0f, 600.0f), c.bounded);
+        EXPECT_EQ(XmlGetAttrFloatWithin(point, "v", value, 0.0f, 600.0f), c.read);
         EXPECT_EQ(value, c.value);
-        EXPECT_EQ(LogHas("level.xml: <objects>/<object name=\"boss\">/<point>: v=\""),
-                  c.bounded == XmlBounded::Clamped);
+        EXPECT_EQ(LogHas("content: level.xml: <objects>/<object name=\"boss\">/<point>: v=\""),
+                  c.read != XmlNumber::Read);
     }
     int32_t y = 7;
     point.attribute("v").set_value("-2147483648");
-    EXPECT_EQ(XmlGetAttrIntWithin(point, "v", y, -600, 1200), XmlBounded::Clamped);
+    EXPECT_EQ(XmlGetAttrIntWithin(point, "v", y, -600, 1200), XmlNumber::Clamped);
     EXPECT_EQ(y, -600);
-    EXPECT_EQ(XmlGetAttrIntWithin(point, "missing", y, -600, 1200), XmlBounded::Missing);
+    EXPECT_EQ(XmlGetAttrIntWithin(point, "missing", y, -600, 1200), XmlNumber::Missing);
     EXPECT_EQ(y, -600) << "a missing value leaves the default";
 }
 
@@ -377,17 +389,18 @@ TEST_F(XmlFiles, CheckedRecordsReadTheirTableAndNameEachFault)
         {R"(count="100" speed="-.0" label="b")", 100, 0.0f, false, "b", nullptr}, // the bounds themselves
         {R"(speed="3" label="c")", 7, 3.0f, false, "c", R"(: "count" is missing; the value stays)"},
         {R"(count="5")", 5, 1.5f, false, "preset", R"(: "label" is missing; the value stays)"},
-        {R"(count="12abc" label="d")", 7, 1.5f, false, "d", R"(: "count" is not a number ("12abc"); the value stays)"},
-        {R"(count="9" speed="1e3" label="e")", 9, 1.5f, false, "e", R"(: "speed" is not a number ("1e3"))"},
-        {R"(count=" 5" label="f")", 7, 1.5f, false, "f", R"(: "count" is not a number (" 5"))"},
-        {R"(count="" label="f")", 7, 1.5f, false, "f", R"(: "count" is not a number (""))"},
-        {R"(count="101" label="g")", 100, 1.5f, false, "g", R"(: count="101" is outside 0 to 100; read as 100)"},
-        {R"(count="-1" speed="10.5" label="h")", 0, 10.0f, false, "h",
-         R"(: speed="10.5" is outside 0 to 10; read as 10)"},
-        // Beyond 32 bits: held to the bound where the plain reader would wrap to 1.
-        {R"(count="4294967297" label="i")", 100, 1.5f, false, "i", R"(: count="4294967297" is outside 0 to 100)"},
-        {R"(count="1" speed="-99999999999.5" label="j")", 1, 0.0f, false, "j",
-         R"(: speed="-99999999999.5" is outside)"},
+        {R"(count="12abc" label="d")", 7, 1.5f, false, "d", R"(: count="12abc" is not a number; the value stays)"},
+        {R"(count="9" speed="1e3" label="e")", 9, 1.5f, false, "e", R"(: speed="1e3" is not a number)"},
+        {R"(count=" 5" label="f")", 7, 1.5f, false, "f", R"(: count=" 5" is not a number)"},
+        {R"(count="" label="f")", 7, 1.5f, false, "f", R"(: count="" is not a number)"},
+        {R"(count="101" label="g")", 7, 1.5f, false, "g", R"(: count="101" is outside 0 to 100; the value stays)"},
+        {R"(count="-1" speed="10.5" label="h")", 7, 1.5f, false, "h",
+         R"(: speed="10.5" is outside 0 to 10; the value stays)"},
+        // Beyond 32 bits: refused where the plain reader once wrapped to 1.
+        {R"(count="4294967297" label="i")", 7, 1.5f, false, "i",
+         R"(: count="4294967297" is beyond any number the game holds; the value stays)"},
+        {R"(count="1" speed="-99999999999.5" label="j")", 1, 1.5f, false, "j",
+         R"(: speed="-99999999999.5" is beyond any number)"},
         {R"(count="1.9" label="k")", 1, 1.5f, false, "k", nullptr}, // a whole number key takes the whole part
     };
     std::string text = "<root><records>";
@@ -425,7 +438,7 @@ TEST_F(XmlFiles, CheckedRecordsReadTheirTableAndNameEachFault)
     ASSERT_NE(other, nullptr);
     Sample sample;
     EXPECT_FALSE(XmlReadRecord(other->child("root").child("e"), kSampleKeys, sample, "cfg: sample \"z\""));
-    EXPECT_TRUE(LogHas(R"(cfg: sample "z": "count" is not a number ("x"))"));
+    EXPECT_TRUE(LogHas(R"(cfg: sample "z": count="x" is not a number)"));
     EXPECT_EQ(sample.label, "z") << "a fault stops no other key";
     EXPECT_TRUE(XmlReadRecord(pugi::xml_node(), kSampleKeys, sample));
     EXPECT_EQ(sample.label, "z");

@@ -5,9 +5,13 @@
 #include "game/TMClient.h"
 #include "game/TMPeriodItem.h"
 #include "game/TMWorker.h"
+#include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +33,28 @@ protected:
 
     pugi::xml_document mDoc;
 };
+
+TEST_F(ActorConfigsTest, AMissingListOfTypesIsAContentWarningForEachKind)
+{
+    std::vector<std::string> warnings;
+    const Platform::LogSink previous =
+        Platform::SetLogSink([&warnings](Platform::LogLevel level, const char* area, const std::string& text) {
+            if (level == Platform::LogLevel::Warning && std::string(area) == "content")
+                warnings.push_back(text);
+        });
+    const pugi::xml_node root = Root("<root/>");
+    LoadClientsConfig(root);
+    LoadWorkersConfig(root);
+    LoadPersConfig(root);
+    LoadPeriodConfig(root);
+    Platform::SetLogSink(previous);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "cfg\\cfg.xml: no \"clients\" element; no client kind is configured",
+                            "cfg\\cfg.xml: no \"workers\" element; no worker type is configured",
+                            "cfg\\cfg.xml: no \"perses\" element; no character is configured",
+                            "cfg\\cfg.xml: no \"period_items\" element; no period item is configured",
+                        }));
+}
 
 TEST_F(ActorConfigsTest, ClientTypesAreReadByNameTheFirstOfANameStaying)
 {

@@ -41,6 +41,24 @@ TEST(ProductMasksTest, CompatibilityAndMerging)
     }
 }
 
+TEST(ProductMasks, AMaskNamesProductsWhenItsSlotsAreTheProductsAndEachFilledOneIsMade)
+{
+    // The last maker's product is broken: its length is not the trays'.
+    const std::vector<std::string> products = {"1000", "0100", "0001", "2147483647"};
+    EXPECT_EQ(SlotCount(products), 4u);
+    const struct {
+        const char* mask;
+        bool names;
+    } cases[] = {
+        {"1000", true},        {"1100", true}, {"1101", true}, {"0010", false}, // no one makes the third
+        {"0000", false},       {"", false},    {"abc", false}, {"10000", false},
+        {"2147483647", false}, {"1x00", true}, // any character but '0' fills a slot
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MaskNamesProducts(c.mask, products), c.names) << c.mask;
+    EXPECT_FALSE(MaskNamesProducts("1000", {})) << "nothing is made";
+}
+
 /// An actor whose status the test sets directly.
 class FakeSource : public TMItem, public TIStatSrc {
 public:

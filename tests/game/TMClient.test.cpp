@@ -105,12 +105,12 @@ TEST_F(TMClientTest, BadConfigurationIsLoggedAndTheRestIsRead)
     EXPECT_EQ(boy->money01G, 12) << "the first definition of a name stays";
     EXPECT_FLOAT_EQ(boy->patienceSpeed, 0.0f);
     EXPECT_EQ(boy->lossesMoney, 0);
-    EXPECT_TRUE(log.Has("cfg\\cfg.xml: client \"boy\": \"client_patience_speed\" is not a number"));
+    EXPECT_TRUE(log.Has("cfg\\cfg.xml: client \"boy\": client_patience_speed=\""));
     EXPECT_TRUE(log.Has("client \"boy\" is defined again"));
     const ClientConfig* kid = FindClientConfig("kid");
     EXPECT_EQ(kid->money01Y, -8);
     EXPECT_EQ(kid->money01R, 0);
-    EXPECT_TRUE(log.Has("\"client_money01_r\" is not a number (\"1e3\")"));
+    EXPECT_TRUE(log.Has("client_money01_r=\"1e3\" is not a number"));
     EXPECT_FLOAT_EQ(kid->eatingTime, -0.5f);
 
     const XmlText none(R"(<root><workers/></root>)");

@@ -152,10 +152,11 @@ TEST_F(TMMiniGameTest, AWeightThatIsNotFiniteOrOutOfProportionIsTakenAsZeroWithA
         int kind;
     };
     const Case cases[] = {
-        {R"(bonus0101="1" bonus0201="0.000000001")", "bonus0201", 1},
-        {R"(bonus0101="1" bonus0201="1" bonus0301="99999999999999999999")", "bonus0301", 2},
-        {R"(bonus0101="1" bonus0201="1" bonus0501="2147483647")", "bonus0501", 4},
-        {R"(bonus0101="1" bonus0201="1" bonus0401="-1")", "bonus0401", 3},
+        {R"(bonus0101="1" bonus0201="0.000000001")", "\"partparams\" bonus0201", 1},
+        {R"(bonus0101="1" bonus0201="1" bonus0301="99999999999999999999")",
+         "<partparams>: bonus0301=\"99999999999999999999\" is beyond any number", 2},
+        {R"(bonus0101="1" bonus0201="1" bonus0501="2147483647")", "\"partparams\" bonus0501", 4},
+        {R"(bonus0101="1" bonus0201="1" bonus0401="-1")", "\"partparams\" bonus0401", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);
@@ -164,7 +165,7 @@ TEST_F(TMMiniGameTest, AWeightThatIsNotFiniteOrOutOfProportionIsTakenAsZeroWithA
             mLog.clear();
         }
         LoadParts(std::string(R"(<partparams speed="1" )") + c.params + "/>");
-        EXPECT_TRUE(LogHas(std::string("content: minigame: \"partparams\" ") + c.refused));
+        EXPECT_TRUE(LogHas(c.refused));
         const auto* weights = mMini->GetStageWeights(0);
         ASSERT_NE(weights, nullptr);
         EXPECT_EQ((*weights)[size_t(c.kind)], 0.0f);

@@ -105,7 +105,7 @@ TEST_F(UpgradeCatalogueTest, AnEntryWithAMalformedCafeIsToldAndDropped)
         <visual object="decor" name="plants" min_level="1" max_level="3"/></upgrade>)");
     ASSERT_EQ(mCatalogue.Visual().size(), 1u);
     EXPECT_EQ(mCatalogue.Visual()[0].name, "plants");
-    EXPECT_TRUE(LogHas("\"min_level\" is not a number (\"two\")"));
+    EXPECT_TRUE(LogHas("min_level=\"two\" is not a number"));
     EXPECT_TRUE(LogHas("upgrade/visual \"floor\" \"marble\": min_level 0 is not a cafe (1 to 3); dropped"));
 }
 

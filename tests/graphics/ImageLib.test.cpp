@@ -400,6 +400,33 @@ TEST(ImageLib, DamagedPngIsRefused)
     }
 }
 
+TEST(ImageLib, PicturesPastTheirSharedBudgetAreRefusedAndNamed)
+{
+    ScratchFolder folder("image");
+    folder.Write("big.png", Png(Image(2048, 2048))); // zeros: a few kilobytes for sixteen megabytes of pixels
+    folder.Write("small.png", Png(Image(100, 100)));
+    const uint64_t before = ImageLib::PixelCharge::Charged();
+    // Stands for the pictures already held: room left for less than the big one.
+    ImageLib::PixelCharge held;
+    ASSERT_TRUE(ImageLib::PixelCharge::Take(ImageLib::kPictureBudgetPixels - before - 2048 * 2048 + 1, held));
+    {
+        TestHelpers::LogCapture log;
+        EXPECT_EQ(ImageLib::GetImage((folder.Path() / "big.png").string(), false), nullptr);
+        EXPECT_TRUE(log.Has("big.png: 2048 x 2048 pixels would pass the 33554432 all pictures may hold together; "
+                            "refused"));
+        const std::unique_ptr<Image> small = ImageLib::GetImage((folder.Path() / "small.png").string(), false);
+        ASSERT_NE(small, nullptr) << "what fits is read";
+        EXPECT_EQ(ImageLib::PixelCharge::Charged(), ImageLib::kPictureBudgetPixels - 2048 * 2048 + 1 + 100 * 100);
+    }
+    held = ImageLib::PixelCharge();
+    EXPECT_EQ(ImageLib::PixelCharge::Charged(), before) << "pictures that go give their share back";
+    std::unique_ptr<Image> big = ImageLib::GetImage((folder.Path() / "big.png").string(), false);
+    ASSERT_NE(big, nullptr);
+    ImageLib::PixelCharge moved = std::move(big->mCharge);
+    big.reset();
+    EXPECT_EQ(ImageLib::PixelCharge::Charged(), before + 2048 * 2048) << "the share goes with the pixels' owner";
+}
+
 TEST(ImageLib, JpegRoundTripAndDamage)
 {
     QuietLog quiet;

@@ -206,6 +206,25 @@ TEST(PakInterface, LastMountWinsAndFailedMountsChangeNothing)
     EXPECT_NE(pak.FindRecord("only-loc.txt"), nullptr);
 }
 
+TEST(PakInterface, ADirectoryOfMoreRecordsThanAnyArchiveHoldsIsRefused)
+{
+    PakInterface pak;
+    ASSERT_TRUE(pak.AddPakBytes("data.pak", Pack({{"a.txt", Bytes("data"), 0}})));
+    // Empty records cost fourteen bytes of directory each: a small file can list a great many.
+    const auto emptyRecords = [](size_t count) {
+        std::vector<PakTool::PakEntry> entries;
+        for (size_t i = 0; i < count; ++i)
+            entries.push_back({"e" + std::to_string(i), {}, 0});
+        return Pack(entries);
+    };
+    TestHelpers::LogCapture log;
+    EXPECT_FALSE(pak.AddPakBytes("mod.pak", emptyRecords(kPakMostRecords + 1)));
+    EXPECT_TRUE(log.Has("mod.pak: more than 16384 records"));
+    EXPECT_EQ(pak.FindRecord("e0"), nullptr) << "nothing of the refused archive is mounted";
+    EXPECT_NE(pak.FindRecord("a.txt"), nullptr);
+    EXPECT_TRUE(pak.AddPakBytes("mod.pak", emptyRecords(kPakMostRecords)));
+}
+
 TEST(PakInterface, AddPakFileMountsFromDisk)
 {
     PakFolder folder;
