@@ -25,8 +25,12 @@ std::filesystem::path FileLock::LockPathFor(const std::filesystem::path& file)
 
 FileLock::State FileLock::Acquire(const std::filesystem::path& file)
 {
+    return AcquireLockFile(LockPathFor(file));
+}
+
+FileLock::State FileLock::AcquireLockFile(const std::filesystem::path& path)
+{
     Release();
-    const std::filesystem::path path = LockPathFor(file);
     // Not O_TRUNC and never written: the file only carries the lock.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {

@@ -24,6 +24,8 @@ public:
 
     /// Takes the lock of `file` (whose folder must exist); gives up one held before. Failures are logged.
     State Acquire(const std::filesystem::path& file);
+    /// The same with the lock file named in full, for a lock that guards something other than one file.
+    State AcquireLockFile(const std::filesystem::path& lockPath);
     void Release();
 
     [[nodiscard]] State GetState() const { return mState; }

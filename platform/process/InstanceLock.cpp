@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,25 +134,15 @@ InstanceLock::Result InstanceLock::Acquire(std::string_view mutexName, std::stri
         return Result::Failed;
     }
     const fs::path lockPath = folder / FileName(mutexName, ".lock");
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        PLATFORM_LOG_ERROR("instance", "cannot open %s: %s", lockPath.c_str(), std::strerror(errno));
+    switch (mLock.AcquireLockFile(lockPath)) {
+    case FileLock::State::Held:
+        break;
+    case FileLock::State::HeldByOther:
+        return Result::AlreadyRunning;
+    case FileLock::State::Unlocked:
+    case FileLock::State::Failed:
         return Result::Failed;
     }
-    int locked;
-    do {
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK) {
-            return Result::AlreadyRunning;
-        }
-        PLATFORM_LOG_ERROR("instance", "cannot lock %s: %s", lockPath.c_str(), std::strerror(error));
-        return Result::Failed;
-    }
-    mLockFd = fd;
 
     if (!MakeFifo(mFifoPath)) {
         PLATFORM_LOG_WARNING("instance", "no notifications: cannot make %s: %s", mFifoPath.c_str(),
@@ -234,12 +223,12 @@ std::optional<InstanceLock::Notification> InstanceLock::Poll()
 
 void InstanceLock::Release()
 {
-    if (mLockFd >= 0 && mReadFd >= 0) {
+    if (mLock.IsHeld() && mReadFd >= 0) {
         ::unlink(mFifoPath.c_str()); // while still locked, so it is never the next holder's FIFO
     }
     CloseFd(mReadFd);
     CloseFd(mKeepOpenFd);
-    CloseFd(mLockFd);
+    mLock.Release();
     mPending.clear();
     mReceived.clear();
 }

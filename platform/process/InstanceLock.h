@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/FileLock.h"
+
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -39,7 +41,7 @@ public:
     /// Acquired (without notifications), and logged.
     Result Acquire(std::string_view mutexName, std::string_view notifyName,
                    const std::filesystem::path& folder = DefaultFolder());
-    bool IsHeld() const { return mLockFd >= 0; }
+    bool IsHeld() const { return mLock.IsHeld(); }
 
     /// From an instance that found the lock taken: wakes the holder. False when nobody listens.
     bool NotifyRunningInstance(Notification notification);
@@ -53,7 +55,7 @@ public:
 
 private:
     std::filesystem::path mFifoPath;
-    int mLockFd = -1;
+    FileLock mLock;
     int mReadFd = -1;
     int mKeepOpenFd = -1; // our own writer, so that reads say "nothing yet" instead of end-of-file
     std::vector<uint8_t> mPending;

@@ -610,41 +610,6 @@ INSTANTIATE_TEST_SUITE_P(BuiltScenes, CafesLayoutRules, ::testing::ValuesIn(Case
                              return std::string(info.param.rule.name) + "_cafe" + std::to_string(info.param.cafe);
                          });
 
-/// What a bubble shows lies inside its white inside, clear of the outline, for every icon and every product or
-/// state shown in it.
-TEST(IndicatorArtRules, BubbleContentsStayInsideTheBubble)
-{
-    ContentChecker checker = MakeChecker();
-    Art& art = SharedArt();
-    // The inside: the pixels that every icon's bubble paints plain white.
-    std::set<std::pair<int, int>> inside;
-    bool first = true;
-    for (const AnmTool::AnmSequence& sequence : art.Sequences("status_bubble")) {
-        std::set<std::pair<int, int>> white;
-        for (const auto& [x, y, colour] : art.Pixels(sequence)) {
-            if ((colour & 0xFFFFFFu) == 0xFFFFFFu && (colour >> 24) == 0xFF)
-                white.insert({x, y});
-        }
-        if (first)
-            inside = white;
-        else
-            std::erase_if(inside, [&](const std::pair<int, int>& pixel) { return !white.count(pixel); });
-        first = false;
-    }
-    ASSERT_GT(inside.size(), 500u);
-    size_t shown = 0;
-    for (const AnmTool::AnmSequence& sequence : art.Sequences("status_production")) {
-        Box outside;
-        for (const auto& [x, y, colour] : art.Pixels(sequence)) {
-            if ((colour >> 24) >= kOpaqueAlpha && !inside.count({x, y}))
-                outside.Add({x, y, x + 1, y + 1});
-        }
-        EXPECT_TRUE(outside.IsEmpty()) << sequence.name << " leaves the bubble's inside within " << outside.Text();
-        ++shown;
-    }
-    EXPECT_GT(shown, 16u);
-}
-
 /// The bubble's white inside: the pixels that every icon's bubble paints plain white.
 std::set<std::pair<int, int>> BubbleInside()
 {
@@ -664,6 +629,27 @@ std::set<std::pair<int, int>> BubbleInside()
         first = false;
     }
     return inside;
+}
+
+/// What a bubble shows lies inside its white inside, clear of the outline, for every icon and every product or
+/// state shown in it.
+TEST(IndicatorArtRules, BubbleContentsStayInsideTheBubble)
+{
+    ContentChecker checker = MakeChecker();
+    Art& art = SharedArt();
+    const std::set<std::pair<int, int>> inside = BubbleInside();
+    ASSERT_GT(inside.size(), 500u);
+    size_t shown = 0;
+    for (const AnmTool::AnmSequence& sequence : art.Sequences("status_production")) {
+        Box outside;
+        for (const auto& [x, y, colour] : art.Pixels(sequence)) {
+            if ((colour >> 24) >= kOpaqueAlpha && !inside.count({x, y}))
+                outside.Add({x, y, x + 1, y + 1});
+        }
+        EXPECT_TRUE(outside.IsEmpty()) << sequence.name << " leaves the bubble's inside within " << outside.Text();
+        ++shown;
+    }
+    EXPECT_GT(shown, 16u);
 }
 
 /// A picture as a player sees it: its drawn pixels by place, each laid over white (the bubble's inside).
