@@ -97,8 +97,6 @@ bool TMButton::DescribePicture(PictureKey& key)
     if (!TMCandyWidget::DescribePicture(key))
         return false;
     key.Add(mLabel);
-    key.Add(mLabelImageValid);
-    key.Add(mLabelImage.get());
     for (const TextAttr& attr : mTextAttrs)
         key.Add(attr);
     key.Add(mLineSpacing);

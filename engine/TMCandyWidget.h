@@ -49,6 +49,7 @@ public:
     void Move(int x, int y) override;
     /// Whether what Draw shows differs from the last time the manager asked, before a draw.
     bool PictureChanged() override;
+    void PictureHidden() override { mShownPicture.Clear(); }
 
     // Hooks and operations the controls override.
     virtual void OnShow() {} // first step of Show

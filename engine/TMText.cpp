@@ -134,8 +134,6 @@ bool TMText::DescribePicture(PictureKey& key)
     key.Add(mPicture);
     key.Add(mExpanded);
     key.Add(mVisibleLength);
-    key.Add(mLayoutValid);
-    key.Add(mTextImage.get());
     for (const TextAttr& attr : mTextAttrs)
         key.Add(attr);
     key.Add(mJustify);

@@ -93,6 +93,8 @@ public:
     /// Asked by the manager before each draw, for every node of the shown tree: whether what this node's own Draw
     /// shows differs from what it showed when last asked. A node that marks its own changes answers false.
     virtual bool PictureChanged() { return false; }
+    /// Told instead, for every node of the hidden tree: shown again, the node counts as changed.
+    virtual void PictureHidden() {}
 
     WidgetList mWidgets;                     // borrowed children, ascending z-order
     WidgetManager* mWidgetManager = nullptr; // null while detached; the manager points to itself

@@ -40,7 +40,9 @@ bool CollectChanges(WidgetContainer& node, bool shown, std::vector<WidgetContain
         if (child->mRepaintPending) {
             pending.push_back(child);
         }
-        if (childShown && child->PictureChanged()) {
+        if (!childShown) {
+            child->PictureHidden();
+        } else if (child->PictureChanged()) {
             changed = true;
         }
         if (CollectChanges(*child, childShown, pending)) {

@@ -42,6 +42,7 @@ struct PlayOptions {
     bool fullFrames = false;
     /// Every frame, as the program draws it, drawn again in full and compared byte for byte.
     bool checkFrames = false;
+    int drawPath = 0; // 2 or 3: the 2-D or the 3-D drawing path kept; 0: as the program chooses
 };
 
 /// How one level ended, as the screen showed it.
