@@ -92,6 +92,25 @@ void CursorTable::Draw(Pyxo::Graphics* g)
     g->DrawImage(image, manager.mLastMouseX - current->hotSpotX, manager.mLastMouseY - current->hotSpotY);
 }
 
+void CursorTable::DescribePicture(PictureKey& key) const
+{
+    const Cursor* current = mCurrent;
+    const bool shown = mShown;
+    key.Add(current);
+    key.Add(shown);
+    Pyxo::PyxoAppBase* app = Pyxo::gPyxoAppBase;
+    if (!current || !shown || !app || !app->mWidgetManager)
+        return;
+    TextureRecord* record = current->texture.GetRecord();
+    key.Add(record);
+    if (record) {
+        const std::lock_guard guard(record->lock);
+        key.Add(record->image.get());
+    }
+    key.Add(app->mWidgetManager->mLastMouseX - current->hotSpotX);
+    key.Add(app->mWidgetManager->mLastMouseY - current->hotSpotY);
+}
+
 void CursorTable::Reset()
 {
     mCurrent = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PictureKey.h"
 #include "engine/TextureHandle.h"
 
 #include <pugixml.hpp>
@@ -46,6 +47,8 @@ public:
     [[nodiscard]] const Cursor* Find(const std::string& name) const;
     /// Draws the selected cursor at the mouse position less its hot spot, while shown.
     void Draw(Pyxo::Graphics* g);
+    /// Writes into the key what Draw would show now.
+    void DescribePicture(PictureKey& key) const;
     /// No cursor selected, custom cursors off, the system arrow back, every cursor texture released.
     void Reset();
 

@@ -25,6 +25,17 @@ void ParticleSystemTable::UpdateOwner(const TMEffect* owner, float dt)
         it->second->Update(dt);
 }
 
+bool ParticleSystemTable::AnyRunning(const TMEffect* owner) const
+{
+    const std::lock_guard lock(mLock);
+    const auto [first, last] = mSystems.equal_range(owner);
+    for (auto it = first; it != last; ++it) {
+        if (it->second->IsEmitting() || !it->second->GetParticles().empty())
+            return true;
+    }
+    return false;
+}
+
 void ParticleSystemTable::ClearAll()
 {
     const std::lock_guard lock(mLock);

@@ -29,6 +29,8 @@ public:
     /// Deletes the systems of an owner that goes away.
     void RemoveOwner(const TMEffect* owner);
     [[nodiscard]] size_t Count(const TMEffect* owner) const;
+    /// Whether a system of the owner has live particles or emits: its picture changes with every update.
+    [[nodiscard]] bool AnyRunning(const TMEffect* owner) const;
     [[nodiscard]] size_t Size() const;
 
 private:

@@ -33,6 +33,8 @@ public:
     [[nodiscard]] float GetClock() const { return mClock; }
 
 protected:
+    /// Draw shows more than the texture sets and tells no key: it counts as changed in every frame.
+    bool DescribePicture(PictureKey& /*key*/) override { return false; }
     float mClock = 0.0f; // seconds toward the next frame
     int mFps = 0;        // 0 holds the first frame
     bool mOneShot = false;

@@ -31,6 +31,8 @@ public:
     [[nodiscard]] int GetSegmentWidth() const { return mSegmentWidth; }
 
 protected:
+    /// Draw shows more than the texture sets and tells no key: it counts as changed in every frame.
+    bool DescribePicture(PictureKey& /*key*/) override { return false; }
     int mMaximum = 0;
     int mValue = 0;
     TMTexture mFill;

@@ -153,6 +153,15 @@ void TMBoard_Game::Draw(Pyxo::Graphics* g)
     DrawItems(g);
 }
 
+bool TMBoard_Game::DescribePicture(PictureKey& key)
+{
+    const bool drawsItems = !mWaitingForLoad && mZOrder && !mZOrder->IsEmpty();
+    if (drawsItems)
+        return false;
+    key.Add(GetRect());
+    return true;
+}
+
 void TMBoard_Game::DrawItems(Pyxo::Graphics* g)
 {
     // The loading thread owns the items and the order until the load is finished.

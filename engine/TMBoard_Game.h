@@ -155,6 +155,8 @@ public:
     EventQueue mEvents;
 
 protected:
+    /// Without a scene the board shows its black fill alone; with one it counts as changed in every frame.
+    bool DescribePicture(PictureKey& key) override;
     /// One step of the running level (Update).
     void StepLevel();
     /// Running, not paused, the application active, the board visible and no load under way.

@@ -92,6 +92,20 @@ void TMButton::Draw(Pyxo::Graphics* g)
     ControlDrawing::DrawThroughWorld(g, *this, mLabelImage.get());
 }
 
+bool TMButton::DescribePicture(PictureKey& key)
+{
+    if (!TMCandyWidget::DescribePicture(key))
+        return false;
+    key.Add(mLabel);
+    for (const TextAttr& attr : mTextAttrs)
+        key.Add(attr);
+    key.Add(mLineSpacing);
+    key.Add(mJustify);
+    key.Add(mVAlign);
+    key.Add(mHOffset);
+    return true;
+}
+
 void TMButton::RenderLabel()
 {
     mLabelImageValid = true;

@@ -80,6 +80,7 @@ public:
     int mHOffset = 0;      // vertical offset of the label block
 
 protected:
+    bool DescribePicture(PictureKey& key) override;
     /// Plays a sound of the engine's sound registry; nothing for an empty name or without an engine.
     virtual void PlaySound(const std::string& name);
     /// Selects a cursor of the engine's cursor table ("active" or "normal"); nothing without an engine.

@@ -6,6 +6,7 @@
 #include "engine/ParticleSystemTable.h"
 #include "engine/TMEffect.h"
 #include "engine/TMTexture.h"
+#include "engine/TextureTable.h"
 #include "engine/XmlConfig.h"
 #include "graphics/Transform.h"
 
@@ -100,7 +101,72 @@ void TMCandyWidget::Update()
         if (engine && engine->GetParticleSystems())
             engine->GetParticleSystems()->UpdateOwner(mEffect.get(), dt);
     }
-    MarkDirty();
+    // Repainted with the next frame in which anything changed.
+    mRepaintPending = true;
+}
+
+bool TMCandyWidget::PictureChanged()
+{
+    mNextPicture.Clear();
+    if (!DescribePicture(mNextPicture)) {
+        mShownPicture.Clear();
+        return true;
+    }
+    if (mNextPicture == mShownPicture)
+        return false;
+    mShownPicture.Swap(mNextPicture);
+    return true;
+}
+
+bool TMCandyWidget::DescribePicture(PictureKey& key)
+{
+    if (mMatrixDirty)
+        return false;
+    if (mEffect) {
+        const EngineServices* engine = EngineServices::Get();
+        if (engine && engine->GetParticleSystems() && engine->GetParticleSystems()->AnyRunning(mEffect.get()))
+            return false;
+    }
+    for (const TMCandyWidget* widget = this; widget; widget = widget->mLogicalParent)
+        key.Add(widget->mAlpha);
+    key.Add(GetRect());
+    key.Add(mLayoutRect);
+    key.Add(CurrentPlacement());
+    key.Add(mShiftX);
+    key.Add(mShiftY);
+    key.Add(mWorldMatrix);
+    key.Add(mBoundsDirty);
+    key.Add(mScreenBounds);
+    key.Add(mDisabled);
+    key.Add(mIsOver);
+    key.Add(mIsDown);
+    key.Add(mHasFocus);
+    for (const auto& [id, texture] : mTextures) {
+        key.Add(id);
+        key.Add(texture->mShown);
+        if (!texture->mShown)
+            continue;
+        const int frame = texture->mCurrentFrame;
+        key.Add(frame);
+        key.Add(texture->mFrames.size());
+        const Pyxo::Image* image = nullptr;
+        if (frame >= 0 && frame < static_cast<int>(texture->mFrames.size())) {
+            // The image of a frame appears once its load is done.
+            TextureRecord* record = texture->mFrames[static_cast<size_t>(frame)].GetRecord();
+            key.Add(record);
+            if (record) {
+                const std::lock_guard guard(record->lock);
+                image = record->image.get();
+            }
+        }
+        key.Add(image);
+        key.Add(texture->mSourceRect);
+        key.Add(texture->mAdditive);
+        key.Add(texture->mTransform);
+        key.Add(texture->mColor);
+        key.Add(texture->mClipRect);
+    }
+    return true;
 }
 
 void TMCandyWidget::Draw(Pyxo::Graphics* g)

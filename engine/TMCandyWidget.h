@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PictureKey.h"
 #include "engine/TMIEffect.h"
 #include "engine/TextureHandle.h"
 #include "graphics/Matrix3.h"
@@ -47,6 +48,9 @@ public:
     void SetVisible(bool visible) override;
     void Resize(int x, int y, int width, int height) override;
     void Move(int x, int y) override;
+    /// Whether what Draw shows differs from the last time the manager asked, before a draw.
+    bool PictureChanged() override;
+    void PictureHidden() override { mShownPicture.Clear(); }
 
     // Hooks and operations the controls override.
     virtual void OnShow() {} // first step of Show
@@ -123,6 +127,12 @@ public:
     float mAlpha = 1.0f;
 
 protected:
+    /// Writes into the key what Draw shows: the texture sets, the placement, the alpha along the logical parents,
+    /// the pointer and enabled states. False when it cannot be told (running particles, a placement not laid out
+    /// yet): the widget then counts as changed. A control whose Draw shows more adds what that depends on, or
+    /// answers false.
+    virtual bool DescribePicture(PictureKey& key);
+
     std::unique_ptr<TMEffect> mEffect;
     TMCandyWidget* mLogicalParent; // borrowed: the dialog that made this widget; null for a screen
     int64_t mChargedPixels = 0;    // of kPixelBudget
@@ -150,6 +160,8 @@ private:
     [[nodiscard]] Placement CurrentPlacement() const;
 
     Placement mLaidOutPlacement; // what the cached world matrix was made from
+    PictureKey mShownPicture;    // the key when last asked; empty after a picture that could not be told
+    PictureKey mNextPicture;     // the key being made (kept for its memory)
     /// Activate here, then down the visible named children, while this widget and its ancestors are visible.
     void ActivateTree();
     void DeactivateTree();

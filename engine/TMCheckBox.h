@@ -33,6 +33,8 @@ public:
     [[nodiscard]] TMTexture* GetSlot(Slot slot) const { return mSlots[slot]; }
 
 protected:
+    /// Draw shows more than the texture sets and tells no key: it counts as changed in every frame.
+    bool DescribePicture(PictureKey& /*key*/) override { return false; }
     bool mChecked = false;
     std::array<TMTexture*, SlotCount> mSlots{}; // borrowed: also texture sets under id 0, owned there
 };

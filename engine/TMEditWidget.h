@@ -87,6 +87,10 @@ public:
     [[nodiscard]] int GetFirstVisible() const { return mFirstVisible; }
     [[nodiscard]] bool IsCaretOn() const { return mCaretOn; }
 
+protected:
+    /// Draw shows more than the texture sets and tells no key: it counts as changed in every frame.
+    bool DescribePicture(PictureKey& /*key*/) override { return false; }
+
 private:
     /// A selection spans at least one character.
     [[nodiscard]] bool HasSelection() const { return mAnchor >= 0 && mAnchor != mCaret; }

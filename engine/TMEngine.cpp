@@ -188,6 +188,18 @@ void TMEngine::DrawOverlay(Pyxo::Graphics* g)
         mCursorTable->Draw(g);
 }
 
+bool TMEngine::OverlayChanged()
+{
+    const bool base = PyxoAppBase::OverlayChanged();
+    mNextOverlay.Clear();
+    if (mCursorTable)
+        mCursorTable->DescribePicture(mNextOverlay);
+    if (mNextOverlay == mShownOverlay)
+        return base;
+    mShownOverlay.Swap(mNextOverlay);
+    return true;
+}
+
 void TMEngine::AppGotFocus()
 {
     PyxoAppBase::AppGotFocus();

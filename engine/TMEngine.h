@@ -2,6 +2,7 @@
 
 #include "engine/CurrentInstance.h"
 #include "engine/EngineServices.h"
+#include "engine/PictureKey.h"
 #include "platform/files/FileSystem.h"
 #include "shell/PyxoAppBase.h"
 
@@ -49,6 +50,8 @@ public:
     /// Finishes a level load that the loading thread has completed, then runs the shell's step.
     bool RunLoopStep(bool* updated) override;
     void DrawOverlay(Pyxo::Graphics* g) override;
+    /// Also when the drawn cursor changed or moved.
+    bool OverlayChanged() override;
     void AppGotFocus() override;
     void AppLostFocus() override;
 
@@ -80,6 +83,8 @@ public:
 
 protected:
     std::unique_ptr<CursorTable> mCursorTable;
+    PictureKey mShownOverlay; // what the overlay showed when last asked
+    PictureKey mNextOverlay;  // the key being made (kept for its memory)
     std::unique_ptr<PakInterface> mPakInterface;
     std::unique_ptr<ParticleSystemTable> mParticleSystems;
     std::unique_ptr<TMSoundDevice> mSoundDevice; // gSoundDevice is a view of it; outlives the sounds and the music

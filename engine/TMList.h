@@ -57,6 +57,10 @@ public:
     /// The cached rows are current (they are redrawn on the next Draw otherwise).
     [[nodiscard]] bool IsImageValid() const { return mImageValid; }
 
+protected:
+    /// Draw shows more than the texture sets and tells no key: it counts as changed in every frame.
+    bool DescribePicture(PictureKey& /*key*/) override { return false; }
+
 private:
     /// lineHeight when it is usable, else the normal font's height, else kDefaultRowHeight.
     [[nodiscard]] int UsableRowHeight() const;

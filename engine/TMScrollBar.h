@@ -47,6 +47,10 @@ public:
     /// The button of that id, or null when the description has none.
     [[nodiscard]] TMButton* GetButton(intptr_t id) const;
 
+protected:
+    /// Draw shows more than the texture sets and tells no key: it counts as changed in every frame.
+    bool DescribePicture(PictureKey& /*key*/) override { return false; }
+
 private:
     /// The button described under that name, built with this bar as its listener and added as a child; null when
     /// the description has none.

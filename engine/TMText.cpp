@@ -127,6 +127,22 @@ void TMText::RenderText()
                                      mLineSpacing, mJustify, mDisabled, mVisibleLength);
 }
 
+bool TMText::DescribePicture(PictureKey& key)
+{
+    if (!TMCandyWidget::DescribePicture(key))
+        return false;
+    key.Add(mPicture);
+    key.Add(mExpanded);
+    key.Add(mVisibleLength);
+    for (const TextAttr& attr : mTextAttrs)
+        key.Add(attr);
+    key.Add(mJustify);
+    key.Add(mVAlign);
+    key.Add(mLineSpacing);
+    key.Add(mHOffset);
+    return true;
+}
+
 void TMText::SetDisabled(bool disabled)
 {
     Widget::SetDisabled(disabled);

@@ -78,6 +78,9 @@ public:
     int mFps = 0;          // "fps": read, not used by the control
     bool mOneShot = false; // "oneshot": read, not used by the control
 
+protected:
+    bool DescribePicture(PictureKey& key) override;
+
 private:
     /// Expands the placeholders of the text with the current variables.
     void Expand();

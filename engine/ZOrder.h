@@ -50,6 +50,12 @@ public:
     const std::vector<TMItemPart*>& GetDrawList(bool force);
     /// Drops every part, the order and the grid (level teardown).
     void Clear();
+    /// No part to draw: nothing was added since the last Clear.
+    [[nodiscard]] bool IsEmpty() const
+    {
+        return mRegistered.empty() && mOrdered.empty() && mMovers.empty() && mOverParts.empty() && mPartLinks.empty() &&
+               mDrawList.empty();
+    }
     /// Writes the draw list to "debug_z.log" in the working folder; false when it cannot be written.
     bool DumpToFile() const;
 

@@ -31,6 +31,10 @@ public:
     [[nodiscard]] const std::vector<TMCandyWidget*>& GetPictures() const { return mPictures; }
     [[nodiscard]] int GetPictureIndex() const { return mPictureIndex; }
 
+protected:
+    /// Draw shows more than the texture sets and tells no key: it counts as changed in every frame.
+    bool DescribePicture(PictureKey& /*key*/) override { return false; }
+
 private:
     void Advance();
 

@@ -196,6 +196,10 @@ public:
     /// Saves what the display shows as "_screenshots/image<n>.png" under the application-data folder, n one more
     /// than the largest number there.
     virtual void TakeScreenshot();
+    /// The pixels of the draw surface, rows top to bottom; empty without one.
+    std::vector<uint32_t> CopyScreenPixels();
+    /// The frame just drawn, drawn again in full and compared (mCheckFrames).
+    void CheckFrame();
     /// Writes "_dump/imagelist.html" under the application-data folder: every memory image with a thumbnail and
     /// its memory use, largest first, with each image and thumbnail file beside the page.
     virtual void DumpImages();
@@ -220,6 +224,8 @@ public:
     virtual bool AllowRestoreWindow();
     /// Called after the widgets have been drawn each frame.
     virtual void DrawOverlay(Graphics* /*g*/) {}
+    /// Whether what DrawOverlay and the debug overlay show differs from the last time this was asked.
+    virtual bool OverlayChanged() { return mShowFPS; }
 
     // Seams to the display and sound back-ends, so that tests can supply a display that answers with scripted
     // result codes and a silent sound manager.
@@ -488,7 +494,11 @@ public:
     int mScreenBltTime = 0;
     uint32_t mStartTick = 0;
     bool mRunning = false;
-    bool mShowFPS = false;                       // the debug overlay
+    bool mShowFPS = false; // the debug overlay
+    /// Tests: each frame, as built, is drawn again in full and the two compared byte for byte.
+    bool mCheckFrames = false;
+    int mFramesChecked = 0;
+    int mFramesDiffering = 0;                    // each one logged as an error
     int mShowFPSMode = 0;                        // 0 frames per second, 1 mouse position
     std::unique_ptr<DebugOverlay> mDebugOverlay; // made on the first frame that shows it
 

@@ -102,6 +102,25 @@ std::string LocalTimeText()
 
 } // namespace
 
+std::vector<uint32_t> PyxoAppBase::CopyScreenPixels()
+{
+    std::vector<uint32_t> pixels;
+    if (!mDisplay || !mDisplay->mDrawSurface)
+        return pixels;
+    // Read as a plain surface, as for a screenshot.
+    AutoCrit lock(mDisplay->mCritSect);
+    Platform::ComRef<Platform::DirectDrawSurface> surface = std::move(mDisplay->mDrawSurface);
+    {
+        DDImage wrapper(mDisplay.get());
+        wrapper.SetSurface(surface.Get());
+        if (const uint32_t* bits = wrapper.GetBits(); bits && wrapper.mWidth > 0 && wrapper.mHeight > 0)
+            pixels.assign(bits, bits + static_cast<size_t>(wrapper.mWidth) * static_cast<size_t>(wrapper.mHeight));
+        wrapper.SetSurface(nullptr);
+    }
+    mDisplay->mDrawSurface = std::move(surface);
+    return pixels;
+}
+
 void PyxoAppBase::TakeScreenshot()
 {
     if (!mDisplay || !mDisplay->mDrawSurface)

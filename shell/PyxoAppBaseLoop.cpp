@@ -358,6 +358,8 @@ bool PyxoAppBase::DrawDirty()
     }
     mInDraw = true;
     const bool drew = mWidgetManager->DrawScreen();
+    if (mCheckFrames)
+        CheckFrame();
     if (mShowFPS) {
         Graphics g(mWidgetManager->mImage);
         mDebugOverlay->Draw(&g, mWidth, mHeight);
@@ -385,6 +387,31 @@ bool PyxoAppBase::DrawDirty()
     mHasUpdated = false;
     mLastDrawSkipped = false;
     return true;
+}
+
+void PyxoAppBase::CheckFrame()
+{
+    const std::vector<uint32_t> built = CopyScreenPixels();
+    mWidgetManager->RedrawScreenInFull();
+    const std::vector<uint32_t> full = CopyScreenPixels();
+    ++mFramesChecked;
+    if (built == full)
+        return;
+    ++mFramesDiffering;
+    size_t differing = 0;
+    size_t first = built.size();
+    for (size_t i = 0; i < std::min(built.size(), full.size()); ++i) {
+        if (built[i] != full[i]) {
+            first = std::min(first, i);
+            ++differing;
+        }
+    }
+    const int width = std::max(mWidth, 1);
+    Platform::Log(Platform::LogLevel::Error, "app",
+                  "frame %d (update %u) as drawn differs from its full redraw: %zu pixels, the first at (%d, %d), "
+                  "sizes %zu and %zu",
+                  mFramesChecked, mUpdateCount, differing, static_cast<int>(first % size_t(width)),
+                  static_cast<int>(first / size_t(width)), built.size(), full.size());
 }
 
 double PyxoAppBase::GetLoadingProgress()

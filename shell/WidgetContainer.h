@@ -90,6 +90,11 @@ public:
     virtual void DrawAll(ModalFlags& flags, Graphics* g);
     virtual void SystemColorsChangedAll();
     virtual void SystemColorsChanged() {}
+    /// Asked by the manager before each draw, for every node of the shown tree: whether what this node's own Draw
+    /// shows differs from what it showed when last asked. A node that marks its own changes answers false.
+    virtual bool PictureChanged() { return false; }
+    /// Told instead, for every node of the hidden tree: shown again, the node counts as changed.
+    virtual void PictureHidden() {}
 
     WidgetList mWidgets;                     // borrowed children, ascending z-order
     WidgetManager* mWidgetManager = nullptr; // null while detached; the manager points to itself
@@ -106,6 +111,8 @@ public:
     FlagsMod mWidgetFlagsMod; // applied for this node and its subtree
     int mPriority = 0;        // deferred-overlay priority
     int mZOrder = 0;          // sort key of the parent's child list
+    /// Updated since it was last repainted: marked dirty with the next frame in which anything changed.
+    bool mRepaintPending = false;
 
 protected:
     [[nodiscard]] WidgetList::iterator FindChild(const WidgetContainer* child);

@@ -7,6 +7,7 @@
 #include "shell/Widget.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Pyxo {
 
@@ -27,6 +28,28 @@ int ButtonId(int clickCount)
         return 2;
     }
     return clickCount < 0 ? -1 : 1;
+}
+
+// Walks the tree in update order: the nodes whose repaint is pending go to `pending`, and every node of the shown
+// tree is asked whether its picture changed (each one, so that each keeps its own record current).
+bool CollectChanges(WidgetContainer& node, bool shown, std::vector<WidgetContainer*>& pending)
+{
+    bool changed = false;
+    for (Widget* child : node.mWidgets) {
+        const bool childShown = shown && child->mVisible;
+        if (child->mRepaintPending) {
+            pending.push_back(child);
+        }
+        if (!childShown) {
+            child->PictureHidden();
+        } else if (child->PictureChanged()) {
+            changed = true;
+        }
+        if (CollectChanges(*child, childShown, pending)) {
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 void Detach(WidgetContainer& node)
@@ -538,6 +561,7 @@ void WidgetManager::FillModalFlags(ModalFlags& flags) const
 
 bool WidgetManager::UpdateFrame()
 {
+    mPendingRepaints.clear();
     ApplyQueuedChanges();
     ModalFlags flags;
     FillModalFlags(flags);
@@ -576,7 +600,56 @@ const Widget* WidgetManager::OpaqueScreenCover() const
     return nullptr;
 }
 
+bool WidgetManager::FrameChanged()
+{
+    mPendingRepaints.clear();
+    bool changed = CollectChanges(*this, true, mPendingRepaints) || mDirty;
+    // A hidden widget stays marked until it is shown.
+    for (const Widget* child : mWidgets) {
+        if (child->mVisible && child->mDirty) {
+            changed = true;
+        }
+    }
+    // A modal widget pushed or popped changes the flags the draw pass applies.
+    ModalFlags flags;
+    FillModalFlags(flags);
+    if (flags.mOverFlags != mLastDrawnFlags[0] || flags.mUnderFlags != mLastDrawnFlags[1] ||
+        mBaseModalWidget != mLastDrawnBaseModal) {
+        mLastDrawnFlags[0] = flags.mOverFlags;
+        mLastDrawnFlags[1] = flags.mUnderFlags;
+        mLastDrawnBaseModal = mBaseModalWidget;
+        changed = true;
+    }
+    if (mApp != nullptr && mApp->OverlayChanged()) {
+        changed = true;
+    }
+    return changed;
+}
+
 bool WidgetManager::DrawScreen()
+{
+    if (!FrameChanged() && mFrameDrawing != FrameDrawing::Full) {
+        // The screen already shows this frame.
+        mDirty = false;
+        return false;
+    }
+    for (WidgetContainer* node : mPendingRepaints) {
+        node->mRepaintPending = false;
+        node->MarkDirty();
+    }
+    return DrawDirtyWidgets();
+}
+
+bool WidgetManager::RedrawScreenInFull()
+{
+    // The pending marks stay as the frame left them: the next frame goes on from the state as built.
+    for (WidgetContainer* node : mPendingRepaints) {
+        node->MarkDirty();
+    }
+    return DrawDirtyWidgets();
+}
+
+bool WidgetManager::DrawDirtyWidgets()
 {
     ModalFlags flags;
     FillModalFlags(flags);

@@ -81,12 +81,19 @@ public:
     /// Restores the state saved when the widget was pushed, only when it is the newest record.
     void PopModal(Widget* widget);
 
+    /// How the frames are drawn. A frame in which nothing changed (no mark, no widget's picture, not the
+    /// application's overlay) is not drawn; any change repaints every widget updated since its last repaint. Full
+    /// draws every frame so, changed or not: a switch for tests, which compare the two.
+    enum class FrameDrawing { Changes, Full };
+
     /// One fixed update of the tree; returns whether anything is dirty.
     bool UpdateFrame();
     bool UpdateFrameFraction(float fraction);
     /// Draws the dirty top-level widgets into mImage, then the application's overlay; true when any was drawn.
     /// Widgets under an opaque widget that covers the whole screen are not drawn.
     bool DrawScreen();
+    /// Tests: the frame that DrawScreen just made, drawn again as FrameDrawing::Full would have drawn it.
+    bool RedrawScreenInFull();
     /// The topmost visible widget that is opaque (neither alpha nor transparencies) and covers the whole screen.
     [[nodiscard]] const Widget* OpaqueScreenCover() const;
     void FlushOverlays(int maxPriority);
@@ -127,6 +134,7 @@ public:
     int mLastInputUpdateCnt = 0;
     std::array<bool, kNumKeys> mKeyDown{};
     int mLastDownButtonId = 0; // -1 right, 1 left, 2 middle
+    FrameDrawing mFrameDrawing = FrameDrawing::Changes;
     uint32_t mWidgetFlags =
         WidgetFlags::Update | WidgetFlags::Draw | WidgetFlags::Clip | WidgetFlags::AllowMouse | WidgetFlags::AllowFocus;
 
@@ -138,6 +146,14 @@ private:
     /// Mouse-ups at the last pointer position, in the widget's own coordinates, for each button bit given.
     void SendMouseUps(Widget* widget, int buttons);
     void RecordInput() { mLastInputUpdateCnt = mUpdateCnt; }
+    /// Whether anything drawn changed since the last draw; collects the nodes whose repaint is pending.
+    bool FrameChanged();
+    /// Draws the dirty top-level widgets and the overlay; true when any widget was drawn.
+    bool DrawDirtyWidgets();
+
+    std::vector<WidgetContainer*> mPendingRepaints; // of the last draw; valid until the tree next updates
+    uint32_t mLastDrawnFlags[2] = {0, 0};           // the modal flags of the last draw (over, under)
+    const Widget* mLastDrawnBaseModal = nullptr;
 
     std::mutex mQueuedChangesLock;
     std::vector<std::function<void()>> mQueuedChanges; // guarded by mQueuedChangesLock

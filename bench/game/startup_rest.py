@@ -13,6 +13,7 @@ default renderer. It reports
 and the medians of the runs, with the machine's load (uptime) before and after.
 
   bench/game/startup_rest.py --program build/ilvane-cafe [--runs 5] [--seconds 10] [--display 66] [--no-level]
+                             [--rate <Hz>]
 """
 
 import argparse
@@ -207,6 +208,8 @@ def main():
     parser.add_argument("--splash-only", action="store_true")
     parser.add_argument("--no-level", action="store_true")
     parser.add_argument("--keep", help="folder for the level screenshots")
+    parser.add_argument("--rate", type=int, help="the display's refresh rate the program reads (Hz), in place of "
+                        "Xvfb's 60: rate_shim.c built and preloaded")
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
 
@@ -214,6 +217,11 @@ def main():
     os.makedirs(folder, exist_ok=True)
     print("load before:", uptime())
     server, manager, env = start_server(args.display, folder)
+    if args.rate:
+        shim = os.path.join(folder, "rate_shim.so")
+        subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", shim,
+                        os.path.join(os.path.dirname(os.path.abspath(__file__)), "rate_shim.c"), "-ldl"], check=True)
+        env = dict(env, LD_PRELOAD=shim, ILVANE_BENCH_RATE=str(args.rate))
     runs = []
     try:
         for index in range(args.runs):

@@ -2,7 +2,8 @@
 //
 //   e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] [--career <level>[-<level>]]
 //            [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] [--out <folder>]
-//            [--bounds <dialog>/<child>/...] [--stray-clicks] [--watch <seconds>]
+//            [--bounds <dialog>/<child>/...] [--stray-clicks] [--watch <seconds>] [--full-frames] [--check-frames]
+//            [--draw 2d|3d]
 //
 // The game's entry runs as the real program runs it, with dummy video and audio, the user folders of the
 // environment (XDG_DATA_HOME, XDG_CONFIG_HOME), message boxes answered by the bot, and a virtual clock whose sleep
@@ -19,6 +20,11 @@
 // --bounds it prints "x y w h", the layout bounds of that control, and exits. --open first opens the career up to
 // that level.
 //
+// The program draws a frame only where something changed. --full-frames draws every frame in full instead;
+// --check-frames draws each frame as the program does, then again in full, and compares the two byte for byte:
+// it prints "e2e: frames checked <n> differing <d> drawn in <2-D|3-D>", and a frame that differs fails the run.
+// --draw keeps the program on the 2-D or the 3-D drawing path (switched as in the options once the display is up).
+//
 // With --watch (and --career) the program runs on the display of the environment ($DISPLAY) with the real clock:
 // the bot goes into the career level, stops playing once guests wait, prints an "e2e: watch" line with the level's
 // state every 200 ms for that many seconds, and then closes the window. Scripts act on the window meanwhile.
@@ -33,6 +39,7 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/WindowSystem.h"
 #include "shell/ProcessExit.h"
+#include "shell/WidgetManager.h"
 #include "tests/e2e/PlayBot.h"
 
 #include <algorithm>
@@ -49,6 +56,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The frame checks' counts, as the application last had them.
+int gFramesChecked = 0;
+int gFramesDiffering = 0;
+bool gDrawsIn3D = false;
 
 /// Virtual time: the main thread's sleep advances the clock at once and gives the bot its turn; other threads
 /// (the cursor, the loaders) sleep a little real time and leave the clock alone. Each of the main thread's sleeps
@@ -68,6 +80,18 @@ public:
             return;
         }
         const bool loading = gApp && gApp->mLoadingThreadStarted && !gApp->mLoadingThreadCompleted;
+        if (gApp) {
+            gApp->mCheckFrames = mBot.Options().checkFrames;
+            if (gApp->mWidgetManager && mBot.Options().fullFrames)
+                gApp->mWidgetManager->mFrameDrawing = Pyxo::WidgetManager::FrameDrawing::Full;
+            // The drawing path asked for, as a player switches it in the options.
+            const int draw = mBot.Options().drawPath;
+            if (draw != 0 && !loading && gApp->mDisplay && gApp->Is3DAccelerated() != (draw == 3))
+                gApp->Set3DAcceleration(draw == 3, true);
+            gFramesChecked = gApp->mFramesChecked;
+            gFramesDiffering = gApp->mFramesDiffering;
+            gDrawsIn3D = gApp->Is3DAccelerated();
+        }
         if (loading) {
             const uint32_t real = std::clamp<uint32_t>(milliseconds, 1, 10);
             std::this_thread::sleep_for(std::chrono::milliseconds(real));
@@ -200,7 +224,7 @@ int Usage(const char* why)
                  "e2e_play: %s\nusage: e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] "
                  "[--career <level>[-<level>]] [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] "
                  "[--out <folder>] [--bounds <dialog>/<child>/...] "
-                 "[--stray-clicks] [--watch <seconds>]\n",
+                 "[--stray-clicks] [--watch <seconds>] [--full-frames] [--check-frames] [--draw 2d|3d]\n",
                  why);
     return 2;
 }
@@ -270,6 +294,10 @@ int main(int argc, char** argv)
             options.strayClicks = true;
             continue;
         }
+        if (option == "--full-frames" || option == "--check-frames") {
+            (option == "--full-frames" ? options.fullFrames : options.checkFrames) = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage(("no value after " + option).c_str());
         const char* value = argv[++i];
@@ -297,6 +325,11 @@ int main(int argc, char** argv)
             options.out = value;
         } else if (option == "--bounds") {
             options.bounds = value;
+        } else if (option == "--draw") {
+            const std::string path = value;
+            if (path != "2d" && path != "3d")
+                return Usage("--draw takes 2d or 3d");
+            options.drawPath = path == "3d" ? 3 : 2;
         } else if (option == "--watch") {
             if (!ParseNumber(value, 1, 3600, options.watch))
                 return Usage("--watch takes seconds from 1 to 3600");
@@ -366,6 +399,12 @@ int main(int argc, char** argv)
                                     : "; the program ended in phase " + bot.CurrentPhase();
         }
         std::printf("%s\n", line.c_str());
+        if (options.checkFrames) {
+            std::printf("e2e: frames checked %d differing %d drawn in %s\n", gFramesChecked, gFramesDiffering,
+                        gDrawsIn3D ? "3-D" : "2-D");
+            if (gFramesChecked == 0 || gFramesDiffering != 0)
+                exitCode = 1;
+        }
     }
     std::fflush(stdout);
     if (exitCode != 0)

@@ -38,6 +38,11 @@ struct PlayOptions {
     /// sight fails the run.
     bool strayClicks = false;
     int watch = 0; // with a career level: seconds to watch it running without playing, then quit; 0: play
+    /// Every frame drawn in full (the program draws only frames in which something changed).
+    bool fullFrames = false;
+    /// Every frame, as the program draws it, drawn again in full and compared byte for byte.
+    bool checkFrames = false;
+    int drawPath = 0; // 2 or 3: the 2-D or the 3-D drawing path kept; 0: as the program chooses
 };
 
 /// How one level ended, as the screen showed it.
@@ -75,6 +80,7 @@ public:
     [[nodiscard]] std::string LogText() const;
     /// Saves the screen as <out>/<name>.png; false when there is nothing to save.
     bool SaveFrame(const std::string& name);
+    [[nodiscard]] const PlayOptions& Options() const { return mOptions; }
 
 private:
     struct Phase {

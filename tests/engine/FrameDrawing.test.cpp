@@ -1,0 +1,171 @@
+// Frames drawn only when something drawn changed: each kind of change an engine widget can make repaints the next
+// frame, and a frame in which nothing changed draws nothing. (That a frame drawn so equals a full redraw is held by
+// the e2e_play sessions with --check-frames.)
+#include "engine/TMButton.h"
+#include "engine/TMCandyWidget.h"
+#include "engine/TMText.h"
+#include "engine/TMTexture.h"
+#include "engine/TextureTable.h"
+#include "graphics/MemoryImage.h"
+#include "shell/WidgetManager.h"
+#include "tests/engine/ControlTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace EngineTest;
+
+class FrameDrawingTest : public ControlFixture {
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        mManager = mEngine->mWidgetManager.get();
+        mScreen.Create(800, 600);
+        mManager->mImage = &mScreen;
+
+        mRoot = std::make_unique<TMCandyWidget>(nullptr);
+        mRoot->Resize(0, 0, 800, 600);
+        mRoot->AddTexture(0, Set("blue"));
+        auto child = std::make_unique<TMCandyWidget>(mRoot.get());
+        child->Resize(10, 10, 100, 100);
+        mChildSet = child->AddTexture(0, Set("red"));
+        mChildSet->mFrames.push_back(mEngine->GetTextureTable()->Find("green"));
+        mChildSet->mFrameCount = 2;
+        auto grandchild = std::make_unique<TMCandyWidget>(child.get());
+        grandchild->Resize(5, 5, 20, 20);
+        mGrandchildSet = grandchild->AddTexture(0, Set("green"));
+        auto text = std::make_unique<TMText>(mRoot.get(), mEngine);
+        text->Resize(200, 10, 100, 30);
+        auto button = std::make_unique<TMButton>(mRoot.get(), 7, nullptr);
+        button->Resize(400, 10, 100, 40);
+        button->AddTexture(TMButton::kNormal, Set("red"));
+        button->AddTexture(TMButton::kOver, Set("green"));
+        mChild = child.get();
+        mGrandchild = grandchild.get();
+        mText = text.get();
+        mButton = button.get();
+        mChild->AddChild("grandchild", grandchild.release());
+        for (TMCandyWidget* widget :
+             {mGrandchild, mChild, static_cast<TMCandyWidget*>(mText), static_cast<TMCandyWidget*>(mButton)})
+            widget->SetVisible(true);
+        mRoot->AddChild("child", child.release());
+        mRoot->AddChild("text", text.release());
+        mRoot->AddChild("button", button.release());
+        mRoot->SetVisible(true);
+        mManager->AddWidget(mRoot.get());
+    }
+
+    void TearDown() override
+    {
+        mManager->RemoveWidget(mRoot.get());
+        mManager->mImage = nullptr;
+        mRoot.reset();
+        ControlFixture::TearDown();
+    }
+
+    std::unique_ptr<TMTexture> Set(const char* id)
+    {
+        auto set = std::make_unique<TMTexture>();
+        set->SetFrame(mEngine->GetTextureTable()->Find(id));
+        return set;
+    }
+
+    /// One update and one draw, as the main loop makes them; whether anything was drawn.
+    bool Frame()
+    {
+        mManager->UpdateFrame();
+        return mManager->DrawScreen();
+    }
+
+    /// Frames until one draws nothing; false when the screen never settles.
+    bool Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            if (!Frame())
+                return true;
+        }
+        return false;
+    }
+
+    Pyxo::MemoryImage mScreen;
+    Pyxo::WidgetManager* mManager = nullptr;
+    std::unique_ptr<TMCandyWidget> mRoot;
+    TMCandyWidget* mChild = nullptr;
+    TMCandyWidget* mGrandchild = nullptr;
+    TMText* mText = nullptr;
+    TMButton* mButton = nullptr;
+    TMTexture* mChildSet = nullptr;
+    TMTexture* mGrandchildSet = nullptr;
+};
+
+TEST_F(FrameDrawingTest, AFrameWithoutChangeDrawsNothing)
+{
+    EXPECT_TRUE(Frame()) << "the widgets just added";
+    ASSERT_TRUE(Settle());
+    // A pixel the widgets would cover stays as it is over many frames.
+    mScreen.GetBits()[0] = 0x12345678;
+    mScreen.BitsChanged();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(Frame()) << "frame " << i;
+    EXPECT_EQ(mScreen.GetBits()[0], 0x12345678u);
+}
+
+TEST_F(FrameDrawingTest, EachKindOfChangeRepaintsTheNextFrameOnce)
+{
+    const struct {
+        const char* kind;
+        std::function<void()> change;
+    } cases[] = {
+        {"move", [this] { mChild->Move(30, 40); }},
+        {"hide", [this] { mChild->SetVisible(false); }},
+        {"show (after a hide)",
+         [this] {
+             mChild->SetVisible(false);
+             Settle();
+             mChild->SetVisible(true);
+         }},
+        {"frame advance", [this] { mChildSet->mCurrentFrame = 1; }},
+        {"effect alpha", [this] { mChild->SetAlpha(0.5f); }},
+        {"effect offset", [this] { mChild->SetOffsetX(12); }},
+        {"effect scale", [this] { mChild->SetScale(2.0f); }},
+        {"text", [this] { mText->SetText(L"Other words"); }},
+        {"hover", [this] { mManager->MouseMove(410, 20); }},
+        {"press", [this] { mButton->mIsDown = true; }},
+        {"a child's change", [this] { mGrandchildSet->mSourceRect = Pyxo::Rect(0, 0, 2, 2); }},
+        {"a texture shown", [this] { mGrandchildSet->mShown = false; }},
+        {"MarkAllDirty", [this] { mManager->MarkAllDirty(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(Settle());
+        c.change();
+        EXPECT_TRUE(Frame()) << "the frame after the change is drawn";
+        EXPECT_FALSE(Frame()) << "the frame after that is not";
+    }
+}
+
+TEST_F(FrameDrawingTest, AnAnimationRepaintsTheFramesInWhichItsPictureAdvances)
+{
+    ASSERT_TRUE(Settle());
+    // Played once through its two pictures at 100 per second of game time: one step each update.
+    mChildSet->mFps = 100;
+    mChildSet->mOneShot = 1;
+    EXPECT_TRUE(Frame()) << "the second picture";
+    EXPECT_FALSE(Frame()) << "a one-shot animation stays on its last picture";
+}
+
+TEST_F(FrameDrawingTest, TheFullSwitchDrawsEveryFrame)
+{
+    ASSERT_TRUE(Settle());
+    mManager->mFrameDrawing = Pyxo::WidgetManager::FrameDrawing::Full;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Frame()) << "frame " << i;
+}
+
+} // namespace
