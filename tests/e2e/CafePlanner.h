@@ -30,7 +30,7 @@ struct Workplace {
     bool hasProduct = false;
     float tidiness = 100.f;
     float runDirt = 0.f; // tidiness one run takes
-    bool settled = true;
+    bool settled = true; // its state has shown long enough for a person to react to it: taken, started, washed
 };
 
 /// A source on the wall or the counter: a product for a free hand when ready.

@@ -2,7 +2,7 @@
 //
 //   e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] [--career <level>[-<level>]]
 //            [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] [--out <folder>]
-//            [--bounds <dialog>/<child>/...] [--stray-clicks] [--watch <seconds>]
+//            [--bounds <dialog>/<child>/...] [--stray-clicks] [--watch <seconds>] [--skip-drawing]
 //
 // The game's entry runs as the real program runs it, with dummy video and audio, the user folders of the
 // environment (XDG_DATA_HOME, XDG_CONFIG_HOME), message boxes answered by the bot, and a virtual clock whose sleep
@@ -15,9 +15,14 @@
 // and the last line printed is
 //   e2e: career <L> money <m> result <expert|goal|fail>; ...; survival <C> money <m> place <p>
 // Exit status 0 only when the entry ended with 0 and every phase ended as stated (a day below its goal still
-// ends as stated); else 1, with the last frame (last_frame.png) and the bot's log (e2e_log.txt) in --out. With
+// ends as stated); else 1, with the last frame (last_frame.png) and the bot's log (e2e_log.txt) in --out. A box
+// saying that the player file cannot be saved ends the run as failed. --out also gets every input the bot gave,
+// with its game time (inputs.txt). With
 // --bounds it prints "x y w h", the layout bounds of that control, and exits. --open first opens the career up to
 // that level.
+//
+// With --skip-drawing every update runs but the program draws no frame (play that nobody watches, to spare the
+// processor); the frames the bot saves in --out are drawn as they are saved. It is refused with --watch.
 //
 // With --watch (and --career) the program runs on the display of the environment ($DISPLAY) with the real clock:
 // the bot goes into the career level, stops playing once guests wait, prints an "e2e: watch" line with the level's
@@ -172,6 +177,7 @@ void WriteLog()
         return;
     std::error_code error;
     fs::create_directories(gOptions->out, error);
+    std::ofstream(gOptions->out / "inputs.txt", std::ios::trunc) << gBot->InputText();
     std::ofstream file(gOptions->out / "e2e_log.txt", std::ios::trunc);
     file << "--- bot ---\n" << gBot->LogText();
     const std::lock_guard lock(gProgramLogLock);
@@ -200,7 +206,7 @@ int Usage(const char* why)
                  "e2e_play: %s\nusage: e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] "
                  "[--career <level>[-<level>]] [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] "
                  "[--out <folder>] [--bounds <dialog>/<child>/...] "
-                 "[--stray-clicks] [--watch <seconds>]\n",
+                 "[--stray-clicks] [--watch <seconds>] [--skip-drawing]\n",
                  why);
     return 2;
 }
@@ -270,6 +276,10 @@ int main(int argc, char** argv)
             options.strayClicks = true;
             continue;
         }
+        if (option == "--skip-drawing") {
+            options.skipDrawing = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage(("no value after " + option).c_str());
         const char* value = argv[++i];
@@ -308,6 +318,8 @@ int main(int argc, char** argv)
         return Usage("--data is needed");
     if (options.watch > 0 && options.careerFirst == 0)
         return Usage("--watch needs --career");
+    if (options.watch > 0 && options.skipDrawing)
+        return Usage("--skip-drawing is for headless play, not for a watch on a display");
     std::error_code error;
     options.data = fs::absolute(options.data, error);
     if (!fs::exists(options.data / "data.pak", error))
@@ -328,6 +340,7 @@ int main(int argc, char** argv)
     Platform::SetClock(options.watch > 0 ? static_cast<Platform::Clock*>(&watchClock) : &botClock);
     ShutdownWatch shutdownWatch;
     Platform::MessageBoxScript messageBoxes;
+    bot.WatchMessageBoxes(&messageBoxes);
     Platform::SetLogSink([](Platform::LogLevel level, const char* area, const std::string& text) {
         static const char* const kLevels[] = {"debug", "info", "warning", "error"};
         const char* name = kLevels[static_cast<int>(level)];

@@ -36,6 +36,7 @@ rm -f "$data/crash.txt"
 status=$?
 cat "$scratch/play.out"
 [ "$status" -eq 0 ] || fail "e2e_play exited with status $status"
+pace=$(check_inputs "$out/inputs.txt") || fail "the bot broke a person's pace: $pace"
 
 last=$(tail -n 1 "$scratch/play.out")
 survival_money=$(sed -n 's/.*survival 1 money \([0-9-]*\) place \([0-9-]*\).*/\1/p' <<<"$last")
