@@ -29,8 +29,9 @@ fail() {
 "$play" --data "$data" --bounds main_menu/main_menu_dlg/right_page/quit >/dev/null 2>&1 ||
     fail "the built content has no main menu to play from"
 
-args=(--data "$data" --name "$name" --out "$out" --survival 1)
-[ "$mode" = both ] && args=(--data "$data" --name "$name" --out "$out" --career 1 --survival 1)
+# Nobody looks at the frames: the program draws only those the bot saves.
+args=(--data "$data" --name "$name" --out "$out" --skip-drawing --survival 1)
+[ "$mode" = both ] && args=(--data "$data" --name "$name" --out "$out" --skip-drawing --career 1 --survival 1)
 rm -f "$data/crash.txt"
 (cd "$scratch" && "$play" "${args[@]}") >"$scratch/play.out" 2>"$scratch/play.err"
 status=$?

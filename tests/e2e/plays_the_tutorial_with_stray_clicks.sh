@@ -12,7 +12,8 @@ out=${3:?usage}
 
 source "$(dirname "$0")/play_session.sh"
 
-(cd "$scratch" && "$play" --data "$data" --name "Hasty Tester" --out "$out" --career 1 --stray-clicks) \
+(cd "$scratch" && "$play" --data "$data" --name "Hasty Tester" --out "$out" --career 1 --stray-clicks \
+    --skip-drawing) \
     >"$scratch/play.out" 2>"$scratch/play.err"
 status=$?
 last=$(tail -n 1 "$scratch/play.out")
