@@ -484,14 +484,12 @@ void Apply(Cafe& cafe, const Action& action)
                 cafe.second = after->second;
                 w->state = 0;
                 w->hasProduct = false;
-                w->settled = false; // the player has yet to see it emptied
             }
         }
         break;
     case ActionKind::StartWorker:
         if (Workplace* w = place(); w && w->state == 0) {
             w->state = 3;
-            w->settled = false;
             w->tidiness -= w->runDirt;
         }
         break;
@@ -513,10 +511,8 @@ void Apply(Cafe& cafe, const Action& action)
     case ActionKind::Clean:
         if (Workplace* w = place(); w && cafe.second == kWash) {
             w->tidiness = 100.f;
-            if (w->state == 1) {
+            if (w->state == 1)
                 w->state = 3;
-                w->settled = false;
-            }
             cafe.second.clear();
         }
         break;

@@ -30,7 +30,9 @@ struct Workplace {
     bool hasProduct = false;
     float tidiness = 100.f;
     float runDirt = 0.f; // tidiness one run takes
-    bool settled = true; // its state has shown long enough for a person to react to it: taken, started, washed
+    /// Its state as shown has stood long enough for a person to react to it: only then is it started or washed.
+    /// A change the player's own queued clicks will make is planned on without waiting for it to show.
+    bool settled = true;
 };
 
 /// A source on the wall or the counter: a product for a free hand when ready.

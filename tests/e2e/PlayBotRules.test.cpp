@@ -125,12 +125,8 @@ TEST(CafePlanner, BuildsATwoProductTrayFromTheSourceThenTheWorker)
     Apply(cafe, *action);
     EXPECT_EQ(cafe.first, "1100");
 
-    // The baker, emptied by the take, is started again while the boss stands there, once the player has seen it
-    // emptied; then the guest is served.
-    EXPECT_FALSE(cafe.workplaces[1].settled);
-    action = NextAction(cafe);
-    EXPECT_FALSE(action && action->kind == ActionKind::StartWorker);
-    cafe.workplaces[1].settled = true;
+    // The baker, emptied by the take, is started again while the boss stands there (the player queues the click
+    // after the take); then the guest is served.
     action = NextAction(cafe);
     ASSERT_TRUE(action);
     EXPECT_EQ(action->kind, ActionKind::StartWorker);
