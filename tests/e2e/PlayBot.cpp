@@ -745,8 +745,8 @@ bool PlayBot::PlayCareer(int level)
         }
         if (career->GetSelectedDay() != day) {
             std::snprintf(name, sizeof name, "career_menu/career_dlg/day_button_%02d", day);
-            if (Ready(kRetryMs) && !ClickPath(name))
-                Log("day %d is not open in the book (furthest %d)", day, career->GetFurthestDay());
+            if (Ready(kRetryMs))
+                ClickPath(name);
             return false;
         }
         mSubStep = 2;
