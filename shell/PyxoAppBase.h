@@ -494,6 +494,9 @@ public:
     int mScreenBltTime = 0;
     uint32_t mStartTick = 0;
     bool mRunning = false;
+    /// Play that nobody watches (a bot on the headless back-end): every update runs, but a frame due to be drawn
+    /// is neither drawn nor presented. Never set where frames are shown, saved or compared.
+    bool mSkipDrawing = false;
     bool mShowFPS = false; // the debug overlay
     /// Tests: each frame, as built, is drawn again in full and the two compared byte for byte.
     bool mCheckFrames = false;

@@ -333,6 +333,14 @@ bool PyxoAppBase::DrawDirty()
         mLastDrawSkipped = true;
         return false;
     }
+    if (mSkipDrawing) {
+        // The frame counts as drawn, so that the loop paces its updates as it would with a screen.
+        mLastDrawTime = now;
+        mNextDrawTime = now;
+        mHasUpdated = false;
+        mLastDrawSkipped = false;
+        return true;
+    }
     if (!mDisplay || !mWidgetManager->mImage) {
         // The surfaces are gone; presenting tries to get them back. Until then nothing is drawn, and the loop
         // waits out its frames instead of coming straight back here.

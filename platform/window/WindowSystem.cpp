@@ -247,18 +247,16 @@ std::optional<OriginCorrection> CheckOrigin(WindowRecord& record, WindowHandle w
     return OriginCorrection{sdl, window, *record.keepOrigin};
 }
 
-// A client origin moved, where needed, so that the frame the window manager drew around the client (its title bar
-// above all) starts inside the desktop's work area: a client asked for at the work area's very top would leave the
-// title bar, and with it the means to move the window, off the screen.
+// The client origin kept on the work area, with the frame the window manager draws around the window now.
 WindowPoint FrameOnWorkArea(SDL_Window* sdl, WindowPoint origin)
 {
-    int top = 0, left = 0, bottom = 0, right = 0;
+    WindowBorders borders;
     SDL_Rect area{};
     const int display = SDL_GetWindowDisplayIndex(sdl);
-    if (SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) != 0 || display < 0 ||
-        SDL_GetDisplayUsableBounds(display, &area) != 0)
+    if (SDL_GetWindowBordersSize(sdl, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0 ||
+        display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0)
         return origin;
-    return {std::max(origin.x, area.x + left), std::max(origin.y, area.y + top)};
+    return FrameOnWorkArea(origin, borders, {area.x, area.y, area.x + area.w, area.y + area.h});
 }
 
 // Under the lock: what the pump learns from an event besides its messages.
@@ -620,14 +618,30 @@ bool SetWindowText(WindowHandle window, std::wstring_view title)
     return true;
 }
 
+WindowPoint FrameOnWorkArea(WindowPoint origin, const WindowBorders& borders, const WindowRect& workArea)
+{
+    return {std::max(origin.x, workArea.left + borders.left), std::max(origin.y, workArea.top + borders.top)};
+}
+
 bool SetForegroundWindow(WindowHandle window)
 {
     if (!OnMainThread("SetForegroundWindow"))
         return false;
     SDL_Window* sdl = SdlOf(window);
-    if (sdl)
-        SDL_RaiseWindow(sdl);
-    return sdl != nullptr;
+    if (!sdl)
+        return false;
+    SDL_RaiseWindow(sdl);
+    // The headless driver has no window manager to hand out the focus: the raised window takes it, and hears so
+    // as it would on a desktop.
+    if (IsHeadless() && GetActiveWindow() != window) {
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.timestamp = SDL_GetTicks();
+        focus.window.windowID = SDL_GetWindowID(sdl);
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&focus);
+    }
+    return true;
 }
 
 bool MoveWindow(WindowHandle window, int x, int y)

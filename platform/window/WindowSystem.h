@@ -73,10 +73,24 @@ bool ShowWindow(WindowHandle window, int command);
 bool IsWindowVisible(WindowHandle window);
 bool IsIconic(WindowHandle window); // minimised
 bool SetWindowText(WindowHandle window, std::wstring_view title);
-/// Raises the window and asks for the input focus; whether it gets it arrives as WM_ACTIVATEAPP.
+/// Raises the window and asks for the input focus; whether it gets it arrives as WM_ACTIVATEAPP. On the headless
+/// driver, which has no window manager, the window always gets it.
 bool SetForegroundWindow(WindowHandle window);
 /// Moves the client origin to (x, y) in screen coordinates.
 bool MoveWindow(WindowHandle window, int x, int y);
+
+/// The frame a window manager draws around a client area, in pixels on each side.
+struct WindowBorders {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+/// A client origin moved right and down where needed, so that the frame around the client (its title bar above
+/// all) starts inside the desktop's work area: a client asked for at the work area's very top would leave the title
+/// bar, and with it the means to move the window, off the screen. The placement of a window that keeps its origin
+/// goes through this.
+[[nodiscard]] WindowPoint FrameOnWorkArea(WindowPoint origin, const WindowBorders& borders, const WindowRect& workArea);
 /// Gives the client area the size width x height (both positive; main thread); the origin stays.
 bool SetWindowSize(WindowHandle window, int width, int height);
 

@@ -246,7 +246,7 @@ std::optional<Action> StartFor(const Cafe& cafe, const std::string& need)
 {
     for (const std::string& product : Products(need)) {
         for (const Workplace& place : cafe.workplaces) {
-            if (place.product != product || place.state != 0 || place.hasProduct)
+            if (place.product != product || place.state != 0 || place.hasProduct || !place.settled)
                 continue;
             if (NeedsCleaning(place)) {
                 if (cafe.second.empty() && !cafe.washStand.empty())
@@ -305,7 +305,8 @@ std::optional<Action> NextAction(const Cafe& cafe)
 
     // A worker the boss has just emptied starts again while the boss stands there.
     for (const Workplace& place : cafe.workplaces) {
-        if (place.table == cafe.bossAt && place.state == 0 && !place.hasProduct && !NeedsCleaning(place))
+        if (place.table == cafe.bossAt && place.state == 0 && !place.hasProduct && !NeedsCleaning(place) &&
+            place.settled)
             return Action{ActionKind::StartWorker, place.table, "start the worker again while there"};
     }
 
@@ -340,6 +341,8 @@ std::optional<Action> NextAction(const Cafe& cafe)
     };
     const Workplace* stopped = nullptr;
     for (const Workplace& place : cafe.workplaces) {
+        if (!place.settled)
+            continue;
         const bool needed = wanted(place);
         if (place.state == 1 || (place.state == 0 && !place.hasProduct && NeedsCleaning(place) && needed)) {
             if (!stopped || (needed && !wanted(*stopped)))
@@ -382,7 +385,7 @@ std::optional<Action> NextAction(const Cafe& cafe)
     if (cafe.second == kWash) {
         const Workplace* dirtiest = nullptr;
         for (const Workplace& place : cafe.workplaces) {
-            if (!dirtiest || place.tidiness < dirtiest->tidiness)
+            if (place.settled && (!dirtiest || place.tidiness < dirtiest->tidiness))
                 dirtiest = &place;
         }
         if (dirtiest)
@@ -413,7 +416,7 @@ std::optional<Action> NextAction(const Cafe& cafe)
     // product ahead.
     const Workplace* dirty = nullptr;
     for (const Workplace& place : cafe.workplaces) {
-        if (NeedsCleaning(place) && (!dirty || place.tidiness < dirty->tidiness))
+        if (place.settled && NeedsCleaning(place) && (!dirty || place.tidiness < dirty->tidiness))
             dirty = &place;
     }
     if (dirty && cafe.second.empty() && !cafe.washStand.empty())
@@ -421,7 +424,7 @@ std::optional<Action> NextAction(const Cafe& cafe)
     const Workplace* idle = nullptr;
     int idleDemand = -1;
     for (const Workplace& place : cafe.workplaces) {
-        if (place.state != 0 || place.hasProduct || NeedsCleaning(place))
+        if (place.state != 0 || place.hasProduct || NeedsCleaning(place) || !place.settled)
             continue;
         const int demand = static_cast<int>(std::count_if(waiting.begin(), waiting.end(), [&](const Guest* guest) {
             return MaskWithin(place.product, guest->wish);

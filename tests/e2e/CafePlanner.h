@@ -30,6 +30,8 @@ struct Workplace {
     bool hasProduct = false;
     float tidiness = 100.f;
     float runDirt = 0.f; // tidiness one run takes
+    /// Its state as shown has stood long enough for a person to react to it: only then is it started or washed.
+    /// A change the player's own queued clicks will make is planned on without waiting for it to show.
     bool settled = true;
 };
 

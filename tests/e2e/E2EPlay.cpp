@@ -2,8 +2,8 @@
 //
 //   e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] [--career <level>[-<level>]]
 //            [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] [--out <folder>]
-//            [--bounds <dialog>/<child>/...] [--stray-clicks] [--watch <seconds>] [--full-frames] [--check-frames]
-//            [--draw 2d|3d]
+//            [--bounds <dialog>/<child>/...] [--stray-clicks] [--watch <seconds>] [--skip-drawing]
+//            [--full-frames] [--check-frames] [--draw 2d|3d]
 //
 // The game's entry runs as the real program runs it, with dummy video and audio, the user folders of the
 // environment (XDG_DATA_HOME, XDG_CONFIG_HOME), message boxes answered by the bot, and a virtual clock whose sleep
@@ -16,7 +16,9 @@
 // and the last line printed is
 //   e2e: career <L> money <m> result <expert|goal|fail>; ...; survival <C> money <m> place <p>
 // Exit status 0 only when the entry ended with 0 and every phase ended as stated (a day below its goal still
-// ends as stated); else 1, with the last frame (last_frame.png) and the bot's log (e2e_log.txt) in --out. With
+// ends as stated); else 1, with the last frame (last_frame.png) and the bot's log (e2e_log.txt) in --out. A box
+// saying that the player file cannot be saved ends the run as failed. --out also gets every input the bot gave,
+// with its game time (inputs.txt). With
 // --bounds it prints "x y w h", the layout bounds of that control, and exits. --open first opens the career up to
 // that level.
 //
@@ -24,6 +26,10 @@
 // --check-frames draws each frame as the program does, then again in full, and compares the two byte for byte:
 // it prints "e2e: frames checked <n> differing <d> drawn in <2-D|3-D>", and a frame that differs fails the run.
 // --draw keeps the program on the 2-D or the 3-D drawing path (switched as in the options once the display is up).
+//
+// With --skip-drawing every update runs but the program draws no frame (play that nobody watches, to spare the
+// processor); the frames the bot saves in --out are drawn as they are saved. It is refused with --watch,
+// --full-frames and --check-frames.
 //
 // With --watch (and --career) the program runs on the display of the environment ($DISPLAY) with the real clock:
 // the bot goes into the career level, stops playing once guests wait, prints an "e2e: watch" line with the level's
@@ -196,6 +202,7 @@ void WriteLog()
         return;
     std::error_code error;
     fs::create_directories(gOptions->out, error);
+    std::ofstream(gOptions->out / "inputs.txt", std::ios::trunc) << gBot->InputText();
     std::ofstream file(gOptions->out / "e2e_log.txt", std::ios::trunc);
     file << "--- bot ---\n" << gBot->LogText();
     const std::lock_guard lock(gProgramLogLock);
@@ -224,7 +231,8 @@ int Usage(const char* why)
                  "e2e_play: %s\nusage: e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] "
                  "[--career <level>[-<level>]] [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] "
                  "[--out <folder>] [--bounds <dialog>/<child>/...] "
-                 "[--stray-clicks] [--watch <seconds>] [--full-frames] [--check-frames] [--draw 2d|3d]\n",
+                 "[--stray-clicks] [--watch <seconds>] [--skip-drawing] [--full-frames] [--check-frames] "
+                 "[--draw 2d|3d]\n",
                  why);
     return 2;
 }
@@ -294,6 +302,10 @@ int main(int argc, char** argv)
             options.strayClicks = true;
             continue;
         }
+        if (option == "--skip-drawing") {
+            options.skipDrawing = true;
+            continue;
+        }
         if (option == "--full-frames" || option == "--check-frames") {
             (option == "--full-frames" ? options.fullFrames : options.checkFrames) = true;
             continue;
@@ -341,6 +353,10 @@ int main(int argc, char** argv)
         return Usage("--data is needed");
     if (options.watch > 0 && options.careerFirst == 0)
         return Usage("--watch needs --career");
+    if (options.watch > 0 && options.skipDrawing)
+        return Usage("--skip-drawing is for headless play, not for a watch on a display");
+    if (options.skipDrawing && (options.fullFrames || options.checkFrames))
+        return Usage("--skip-drawing draws no frame to draw in full or to compare");
     std::error_code error;
     options.data = fs::absolute(options.data, error);
     if (!fs::exists(options.data / "data.pak", error))
@@ -361,6 +377,7 @@ int main(int argc, char** argv)
     Platform::SetClock(options.watch > 0 ? static_cast<Platform::Clock*>(&watchClock) : &botClock);
     ShutdownWatch shutdownWatch;
     Platform::MessageBoxScript messageBoxes;
+    bot.WatchMessageBoxes(&messageBoxes);
     Platform::SetLogSink([](Platform::LogLevel level, const char* area, const std::string& text) {
         static const char* const kLevels[] = {"debug", "info", "warning", "error"};
         const char* name = kLevels[static_cast<int>(level)];

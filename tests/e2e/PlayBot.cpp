@@ -5,6 +5,7 @@
 #include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
 #include "engine/TMCandyWidget.h"
+#include "engine/TMLocTable.h"
 #include "engine/TMPickItem.h"
 #include "game/TBoard_Hud.h"
 #include "game/TMBoard_Briefing.h"
@@ -33,6 +34,7 @@
 #include "platform/window/WindowSystem.h"
 #include "shell/PathHelpers.h"
 #include "shell/WidgetManager.h"
+#include "tests/e2e/PickPoint.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -92,6 +94,15 @@ TMCandyWidget* FindBelow(Pyxo::WidgetContainer* from, const std::string& name, i
             return found;
     }
     return nullptr;
+}
+
+/// ASCII as it is, every other unit as '?': for the log.
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (const wchar_t unit : text)
+        out.push_back(unit >= 0x20 && unit < 0x7F ? static_cast<char>(unit) : '?');
+    return out;
 }
 
 std::vector<std::string> SplitPath(const std::string& path)
@@ -233,6 +244,20 @@ std::string PlayBot::ResultLine() const
     return line;
 }
 
+void PlayBot::WatchMessageBoxes(const Platform::MessageBoxScript* boxes)
+{
+    mMessageBoxes = boxes;
+}
+
+bool PlayBot::IsSaveFailureBox(const Platform::MessageBoxCall& call)
+{
+    // The caption the game gives the box, from its texts, or the one it falls back on.
+    const TMEngine3* game = Game();
+    const TMLocTable* texts = game ? game->GetLocTable() : nullptr;
+    const std::wstring caption = texts ? texts->GetText("pref_save_failed_caption") : std::wstring();
+    return call.caption == (caption.empty() ? std::wstring(L"Cannot save") : caption);
+}
+
 void PlayBot::Fail(const std::string& why)
 {
     if (!mFailed.empty())
@@ -254,7 +279,7 @@ void PlayBot::Quit()
 bool PlayBot::SaveFrame(const std::string& name)
 {
     TMEngine3* game = Game();
-    if (mOptions.out.empty() || !game)
+    if (mOptions.out.empty() || !game || mFramesUnwritable)
         return false;
     // The framework's folder names end in a backslash; the file system takes either separator.
     std::string appData = Pyxo::GetAppDataFolder();
@@ -262,10 +287,17 @@ bool PlayBot::SaveFrame(const std::string& name)
     const fs::path folder = fs::path(appData) / "_screenshots";
     std::error_code error;
     fs::remove_all(folder, error);
+    if (game->mSkipDrawing && game->mWidgetManager) {
+        // The screen holds an old frame: the whole of the present one is drawn first.
+        game->mWidgetManager->MarkAllDirty();
+        game->mWidgetManager->DrawScreen();
+    }
     game->TakeScreenshot();
     const fs::path shot = folder / "image1.png";
     if (!fs::exists(shot, error)) {
-        Log("no frame: %s was not written", shot.c_str());
+        // Where one frame cannot be written, none can: the run goes on without frames.
+        Log("no frame: %s was not written; no frames are saved from now on", shot.c_str());
+        mFramesUnwritable = true;
         return false;
     }
     fs::create_directories(mOptions.out, error);
@@ -284,6 +316,8 @@ void PlayBot::Step(uint32_t now, bool loading)
         mStarted = true;
         mPhaseStart = now;
     }
+    if (mOptions.skipDrawing && Game())
+        Game()->mSkipDrawing = true;
     if (mQuitPosted || mPhase >= mPhases.size())
         return;
     // Content loads in real time: the phase's bound counts only the time the program could be played.
@@ -300,12 +334,18 @@ void PlayBot::Step(uint32_t now, bool loading)
         mPhase = mPhases.size();
         return;
     }
-    // The window has the player's focus, as a click on it gives it; the headless video driver never reports
-    // activation itself (a watch runs on a real desktop, whose window manager does).
-    if (mOptions.watch == 0 && !Game()->mActive && Game()->mMainWindow && int32_t(now - mNextActivation) >= 0) {
-        mNextActivation = now + 1000;
-        Log("activating the window");
-        Platform::PostMessage(Game()->mMainWindow, Platform::WM_ACTIVATEAPP, 1);
+    // A box the program showed: the one that says the player file cannot be saved ends the run, which could
+    // otherwise go on for long without any result kept.
+    if (mMessageBoxes) {
+        const std::vector<Platform::MessageBoxCall> calls = mMessageBoxes->Calls();
+        for (; mBoxesSeen < calls.size(); ++mBoxesSeen) {
+            const Platform::MessageBoxCall& call = calls[mBoxesSeen];
+            Log("message box \"%s\": %s", Narrow(call.caption).c_str(), Narrow(call.text).c_str());
+            if (IsSaveFailureBox(call)) {
+                Fail("the player file cannot be saved: " + Narrow(call.text));
+                return;
+            }
+        }
     }
     ++mPhaseSteps;
     if (mOptions.strayClicks && !StrayClickTurn())
@@ -402,27 +442,52 @@ bool PlayBot::Shown(TMCandyWidget* widget)
 
 // --- acting -------------------------------------------------------------------------------------------------------
 
-void PlayBot::PostClick(int x, int y)
+bool PlayBot::TakeInput(const std::string& what)
+{
+    if (!mPace.MayClick(mNow))
+        return false;
+    mPace.Clicked(mNow);
+    mInputs.push_back(std::to_string(mNow) + " " + what);
+    return true;
+}
+
+bool PlayBot::PostClick(int x, int y, const std::string& what)
 {
     using namespace Platform;
+    if (!TakeInput("click " + what + " at " + std::to_string(x) + "," + std::to_string(y)))
+        return false;
     const WindowHandle window = Game()->mMainWindow;
     PostMessage(window, WM_MOUSEMOVE, 0, MakeLParam(x, y));
     PostMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
     PostMessage(window, WM_LBUTTONUP, 0, MakeLParam(x, y));
     mLastClickAt = mNow;
     mClicked = true;
+    return true;
 }
 
-void PlayBot::PostKey(uint32_t key)
+bool PlayBot::PostKey(uint32_t key)
 {
-    mPace.Clicked(mNow);
+    if (!TakeInput("key " + std::to_string(key)))
+        return false;
     Platform::PostMessage(Game()->mMainWindow, Platform::WM_KEYDOWN, key, 1);
     Platform::PostMessage(Game()->mMainWindow, Platform::WM_KEYUP, key, static_cast<intptr_t>(0xC0000001u));
+    return true;
 }
 
-void PlayBot::PostChar(wchar_t unit)
+bool PlayBot::PostChar(wchar_t unit)
 {
+    if (!TakeInput("char " + std::to_string(static_cast<uint32_t>(unit))))
+        return false;
     Platform::PostMessage(Game()->mMainWindow, Platform::WM_CHAR, static_cast<uintptr_t>(unit), 1);
+    return true;
+}
+
+std::string PlayBot::InputText() const
+{
+    std::string text;
+    for (const std::string& line : mInputs)
+        text += line + "\n";
+    return text;
 }
 
 bool PlayBot::Click(TMCandyWidget* widget, const std::string& label)
@@ -443,9 +508,12 @@ bool PlayBot::Click(TMCandyWidget* widget, const std::string& label)
         mNextAction = mNow + 50;
         return false;
     }
+    std::string what = label;
+    if (const auto age = mShownFor.find(label); age != mShownFor.end())
+        what += " shown " + std::to_string(mNow - age->second) + " ms";
+    if (!PostClick(x, y, what))
+        return false;
     Log("click %s at %d,%d", label.c_str(), x, y);
-    PostClick(x, y);
-    mPace.Clicked(mNow);
     return true;
 }
 
@@ -473,53 +541,30 @@ bool PlayBot::ClickItem(TMPickItem* item)
     const std::vector<Pyxo::Point>& vertices = item->GetRegion().Vertices();
     if (vertices.size() < 3)
         return false;
-    int left = std::numeric_limits<int>::max(), top = left, right = std::numeric_limits<int>::min(), bottom = right;
+    PickPoint::Point low{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+    PickPoint::Point high{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
     for (const Pyxo::Point& v : vertices) {
-        left = std::min(left, v.mX);
-        right = std::max(right, v.mX);
-        top = std::min(top, v.mY);
-        bottom = std::max(bottom, v.mY);
+        low = {std::min(low.x, v.mX), std::min(low.y, v.mY)};
+        high = {std::max(high.x, v.mX), std::max(high.y, v.mY)};
     }
     // The point nearest the middle at which the board's hover choice (the first pickable hit in name order) is
     // this item.
-    const int middleX = (left + right) / 2;
-    const int middleY = (top + bottom) / 2;
     const Pyxo::Point origin = board->GetAbsPos();
-    bool found = false;
-    Pyxo::Point best;
-    long bestDistance = std::numeric_limits<long>::max();
-    for (int y = top; y <= bottom; y += 2) {
-        for (int x = left; x <= right; x += 2) {
-            const Pyxo::Point point{x, y};
+    const std::optional<PickPoint::Point> best =
+        PickPoint::Nearest(low, high, {origin.mX, origin.mY}, {800, 600}, 2, [item](PickPoint::Point at) {
+            const Pyxo::Point point{at.x, at.y};
             if (!item->HitTest(point))
-                continue;
-            const int screenX = x + origin.mX;
-            const int screenY = y + origin.mY;
-            if (screenX < 0 || screenY < 0 || screenX >= 800 || screenY >= 600)
-                continue;
-            TMPickItem* chosen = nullptr;
+                return false;
             for (auto& [name, candidate] : gPickItems) {
-                if (candidate->IsPickable(candidate->HitTest(point))) {
-                    chosen = candidate;
-                    break;
-                }
+                if (candidate->IsPickable(candidate->HitTest(point)))
+                    return candidate == item;
             }
-            if (chosen != item)
-                continue;
-            const long distance = long(x - middleX) * (x - middleX) + long(y - middleY) * (y - middleY);
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = {screenX, screenY};
-                found = true;
-            }
-        }
-    }
-    if (!found || !mPace.MayClick(mNow))
+            return false;
+        });
+    if (!best || !PostClick(best->x, best->y, "item " + item->GetName()))
         return false;
-    Log("click item %s at %d,%d", item->GetName().c_str(), best.mX, best.mY);
-    PostClick(best.mX, best.mY);
+    Log("click item %s at %d,%d", item->GetName().c_str(), best->x, best->y);
     mLastItem = item->GetName();
-    mPace.Clicked(mNow);
     return true;
 }
 
@@ -559,10 +604,8 @@ bool PlayBot::StartUp()
         return false;
     // The splash leaves at a key; the main menu then stands once its page turn has ended.
     if (Shown(game->GetBoards().splash)) {
-        if (Ready(500)) {
+        if (Ready(500) && PostKey(Platform::VK_SPACE))
             Log("key to skip the splash");
-            PostKey(Platform::VK_SPACE);
-        }
         return false;
     }
     if (!Shown(game->GetBoards().mainMenu) || game->GetBoards().mainMenu->IsTurning())
@@ -579,11 +622,12 @@ bool PlayBot::OpenCareer(int level)
     ProfileRecord* profile = pref.GetProfile();
     if (profile->furthestLevel >= level)
         return true;
+    // The player file says how far the player got; the career book reads it when it is asked for the current day.
     profile->furthestLevel = level;
-    if (!pref.Save())
-        Log("the player file could not be saved");
-    if (game->GetBoards().career)
-        game->GetBoards().career->ResetSelectedDay();
+    if (!pref.Save()) {
+        Fail("the player file could not be saved with the career open up to level " + std::to_string(level));
+        return false;
+    }
     Log("the career is open up to level %d", profile->furthestLevel);
     return true;
 }
@@ -600,19 +644,29 @@ bool PlayBot::EnterName()
             SaveFrame("main_menu");
             return true;
         }
-        if (!Shown(dialog))
+        if (!Shown(dialog) || dialog->IsShowing())
             return false;
         mSubStep = 1;
-        mNextAction = mNow + 300;
+        mTyped = 0;
+        mNextAction = mNow + mPace.ReactionMs();
         return false;
     }
     if (mSubStep == 1) {
+        // One key at a time at the pace, then Enter as the next key.
         if (!Ready(0))
             return false;
-        Log("typing the name and Enter");
-        for (const wchar_t unit : mOptions.name)
-            PostChar(unit);
-        PostKey(Platform::VK_RETURN);
+        if (mTyped < mOptions.name.size()) {
+            if (mTyped == 0 && mPace.MayClick(mNow)) {
+                SaveFrame("name_card"); // the card as it stands before the first key
+                Log("typing the name");
+            }
+            if (PostChar(mOptions.name[mTyped]))
+                ++mTyped;
+            return false;
+        }
+        if (!PostKey(Platform::VK_RETURN))
+            return false;
+        Log("Enter after the name");
         mSubStep = 2;
         mNextAction = mNow + kRetryMs;
         return false;
@@ -624,10 +678,8 @@ bool PlayBot::EnterName()
         SaveFrame("main_menu");
         return true;
     }
-    if (Ready(kRetryMs * 4) && Shown(dialog)) {
+    if (Shown(dialog) && Ready(kRetryMs * 4) && PostKey(Platform::VK_RETURN))
         Log("the name dialog is still open; Enter again");
-        PostKey(Platform::VK_RETURN);
-    }
     return false;
 }
 
@@ -685,10 +737,16 @@ bool PlayBot::PlayCareer(int level)
                 ClickPath(name);
             return false;
         }
+        if (career->GetSelectedDay() != day && career->GetFurthestDay() < day) {
+            // The book still shows how far the career stood when it opened: "current day" reads the player file.
+            if (Ready(kRetryMs) && ClickPath("career_menu/current_day"))
+                Log("the book shows day %d as the furthest; to the current day", career->GetFurthestDay());
+            return false;
+        }
         if (career->GetSelectedDay() != day) {
             std::snprintf(name, sizeof name, "career_menu/career_dlg/day_button_%02d", day);
-            if (Ready(kRetryMs) && !ClickPath(name))
-                Log("day %d is not open in the book (furthest %d)", day, career->GetFurthestDay());
+            if (Ready(kRetryMs))
+                ClickPath(name);
             return false;
         }
         mSubStep = 2;
@@ -908,11 +966,16 @@ bool PlayBot::PlayLevel(bool survival)
         return true;
     if (TBoard_Hud* hud = board->GetHud(); hud && !mOptions.strayClicks) {
         for (int id = 1; id <= 24; ++id) {
-            if (!hud->IsTutorialHintVisible(id))
+            const std::string path = "hud/tutorial" + std::to_string(id);
+            // A note that closes and comes back, even in the same place, is something new to react to.
+            if (!hud->IsTutorialHintVisible(id)) {
+                mPace.See(path, "hidden", mNow);
+                mShownFor.erase(path);
                 continue;
+            }
+            mShownFor.try_emplace(path, mNow);
             if (!mHintFrameSaved)
                 mHintFrameSaved = SaveFrame("day1_hint");
-            const std::string path = "hud/tutorial" + std::to_string(id);
             if (TMCandyWidget* hint = Find(path); hint && !hint->IsShowing() && Click(hint, path)) {
                 mNextAction = mNow + kRetryMs;
                 return true;
@@ -1048,7 +1111,8 @@ CafePlan::Cafe PlayBot::LookAtCafe()
             place.hasProduct = CafePlan::MaskWithin(config->product, worker->mValue);
             place.tidiness = worker->GetTidiness();
             place.runDirt = config->tidinessDown * worker->GetWorkTime();
-            mPace.See(name, place.state == 2 ? "ready" : place.state == 1 ? "broken" : "-", mNow);
+            // Every change of state (started, done, broken, emptied) is something new to react to.
+            mPace.See(name, std::to_string(place.state) + (place.hasProduct ? "+" : "-"), mNow);
             place.settled = mPace.Settled(name, mNow);
             cafe.workplaces.push_back(place);
         } else if (name == "coffeemachine" || name == "super_material" || StartsWith(name, "material")) {

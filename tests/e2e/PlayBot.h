@@ -7,6 +7,7 @@
 // the game's rules. Its phases run in order, each bounded in virtual time and loop steps; time the program spends
 // loading content does not count.
 
+#include "platform/window/MessageBox.h"
 #include "tests/e2e/CafePlanner.h"
 #include "tests/e2e/PlayerPace.h"
 
@@ -14,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,9 @@ struct PlayOptions {
     /// Every frame, as the program draws it, drawn again in full and compared byte for byte.
     bool checkFrames = false;
     int drawPath = 0; // 2 or 3: the 2-D or the 3-D drawing path kept; 0: as the program chooses
+    /// Nobody looks at the screen: the program draws no frame; a frame the bot saves is drawn as it is saved. Off
+    /// for any run whose frames are shown or compared.
+    bool skipDrawing = false;
 };
 
 /// How one level ended, as the screen showed it.
@@ -78,9 +83,16 @@ public:
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// The log so far, one entry a line.
     [[nodiscard]] std::string LogText() const;
-    /// Saves the screen as <out>/<name>.png; false when there is nothing to save.
+    /// Saves the screen as <out>/<name>.png; false when there is nothing to save, or once a frame could not be
+    /// written.
     bool SaveFrame(const std::string& name);
     [[nodiscard]] const PlayOptions& Options() const { return mOptions; }
+    /// Every input the bot gave, one a line: "<game ms> click <what> at <x>,<y>", "<ms> key <virtual key>" or
+    /// "<ms> char <unit>"; a click on a tutorial note says how long the note had been on screen ("shown <ms> ms").
+    [[nodiscard]] std::string InputText() const;
+    /// The boxes the program shows, as the script answers them: a box saying the player file cannot be saved ends
+    /// the run as failed.
+    void WatchMessageBoxes(const Platform::MessageBoxScript* boxes);
 
 private:
     struct Phase {
@@ -97,10 +109,13 @@ private:
     [[nodiscard]] static bool Shown(TMCandyWidget* widget);
     [[nodiscard]] bool ShownPath(const std::string& path) const { return Shown(Find(path)); }
 
-    // Acting.
-    void PostClick(int x, int y);
-    void PostKey(uint32_t key);
-    void PostChar(wchar_t unit);
+    [[nodiscard]] bool IsSaveFailureBox(const Platform::MessageBoxCall& call);
+
+    // Acting. Every input (a click, a key, a typed character) waits for the pace: false when it is too soon.
+    bool TakeInput(const std::string& what);
+    bool PostClick(int x, int y, const std::string& what);
+    bool PostKey(uint32_t key);
+    bool PostChar(wchar_t unit);
     /// Clicks the middle of a shown, enabled control once the pace allows it and the control has shown for the
     /// reaction time; false otherwise.
     bool Click(TMCandyWidget* widget, const std::string& label);
@@ -149,13 +164,18 @@ private:
     uint32_t mNextPlay = 0;
     uint32_t mNextMiniGame = 0;
     uint32_t mNextStatus = 0;
-    uint32_t mNextActivation = 0;
+    size_t mTyped = 0; // units of the name typed so far
     bool mStarted = false;
     bool mQuitPosted = false;
     bool mQuitClicked = false;
     std::string mFailed;
     std::vector<std::string> mLog;
     std::string mBoundsLine;
+    std::vector<std::string> mInputs;
+    std::map<std::string, uint32_t> mShownFor; // a tutorial note's path: since when it has been on screen
+    const Platform::MessageBoxScript* mMessageBoxes = nullptr;
+    size_t mBoxesSeen = 0;
+    bool mFramesUnwritable = false;
 
     // What the play saw.
     bool mLevelSeen = false;

@@ -2,10 +2,14 @@
 // appeared), the guest it serves (the most impatient one the hands can serve), where a taken product goes on the
 // boss's trays, and the clicks it chooses in a few cafes.
 #include "tests/e2e/CafePlanner.h"
+#include "tests/e2e/PickPoint.h"
 #include "tests/e2e/PlayerPace.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,7 +125,8 @@ TEST(CafePlanner, BuildsATwoProductTrayFromTheSourceThenTheWorker)
     Apply(cafe, *action);
     EXPECT_EQ(cafe.first, "1100");
 
-    // The baker, emptied by the take, is started again while the boss stands there; then the guest is served.
+    // The baker, emptied by the take, is started again while the boss stands there (the player queues the click
+    // after the take); then the guest is served.
     action = NextAction(cafe);
     ASSERT_TRUE(action);
     EXPECT_EQ(action->kind, ActionKind::StartWorker);
@@ -179,6 +184,136 @@ TEST(CafePlanner, NeverActsOnAWishOrProductThatHasJustAppeared)
     cafe.workplaces[0].settled = true;
     action = NextAction(cafe);
     EXPECT_FALSE(action && action->kind == ActionKind::TakeProduct);
+}
+
+TEST(CafePlanner, StartsCleansAndWashesAWorkplaceOnlyOnceItsStateHasShown)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Cafe&)> scene;
+        ActionKind kind;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"started again where the boss stands",
+         [](Cafe& cafe) {
+             cafe.workplaces[1].state = 0;
+             cafe.bossAt = "table04";
+         },
+         ActionKind::StartWorker, "table04"},
+        {"started for a guest",
+         [](Cafe& cafe) {
+             cafe.workplaces[1].state = 0;
+             cafe.guests = {Waiting("client_place1", "0100", 30.f)};
+         },
+         ActionKind::StartWorker, "table04"},
+        {"started ahead", [](Cafe& cafe) { cafe.workplaces[1].state = 0; }, ActionKind::StartWorker, "table04"},
+        {"the wash fetched for a broken one",
+         [](Cafe& cafe) {
+             cafe.workplaces[0].state = 1;
+             cafe.workplaces[0].tidiness = 0.f;
+         },
+         ActionKind::FetchWash, "wash_stand"},
+        {"cleaned when broken",
+         [](Cafe& cafe) {
+             cafe.workplaces[0].state = 1;
+             cafe.workplaces[0].tidiness = 0.f;
+             cafe.second = "wash";
+         },
+         ActionKind::Clean, "table01"},
+        {"the wash fetched before a run would break it",
+         [](Cafe& cafe) {
+             cafe.workplaces[1].state = 0;
+             cafe.workplaces[1].tidiness = 12.f;
+         },
+         ActionKind::FetchWash, "wash_stand"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cafe cafe = CornerCafe();
+        c.scene(cafe);
+        std::optional<Action> action = NextAction(cafe);
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->kind, c.kind);
+        EXPECT_EQ(action->item, c.item);
+        // The same scene with the workplaces' states only just changed: nothing is done to them yet.
+        for (Workplace& place : cafe.workplaces)
+            place.settled = false;
+        action = NextAction(cafe);
+        EXPECT_FALSE(action && (action->kind == ActionKind::StartWorker || action->kind == ActionKind::Clean ||
+                                action->kind == ActionKind::FetchWash))
+            << "acted: " << action->why;
+    }
+}
+
+TEST(PickPoint, TheScanCoversOnlyTheScreenWhateverTheCorners)
+{
+    const auto disc = [](PickPoint::Point centre, int64_t radius) {
+        return [=](PickPoint::Point at) {
+            const int64_t dx = int64_t{at.x} - centre.x;
+            const int64_t dy = int64_t{at.y} - centre.y;
+            return dx * dx + dy * dy <= radius * radius;
+        };
+    };
+    const auto only = [](PickPoint::Point point) { return [=](PickPoint::Point at) { return at == point; }; };
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        const char* name;
+        PickPoint::Point low, high, origin;
+        std::function<bool(PickPoint::Point)> picks;
+        std::optional<PickPoint::Point> expected;
+    };
+    const Case cases[] = {
+        {"an outline on the screen: its middle",
+         {100, 100},
+         {140, 120},
+         {0, 0},
+         disc({120, 110}, 30),
+         PickPoint::Point{120, 110}},
+        {"the board moved: screen coordinates",
+         {100, 100},
+         {140, 120},
+         {10, -20},
+         disc({120, 110}, 30),
+         PickPoint::Point{130, 90}},
+        {"the middle's point picks nothing: the nearest that does",
+         {100, 100},
+         {140, 120},
+         {0, 0},
+         [](PickPoint::Point at) { return at.x >= 130; },
+         PickPoint::Point{130, 110}},
+        {"corners at the ends of the range",
+         {kMin, kMin},
+         {kMax, kMax},
+         {0, 0},
+         only({300, 200}),
+         PickPoint::Point{300, 200}},
+        {"corners near 2^31 on one side",
+         {100, 100},
+         {kMax, kMax},
+         {0, 0},
+         only({400, 300}),
+         PickPoint::Point{400, 300}},
+        {"an outline wholly off the screen",
+         {kMax - 10, kMax - 10},
+         {kMax, kMax},
+         {0, 0},
+         [](PickPoint::Point) { return true; },
+         std::nullopt},
+        {"an origin near 2^31", {0, 0}, {100, 100}, {kMax - 5, 0}, [](PickPoint::Point) { return true; }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64_t asked = 0;
+        const std::optional<PickPoint::Point> found =
+            PickPoint::Nearest(c.low, c.high, c.origin, {800, 600}, 2, [&](PickPoint::Point at) {
+                ++asked;
+                return c.picks(at);
+            });
+        EXPECT_EQ(found, c.expected);
+        EXPECT_LE(asked, 400 * 300); // one look at each grid point of the screen at most
+    }
 }
 
 } // namespace

@@ -29,13 +29,15 @@ fail() {
 "$play" --data "$data" --bounds main_menu/main_menu_dlg/right_page/quit >/dev/null 2>&1 ||
     fail "the built content has no main menu to play from"
 
-args=(--data "$data" --name "$name" --out "$out" --survival 1)
-[ "$mode" = both ] && args=(--data "$data" --name "$name" --out "$out" --career 1 --survival 1)
+# Nobody looks at the frames: the program draws only those the bot saves.
+args=(--data "$data" --name "$name" --out "$out" --skip-drawing --survival 1)
+[ "$mode" = both ] && args=(--data "$data" --name "$name" --out "$out" --skip-drawing --career 1 --survival 1)
 rm -f "$data/crash.txt"
 (cd "$scratch" && "$play" "${args[@]}") >"$scratch/play.out" 2>"$scratch/play.err"
 status=$?
 cat "$scratch/play.out"
 [ "$status" -eq 0 ] || fail "e2e_play exited with status $status"
+pace=$(check_inputs "$out/inputs.txt") || fail "the bot broke a person's pace: $pace"
 
 last=$(tail -n 1 "$scratch/play.out")
 survival_money=$(sed -n 's/.*survival 1 money \([0-9-]*\) place \([0-9-]*\).*/\1/p' <<<"$last")

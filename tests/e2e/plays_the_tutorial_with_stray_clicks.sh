@@ -12,7 +12,8 @@ out=${3:?usage}
 
 source "$(dirname "$0")/play_session.sh"
 
-(cd "$scratch" && "$play" --data "$data" --name "Hasty Tester" --out "$out" --career 1 --stray-clicks) \
+(cd "$scratch" && "$play" --data "$data" --name "Hasty Tester" --out "$out" --career 1 --stray-clicks \
+    --skip-drawing) \
     >"$scratch/play.out" 2>"$scratch/play.err"
 status=$?
 last=$(tail -n 1 "$scratch/play.out")
@@ -24,6 +25,7 @@ fail() {
     exit 1
 }
 [ "$status" -eq 0 ] || fail "e2e_play exited with status $status: $last"
+pace=$(check_inputs "$out/inputs.txt") || fail "the bot broke a person's pace: $pace"
 result=$(sed -n 's/.*career 1 money [0-9-]* result \([a-z]*\).*/\1/p' <<<"$last")
 [ "$result" = goal ] || [ "$result" = expert ] || fail "the first day ended with \"$result\", not passed"
 strays=$(sed -n 's/.*stray clicks \([0-9]*\).*/\1/p' <<<"$last")

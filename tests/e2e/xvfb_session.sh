@@ -47,6 +47,13 @@ unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy # no sound device is needed to show a window
 # In a sanitizer build, leaks inside the system's display libraries are not the program's.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# On an X display the program runs beside the OpenGL driver's own threads, which it neither starts nor stops. The
+# leak check at exit stops every thread of the process to scan their memory, and stopping those threads as the
+# driver tears them down crashes the checker now and then ("Tracer caught signal 11"), failing a run in which
+# nothing was wrong. So the programs started here keep the sanitizers' memory and behaviour checks but make no leak
+# check at exit; the same game and framework code is leak-checked where no driver thread runs: e2e_play headless
+# and the unit suites.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # start_xvfb: starts the server (it picks a free display number and writes it to a pipe) and waits until it takes
 # clients; sets $DISPLAY. The screen is 1280 x 1024 (5:4); $ILVANE_XVFB_SCREEN (WxHxDEPTH) tries another by hand.

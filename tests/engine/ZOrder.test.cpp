@@ -9,6 +9,7 @@
 #include "tests/engine/SceneTestKit.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <fstream>
 #include <mutex>
@@ -137,6 +138,49 @@ TEST_F(ZOrderTest, LowerBaseLinesStandInFrontAndAMoverStandsByItsFeet)
         SCOPED_TRACE(c.name);
         PlaceMover("walker", c.x, c.y);
         EXPECT_EQ(DrawNames(), c.expected);
+    }
+}
+
+/// While it lives, the C library hands out blocks of the grid's size from its heap, each filled with a byte
+/// pattern as a block another owner has just freed would hold, instead of fresh pages the kernel has zeroed. (A
+/// sanitizer's allocator ignores these settings and fills the first bytes of every new block itself.)
+class DirtyAllocations {
+public:
+    DirtyAllocations()
+    {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_PERTURB, 0x5A);
+    }
+    ~DirtyAllocations()
+    {
+        mallopt(M_PERTURB, 0);
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    }
+    DirtyAllocations(const DirtyAllocations&) = delete;
+    DirtyAllocations& operator=(const DirtyAllocations&) = delete;
+};
+
+TEST_F(ZOrderTest, TheGridStartsEmptyOnAReusedBuffer)
+{
+    {
+        const DirtyAllocations dirty;
+        Load(Line("far", 0, 200, 300) + Line("near", 300, 400, 400));
+    }
+    // Only the columns under a base line belong to a part, from the line down.
+    struct Case {
+        int x;
+        int y;
+        const char* owner; // null: nobody's
+        int depth;
+    };
+    const Case cases[] = {{0, 0, nullptr, 0},    {0, 5, nullptr, 0},      {100, 299, nullptr, 0},
+                          {100, 300, "far", 1},  {100, 350, "far", 51},   {250, 500, nullptr, 0},
+                          {350, 400, "near", 1}, {350, 599, "near", 200}, {799, 599, nullptr, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        const ZOrder::Cell cell = mZOrder.GetCell(c.x, c.y);
+        EXPECT_EQ(cell.owner, c.owner ? PartOf(c.owner, c.owner) : nullptr);
+        EXPECT_EQ(cell.depth, c.depth);
     }
 }
 

@@ -334,6 +334,29 @@ TEST_F(WindowSystemTest, ADragAfterARestoreFromTheTaskBarHolds)
     EXPECT_EQ(GetWindowPlacement(w)->normalPosition, (WindowRect{500, 400, 820, 640}));
 }
 
+TEST(WindowPlacement, TheFrameAroundAKeptOriginStartsOnTheWorkArea)
+{
+    const WindowBorders frame{24, 2, 2, 2}; // a title bar of 24 pixels and thin sides
+    struct Case {
+        const char* name;
+        WindowPoint asked;
+        WindowRect workArea;
+        WindowPoint placed;
+    };
+    const Case cases[] = {
+        {"at the screen's very corner: moved by the frame", {0, 0}, {0, 0, 1280, 1024}, {2, 24}},
+        {"below a panel at the top", {100, 10}, {0, 30, 1280, 1024}, {100, 54}},
+        {"right of a panel on the left", {20, 200}, {64, 0, 1280, 1024}, {66, 200}},
+        {"the frame already inside: kept", {100, 200}, {0, 30, 1280, 1024}, {100, 200}},
+        {"exactly the frame's height below the top: kept", {2, 54}, {0, 30, 1280, 1024}, {2, 54}},
+        {"above and left of the desktop", {-500, -300}, {0, 0, 1280, 1024}, {2, 24}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameOnWorkArea(c.asked, frame, c.workArea), c.placed) << c.name;
+    // Without a frame (full screen, or a manager that draws none) the client may start at the work area's corner.
+    EXPECT_EQ(FrameOnWorkArea({0, 0}, {}, {0, 30, 1280, 1024}), (WindowPoint{0, 30}));
+}
+
 TEST_F(WindowSystemTest, SetCursorPosPublishesThePointerAtOnce)
 {
     const WindowHandle w = Create(40, 50);
@@ -357,6 +380,14 @@ TEST_F(WindowSystemTest, FocusEventsSetTheActiveWindow)
     PushWindowEvent(w, SDL_WINDOWEVENT_FOCUS_LOST);
     Drain();
     EXPECT_FALSE(GetActiveWindow());
+
+    // The headless driver has no window manager: a window raised takes the focus, as a click would give it.
+    ASSERT_TRUE(IsHeadless());
+    ASSERT_TRUE(SetForegroundWindow(w));
+    EXPECT_EQ(Kinds(Drain()), (std::vector<uint32_t>{WM_ACTIVATEAPP, WM_ACTIVATE}));
+    EXPECT_EQ(GetActiveWindow(), w);
+    ASSERT_TRUE(SetForegroundWindow(w)); // already active: nothing more to hear
+    EXPECT_TRUE(Drain().empty());
 }
 
 TEST_F(WindowSystemTest, DispatchCallsTheClassProcedure)
