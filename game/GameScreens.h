@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/CafeRules.h"
+#include "game/DayScore.h"
 
 #include <optional>
 
@@ -27,15 +27,6 @@ enum class ScreenId {
 /// leaves them as the turn found them but for the one it turned away from.
 enum class BookTarget { None, MainMenu, Help, Career, Survival, Records };
 
-/// What the day just played on the game board counted toward the level's achievements.
-struct DayAchievements {
-    AchParams targets;
-    int ice = 0;   // ice rewards
-    int clean = 0; // clean rewards
-    int happy = 0; // happy rewards
-    int broke = 0; // workers' breakdowns
-};
-
 /// What the screens ask of the application: one another by name, the menu book, a career day to play and the
 /// player file. The screens reach it through Screens() instead of each other, so that a screen made or replaced
 /// alone (a harness's, one the content lacks) leaves the others working. Main thread.
@@ -58,14 +49,14 @@ public:
     virtual void ResetCareerDay() = 0;
     /// The career book's cafe and tabs, once the book has landed on its page.
     virtual void ShowCareerCafe() = 0;
-    /// A finished career day's money and result (0 expert, 1 goal, 2 failed) in the career book, which then shows;
-    /// false without a career book.
-    virtual bool ShowCareerResult(int money, int result, int level) = 0;
+    /// A finished career day's money and outcome in the career book, which then shows; false without a career book.
+    virtual bool ShowCareerResult(int money, DayOutcome outcome, int level) = 0;
     /// The game board to the front and the career level loading on it; false without a game board.
     virtual bool PlayCareerLevel(int level) = 0;
     /// A level is being played on the game board.
     [[nodiscard]] virtual bool IsLevelRunning() const = 0;
-    /// The achievements of the day just played, for what it scores; none without a game board.
+    /// What the day just played on the game board counted toward the level's achievements, for what it scores;
+    /// none without a game board.
     [[nodiscard]] virtual std::optional<DayAchievements> GetDayAchievements() const = 0;
 
     [[nodiscard]] virtual TMPref& GetPref() = 0;

@@ -144,14 +144,14 @@ void TBoard_Hud::AddChild(const std::string& name, TMCandyWidget* child)
     } else if (name == "achievments") {
         b.achievements = child;
         char childName[32];
-        for (int kind = 1; kind <= 4; ++kind) {
-            std::snprintf(childName, sizeof childName, "ach_%01d", kind);
-            b.achIcons[size_t(kind - 1)] = bind(childName);
-        }
-        for (int kind = 1; kind <= 3; ++kind) {
+        for (const Achievement achievement : kAchievements) {
+            std::snprintf(childName, sizeof childName, "ach_%01d", NumberOf(achievement));
+            b.achIcons[IndexOf(achievement)] = bind(childName);
+            if (!IsCounted(achievement))
+                continue;
             for (int level = 1; level <= 5; ++level) {
-                std::snprintf(childName, sizeof childName, "ach_%d_%02d", kind, level);
-                b.achLevels[size_t(kind - 1)][size_t(level - 1)] = bind(childName);
+                std::snprintf(childName, sizeof childName, "ach_%d_%02d", NumberOf(achievement), level);
+                b.achLevels[IndexOf(achievement)][size_t(level - 1)] = bind(childName);
             }
         }
     } else if (name == "left_survival_part") {
@@ -217,7 +217,7 @@ void TBoard_Hud::Activate()
     for (TMCandyWidget* icon : mBound.achIcons)
         HideWidget(icon);
     if (mRules && mRules->GetAchParams().noBroke != 0)
-        ShowWidget(mBound.achIcons[3]);
+        ShowWidget(mBound.achIcons[IndexOf(Achievement::NoBroke)]);
     for (auto& row : mBound.achLevels) {
         for (TMCandyWidget* icon : row)
             HideWidget(icon);
@@ -439,39 +439,35 @@ void TBoard_Hud::ShowTutorialPanel(bool show)
 
 // ---- Achievements -------------------------------------------------------------------------------------------------
 
-void TBoard_Hud::ShowAchievementIcon(int kind, bool show)
+void TBoard_Hud::ShowAchievementIcon(Achievement achievement, bool show)
 {
-    if (kind < 1 || kind > 4)
-        return;
     if (show)
-        ShowWidget(mBound.achIcons[size_t(kind - 1)]);
+        ShowWidget(mBound.achIcons[IndexOf(achievement)]);
     else
-        HideWidget(mBound.achIcons[size_t(kind - 1)]);
+        HideWidget(mBound.achIcons[IndexOf(achievement)]);
 }
 
-void TBoard_Hud::HideAchievementLevels(int kind)
+void TBoard_Hud::HideAchievementLevels(Achievement achievement)
 {
-    if (kind < 1 || kind > 3)
-        return;
-    for (TMCandyWidget* icon : mBound.achLevels[size_t(kind - 1)])
+    for (TMCandyWidget* icon : mBound.achLevels[IndexOf(achievement)])
         HideWidget(icon);
 }
 
-void TBoard_Hud::MoveAchievementRow(int kind, int x)
+void TBoard_Hud::MoveAchievementRow(Achievement achievement, int x)
 {
-    if (kind < 1 || kind > 3)
+    if (!IsCounted(achievement))
         return;
-    if (TMCandyWidget* icon = mBound.achIcons[size_t(kind - 1)])
+    if (TMCandyWidget* icon = mBound.achIcons[IndexOf(achievement)])
         icon->Move(x, 0);
-    for (TMCandyWidget* level : mBound.achLevels[size_t(kind - 1)]) {
+    for (TMCandyWidget* level : mBound.achLevels[IndexOf(achievement)]) {
         if (level)
             level->Move(x, 0);
     }
 }
 
-void TBoard_Hud::ShowAchievementLevel(int kind, int level)
+void TBoard_Hud::ShowAchievementLevel(Achievement achievement, int level)
 {
-    if (kind < 1 || kind > 3 || level < 1 || level > 5)
+    if (level < 1 || level > 5)
         return;
-    ShowWidget(mBound.achLevels[size_t(kind - 1)][size_t(level - 1)]);
+    ShowWidget(mBound.achLevels[IndexOf(achievement)][size_t(level - 1)]);
 }

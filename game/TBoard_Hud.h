@@ -3,6 +3,7 @@
 #include "engine/TMCountdown.h"
 #include "engine/TMDialog.h"
 #include "engine/TextureHandle.h"
+#include "game/Achievement.h"
 
 #include <pugixml.hpp>
 
@@ -53,12 +54,12 @@ public:
     /// The tutorial's background panel "tutor_bg".
     void ShowTutorialPanel(bool show);
 
-    // Achievement icons: kinds 1 freeze, 2 clean, 3 candy, 4 no-broke; levels 1 to 5 for kinds 1 to 3.
-    void ShowAchievementIcon(int kind, bool show);
-    void HideAchievementLevels(int kind);
-    /// Moves the kind's icon and its five level icons to (x, 0).
-    void MoveAchievementRow(int kind, int x);
-    void ShowAchievementLevel(int kind, int level);
+    // Achievement icons; the counted ones (IsCounted) have levels 1 to 5 beside them.
+    void ShowAchievementIcon(Achievement achievement, bool show);
+    void HideAchievementLevels(Achievement achievement);
+    /// Moves the achievement's icon and its five level icons to (x, 0).
+    void MoveAchievementRow(Achievement achievement, int x);
+    void ShowAchievementLevel(Achievement achievement, int level);
     [[nodiscard]] int GetAchievementPos() const { return mAchievementPos; }
     void SetAchievementPos(int x) { mAchievementPos = x; }
 
@@ -90,8 +91,8 @@ protected:
         TMCandyWidget* closed = nullptr;
         // "achievments"
         TMCandyWidget* achievements = nullptr;
-        std::array<TMCandyWidget*, 4> achIcons{};                 // kinds 1 to 4
-        std::array<std::array<TMCandyWidget*, 5>, 3> achLevels{}; // kinds 1 to 3, levels 1 to 5
+        std::array<TMCandyWidget*, kAchievementCount> achIcons{};                 // by IndexOf
+        std::array<std::array<TMCandyWidget*, 5>, kAchievementCount> achLevels{}; // levels 1 to 5, counted ones
         // "left_survival_part"
         TMCandyWidget* leftSurvivalPart = nullptr;
         TMCandyWidget* upgradeClock = nullptr;

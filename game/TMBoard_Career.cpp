@@ -482,7 +482,7 @@ void TMBoard_Career::ShowComic(bool show)
 
 // ---- A finished day ----------------------------------------------------------------------------------------------
 
-void TMBoard_Career::ShowLevelResult(int money, int result, int level)
+void TMBoard_Career::ShowLevelResult(int money, DayOutcome outcome, int level)
 {
     TMEngine::PlaySound("debriefing_money");
     mResultTime = 0.0f;
@@ -504,14 +504,13 @@ void TMBoard_Career::ShowLevelResult(int money, int result, int level)
     const auto flagLevel = static_cast<size_t>(std::clamp(mOffset + mSelectedDay, 1, kLastLevel));
 
     ProfileRecord* profile = Profile();
-    const char* splashName = result == 0 ? "expert_splash" : result == 1 ? "goal_splash" : "fail_splash";
-    mSplash = FindChild(splashName);
+    mSplash = FindChild(std::string(NameOf(outcome)) + "_splash");
     SetShown(mSplash, false);
-    if (result == 0 && profile)
+    if (outcome == DayOutcome::Expert && profile)
         profile->expert[flagLevel] = 1;
 
     GameScreens* screens = Screens();
-    const bool passed = result == 0 || result == 1;
+    const bool passed = IsPassed(outcome);
     if (passed && profile) {
         if (level == profile->furthestLevel)
             ++profile->furthestLevel;
@@ -525,19 +524,22 @@ void TMBoard_Career::ShowLevelResult(int money, int result, int level)
         if (const std::optional<DayAchievements> day = screens ? screens->GetDayAchievements() : std::nullopt) {
             const AchParams& targets = day->targets;
             const struct {
-                int index;
+                Achievement achievement;
                 bool won;
             } tests[] = {
-                {1, day->clean != 0 && day->clean >= targets.clean},
-                {0, day->ice != 0 && day->ice >= targets.freeze},
-                {2, day->happy != 0 && day->happy >= targets.candy},
-                {3, day->broke == 0 && targets.noBroke == 1},
+                {Achievement::Clean,
+                 day->CountOf(Achievement::Clean) != 0 && day->CountOf(Achievement::Clean) >= targets.clean},
+                {Achievement::Freeze,
+                 day->CountOf(Achievement::Freeze) != 0 && day->CountOf(Achievement::Freeze) >= targets.freeze},
+                {Achievement::Candy,
+                 day->CountOf(Achievement::Candy) != 0 && day->CountOf(Achievement::Candy) >= targets.candy},
+                {Achievement::NoBroke, day->CountOf(Achievement::NoBroke) == 0 && targets.noBroke == 1},
             };
             mIconX = 40;
             for (const auto& test : tests) {
                 if (!test.won)
                     continue;
-                const auto k = static_cast<size_t>(test.index);
+                const size_t k = IndexOf(test.achievement);
                 for (TMCandyWidget* widget : {mSpread.achBackgrounds[k], mSpread.achIcons[k]}) {
                     if (widget) {
                         widget->Move(mIconX, 0);

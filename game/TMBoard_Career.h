@@ -3,6 +3,7 @@
 #include "engine/TMDialog.h"
 #include "engine/TextureHandle.h"
 #include "game/CareerCalendar.h"
+#include "game/DayScore.h"
 
 #include <pugixml.hpp>
 
@@ -30,9 +31,9 @@ public:
     void AddChild(const std::string& name, TMCandyWidget* child) override;
     void OnControl(intptr_t controlId) override;
 
-    /// A career day ended with the money and the result (0 expert, 1 goal, 2 failed); the game board makes the
-    /// book visible and saves the player file afterwards.
-    void ShowLevelResult(int money, int result, int level);
+    /// A career day ended with the money and the outcome; the game board makes the book visible and saves the
+    /// player file afterwards.
+    void ShowLevelResult(int money, DayOutcome outcome, int level);
     /// The shown cafe and its furthest open day from the profile's furthest level (taken within 1..60).
     void LoadFromProfile();
     /// Tabs, locks and the photo of the shown cafe; with resetDay, selects the cafe's furthest open day.

@@ -336,8 +336,8 @@ void TMBoard_Game3::FinishLevel()
         else
             EngineLog("survival cafe %d: no screen to show the result on", mLevel);
     } else {
-        mLastResult = mMoney >= mExpertGoal ? 0 : mMoney >= mNormalGoal ? 1 : 2;
-        if (!screens->ShowCareerResult(mMoney, mLastResult, mLevel))
+        mLastResult = OutcomeOf(mMoney, mNormalGoal, mExpertGoal);
+        if (!screens->ShowCareerResult(mMoney, *mLastResult, mLevel))
             EngineLog("career day %d: no career book to show the result on", mLevel);
     }
     if (!pref.Save())
@@ -370,20 +370,20 @@ void TMBoard_Game3::ApplyMiniGameBonus(int kind, int amount)
         CleanAllWorkers(1, static_cast<float>(amount) * mLevelBonus.workerStamina);
         PlaySound("minigame_clean");
         mHud->ShowCleanEffect();
-        AwardAchievement(2, mAchParams.clean, kAchClean, amount);
+        AwardAchievement(Achievement::Clean, mAchParams.clean, amount);
         break;
     case TMMiniGame::kRewardIce: {
         const float seconds = static_cast<float>(amount) * mLevelBonus.iceTimeout;
         mIceCountdown.Start(seconds);
         PlaySound("minigame_ice");
         mHud->ShowFreezeBar(seconds);
-        AwardAchievement(1, mAchParams.freeze, kAchIce, amount);
+        AwardAchievement(Achievement::Freeze, mAchParams.freeze, amount);
         break;
     }
     case TMMiniGame::kRewardHappy:
         ApplyPatienceToAllClients(1, static_cast<float>(amount) * mLevelBonus.clientStamina);
         PlaySound("minigame_happy");
-        AwardAchievement(3, mAchParams.candy, kAchHappy, amount);
+        AwardAchievement(Achievement::Candy, mAchParams.candy, amount);
         break;
     case TMMiniGame::kRewardSpeed:
         mSpeedCountdown.Start(static_cast<float>(amount) * mLevelBonus.speedTimeout);
@@ -394,22 +394,22 @@ void TMBoard_Game3::ApplyMiniGameBonus(int kind, int amount)
     }
 }
 
-void TMBoard_Game3::AwardAchievement(int hudKind, int target, int counterIndex, int amount)
+void TMBoard_Game3::AwardAchievement(Achievement achievement, int target, int amount)
 {
     if (target == 0)
         return;
-    mHud->ShowAchievementIcon(hudKind, true);
-    int& counter = mAchCounters[static_cast<size_t>(counterIndex)];
+    mHud->ShowAchievementIcon(achievement, true);
+    int& counter = mAchCounters[IndexOf(achievement)];
     const int n = counter + amount;
     if (n > 0) {
-        mHud->HideAchievementLevels(hudKind);
+        mHud->HideAchievementLevels(achievement);
         if (counter == 0) {
             const int x = mHud->GetAchievementPos();
-            mHud->MoveAchievementRow(hudKind, x);
+            mHud->MoveAchievementRow(achievement, x);
             mHud->SetAchievementPos(x + 40);
         }
         const int level = static_cast<int>(std::trunc(n * 5.0 / target));
-        mHud->ShowAchievementLevel(hudKind, std::clamp(level, 1, 5));
+        mHud->ShowAchievementLevel(achievement, std::clamp(level, 1, 5));
     }
     ++counter;
 }
@@ -426,13 +426,6 @@ int TMBoard_Game3::GetDayOfLevel() const
     if (mSurvival)
         return GetStageCounter();
     return mLevel <= CareerCalendar::kLastLevel ? CareerCalendar::DayOfLevel(mLevel) : 0;
-}
-
-int TMBoard_Game3::GetAchievementCounter(int index) const
-{
-    if (index < 0 || index >= kAchCounterCount)
-        return 0;
-    return mAchCounters[static_cast<size_t>(index)];
 }
 
 void TMBoard_Game3::SetDayLabel()

@@ -3,7 +3,9 @@
 #include "engine/CurrentInstance.h"
 #include "engine/TMBoard_Game.h"
 #include "engine/TMCountdown.h"
+#include "game/Achievement.h"
 #include "game/CafeRules.h"
+#include "game/DayScore.h"
 #include "game/LevelOverrides.h"
 #include "game/TMBonus.h"
 #include "game/UpgradeCatalogue.h"
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,12 +34,6 @@ class TutorialScript;
 /// ReleaseLevelActors, which the level-loading thread calls while the board does not step.
 class TMBoard_Game3 : public TMBoard_Game, public CafeRules {
 public:
-    /// Achievement counters, cleared at each career level start.
-    static constexpr int kAchIce = 0;
-    static constexpr int kAchClean = 1;
-    static constexpr int kAchHappy = 2;
-    static constexpr int kAchBroke = 3;
-    static constexpr int kAchCounterCount = 5;
     /// Lives at the start of a survival cafe.
     static constexpr int kSurvivalLives = 3;
     /// The owned flags: the profile's in career, the board's own in survival.
@@ -140,9 +137,14 @@ public:
     // What the actors and screens read.
     [[nodiscard]] TMCountdown& GetIceCountdown() { return mIceCountdown; }
     [[nodiscard]] TMCountdown& GetSpeedCountdown() { return mSpeedCountdown; }
-    [[nodiscard]] int GetAchievementCounter(int index) const;
+    /// What the day counted toward the achievement: rewards, or breakdowns for no-broke. Cleared at each career
+    /// level start.
+    [[nodiscard]] int GetAchievementCounter(Achievement achievement) const
+    {
+        return mAchCounters[IndexOf(achievement)];
+    }
     /// A worker broke down (the no-broke achievement).
-    void IncrementBreakdownCounter() override { ++mAchCounters[kAchBroke]; }
+    void IncrementBreakdownCounter() override { ++mAchCounters[IndexOf(Achievement::NoBroke)]; }
     [[nodiscard]] const AchParams& GetAchParams() const override { return mAchParams; }
     [[nodiscard]] const LevelBonusParams& GetLevelBonus() const override { return mLevelBonus; }
     [[nodiscard]] TMBonus& GetChainBonus() override { return mChainBonus; }
@@ -165,16 +167,16 @@ public:
     [[nodiscard]] const std::array<uint8_t, kUpgradeFlagCount>& GetSurvivalFlags() const { return mSurvivalFlags; }
     [[nodiscard]] bool IsGoalSplashShown() const { return mGoalSplashShown; }
     [[nodiscard]] bool IsExpertSplashShown() const { return mExpertSplashShown; }
-    /// The result of the last career day that ended (0 expert, 1 goal, 2 failed), -1 before.
-    [[nodiscard]] int GetLastResult() const { return mLastResult; }
+    /// The outcome of the last career day that ended; none before.
+    [[nodiscard]] std::optional<DayOutcome> GetLastResult() const { return mLastResult; }
     /// The place of the last survival score (kNotPlaced when it made no record), -1 before.
     [[nodiscard]] int GetLastPlace() const { return mLastPlace; }
 
 private:
     /// The owned flags of the current mode; null in career without a player file.
     [[nodiscard]] uint8_t* OwnedFlags() const;
-    /// The achievement step of a reward kind (1 freeze, 2 clean, 3 candy).
-    void AwardAchievement(int hudKind, int target, int counterIndex, int amount);
+    /// The achievement's step for a reward of that amount, toward the target number of rewards.
+    void AwardAchievement(Achievement achievement, int target, int amount);
     void SetDayLabel();
     /// Logs a time point the board cannot serve, once per level and reason.
     void LogDroppedEvent(const std::string& reason);
@@ -182,7 +184,7 @@ private:
     /// The level file being played, "cfg\\l%d.xml" or "cfg\\e%d.xml", for messages.
     [[nodiscard]] std::string LevelFileName() const;
 
-    std::array<int, kAchCounterCount> mAchCounters{};
+    std::array<int, kAchievementCount> mAchCounters{};
     AchParams mAchParams;
     TMBonus mChainBonus;
     std::unique_ptr<TutorialScript> mTutorial;
@@ -210,7 +212,7 @@ private:
     LevelBonusParams mLevelBonus;
     LevelOverrides mOverrides;
     std::set<std::string> mDroppedEventLogs; // reasons logged in this level
-    int mLastResult = -1;
+    std::optional<DayOutcome> mLastResult;
     int mLastPlace = -1;
     CurrentInstance<TMBoard_Game3> mGameBoardView; // gGameBoard
 };

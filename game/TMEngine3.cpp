@@ -239,11 +239,11 @@ void TMEngine3::ShowCareerCafe()
     mBoards.career->ShowCafeTabs();
 }
 
-bool TMEngine3::ShowCareerResult(int money, int result, int level)
+bool TMEngine3::ShowCareerResult(int money, DayOutcome outcome, int level)
 {
     if (!mBoards.career)
         return false;
-    mBoards.career->ShowLevelResult(money, result, level);
+    mBoards.career->ShowLevelResult(money, outcome, level);
     mBoards.career->Show();
     return true;
 }
@@ -263,10 +263,10 @@ std::optional<DayAchievements> TMEngine3::GetDayAchievements() const
     if (!mBoards.game)
         return std::nullopt;
     const TMBoard_Game3& board = *mBoards.game;
-    return DayAchievements{board.GetAchParams(), board.GetAchievementCounter(TMBoard_Game3::kAchIce),
-                           board.GetAchievementCounter(TMBoard_Game3::kAchClean),
-                           board.GetAchievementCounter(TMBoard_Game3::kAchHappy),
-                           board.GetAchievementCounter(TMBoard_Game3::kAchBroke)};
+    DayAchievements day{board.GetAchParams()};
+    for (const Achievement achievement : kAchievements)
+        day.counts[IndexOf(achievement)] = board.GetAchievementCounter(achievement);
+    return day;
 }
 
 bool TMEngine3::IsLevelRunning() const

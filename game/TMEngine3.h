@@ -62,7 +62,7 @@ public:
     void ShowHelpAfresh() override;
     void ResetCareerDay() override;
     void ShowCareerCafe() override;
-    bool ShowCareerResult(int money, int result, int level) override;
+    bool ShowCareerResult(int money, DayOutcome outcome, int level) override;
     bool PlayCareerLevel(int level) override;
     [[nodiscard]] bool IsLevelRunning() const override;
     [[nodiscard]] std::optional<DayAchievements> GetDayAchievements() const override;

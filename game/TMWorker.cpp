@@ -37,7 +37,7 @@ void ReportBreakdown()
         return;
     rules->IncrementBreakdownCounter();
     if (TBoard_Hud* hud = rules->GetHud())
-        hud->ShowAchievementIcon(4, false);
+        hud->ShowAchievementIcon(Achievement::NoBroke, false);
 }
 
 /// The digits that end the name ("worker12" gives "12").

@@ -191,13 +191,12 @@ std::string PlayBot::LogText() const
 
 std::string LevelResult::Line() const
 {
-    static const char* const kResults[] = {"expert", "goal", "fail"};
     char line[200];
     if (survival) {
         std::snprintf(line, sizeof line, "survival %d goal %d money %d time %.1f stage %d", level, goal, money,
                       static_cast<double>(seconds), stage);
     } else {
-        const char* name = result >= 0 && result <= 2 ? kResults[result] : "none";
+        const char* name = result ? NameOf(*result) : "none";
         std::snprintf(line, sizeof line, "career %d goal %d expert %d money %d result %s", level, goal, expert, money,
                       name);
     }
@@ -206,7 +205,6 @@ std::string LevelResult::Line() const
 
 std::string PlayBot::ResultLine() const
 {
-    static const char* const kResults[] = {"expert", "goal", "fail"};
     std::string line = "e2e:";
     char part[160];
     const auto add = [&](const LevelResult& result) {
@@ -216,7 +214,7 @@ std::string PlayBot::ResultLine() const
             std::snprintf(part, sizeof part, " survival %d money %d place %d", result.level, result.money,
                           result.place);
         } else {
-            const char* name = result.result >= 0 && result.result <= 2 ? kResults[result.result] : "none";
+            const char* name = result.result ? NameOf(*result.result) : "none";
             std::snprintf(part, sizeof part, " career %d money %d result %s", result.level, result.money, name);
         }
         line += part;

@@ -7,6 +7,7 @@
 // the game's rules. Its phases run in order, each bounded in virtual time and loop steps; time the program spends
 // loading content does not count.
 
+#include "game/DayScore.h"
 #include "platform/window/MessageBox.h"
 #include "tests/e2e/CafePlanner.h"
 #include "tests/e2e/PlayerPace.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,10 +59,10 @@ struct LevelResult {
     int goal = 0;
     int expert = 0;
     int money = -1;
-    int result = -1;     // career: 0 expert, 1 goal, 2 fail
-    float seconds = 0.f; // survival: the time the cafe stayed open
-    int stage = 0;       // survival: the day reached
-    int place = -1;      // survival: the row of the records, 1-based; 0 none
+    std::optional<DayOutcome> result{}; // career
+    float seconds = 0.f;                // survival: the time the cafe stayed open
+    int stage = 0;                      // survival: the day reached
+    int place = -1;                     // survival: the row of the records, 1-based; 0 none
     [[nodiscard]] std::string Line() const;
 };
 

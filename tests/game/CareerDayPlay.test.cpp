@@ -221,7 +221,7 @@ TEST_F(CareerDayPlayTest, ADayIsPlayedByClicksFromTheFirstOrderToTheSavedResult)
 
     ASSERT_TRUE(PlayUntil([&] { return worker->GetState() == 1; }));
     EXPECT_FLOAT_EQ(worker->GetTidiness(), 0.0f);
-    EXPECT_EQ(board.GetAchievementCounter(TMBoard_Game3::kAchBroke), 1);
+    EXPECT_EQ(board.GetAchievementCounter(Achievement::NoBroke), 1);
     EXPECT_FALSE(noBrokeIcon->mVisible) << "the no-broke icon goes with the breakdown";
 
     // Washing from the stand: the worker is clean and back at work, the boss stays for the wash time.
@@ -249,7 +249,7 @@ TEST_F(CareerDayPlayTest, ADayIsPlayedByClicksFromTheFirstOrderToTheSavedResult)
     EXPECT_FALSE(AnyClientActive());
 
     ASSERT_TRUE(RunUntilStopped(1000)) << "the queue is through and both clients have left";
-    EXPECT_EQ(board.GetLastResult(), 1);
+    EXPECT_EQ(board.GetLastResult(), DayOutcome::Goal);
     EXPECT_TRUE(mCareer->mVisible);
 
     TMPref fresh(mGame);

@@ -122,7 +122,7 @@ TEST_F(ClientLevelRunTest, ACareerDaysClientsArriveArePaidForAndTheDayEndsWithIt
     EXPECT_TRUE(GetBoss()->GetFirstHand().empty());
 
     ASSERT_TRUE(RunUntilStopped(1000)) << "the last client has left and the queue is through";
-    EXPECT_EQ(board.GetLastResult(), 1) << "the goal, not the expert's";
+    EXPECT_EQ(board.GetLastResult(), DayOutcome::Goal) << "the goal, not the expert's";
     EXPECT_TRUE(mCareer->mVisible);
     EXPECT_TRUE(fs::exists(PrefPath()));
     TMPref fresh(mGame);

@@ -77,7 +77,7 @@ TEST_F(GameLevelRunTest, ACareerDayRunsToItsResultAndThePlayerFileKeepsAPreviewe
     ASSERT_TRUE(RunUntilStopped(1000)) << "the day ends once its queue is through";
     EXPECT_TRUE(LogHas("event \"closing\" cannot be served"));
     EXPECT_TRUE(LogHas("client kind \"client99\" without configuration"));
-    EXPECT_EQ(board.GetLastResult(), 1);
+    EXPECT_EQ(board.GetLastResult(), DayOutcome::Goal);
     EXPECT_FALSE(board.mVisible);
     EXPECT_TRUE(mCareer->mVisible);
 
@@ -273,7 +273,7 @@ TEST_F(GameLevelRunTest, AFailedLoadReturnsToTheScreenItCameFromWithNothingScore
     EXPECT_TRUE(mCareer->mVisible);
     EXPECT_FALSE(mGameBoard->mVisible);
     EXPECT_TRUE(LogHas("career day 7: the level could not be loaded; back to the career book"));
-    EXPECT_EQ(mGameBoard->GetLastResult(), -1);
+    EXPECT_EQ(mGameBoard->GetLastResult(), std::nullopt);
 
     EXPECT_FALSE(StartLevelForTest(4, true));
     EXPECT_TRUE(mSurvivalScreen->mVisible);

@@ -233,8 +233,8 @@ TEST_F(TBoard_HudTest, MissingChildrenAreLoggedOnceAndSkipped)
     mHud->ShowFreezeBar(1.0f);
     mHud->ShowCleanEffect();
     mHud->ShowUpgradeButton(true);
-    mHud->ShowAchievementIcon(2, true);
-    mHud->MoveAchievementRow(2, 40);
+    mHud->ShowAchievementIcon(Achievement::Clean, true);
+    mHud->MoveAchievementRow(Achievement::Clean, 40);
     mHud->ShowTutorialPanel(true);
     mHud->SetVisible(true);
     mHud->Update();

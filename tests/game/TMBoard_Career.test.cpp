@@ -243,7 +243,7 @@ TEST_F(TMBoard_CareerTest, APassedDayOpensTheNextCountsUpAndGoesToTheRecords)
     mCareer->Show();
     Click(Day(3));
     mCareer->SetVisible(true);
-    mCareer->ShowLevelResult(300, 1, 3);
+    mCareer->ShowLevelResult(300, DayOutcome::Goal, 3);
     EXPECT_EQ(mProfile->furthestLevel, 4);
     // No breakdown on a level with the no-broke achievement: its icon, its flag and the bonus.
     const int money = 300 + mGameBoard->GetAchParams().bonusCash;
@@ -291,7 +291,7 @@ TEST_F(TMBoard_CareerTest, TheSuperPrizeComesWithExactlyAsManyAchievementsAsItAs
         mCareer->mSpread.achPrize->SetVisible(false);
         mCareer->Show();
         Click(Day(3));
-        mCareer->ShowLevelResult(300, 1, 3);
+        mCareer->ShowLevelResult(300, DayOutcome::Goal, 3);
         EXPECT_EQ(mCareer->mSpread.achPrize->mVisible, c.prize);
         EXPECT_EQ(mProfile->achievements[5 * 3 + 4], c.prize ? 1 : 0);
         EXPECT_EQ(mProfile->bestMoney[3], 300 + 50 + (c.prize ? 100 : 0));
@@ -329,7 +329,7 @@ TEST_F(TMBoard_CareerTest, EachRewardOfTheDayEarnsItsOwnAchievement)
             mCareer->mSpread.achIcons[k]->SetVisible(false);
         mCareer->Show();
         Click(Day(3));
-        mCareer->ShowLevelResult(300, 1, 3);
+        mCareer->ShowLevelResult(300, DayOutcome::Goal, 3);
         for (size_t k = 0; k < 4; ++k) {
             SCOPED_TRACE(k);
             EXPECT_EQ(mCareer->mSpread.achIcons[k]->mVisible, k == c.achievement);
@@ -346,7 +346,7 @@ TEST_F(TMBoard_CareerTest, ALowerReplayKeepsTheBestAndAFailedDayKeepsTheFurthest
     mProfile->bestMoney[3] = 5000;
     mCareer->Show();
     Click(Day(3));
-    mCareer->ShowLevelResult(400, 0, 3);
+    mCareer->ShowLevelResult(400, DayOutcome::Expert, 3);
     EXPECT_EQ(mProfile->bestMoney[3], 5000);
     EXPECT_EQ(mProfile->expert[3], 1) << "the expert flag is set all the same";
     EXPECT_EQ(mCareer->GetSplash(), mCareer->FindChild("expert_splash"));
@@ -354,7 +354,7 @@ TEST_F(TMBoard_CareerTest, ALowerReplayKeepsTheBestAndAFailedDayKeepsTheFurthest
     EXPECT_EQ(mProfile->furthestLevel, 5);
 
     Click(Day(5));
-    mCareer->ShowLevelResult(10, 2, 5);
+    mCareer->ShowLevelResult(10, DayOutcome::Failed, 5);
     EXPECT_EQ(mProfile->furthestLevel, 5);
     EXPECT_EQ(mProfile->bestMoney[5], 0);
     EXPECT_EQ(mCareer->GetSplash(), mCareer->FindChild("fail_splash"));
@@ -369,7 +369,7 @@ TEST_F(TMBoard_CareerTest, TheCareerTotalOfferedToTheRecordsStaysWithinRange)
         mProfile->bestMoney[static_cast<size_t>(level)] = 0x7FFFFF00;
     mCareer->Show();
     Click(Day(4));
-    mCareer->ShowLevelResult(1000, 1, 4);
+    mCareer->ShowLevelResult(1000, DayOutcome::Goal, 4);
     EXPECT_EQ(mGame->GetPref().GetHiScoreTable(false)[0].score, 0x7FFFFFFF);
 }
 
@@ -398,7 +398,7 @@ TEST_F(TMBoard_CareerTest, ComicsComeBeforeTheirDaysEveryTimeAndAfterTheLastDay)
     // The last day passed: the ending comic, no count-up under it, and its button leads to the menu.
     mCareer->SetVisible(true);
     mCareer->StartDay(59);
-    mCareer->ShowLevelResult(100, 1, 59);
+    mCareer->ShowLevelResult(100, DayOutcome::Goal, 59);
     EXPECT_EQ(mCareer->GetComicPage(), TMBoard_Career::kEndingComic);
     EXPECT_TRUE(ComicShown("comix60"));
     mCareer->Update();

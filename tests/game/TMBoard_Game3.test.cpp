@@ -197,13 +197,13 @@ TEST_F(GameBoardRulesTest, MiniGameRewardsPayMoneyStartCountdownsAndCountAchieve
         mBoard3->ApplyMiniGameBonus(4, amount);
         EXPECT_FLOAT_EQ(mBoard3->GetSpeedCountdown().GetRemaining(), 4.0f * static_cast<float>(amount));
     }
-    EXPECT_EQ(mBoard3->GetAchievementCounter(TMBoard_Game3::kAchIce), 2);
+    EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::Freeze), 2);
 
     mBoard3->ApplyMiniGameBonus(1, 1);
     mBoard3->ApplyMiniGameBonus(3, 3);
     mBoard3->ApplyMiniGameBonus(3, 1);
-    EXPECT_EQ(mBoard3->GetAchievementCounter(TMBoard_Game3::kAchClean), 1);
-    EXPECT_EQ(mBoard3->GetAchievementCounter(TMBoard_Game3::kAchHappy), 2) << "one per reward, whatever its amount";
+    EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::Clean), 1);
+    EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::Candy), 2) << "one per reward, whatever its amount";
 
     const int money = mBoard3->mMoney;
     mBoard3->ApplyMiniGameBonus(5, 3);
@@ -212,13 +212,13 @@ TEST_F(GameBoardRulesTest, MiniGameRewardsPayMoneyStartCountdownsAndCountAchieve
     // A target of 0 means the level has no such achievement.
     mBoard3->ReadAchParams(Level(R"(<level><achparams clean="0"/></level>)"));
     mBoard3->ApplyMiniGameBonus(1, 3);
-    EXPECT_EQ(mBoard3->GetAchievementCounter(TMBoard_Game3::kAchClean), 1);
+    EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::Clean), 1);
 
     // The next career day counts afresh; workers count their breakdowns.
     mBoard3->StartLevel();
-    EXPECT_EQ(mBoard3->GetAchievementCounter(TMBoard_Game3::kAchIce), 0);
+    EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::Freeze), 0);
     mBoard3->IncrementBreakdownCounter();
-    EXPECT_EQ(mBoard3->GetAchievementCounter(TMBoard_Game3::kAchBroke), 1);
+    EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::NoBroke), 1);
 }
 
 TEST_F(GameBoardRulesTest, TimePointsNoClientCanServeAreTakenAndDroppedLoggedOncePerReason)
@@ -258,11 +258,12 @@ TEST_F(GameBoardRulesTest, ACareerResultIsExpertGoalOrFailedAndTheBookShowsIt)
 {
     struct Case {
         int money;
-        int result;
+        DayOutcome result;
     };
     mBoard3->mLevel = 2;
     mBoard3->ReadGoalParams(Level(R"(<level><params normal="100" expert="200"/></level>)"));
-    for (const Case c : {Case{200, 0}, Case{199, 1}, Case{100, 1}, Case{99, 2}}) {
+    for (const Case c : {Case{200, DayOutcome::Expert}, Case{199, DayOutcome::Goal}, Case{100, DayOutcome::Goal},
+                         Case{99, DayOutcome::Failed}}) {
         SCOPED_TRACE(c.money);
         mBoard3->mVisible = true;
         mCareer->mVisible = false;
@@ -316,7 +317,7 @@ TEST_F(GameBoardRulesTest, AFinishedDayOffersAnUpgradeOnlyWhenOneIsLeft)
     EXPECT_FALSE(mCareer->mVisible) << "the result waits for the upgrade screen";
     screen->Hide();
     EXPECT_TRUE(mCareer->mVisible);
-    EXPECT_EQ(mBoard3->GetLastResult(), 1);
+    EXPECT_EQ(mBoard3->GetLastResult(), DayOutcome::Goal);
 
     // Every upgrade of the kind owned: the result at once, no empty screen.
     profile->upgrades[13] = 1;
@@ -356,7 +357,7 @@ TEST_F(GameBoardRulesTest, AResultThatCannotBeSavedIsStillShown)
     mBoard3->ReadGoalParams(Level(R"(<level><params normal="100" expert="200"/></level>)"));
     mBoard3->mMoney = 120;
     mBoard3->FinishLevel();
-    EXPECT_EQ(mBoard3->GetLastResult(), 1);
+    EXPECT_EQ(mBoard3->GetLastResult(), DayOutcome::Goal);
     EXPECT_TRUE(mCareer->mVisible);
     EXPECT_TRUE(LogHas("level 2: the player file could not be saved"));
 }

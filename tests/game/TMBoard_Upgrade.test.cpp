@@ -123,7 +123,7 @@ TEST_F(TMBoard_UpgradeTest, OneOfferShowsOneTrayPreviewedAndTheAcceptEndsTheCare
     EXPECT_FALSE(mScreen->IsOpen());
     EXPECT_EQ(mBoard->mPauseCount, 0);
     EXPECT_TRUE(mGame->GetPref().GetProfile()->upgrades[13]) << "the chosen entry stays owned";
-    EXPECT_EQ(mBoard->GetLastResult(), 2) << "FinishLevel ran: no money, failed";
+    EXPECT_EQ(mBoard->GetLastResult(), DayOutcome::Failed) << "FinishLevel ran: no money, failed";
     EXPECT_TRUE(std::filesystem::exists(PrefPath()));
     EXPECT_FALSE(mBoard->mVisible);
 
@@ -241,7 +241,7 @@ TEST_F(TMBoard_UpgradeTest, ACareerDayFinishedAboveItsGoalSellsItsUpgradeIntoThe
     ClickAt(TrayButton(1));
     ClickAt(kUpgradeButton);
     EXPECT_FALSE(mScreen->IsOpen());
-    EXPECT_EQ(mBoard->GetLastResult(), 1);
+    EXPECT_EQ(mBoard->GetLastResult(), DayOutcome::Goal);
 
     TMPref stored(mGame);
     ASSERT_TRUE(stored.Load());
