@@ -3,7 +3,10 @@
 #include "game/Achievement.h"
 #include "game/CafeRules.h"
 
+struct ProfileRecord;
+
 #include <array>
+#include <optional>
 
 /// How a career day ended: its money against the level's goals.
 enum class DayOutcome { Expert, Goal, Failed };
@@ -34,3 +37,33 @@ struct DayAchievements {
 
     [[nodiscard]] int CountOf(Achievement achievement) const { return counts[IndexOf(achievement)]; }
 };
+
+/// A finished career day as the game board reports it.
+struct DayResult {
+    DayOutcome outcome = DayOutcome::Failed;
+    int money = 0;
+    int level = 1; // taken within the career's levels
+    /// None without a game board: no achievement is earned.
+    std::optional<DayAchievements> achievements{};
+};
+
+/// What a finished career day scored, as the book shows it. Its main step is ScoreDay.
+struct DayScore {
+    DayOutcome outcome = DayOutcome::Failed;
+    int money = 0; // the day's money with the achievements' bonuses and the prize
+    /// By IndexOf: the achievements the day earned; only a passed day earns any.
+    std::array<bool, kAchievementCount> earned{};
+    bool prize = false;   // the super bonus: at least bonus_super achievements earned
+    bool newBest = false; // the money beat the level's best: both are kept with the day's flags
+    /// On a new best: the career total (the best money of every level up to the furthest) offered to the
+    /// career record table, kept within its int32 range.
+    std::optional<int> recordTotal{};
+    bool endsCareer = false; // the last day passed: the ending comic follows
+
+    [[nodiscard]] bool Earned(Achievement achievement) const { return earned[IndexOf(achievement)]; }
+};
+
+/// Scores a finished career day into the player's profile: an expert day's flag, a passed day's furthest level,
+/// and on a new best the level's best money with the day's achievement and prize flags. Returns what the book
+/// shows and offers to the records. Any thread; touches nothing but the profile.
+[[nodiscard]] DayScore ScoreDay(const DayResult& day, ProfileRecord& profile);

@@ -15,10 +15,7 @@
 #include "shell/WidgetManager.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
-#include <limits>
-#include <optional>
 
 namespace {
 
@@ -85,9 +82,9 @@ void BindSpread(TMCandyWidget* book, TMBoard_Career::Spread& spread, bool withBu
     spread.photoStar = ChildOf(right, "photo_star");
     spread.achPrize = ChildOf(right, "ach_prize");
     TMCandyWidget* icons = ChildOf(right, "achievment_bg");
-    for (int n = 1; n <= 4; ++n) {
-        spread.achIcons[static_cast<size_t>(n - 1)] = ChildOf(icons, Numbered("ach_%01d", n));
-        spread.achBackgrounds[static_cast<size_t>(n - 1)] = ChildOf(icons, Numbered("ach_%01d_bg", n));
+    for (const Achievement achievement : kAchievements) {
+        spread.achIcons[IndexOf(achievement)] = ChildOf(icons, Numbered("ach_%01d", NumberOf(achievement)));
+        spread.achBackgrounds[IndexOf(achievement)] = ChildOf(icons, Numbered("ach_%01d_bg", NumberOf(achievement)));
     }
 }
 
@@ -279,7 +276,7 @@ void TMBoard_Career::ShowStoredResult(Spread& spread, int level)
 {
     for (TMCandyWidget* widget : {spread.photoExpert, spread.photoGoal, spread.photoStar, spread.achPrize})
         SetShown(widget, false);
-    for (size_t k = 0; k < 4; ++k) {
+    for (size_t k = 0; k < kAchievementCount; ++k) {
         SetShown(spread.achIcons[k], false);
         SetShown(spread.achBackgrounds[k], false);
     }
@@ -290,9 +287,11 @@ void TMBoard_Career::ShowStoredResult(Spread& spread, int level)
     TMCandyWidget* photo = profile->expert[static_cast<size_t>(level)] ? spread.photoExpert : spread.photoGoal;
     SetShown(photo, true);
     Message(photo, "onshow");
+    const auto flags = profile->AchievementFlags(static_cast<size_t>(level));
     int iconX = 40;
-    for (size_t k = 0; k < 4; ++k) {
-        if (!profile->achievements[ProfileRecord::kAchievementsPerLevel * static_cast<size_t>(level) + k])
+    for (const Achievement achievement : kAchievements) {
+        const size_t k = IndexOf(achievement);
+        if (!flags[k])
             continue;
         for (TMCandyWidget* widget : {spread.achIcons[k], spread.achBackgrounds[k]}) {
             if (widget) {
@@ -302,7 +301,7 @@ void TMBoard_Career::ShowStoredResult(Spread& spread, int level)
         }
         iconX += 40;
     }
-    if (profile->achievements[ProfileRecord::kAchievementsPerLevel * static_cast<size_t>(level) + 4])
+    if (flags[ProfileRecord::kPrizeFlag])
         SetShown(spread.achPrize, true);
 }
 
@@ -485,95 +484,34 @@ void TMBoard_Career::ShowComic(bool show)
 void TMBoard_Career::ShowLevelResult(int money, DayOutcome outcome, int level)
 {
     TMEngine::PlaySound("debriefing_money");
-    mResultTime = 0.0f;
-    mResultMoney = money;
-    mResultRunning = true;
-    for (TMCandyWidget* button : {mPlayButton, mNextButton}) {
-        SetEnabled(button, false);
-        SetShown(button, false);
-    }
-    for (size_t k = 0; k < 4; ++k) {
-        SetShown(mSpread.achIcons[k], false);
-        SetShown(mSpread.achBackgrounds[k], false);
-    }
-    SetShown(mSpread.achPrize, false);
     level = std::clamp(level, 1, kLastLevel);
     SetCafeOfLevel(level);
     if (mSelectedDay < 1 || mSelectedDay > mDayCount)
         mSelectedDay = level - mOffset; // a day not started from the book
-    const auto flagLevel = static_cast<size_t>(std::clamp(mOffset + mSelectedDay, 1, kLastLevel));
-
+    GameScreens* screens = Screens();
     ProfileRecord* profile = Profile();
+    // Without a player the day is only counted up.
+    DayScore score{outcome, money};
+    if (profile) {
+        score = ScoreDay({outcome, money, level, screens->GetDayAchievements()}, *profile);
+        if (score.recordTotal)
+            screens->GetPref().InsertHiScore(false, profile->Name(), *score.recordTotal);
+    }
+    mResultTime = 0.0f;
+    mResultMoney = score.money;
+    mResultRunning = true;
     mSplash = FindChild(std::string(NameOf(outcome)) + "_splash");
     SetShown(mSplash, false);
-    if (outcome == DayOutcome::Expert && profile)
-        profile->expert[flagLevel] = 1;
-
-    GameScreens* screens = Screens();
-    const bool passed = IsPassed(outcome);
-    if (passed && profile) {
-        if (level == profile->furthestLevel)
-            ++profile->furthestLevel;
-        if (level == kLastLevel) {
-            SetShown(mComics, true);
-            mComicPage = kEndingComic;
-            ShowComic(true);
-        }
-        std::array<uint8_t, 5> flags{};
-        int earned = 0;
-        if (const std::optional<DayAchievements> day = screens ? screens->GetDayAchievements() : std::nullopt) {
-            const AchParams& targets = day->targets;
-            const struct {
-                Achievement achievement;
-                bool won;
-            } tests[] = {
-                {Achievement::Clean,
-                 day->CountOf(Achievement::Clean) != 0 && day->CountOf(Achievement::Clean) >= targets.clean},
-                {Achievement::Freeze,
-                 day->CountOf(Achievement::Freeze) != 0 && day->CountOf(Achievement::Freeze) >= targets.freeze},
-                {Achievement::Candy,
-                 day->CountOf(Achievement::Candy) != 0 && day->CountOf(Achievement::Candy) >= targets.candy},
-                {Achievement::NoBroke, day->CountOf(Achievement::NoBroke) == 0 && targets.noBroke == 1},
-            };
-            mIconX = 40;
-            for (const auto& test : tests) {
-                if (!test.won)
-                    continue;
-                const size_t k = IndexOf(test.achievement);
-                for (TMCandyWidget* widget : {mSpread.achBackgrounds[k], mSpread.achIcons[k]}) {
-                    if (widget) {
-                        widget->Move(mIconX, 0);
-                        SetShown(widget, true);
-                    }
-                }
-                mIconX += 40;
-                mResultMoney += targets.bonusCash;
-                flags[k] = 1;
-                ++earned;
-            }
-            if (earned >= targets.bonusSuper) {
-                SetShown(mSpread.achPrize, true);
-                mResultMoney += targets.bonusSuperCash;
-                flags[4] = 1;
-            }
-        }
-        const auto slot = static_cast<size_t>(level);
-        if (profile->bestMoney[slot] < mResultMoney) {
-            profile->bestMoney[slot] = mResultMoney;
-            std::copy(flags.begin(), flags.end(),
-                      profile->achievements.begin() +
-                          static_cast<ptrdiff_t>(ProfileRecord::kAchievementsPerLevel * slot));
-            // The sum can pass what the record table holds: it is kept within its range.
-            int64_t total = 0;
-            const int last = std::clamp(profile->furthestLevel, 1, kLastLevel);
-            for (int l = 1; l <= last; ++l)
-                total += profile->bestMoney[static_cast<size_t>(l)];
-            total = std::clamp<int64_t>(total, 0, std::numeric_limits<int32_t>::max());
-            screens->GetPref().InsertHiScore(false, profile->Name(), static_cast<int>(total));
-        }
+    for (TMCandyWidget* button : {mPlayButton, mNextButton}) {
+        SetEnabled(button, false);
+        SetShown(button, false);
     }
-    const bool next = profile && level < profile->furthestLevel;
-    SetShown(next ? mNextButton : mPlayButton, true);
+    if (score.endsCareer) {
+        SetShown(mComics, true);
+        mComicPage = kEndingComic;
+        ShowComic(true);
+    }
+    SetShown(profile && level < profile->furthestLevel ? mNextButton : mPlayButton, true);
 
     if (TMCandyWidget* menu = screens ? screens->FindScreen(ScreenId::MainMenu) : nullptr) {
         if (mApp && mApp->mWidgetManager && menu->mWidgetManager)
@@ -584,6 +522,8 @@ void TMBoard_Career::ShowLevelResult(int money, DayOutcome outcome, int level)
         mWidgetManager->SetFocus(this);
         mWidgetManager->BringToFront(this);
     }
+    // The day's page shows the level's stored result: the new best with its achievements, or the one it did not
+    // beat.
     const int selected = mSelectedDay;
     ShowCafe(true);
     mSelectedDay = selected;

@@ -74,8 +74,8 @@ public:
         TMCandyWidget* photoExpert = nullptr;
         TMCandyWidget* photoStar = nullptr;
         TMCandyWidget* achPrize = nullptr;
-        std::array<TMCandyWidget*, 4> achIcons{};
-        std::array<TMCandyWidget*, 4> achBackgrounds{};
+        std::array<TMCandyWidget*, kAchievementCount> achIcons{}; // by IndexOf
+        std::array<TMCandyWidget*, kAchievementCount> achBackgrounds{};
     };
 
     // Borrowed controls; null when the content lacks them.
@@ -117,7 +117,6 @@ private:
     bool mResultRunning = false;
     int mResultMoney = 0;
     int mShownCafe = 1;
-    int mIconX = 40;
     TMCandyWidget* mSplash = nullptr;
     TextureHandle mPicture;
     std::string mPictureName = "briefing_00";

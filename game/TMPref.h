@@ -1,11 +1,14 @@
 #pragma once
 
+#include "game/Achievement.h"
 #include "platform/files/FileLock.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,8 @@ struct ProfileRecord {
     static constexpr size_t kNameUnits = 128;
     static constexpr size_t kUpgradeCount = 29;
     static constexpr size_t kLevelSlots = 60; // indexed by level number 1 to 59; slot 0 unused
-    static constexpr size_t kAchievementsPerLevel = 5;
+    static constexpr size_t kAchievementsPerLevel = kAchievementCount + 1;
+    static constexpr size_t kPrizeFlag = kAchievementCount; // after the achievements' own
     static constexpr size_t kFileSize = 912;
 
     std::array<wchar_t, kNameUnits> name{};
@@ -30,12 +34,29 @@ struct ProfileRecord {
     std::array<int32_t, kLevelSlots> bestMoney{};
     std::array<int32_t, 4> levelCounters{};
     std::array<uint8_t, kLevelSlots> expert{};
-    /// Five per level at kAchievementsPerLevel x level + k: k = 0 freeze, 1 clean, 2 candy, 3 no-broke, 4 prize.
+    /// Five per level at kAchievementsPerLevel x level + k: k = IndexOf(Achievement), then kPrizeFlag.
     std::array<uint8_t, kAchievementsPerLevel * kLevelSlots> achievements{};
+
+    /// The five flags of the level (below kLevelSlots; others are taken as the last slot).
+    [[nodiscard]] std::span<uint8_t, kAchievementsPerLevel> AchievementFlags(size_t level)
+    {
+        return std::span<uint8_t, kAchievementsPerLevel>(achievements.data() + FlagsAt(level), kAchievementsPerLevel);
+    }
+    [[nodiscard]] std::span<const uint8_t, kAchievementsPerLevel> AchievementFlags(size_t level) const
+    {
+        return std::span<const uint8_t, kAchievementsPerLevel>(achievements.data() + FlagsAt(level),
+                                                               kAchievementsPerLevel);
+    }
 
     [[nodiscard]] std::wstring Name() const;
     /// Cut to 127 units.
     void SetName(const std::wstring& text);
+
+private:
+    [[nodiscard]] static constexpr size_t FlagsAt(size_t level)
+    {
+        return kAchievementsPerLevel * std::min(level, kLevelSlots - 1);
+    }
 };
 
 /// One row of a record table (260 bytes in the file).
