@@ -50,4 +50,33 @@ inline constexpr std::array<int, kCafeCount + 1> kFirstLevels = {1, 16, 36, kLas
 /// The most days one cafe has (the third's).
 inline constexpr int kMostDays = DaysOf(3);
 
+// The comics, by page: pages 1 to 3 come before the first day, one page before each of days 6, 16, 26, 36 and
+// 46, and the ending page after the last day is passed.
+inline constexpr int kEndingComicPage = 9;
+inline constexpr std::array<const char*, kEndingComicPage + 1> kComicPageNames = {
+    "", "comix00a", "comix00b", "comix00c", "comix05", "comix15", "comix25", "comix35", "comix45", "comix60"};
+
+/// The first comic page shown before the level's day is played; 0 for a day without a comic.
+[[nodiscard]] constexpr int ComicPageBefore(int level)
+{
+    constexpr std::array<std::array<int, 2>, 6> kComicDays = {{{1, 1}, {6, 4}, {16, 5}, {26, 6}, {36, 7}, {46, 8}}};
+    for (const auto& [day, page] : kComicDays) {
+        if (day == level)
+            return page;
+    }
+    return 0;
+}
+
+/// The page that turns on the comic's next; 0 where the comic ends.
+[[nodiscard]] constexpr int NextComicPage(int page)
+{
+    return page == 1 || page == 2 ? page + 1 : 0;
+}
+
+/// The name of the comic page in the book's "comix"; "" for a number that is no page.
+[[nodiscard]] constexpr const char* ComicPageName(int page)
+{
+    return page >= 1 && page <= kEndingComicPage ? kComicPageNames[static_cast<size_t>(page)] : "";
+}
+
 } // namespace CareerCalendar

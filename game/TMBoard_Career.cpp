@@ -24,9 +24,6 @@ using ScreenControls::IdOf;
 using ScreenControls::SetEnabled;
 using ScreenControls::SetShown;
 
-constexpr const char* kComicPages[] = {"",        "comix00a", "comix00b", "comix00c", "comix05",
-                                       "comix15", "comix25",  "comix35",  "comix45",  "comix60"};
-
 void Message(TMCandyWidget* widget, const char* message)
 {
     if (widget)
@@ -407,28 +404,8 @@ void TMBoard_Career::StartDay(int level)
     mLevelToStart = level;
     SetCafeOfLevel(level);
     mSelectedDay = level - mOffset;
-    switch (level) {
-    case 1:
-        mComicPage = 1;
-        break;
-    case 6:
-        mComicPage = 4;
-        break;
-    case 16:
-        mComicPage = 5;
-        break;
-    case 26:
-        mComicPage = 6;
-        break;
-    case 36:
-        mComicPage = 7;
-        break;
-    case 46:
-        mComicPage = 8;
-        break;
-    default:
-        break;
-    }
+    if (const int page = CareerCalendar::ComicPageBefore(level))
+        mComicPage = page;
     if (mComicPage != 0) {
         SetShown(mComics, true);
         ShowComic(true);
@@ -450,10 +427,11 @@ void TMBoard_Career::ShowComic(bool show)
 {
     if (!show || mComicPage < 1 || mComicPage > kEndingComic)
         return;
-    TMCandyWidget* page = ChildOf(mComics, kComicPages[mComicPage]);
+    const char* pageName = CareerCalendar::ComicPageName(mComicPage);
+    TMCandyWidget* page = ChildOf(mComics, pageName);
     if (!page) {
         // No page to turn to: go on as its next button would.
-        EngineContentWarning("career: comic page \"%s\" missing; skipped", kComicPages[mComicPage]);
+        EngineContentWarning("career: comic page \"%s\" missing; skipped", pageName);
         if (mComicPage == kEndingComic) {
             mResultRunning = false;
             mComicPage = 0;
@@ -601,8 +579,8 @@ void TMBoard_Career::OnControl(intptr_t controlId)
         return;
     }
     if (controlId == IdOf(mComicNext)) {
-        if (mComicPage == 1 || mComicPage == 2) {
-            ++mComicPage;
+        if (const int next = CareerCalendar::NextComicPage(mComicPage)) {
+            mComicPage = next;
             ShowComic(true);
         } else if (mComicPage == kEndingComic) {
             mResultRunning = false;
@@ -610,7 +588,7 @@ void TMBoard_Career::OnControl(intptr_t controlId)
             mComicPage = 0;
             if (screens)
                 screens->ShowScreen(ScreenId::MainMenu);
-        } else if (mComicPage >= 3) {
+        } else if (mComicPage != 0) {
             mComicPage = 0;
             StartLevelLoad();
         }

@@ -19,7 +19,7 @@ class TMBoard_Career : public TMDialog {
 public:
     static constexpr int kLastLevel = CareerCalendar::kLastLevel;
     static constexpr int kMaxDays = CareerCalendar::kMostDays;
-    static constexpr int kEndingComic = 9;
+    static constexpr int kEndingComic = CareerCalendar::kEndingComicPage;
     static constexpr float kCountSeconds = 2.0f;
 
     TMBoard_Career(Pyxo::PyxoAppBase* app, pugi::xml_node root);
