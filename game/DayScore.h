@@ -3,10 +3,10 @@
 #include "game/Achievement.h"
 #include "game/CafeRules.h"
 
-struct ProfileRecord;
-
 #include <array>
 #include <optional>
+
+struct ProfileRecord;
 
 /// How a career day ended: its money against the level's goals.
 enum class DayOutcome { Expert, Goal, Failed };

@@ -468,7 +468,7 @@ void TMBoard_Career::ShowLevelResult(int money, DayOutcome outcome, int level)
         mSelectedDay = level - mOffset; // a day not started from the book
     GameScreens* screens = Screens();
     ProfileRecord* profile = Profile();
-    // Without a player the day is only counted up.
+    // Without a player (whose file the screens hold) the day is only counted up.
     DayScore score{outcome, money};
     if (profile) {
         score = ScoreDay({outcome, money, level, screens->GetDayAchievements()}, *profile);
