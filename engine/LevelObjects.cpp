@@ -5,7 +5,6 @@
 #include "engine/NamedRegistry.h"
 #include "engine/TMItem.h"
 #include "engine/TMItemPart.h"
-#include "engine/TMMoveItem.h"
 #include "engine/XmlConfig.h"
 #include "engine/ZOrder.h"
 
@@ -24,8 +23,7 @@ void LoadLevelObjects(pugi::xml_node root, TMBoard_Game* board)
         // Stored before loading, so that the item's own loading can already find itself there.
         if (TMItem** slot = FindNamedItemSlot(name))
             *slot = item;
-        if (auto* mover = dynamic_cast<TMMoveItem*>(item))
-            mover->SetBoard(board);
+        item->SetBoard(board);
         item->Load(element);
         RegisterNamed(gItemsByName, name, item);
         gItems.push_back(item);

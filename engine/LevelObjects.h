@@ -10,8 +10,8 @@ class ZOrder;
 /// and the board run these over them and hand in the collaborators the board owns. The loading functions run on
 /// the level-loading thread while the board does not step; the others on the main thread.
 
-/// Creates, loads and registers the items of "objects/object" under the scene's root; the movers among them walk
-/// the paths of the board (null: none).
+/// Creates, loads and registers the items of "objects/object" under the scene's root; each is told the board
+/// before it loads (null: none), whose paths the movers among them walk.
 void LoadLevelObjects(pugi::xml_node root, TMBoard_Game* board);
 /// Applies each item's entry under the level node; an item without one is hidden and absent.
 void ApplyLevelObjectStates(pugi::xml_node level);

@@ -17,6 +17,7 @@
 #include <vector>
 
 class DeferredImageReleases;
+class TMBoard_Game;
 class TMEffect;
 class TMItemPart;
 
@@ -56,6 +57,9 @@ public:
     bool ApplyUpgrade(const std::string& skin) override;
 
     virtual void Activate(bool on);
+    /// The board the level loader loads the item on (null: none), told before Load; the item keeps what it needs
+    /// of it for its life. The base keeps nothing.
+    virtual void SetBoard(TMBoard_Game* board) { (void)board; }
     [[nodiscard]] virtual bool IsMoveItem() const { return false; }
     virtual void OnDelayedEvent(int /*code*/) {}
     // AnimEndListener

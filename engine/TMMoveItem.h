@@ -69,7 +69,7 @@ public:
     [[nodiscard]] PersInfo* GetPers() const { return mPers; }
     [[nodiscard]] PathGraph* GetGraph() const { return mGraph; }
     /// The board the item is loaded on: its path graph and its drawing order; null leaves the item without both.
-    void SetBoard(TMBoard_Game* board) { mBoard = board; }
+    void SetBoard(TMBoard_Game* board) override { mBoard = board; }
     [[nodiscard]] bool IsTrailOn() const { return mTrailOn; }
     [[nodiscard]] float GetTrailClock() const { return mTrailClock; }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "game/TutorialIds.h"
+
 #include <string>
 #include <vector>
 
-class TBoard_Hud;
+class TMBoard_Game;
 class TMBonus;
-class TutorialScript;
 struct TimePoint;
 struct UpgradeEntry;
 
@@ -31,14 +32,15 @@ struct AchParams {
     int bonusSuperCash = 100;
 };
 
-/// The rules of the day being played, as the actors, the HUD, the tray, the upgrade screen and the tutorial see
-/// them: what holds now (ice, speed, upgrades, the mode), what they report (money, a lost life, a breakdown, the
-/// chain) and the parts of the day's screen they reach. The game board plays by them; Current is that board while
-/// it exists. Main thread.
+/// The rules of the day being played, as the actors, the HUD, the mini-game and the day's screens (escape menu,
+/// upgrade screen, briefing card) see them: what holds now (ice, speed, upgrades, the mode, the tutorial's locks),
+/// what they report (money, a lost life, a breakdown, the chain, the tutorial's events), the level's course
+/// (pause, resume, restart, leave) and the day's screens they open. The game board plays by them and hands them
+/// to what it builds; a level's objects learn them when they are loaded on the board. Main thread.
 class CafeRules {
 public:
-    /// The rules of the game board; null while there is none (an actor on its own keeps no rules).
-    [[nodiscard]] static CafeRules* Current();
+    /// The rules the board plays by; null for a board without them (an actor loaded on no board keeps none).
+    [[nodiscard]] static CafeRules* Of(TMBoard_Game* board);
 
     // What holds now.
     [[nodiscard]] virtual bool IsSurvival() const = 0;
@@ -56,13 +58,21 @@ public:
     [[nodiscard]] virtual bool IsLevelLoading() const = 0;
     /// 0..1: the share of the survival money stage or of the day's events dispatched.
     [[nodiscard]] virtual float GetLevelProgress() = 0;
+    /// The level being played: the career day or the survival cafe.
+    [[nodiscard]] virtual int GetLevel() const = 0;
+    /// Survival: the stage reached.
+    [[nodiscard]] virtual int GetStage() const = 0;
+    /// The tutorial lets the rule run now; without a running script everything is allowed.
+    [[nodiscard]] virtual bool TutorialAllows(TutorialIds::LockId id) const = 0;
 
     // What the actors report.
     virtual void EarnMoney(int amount) = 0;
     /// Survival: one life less.
     virtual void LoseLife() = 0;
-    /// A worker broke down (the no-broke achievement).
-    virtual void IncrementBreakdownCounter() = 0;
+    /// A worker broke down: the no-broke achievement is lost.
+    virtual void ReportBreakdown() = 0;
+    /// The tutorial's script hears of the event.
+    virtual void TutorialEvent(TutorialIds::Event id) = 0;
     [[nodiscard]] virtual TMBonus& GetChainBonus() = 0;
     /// The chain bonus paid the stage (0-based).
     virtual void OnChainBonus(int stage) = 0;
@@ -78,14 +88,19 @@ public:
     virtual int OfferUpgrades(std::vector<UpgradeEntry*>& out) = 0;
     /// Sets the entry's owned flag and shows it in the cafe.
     virtual void ApplyUpgradeEntry(UpgradeEntry& entry, bool owned) = 0;
+
+    // The level's course.
+    /// Counted pause of the level: as many ResumeLevel as PauseLevel calls let it run again.
     virtual void PauseLevel() = 0;
     virtual void ResumeLevel() = 0;
+    /// The level loads again from its start.
+    virtual void RestartLevel() = 0;
+    /// The level is left for the title screen: the board hides, the level stops and its sounds end.
+    virtual void LeaveLevel() = 0;
     /// The level's result is recorded and shown; the player file is saved.
     virtual void FinishLevel() = 0;
 
-    // The parts of the day's screen; null where the board has none.
-    [[nodiscard]] virtual TutorialScript* GetTutorial() const = 0;
-    [[nodiscard]] virtual TBoard_Hud* GetHud() const = 0;
+    // The day's screens.
     /// Shows the escape menu, where the board has one.
     virtual void OpenEscapeMenu() = 0;
     /// Shows the upgrade screen.

@@ -53,6 +53,10 @@ public:
     virtual bool ShowCareerResult(int money, DayOutcome outcome, int level) = 0;
     /// The game board to the front and the career level loading on it; false without a game board.
     virtual bool PlayCareerLevel(int level) = 0;
+    /// The same for the survival cafe (1-3): a level is played one way, whichever screen starts it.
+    virtual bool PlaySurvivalLevel(int cafe) = 0;
+    /// The keyboard focus back to the game board, once a screen over it closes; nothing without a game board.
+    virtual void FocusGameBoard() = 0;
     /// A level is being played on the game board.
     [[nodiscard]] virtual bool IsLevelRunning() const = 0;
     /// What the day just played on the game board counted toward the level's achievements, for what it scores;

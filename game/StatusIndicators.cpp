@@ -44,9 +44,8 @@ TIStatSrc* BindSource(TMItem& indicator, TMItem* source, TMItem*& bound)
     return stat;
 }
 
-bool BoardIsIced()
+bool BoardIsIced(const CafeRules* rules)
 {
-    const CafeRules* rules = CafeRules::Current();
     return rules && rules->IsIced();
 }
 
@@ -186,6 +185,12 @@ void TMStatus_Bubble::Update()
 
 // ---- Client bar --------------------------------------------------------------------------------------------------
 
+void TMStatus_HP_Client::SetBoard(TMBoard_Game* board)
+{
+    TMItem::SetBoard(board);
+    mRules = CafeRules::Of(board);
+}
+
 void TMStatus_HP_Client::Activate(bool on)
 {
     if (!on)
@@ -260,7 +265,7 @@ void TMStatus_HP_Client::Update()
         mood = "redidle";
         frame = p >= r ? 1 : 0;
     }
-    if (BoardIsIced()) {
+    if (BoardIsIced(mRules)) {
         mood = "freezeidle";
         color = kIce;
     }
@@ -285,6 +290,12 @@ void TMStatus_HP_Client::Update()
 }
 
 // ---- Worker bar --------------------------------------------------------------------------------------------------
+
+void TMStatus_HP_Worker::SetBoard(TMBoard_Game* board)
+{
+    TMItem::SetBoard(board);
+    mRules = CafeRules::Of(board);
+}
 
 void TMStatus_HP_Worker::Activate(bool on)
 {
@@ -325,7 +336,7 @@ void TMStatus_HP_Worker::Update()
         mBack->PlayAnimation("idle", true);
 
     const float r = gWorkerTuning.tidinessRLevel;
-    if (BoardIsIced())
+    if (BoardIsIced(mRules))
         SetColor(mBar, kIce);
     else if (t > gWorkerTuning.tidinessGLevel)
         SetColor(mBar, kGreen);

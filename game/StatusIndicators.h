@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+class CafeRules;
 class TIStatSrc;
 class TMItemPart;
 
@@ -57,6 +58,8 @@ public:
     TMStatus_HP_Client() = default;
     ~TMStatus_HP_Client() override = default;
 
+    /// Keeps the board's rules, whose ice reward colours the bar.
+    void SetBoard(TMBoard_Game* board) override;
     void Activate(bool on) override;
     void LoadLevelState(pugi::xml_node node) override;
     void Update() override;
@@ -68,11 +71,12 @@ public:
     [[nodiscard]] uint32_t GetBarColor() const;
 
 private:
-    TMItem* mSource = nullptr;    // borrowed from gItems
-    TIStatSrc* mStat = nullptr;   // the source's status interface
-    TMItemPart* mBar = nullptr;   // borrowed: "status_hp_client"
-    TMItemPart* mBack = nullptr;  // borrowed: "status_hp_client_back"
-    TMItemPart* mSmile = nullptr; // borrowed: "status_hp_client_smile"
+    TMItem* mSource = nullptr;         // borrowed from gItems
+    TIStatSrc* mStat = nullptr;        // the source's status interface
+    TMItemPart* mBar = nullptr;        // borrowed: "status_hp_client"
+    TMItemPart* mBack = nullptr;       // borrowed: "status_hp_client_back"
+    TMItemPart* mSmile = nullptr;      // borrowed: "status_hp_client_smile"
+    const CafeRules* mRules = nullptr; // borrowed: the rules of the board the bar is loaded on; null on none
     bool mShowing = false;
     float mLastValue = 100.0f;
     int32_t mLastFrame = -1;
@@ -85,6 +89,8 @@ public:
     TMStatus_HP_Worker() = default;
     ~TMStatus_HP_Worker() override = default;
 
+    /// Keeps the board's rules, whose ice reward colours the bar.
+    void SetBoard(TMBoard_Game* board) override;
     void Activate(bool on) override;
     void LoadLevelState(pugi::xml_node node) override;
     void Update() override;
@@ -95,10 +101,11 @@ public:
     [[nodiscard]] uint32_t GetBarColor() const;
 
 private:
-    TMItem* mSource = nullptr;   // borrowed from gItems
-    TIStatSrc* mStat = nullptr;  // the source's status interface
-    TMItemPart* mBar = nullptr;  // borrowed: "status_hp_worker"
-    TMItemPart* mBack = nullptr; // borrowed: "status_hp_worker_back"
+    TMItem* mSource = nullptr;         // borrowed from gItems
+    TIStatSrc* mStat = nullptr;        // the source's status interface
+    TMItemPart* mBar = nullptr;        // borrowed: "status_hp_worker"
+    TMItemPart* mBack = nullptr;       // borrowed: "status_hp_worker_back"
+    const CafeRules* mRules = nullptr; // borrowed: the rules of the board the bar is loaded on; null on none
     float mLastValue = 0.0f;
     int32_t mLastFrame = -1;
 };

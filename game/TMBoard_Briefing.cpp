@@ -1,12 +1,12 @@
 #include "game/TMBoard_Briefing.h"
 
 #include "engine/EngineLog.h"
-#include "engine/TMBoard_Game.h"
 #include "engine/TMEngine.h"
 #include "engine/TMLocTable.h"
 #include "engine/TMText.h"
 #include "engine/TextVars.h"
 #include "engine/TextureTable.h"
+#include "game/CafeRules.h"
 #include "game/CareerCalendar.h"
 #include "game/ScreenControls.h"
 #include "shell/WidgetManager.h"
@@ -30,7 +30,8 @@ std::wstring NumberText(int number)
 
 } // namespace
 
-TMBoard_Briefing::TMBoard_Briefing(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TMDialog(nullptr, app)
+TMBoard_Briefing::TMBoard_Briefing(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
+    : TMDialog(nullptr, app), mBoard(board), mRules(rules)
 {
     LoadByName(root, "briefing_dialog");
     ScreenControls::LogMissing("briefing_dialog",
@@ -61,16 +62,13 @@ void TMBoard_Briefing::AddChild(const std::string& name, TMCandyWidget* child)
 void TMBoard_Briefing::OnShow()
 {
     TMDialog::OnShow();
-    TMBoard_Game* board = gCurrentBoard;
-    if (!board)
+    if (!mRules)
         return;
-    Fill(*board);
-    // One pause at most: a second Show of the open card must not leave the board paused after it closes.
-    if (mPausedBoard != board) {
-        if (mPausedBoard)
-            mPausedBoard->Resume();
-        board->Pause();
-        mPausedBoard = board;
+    Fill(*mRules);
+    // One pause at most: a second Show of the open card must not leave the level paused after it closes.
+    if (!mHoldsPause) {
+        mRules->PauseLevel();
+        mHoldsPause = true;
     }
 }
 
@@ -78,15 +76,15 @@ void TMBoard_Briefing::OnHide()
 {
     TMDialog::OnHide();
     // Hiding a closed card resumes nothing: the pause it would undo belongs to another screen.
-    if (mPausedBoard && mPausedBoard == gCurrentBoard)
-        mPausedBoard->Resume();
-    mPausedBoard = nullptr;
+    if (mHoldsPause && mRules)
+        mRules->ResumeLevel();
+    mHoldsPause = false;
 }
 
-void TMBoard_Briefing::Fill(TMBoard_Game& board)
+void TMBoard_Briefing::Fill(const CafeRules& rules)
 {
-    const int level = board.mLevel;
-    const bool survival = board.mSurvival;
+    const int level = rules.GetLevel();
+    const bool survival = rules.IsSurvival();
     TMCandyWidget* picture = FindChild("picture");
 
     char pictureName[32];
@@ -123,7 +121,7 @@ void TMBoard_Briefing::Fill(TMBoard_Game& board)
     int day = 0;
     if (survival) {
         cafe = level;
-        day = board.GetStageCounter();
+        day = rules.GetStage();
     } else {
         cafe = CareerCalendar::CafeOfLevel(level);
         day = CareerCalendar::DayOfLevel(level);
@@ -156,8 +154,8 @@ void TMBoard_Briefing::Deactivate()
         mParent->BringToBack(this);
     if (mModalRegistered)
         PopModal();
-    if (mWidgetManager && gCurrentBoard && gCurrentBoard->mWidgetManager)
-        mWidgetManager->SetFocus(gCurrentBoard);
+    if (mWidgetManager && mBoard && mBoard->mWidgetManager)
+        mWidgetManager->SetFocus(mBoard);
 }
 
 void TMBoard_Briefing::OnControl(intptr_t controlId)

@@ -6,20 +6,22 @@
 
 #include <string>
 
-class TMBoard_Game;
+class CafeRules;
 class TMText;
 
 /// The card shown over the game board when a level starts (dialog "briefing_dialog", the board's child
 /// "briefingdlg"): picture, intro text, goals and a start button; the level waits while it is open. Main thread.
 class TMBoard_Briefing : public TMDialog {
 public:
-    TMBoard_Briefing(Pyxo::PyxoAppBase* app, pugi::xml_node root);
+    /// board is the widget that gets the focus back; rules are that board's, whose level the card shows and
+    /// pauses (null: it shows nothing and holds no pause).
+    TMBoard_Briefing(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_Briefing() override;
 
     void AddChild(const std::string& name, TMCandyWidget* child) override;
-    /// Fills the card for the current board's level and pauses the board once.
+    /// Fills the card for the level and pauses it once.
     void OnShow() override;
-    /// Resumes the board, only when this card paused it.
+    /// Resumes the level, only when this card paused it.
     void OnHide() override;
     void Activate() override;
     void Deactivate() override;
@@ -33,8 +35,10 @@ public:
     TMCandyWidget* mStartButton = nullptr;
 
 private:
-    void Fill(TMBoard_Game& board);
+    void Fill(const CafeRules& rules);
 
+    TMCandyWidget* mBoard; // borrowed: the board that made the card
+    CafeRules* mRules;     // borrowed: that board's
     std::string mPictureName;
-    TMBoard_Game* mPausedBoard = nullptr; // the board this card holds one pause of, or null
+    bool mHoldsPause = false; // the card holds one pause of the level
 };

@@ -1,8 +1,7 @@
 #include "game/TMBoard_EscapeMenu.h"
 
-#include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
-#include "engine/TMSoundManager.h"
+#include "game/CafeRules.h"
 #include "game/ConfirmDialogs.h"
 #include "game/GameScreens.h"
 #include "game/ScreenControls.h"
@@ -14,7 +13,9 @@ constexpr int kEscapeKey = 27;
 
 } // namespace
 
-TMBoard_EscapeMenu::TMBoard_EscapeMenu(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TMDialog(nullptr, app)
+TMBoard_EscapeMenu::TMBoard_EscapeMenu(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app,
+                                       pugi::xml_node root)
+    : TMDialog(nullptr, app), mBoard(board), mRules(rules)
 {
     LoadByName(root, "escape_menu");
     ScreenControls::LogMissing("escape_menu", {{"escape_dlg", mDialog},
@@ -46,8 +47,8 @@ void TMBoard_EscapeMenu::AddChild(const std::string& name, TMCandyWidget* child)
 void TMBoard_EscapeMenu::OnShow()
 {
     // A second Show of the open menu must not pause again: one Hide ends the menu's pause.
-    if (!mHoldsPause && gCurrentBoard) {
-        gCurrentBoard->Pause();
+    if (!mHoldsPause && mRules) {
+        mRules->PauseLevel();
         mHoldsPause = true;
     }
     ScreenControls::PlaySound("window_open");
@@ -57,11 +58,11 @@ void TMBoard_EscapeMenu::OnShow()
 
 void TMBoard_EscapeMenu::OnHide()
 {
-    if (mApp && mApp->mWidgetManager && gCurrentBoard)
-        mApp->mWidgetManager->SetFocus(gCurrentBoard);
+    if (mApp && mApp->mWidgetManager && mBoard)
+        mApp->mWidgetManager->SetFocus(mBoard);
     // A surplus Resume would end a pause another screen holds.
-    if (mHoldsPause && gCurrentBoard)
-        gCurrentBoard->Resume();
+    if (mHoldsPause && mRules)
+        mRules->ResumeLevel();
     mHoldsPause = false;
 }
 
@@ -87,8 +88,8 @@ void TMBoard_EscapeMenu::OnControl(intptr_t controlId)
         if (ShowConfirmDialog2("restlvl") != 1)
             return;
         Hide();
-        if (gCurrentBoard)
-            gCurrentBoard->ReloadLevel();
+        if (mRules)
+            mRules->RestartLevel();
     } else if (control == mResumeButton) {
         Hide();
     } else if (control == mSettingsButton) {
@@ -105,13 +106,7 @@ void TMBoard_EscapeMenu::OnControl(intptr_t controlId)
         if (ShowConfirmDialog2("exitmenu") != 1)
             return;
         Hide();
-        if (gCurrentBoard)
-            gCurrentBoard->Hide();
-        if (screens)
-            screens->ShowScreen(ScreenId::MainMenu);
-        if (gCurrentBoard)
-            gCurrentBoard->StopLevel();
-        if (TMEngine* engine = TMEngine::GetEngine(); engine && engine->GetSoundRegistry())
-            engine->GetSoundRegistry()->StopGroup("game");
+        if (mRules)
+            mRules->LeaveLevel();
     }
 }

@@ -32,9 +32,9 @@
 
 TMBoard_Game3* gGameBoard = nullptr;
 
-CafeRules* CafeRules::Current()
+CafeRules* CafeRules::Of(TMBoard_Game* board)
 {
-    return gGameBoard;
+    return dynamic_cast<TMBoard_Game3*>(board);
 }
 
 namespace {
@@ -53,18 +53,18 @@ TextVars* Vars()
 // ---- Construction ------------------------------------------------------------------------------------------------
 
 TMBoard_Game3::TMBoard_Game3(Pyxo::PyxoAppBase* app, pugi::xml_node root)
-    : TMBoard_Game(app), mGameBoardView(gGameBoard)
+    : TMBoard_Game(app), mChainBonus(this), mGameBoardView(gGameBoard)
 {
     mGameBoardView.Publish(this);
     auto hud = std::make_unique<TBoard_Hud>(this, this, app, root);
     mHud = hud.get();
-    auto escapeMenu = std::make_unique<TMBoard_EscapeMenu>(app, root);
+    auto escapeMenu = std::make_unique<TMBoard_EscapeMenu>(this, this, app, root);
     mEscapeMenu = escapeMenu.get();
-    auto upgradeScreen = std::make_unique<TMBoard_Upgrade>(app, root);
+    auto upgradeScreen = std::make_unique<TMBoard_Upgrade>(this, app, root);
     mUpgradeScreen = upgradeScreen.get();
-    auto miniGame = std::make_unique<TMMiniGame>(this, app, root);
+    auto miniGame = std::make_unique<TMMiniGame>(mHud, this, app, root);
     mMiniGame = miniGame.get();
-    auto briefing = std::make_unique<TMBoard_Briefing>(app, root);
+    auto briefing = std::make_unique<TMBoard_Briefing>(this, this, app, root);
     mBriefing = briefing.get();
 
     AddChild("hud", hud.release());
@@ -78,7 +78,7 @@ TMBoard_Game3::TMBoard_Game3(Pyxo::PyxoAppBase* app, pugi::xml_node root)
     }
     AddChild("upgrade", upgradeScreen.release());
     AddChild("briefingdlg", briefing.release());
-    mTutorial = std::make_unique<TutorialScript>(mHud);
+    mTutorial = std::make_unique<TutorialScript>(mHud, this);
 }
 
 TMBoard_Game3::~TMBoard_Game3()
@@ -284,6 +284,32 @@ bool TMBoard_Game3::TryDispatchEvent(TimePoint* point)
         return false;
     mTutorial->OnEvent(TutorialScript::kEventClientSeated);
     return true;
+}
+
+bool TMBoard_Game3::TutorialAllows(TutorialIds::LockId id) const
+{
+    return mTutorial->IsIdAllowed(id);
+}
+
+void TMBoard_Game3::TutorialEvent(TutorialIds::Event id)
+{
+    mTutorial->OnEvent(id);
+}
+
+void TMBoard_Game3::ReportBreakdown()
+{
+    IncrementBreakdownCounter();
+    mHud->ShowAchievementIcon(Achievement::NoBroke, false);
+}
+
+void TMBoard_Game3::LeaveLevel()
+{
+    Hide();
+    if (GameScreens* screens = Screens())
+        screens->ShowScreen(ScreenId::MainMenu);
+    StopLevel();
+    if (TMEngine* engine = TMEngine::GetEngine(); engine && engine->GetSoundRegistry())
+        engine->GetSoundRegistry()->StopGroup("game");
 }
 
 void TMBoard_Game3::OnPause() {}

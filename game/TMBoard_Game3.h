@@ -131,8 +131,16 @@ public:
     void OpenEscapeMenu() override;
     void OpenUpgradeScreen() override;
     void MarkOrderDirty() override { SetOrderDirty(); }
+    [[nodiscard]] int GetLevel() const override { return mLevel; }
+    [[nodiscard]] int GetStage() const override { return GetStageCounter(); }
+    [[nodiscard]] bool TutorialAllows(TutorialIds::LockId id) const override;
+    void TutorialEvent(TutorialIds::Event id) override;
+    /// The no-broke achievement's count, and its icon hidden.
+    void ReportBreakdown() override;
     void PauseLevel() override { Pause(); }
     void ResumeLevel() override { Resume(); }
+    void RestartLevel() override { ReloadLevel(); }
+    void LeaveLevel() override;
 
     // What the actors and screens read.
     [[nodiscard]] TMCountdown& GetIceCountdown() { return mIceCountdown; }
@@ -144,12 +152,12 @@ public:
         return mAchCounters[IndexOf(achievement)];
     }
     /// A worker broke down (the no-broke achievement).
-    void IncrementBreakdownCounter() override { ++mAchCounters[IndexOf(Achievement::NoBroke)]; }
+    void IncrementBreakdownCounter() { ++mAchCounters[IndexOf(Achievement::NoBroke)]; }
     [[nodiscard]] const AchParams& GetAchParams() const override { return mAchParams; }
     [[nodiscard]] const LevelBonusParams& GetLevelBonus() const override { return mLevelBonus; }
     [[nodiscard]] TMBonus& GetChainBonus() override { return mChainBonus; }
-    [[nodiscard]] TutorialScript* GetTutorial() const override { return mTutorial.get(); }
-    [[nodiscard]] TBoard_Hud* GetHud() const override { return mHud; }
+    [[nodiscard]] TutorialScript* GetTutorial() const { return mTutorial.get(); }
+    [[nodiscard]] TBoard_Hud* GetHud() const { return mHud; }
     [[nodiscard]] TMMiniGame* GetMiniGame() const { return mMiniGame; }
     [[nodiscard]] TMBoard_EscapeMenu* GetEscapeMenu() const { return mEscapeMenu; }
     [[nodiscard]] TMBoard_Upgrade* GetUpgradeScreen() const { return mUpgradeScreen; }

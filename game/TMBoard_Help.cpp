@@ -1,6 +1,5 @@
 #include "game/TMBoard_Help.h"
 
-#include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
 #include "game/GameScreens.h"
 #include "game/ScreenControls.h"
@@ -42,8 +41,8 @@ void TMBoard_Help::OnShow()
 
 void TMBoard_Help::OnHide()
 {
-    if (gCurrentBoard && mApp && mApp->mWidgetManager)
-        mApp->mWidgetManager->SetFocus(gCurrentBoard);
+    if (GameScreens* screens = Screens())
+        screens->FocusGameBoard();
 }
 
 void TMBoard_Help::ShowPage(int index)
@@ -77,7 +76,7 @@ void TMBoard_Help::OnControl(intptr_t controlId)
         Pyxo::WidgetManager* manager = mApp ? mApp->mWidgetManager.get() : nullptr;
         // The turn hides this screen without OnHide, and keys reach the focus even when it is hidden: the focus
         // goes where the book lands.
-        if (gCurrentBoard && gCurrentBoard->mRunning && menu) {
+        if (menu && screens->IsLevelRunning()) {
             screens->TurnBookToEscapeMenu();
             SendEffectMessage("onshiftleft");
             menu->SendEffectMessage("onshiftleft");

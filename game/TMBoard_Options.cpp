@@ -1,6 +1,5 @@
 #include "game/TMBoard_Options.h"
 
-#include "engine/TMBoard_Game.h"
 #include "engine/TMButton.h"
 #include "engine/TMCheckBox.h"
 #include "engine/TMMusicPlayer.h"
@@ -112,8 +111,8 @@ void TMBoard_Options::OnShow()
 
 void TMBoard_Options::OnHide()
 {
-    if (gCurrentBoard && gCurrentBoard->mRunning && mApp && mApp->mWidgetManager)
-        mApp->mWidgetManager->SetFocus(gCurrentBoard);
+    if (GameScreens* screens = Screens(); screens && screens->IsLevelRunning())
+        screens->FocusGameBoard();
 }
 
 void TMBoard_Options::Update()

@@ -1,6 +1,6 @@
 #include "game/TMBoard_Survival.h"
 
-#include "engine/TMBoard_Game.h"
+#include "engine/EngineLog.h"
 #include "engine/TMButton.h"
 #include "game/GameScreens.h"
 #include "game/ScreenControls.h"
@@ -78,8 +78,9 @@ void TMBoard_Survival::OnControl(intptr_t controlId)
     }
     if (control == mPlayButton) {
         Hide();
-        if (gCurrentBoard)
-            gCurrentBoard->StartLoadThread(mSelectedCafe, true);
+        GameScreens* screens = Screens();
+        if (!screens || !screens->PlaySurvivalLevel(mSelectedCafe))
+            EngineLog("survival: no game board to play cafe %d on", mSelectedCafe);
         return;
     }
     for (int i = 0; i < kCafeCount; ++i) {

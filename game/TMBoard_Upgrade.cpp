@@ -41,7 +41,8 @@ std::string Format(const char* format, const std::string& a, const std::string& 
 
 } // namespace
 
-TMBoard_Upgrade::TMBoard_Upgrade(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TMDialog(nullptr, app)
+TMBoard_Upgrade::TMBoard_Upgrade(CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
+    : TMDialog(nullptr, app), mRules(rules)
 {
     LoadByName(root, "upgrade_menu");
     if (!mInner)
@@ -80,15 +81,14 @@ void TMBoard_Upgrade::OnShow()
 {
     // Show runs this whatever the state: an open screen is not offered again (survival would spend a pending
     // upgrade) and takes no second pause.
-    CafeRules* rules = CafeRules::Current();
-    if (mOpen || !rules)
+    if (mOpen || !mRules)
         return;
     mOpen = true;
     mSelected = -1;
     mSelectedOffer = nullptr;
     if (mInner)
         mInner->Show();
-    rules->OfferUpgrades(mOffers);
+    mRules->OfferUpgrades(mOffers);
     if (mOffers.size() > mTrays.size()) {
         EngineContentWarning("upgrade_menu: %zu offers and %zu trays; the rest are not offered", mOffers.size(),
                              mTrays.size());
@@ -113,7 +113,7 @@ void TMBoard_Upgrade::OnShow()
         return;
     }
     Select(0);
-    rules->PauseLevel();
+    mRules->PauseLevel();
     mPaused = true;
     if (mParent)
         mParent->BringToFront(this);
@@ -121,13 +121,12 @@ void TMBoard_Upgrade::OnShow()
 
 void TMBoard_Upgrade::Select(int index)
 {
-    CafeRules* rules = CafeRules::Current();
-    if (index < 0 || index >= static_cast<int>(mOffers.size()) || !rules)
+    if (index < 0 || index >= static_cast<int>(mOffers.size()) || !mRules)
         return;
     mSelected = index;
     mSelectedOffer = mOffers[size_t(index)];
     const UpgradeEntry& offer = *mSelectedOffer;
-    rules->ApplyUpgradeEntry(*mSelectedOffer, true);
+    mRules->ApplyUpgradeEntry(*mSelectedOffer, true);
     if (mPhoto)
         ControlDrawing::SetTexture(mPhoto, FindTexture(Format("mn09_char_%s", offer.object)));
     if (auto* description = dynamic_cast<TMText*>(mDescription)) {
@@ -153,9 +152,8 @@ void TMBoard_Upgrade::OnControl(intptr_t controlId)
     for (size_t i = 0; i < mOffers.size(); ++i) {
         if (control != mTrayButtons[i])
             continue;
-        CafeRules* rules = CafeRules::Current();
-        if (mSelectedOffer && rules)
-            rules->ApplyUpgradeEntry(*mSelectedOffer, false);
+        if (mSelectedOffer && mRules)
+            mRules->ApplyUpgradeEntry(*mSelectedOffer, false);
         if (mSelected >= 0 && mTraySelects[size_t(mSelected)])
             mTraySelects[size_t(mSelected)]->Hide();
         Select(static_cast<int>(i));
@@ -177,13 +175,12 @@ void TMBoard_Upgrade::OnHide()
             mTrayButtons[i]->Hide();
         mTrays[i]->Hide();
     }
-    CafeRules* rules = CafeRules::Current();
-    if (!rules)
+    if (!mRules)
         return;
     if (mPaused) {
         mPaused = false;
-        rules->ResumeLevel();
+        mRules->ResumeLevel();
     }
-    if (!rules->IsSurvival())
-        rules->FinishLevel();
+    if (!mRules->IsSurvival())
+        mRules->FinishLevel();
 }

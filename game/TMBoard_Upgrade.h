@@ -7,13 +7,16 @@
 
 #include <vector>
 
+class CafeRules;
+
 /// The upgrade offer between days (dialog "upgrade_menu", the game board's child "upgrade"): one tray per offer
-/// of the game board (OfferUpgrades, at most four); selecting a tray previews it in the cafe (ApplyUpgradeEntry),
-/// the "upgrade" button accepts the selected one. Closing resumes the board and, in career, runs its result step
-/// (FinishLevel). An open screen holds one pause of the board. Main thread.
+/// of the board's rules (OfferUpgrades, at most four); selecting a tray previews it in the cafe (ApplyUpgradeEntry),
+/// the "upgrade" button accepts the selected one. Closing resumes the level and, in career, runs its result step
+/// (FinishLevel). An open screen holds one pause of the level. Main thread.
 class TMBoard_Upgrade : public TMDialog {
 public:
-    TMBoard_Upgrade(Pyxo::PyxoAppBase* app, pugi::xml_node root);
+    /// rules are those of the board that made the screen (null: it never opens).
+    TMBoard_Upgrade(CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_Upgrade() override;
 
     void Update() override;
@@ -33,6 +36,7 @@ public:
     [[nodiscard]] UpgradeEntry* GetSelectedOffer() const { return mSelectedOffer; }
 
 protected:
+    CafeRules* mRules;                        // borrowed: the board's
     bool mOpen = false;                       // shown and not yet closed
     bool mPaused = false;                     // holds one pause of the board
     bool mCloseAtOnce = false;                // opened with nothing to offer

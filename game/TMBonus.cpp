@@ -85,6 +85,6 @@ void TMBonus::ApplyStage(TMItem* object)
         if (TMItemBonus* display = GetBonusItem())
             display->ShowAmount(TMItemBonus::kBonusText, object, stage.bonus, stage.text);
     }
-    if (CafeRules* rules = CafeRules::Current())
-        rules->OnChainBonus(stage.index);
+    if (mRules)
+        mRules->OnChainBonus(stage.index);
 }

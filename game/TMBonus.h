@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class CafeRules;
 class TMItem;
 
 /// One payout stage of the chain bonus.
@@ -21,7 +22,8 @@ struct BonusStage {
 /// OnChainBonus). Held by value by the game board, loaded once from cfg\cfg.xml's "bonus_config". Main thread.
 class TMBonus {
 public:
-    TMBonus() = default;
+    /// Pays its stages' mini-game parts through the rules (null: only the floating text).
+    explicit TMBonus(CafeRules* rules = nullptr) : mRules(rules) {}
 
     /// Reads "bonus_config" under cfg\cfg.xml's root; current stage none.
     void Load(pugi::xml_node root);
@@ -41,6 +43,7 @@ public:
     static constexpr float kDefaultRushTimeout = 3.0f;
 
 private:
+    CafeRules* mRules;               // borrowed: the board's, which holds this bonus
     std::vector<BonusStage> mStages; // file order
     std::optional<size_t> mCurrent;
     int mCounter = 0;

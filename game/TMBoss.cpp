@@ -132,10 +132,9 @@ void TMBoss::Update()
         if (mMovingSeen)
             SetMoveState(1);
     }
-    const CafeRules* rules = CafeRules::Current();
-    if (rules && rules->IsSpeeded())
+    if (mRules && mRules->IsSpeeded())
         SetTrail(true, 600.0f, 0.01f);
-    else if (rules && rules->IsUpgradeOwned("boss", "speed"))
+    else if (mRules && mRules->IsUpgradeOwned("boss", "speed"))
         SetTrail(true, 500.0f, 0.01f);
     else
         SetTrail(false, 0.0f, 0.0f);
@@ -181,10 +180,16 @@ bool TMBoss::Interact(TMItem* object, bool checkOnly, int32_t* /*extra*/)
     return checkOnly && result;
 }
 
-void TMBoss::ReportChain(bool success, TMItem* object)
+void TMBoss::ReportChain(bool success, TMItem* object) const
 {
-    if (CafeRules* rules = CafeRules::Current())
-        rules->GetChainBonus().OnAction(success ? 1 : 0, object);
+    if (mRules)
+        mRules->GetChainBonus().OnAction(success ? 1 : 0, object);
+}
+
+void TMBoss::SetBoard(TMBoard_Game* board)
+{
+    TMMoveItem::SetBoard(board);
+    mRules = CafeRules::Of(board);
 }
 
 bool TMBoss::InteractWith(TMItem& object, bool checkOnly)
@@ -355,16 +360,15 @@ void TMBoss::UpdateVisual()
         for (TMItemPart* part : mHandParts)
             if (part)
                 gZOrder->AddPartLink(mBodyPart, part);
-        if (CafeRules* rules = CafeRules::Current())
-            rules->MarkOrderDirty();
+        if (mRules)
+            mRules->MarkOrderDirty();
     }
 }
 
 float TMBoss::GetMoveSpeed() const
 {
     const float speed = TMMoveItem::GetMoveSpeed();
-    const CafeRules* rules = CafeRules::Current();
-    if (!rules || !rules->IsUpgradeOwned("boss", "speed"))
+    if (!mRules || !mRules->IsUpgradeOwned("boss", "speed"))
         return speed;
     // A factor of 0 or less would stop every walk: it counts as no bonus.
     const float bonus = mPersConfig ? mPersConfig->speedBonus : 1.0f;

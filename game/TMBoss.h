@@ -11,6 +11,7 @@
 #include <string>
 
 class TMItemPart;
+class CafeRules;
 class TMSoundChannel;
 
 /// The tuning of one walking character: a "perses/pers" element of cfg\cfg.xml, keyed by the character's item
@@ -35,6 +36,8 @@ public:
     ~TMBoss() override;
 
     // TMItem and TMMoveItem
+    /// The mover's board, and its rules: the speed reward and upgrade, the chain bonus, the drawing order.
+    void SetBoard(TMBoard_Game* board) override;
     void Activate(bool on) override;
     void OnDelayedEvent(int code) override;
     void ReleaseLevelState(DeferredImageReleases* deferred) override;
@@ -58,8 +61,9 @@ protected:
     /// The rules per object kind; true when the boss would act there.
     bool InteractWith(TMItem& object, bool checkOnly);
     bool InteractWithWorker(TMItem& table, bool checkOnly);
-    static void ReportChain(bool success, TMItem* object);
+    void ReportChain(bool success, TMItem* object) const;
 
+    CafeRules* mRules = nullptr; // borrowed: the rules of the board the boss is loaded on; null on none
     std::string mSecondHand;
     int32_t mMoveState = 0; // 0 standing, 1 walking
     bool mMovingSeen = false;

@@ -12,7 +12,6 @@
 #include "game/ReentryGuard.h"
 #include "game/TMBoss.h"
 #include "game/TMItemBonus.h"
-#include "game/TutorialScript.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,13 +35,6 @@ constexpr size_t kClientNameSize = 128;
 bool gClientSetStateRunning = false;
 bool gStandSetStateRunning = false;
 bool gSitSetStateRunning = false;
-
-// Without a game board (a client on its own) no tutorial runs, no ice lasts and no money is booked.
-bool IceRunning()
-{
-    const CafeRules* rules = CafeRules::Current();
-    return rules && rules->IsIced();
-}
 
 bool FellThrough(float before, float after, float level)
 {
@@ -178,13 +170,13 @@ bool SeatSitClient(TimePoint* order, size_t cursor, float patience)
     return true;
 }
 
-void ReleaseClientOrder(TimePoint* order)
+void ReleaseClientOrder(TimePoint* order, CafeRules* rules)
 {
     if (!order || --order->refCount > 0)
         return;
     order->refCount = 0;
     order->Reset();
-    if (CafeRules* rules = CafeRules::Current())
+    if (rules)
         rules->RecycleOrder(order);
 }
 
@@ -418,7 +410,7 @@ void TMClient::SetState(int state)
             if (mConfig)
                 mBonusCountdown.Start(mConfig->bonusTimeout);
             TMEngine::PlaySound("client_ready");
-            TutorialEvent(TutorialScript::kEventClientReady);
+            TutorialEvent(TutorialIds::kEventClientReady);
         }
     } else if (state == kBusy && old == kAway) {
         if (mConfig)
@@ -501,14 +493,14 @@ void TMClient::Pay()
         if (mConfig)
             amount = -mConfig->lossesMoney;
         TMEngine::PlaySound("client_negativ");
-        if (CafeRules* rules = CafeRules::Current())
-            rules->LoseLife();
+        if (mRules)
+            mRules->LoseLife();
     }
     if (TMItemBonus* bonus = GetBonusItem())
         bonus->ShowAmount(TMItemBonus::kCash, this, amount, std::wstring());
-    if (CafeRules* rules = CafeRules::Current())
-        rules->EarnMoney(amount);
-    TutorialEvent(TutorialScript::kEventClientPaid);
+    if (mRules)
+        mRules->EarnMoney(amount);
+    TutorialEvent(TutorialIds::kEventClientPaid);
 }
 
 bool TMClient::WantsProduct(const std::string& a, const std::string& b) const
@@ -521,7 +513,7 @@ bool TMClient::WantsProduct(const std::string& a, const std::string& b) const
 float TMClient::ChangePatience(float delta)
 {
     const float before = mPatience;
-    if (delta < 0.0f && !TutorialAllows(TutorialScript::kIdPatience))
+    if (delta < 0.0f && !TutorialAllows(TutorialIds::kIdPatience))
         delta = 0.0f;
     if (IceRunning()) {
         // The ice reward holds the mood: nothing drains, and the scandal pause does not run down.
@@ -547,7 +539,29 @@ void TMClient::ReleaseOrder()
 {
     TimePoint* order = mOrder;
     mOrder = nullptr;
-    ReleaseClientOrder(order);
+    ReleaseClientOrder(order, mRules);
+}
+
+void TMClient::SetBoard(TMBoard_Game* board)
+{
+    TMItem::SetBoard(board);
+    mRules = CafeRules::Of(board);
+}
+
+bool TMClient::IceRunning() const
+{
+    return mRules && mRules->IsIced();
+}
+
+bool TMClient::TutorialAllows(TutorialIds::LockId id) const
+{
+    return !mRules || mRules->TutorialAllows(id);
+}
+
+void TMClient::TutorialEvent(TutorialIds::Event id) const
+{
+    if (mRules)
+        mRules->TutorialEvent(id);
 }
 
 void TMClient::PlayMoodAnimation()
@@ -703,8 +717,7 @@ void TMClientStand::JoinPool()
     if (std::find(gStandClientPool.begin(), gStandClientPool.end(), this) != gStandClientPool.end())
         return;
     gStandClientPool.push_back(this);
-    const CafeRules* rules = CafeRules::Current();
-    mReuseCountdown.Start(rules ? rules->GetLevelBonus().clientPause : 0.0f);
+    mReuseCountdown.Start(mRules ? mRules->GetLevelBonus().clientPause : 0.0f);
 }
 
 void TMClientStand::LeavePool()

@@ -4,6 +4,7 @@
 #include "engine/TMCountdown.h"
 #include "engine/TMItem.h"
 #include "game/TIStatSrc.h"
+#include "game/TutorialIds.h"
 
 #include <pugixml.hpp>
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <string>
 
+class CafeRules;
 class TMItemPart;
 struct TimePoint;
 
@@ -79,6 +81,8 @@ public:
     ~TMClient() override;
 
     // TMItem
+    /// Keeps the board's rules: the tutorial, the ice reward, money, lives and the orders' reuse.
+    void SetBoard(TMBoard_Game* board) override;
     /// Hiding a client present in the level first unregisters it (it returns to its pool).
     void SetVisible(bool visible) override;
     void Activate(bool on) override;
@@ -152,6 +156,12 @@ protected:
     [[nodiscard]] bool SitAhead() const;
     [[nodiscard]] bool EntryIsSit(size_t index) const;
 
+    // Without rules (a client loaded on no board) no tutorial runs, no ice lasts and no money is booked.
+    [[nodiscard]] bool IceRunning() const;
+    [[nodiscard]] bool TutorialAllows(TutorialIds::LockId id) const;
+    void TutorialEvent(TutorialIds::Event id) const;
+
+    CafeRules* mRules = nullptr; // borrowed: the rules of the board the client is loaded on
     int32_t mState = kAway;
     ClientConfig* mConfig = nullptr; // borrowed from the registry; null while away
     TimePoint* mOrder = nullptr;     // one reference held; null while away
@@ -244,5 +254,6 @@ bool SeatSitClient(TimePoint* order, size_t cursor, float patience);
 /// The occupant of a place: "table<n>" -> the present worker "worker<n>", "client_place<n>" -> "client<n>",
 /// "client_sit_place<n>" -> "client_sit<n>"; null otherwise. Installed as the engine's place-occupant lookup.
 [[nodiscard]] TMItem* FindGamePlaceOccupant(TMItem* place);
-/// Hands the order back: one reference less; at 0 it is reset and handed to the board's queue for reuse.
-void ReleaseClientOrder(TimePoint* order);
+/// Hands the order back: one reference less; at 0 it is reset and handed to the rules' queue for reuse (null
+/// rules: it is only reset).
+void ReleaseClientOrder(TimePoint* order, CafeRules* rules);

@@ -250,12 +250,29 @@ bool TMEngine3::ShowCareerResult(int money, DayOutcome outcome, int level)
 
 bool TMEngine3::PlayCareerLevel(int level)
 {
+    return PlayLevel(level, false);
+}
+
+bool TMEngine3::PlaySurvivalLevel(int cafe)
+{
+    return PlayLevel(cafe, true);
+}
+
+bool TMEngine3::PlayLevel(int level, bool survival)
+{
     if (!mBoards.game)
         return false;
+    // The screen that starts the level may stand above the board, as the career book does after a day's result.
     if (mWidgetManager && mBoards.game->mWidgetManager)
         mWidgetManager->BringToFront(mBoards.game);
-    mBoards.game->StartLoadThread(level, false);
+    mBoards.game->StartLoadThread(level, survival);
     return true;
+}
+
+void TMEngine3::FocusGameBoard()
+{
+    if (mBoards.game && mWidgetManager)
+        mWidgetManager->SetFocus(mBoards.game);
 }
 
 std::optional<DayAchievements> TMEngine3::GetDayAchievements() const

@@ -64,11 +64,16 @@ public:
     void ShowCareerCafe() override;
     bool ShowCareerResult(int money, DayOutcome outcome, int level) override;
     bool PlayCareerLevel(int level) override;
+    bool PlaySurvivalLevel(int cafe) override;
+    void FocusGameBoard() override;
     [[nodiscard]] bool IsLevelRunning() const override;
     [[nodiscard]] std::optional<DayAchievements> GetDayAchievements() const override;
     [[nodiscard]] TMPref& GetPref() override { return mPref; }
 
 private:
+    /// The game board to the front and the level loading on it; false without a game board.
+    bool PlayLevel(int level, bool survival);
+
     TMPref mPref;
     Boards mBoards;
 };

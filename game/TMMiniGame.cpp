@@ -28,8 +28,8 @@ constexpr const char* kChainMessages[TMMiniGame::kKindCount] = {"onchaincoin", "
 
 } // namespace
 
-TMMiniGame::TMMiniGame(CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
-    : TMDialog(rules ? rules->GetHud() : nullptr, app), mRules(rules)
+TMMiniGame::TMMiniGame(TMCandyWidget* hud, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
+    : TMDialog(hud, app), mRules(rules)
 {
     LoadByName(root, "minigame");
     if (mWidgetPool.size() < size_t(kMaxParts) || mEffectPool.size() < size_t(kMaxParts))

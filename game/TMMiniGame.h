@@ -41,7 +41,7 @@ public:
     static constexpr float kMaxPartWeight = 1000.0f;
 
     /// Lies on the HUD of the rules' board and pays its rewards through them.
-    TMMiniGame(CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
+    TMMiniGame(TMCandyWidget* hud, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMMiniGame() override;
 
     // Pyxo::Widget and TMDialog

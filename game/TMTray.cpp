@@ -3,7 +3,6 @@
 #include "engine/EngineLog.h"
 #include "engine/XmlConfig.h"
 #include "game/CafeRules.h"
-#include "game/TutorialScript.h"
 
 namespace {
 
@@ -50,8 +49,13 @@ bool TMTray::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
         return false;
     if (checkOnly)
         return true;
-    if (const CafeRules* rules = CafeRules::Current())
-        if (TutorialScript* tutorial = rules->GetTutorial())
-            tutorial->OnEvent(TutorialScript::kEventTrayUsed);
+    if (mRules)
+        mRules->TutorialEvent(TutorialIds::kEventTrayUsed);
     return false;
+}
+
+void TMTray::SetBoard(TMBoard_Game* board)
+{
+    TMPickItem::SetBoard(board);
+    mRules = CafeRules::Of(board);
 }

@@ -13,9 +13,7 @@
 #include "game/NamedConfigs.h"
 #include "game/ProductMasks.h"
 #include "game/ReentryGuard.h"
-#include "game/TBoard_Hud.h"
 #include "game/TMBoss.h"
-#include "game/TutorialScript.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,18 +25,6 @@ constexpr const char* kConfigFile = "cfg\\cfg.xml";
 
 /// Shared by every worker: the animations SetState plays may end at once and call back into it.
 bool gWorkerSetStateRunning = false;
-
-// Without a game board (a worker on its own) no tutorial runs, no ice lasts and no upgrade is owned.
-/// A breakdown costs the no-broke achievement: the board counts it and hides its icon.
-void ReportBreakdown()
-{
-    CafeRules* rules = CafeRules::Current();
-    if (!rules)
-        return;
-    rules->IncrementBreakdownCounter();
-    if (TBoard_Hud* hud = rules->GetHud())
-        hud->ShowAchievementIcon(Achievement::NoBroke, false);
-}
 
 /// The digits that end the name ("worker12" gives "12").
 std::string TrailingDigits(const std::string& name)
@@ -284,7 +270,7 @@ void TMWorker::Update()
     switch (mState) {
     case kIdle:
     case kFinished:
-        if (mTidiness < 100.0f && !TutorialAllows(TutorialScript::kIdIdleTidiness)) {
+        if (mTidiness < 100.0f && !TutorialAllows(TutorialIds::kIdIdleTidiness)) {
             const float before = mTidiness;
             const float after = AddTidiness(mConfig->tidinessUp * gFrameDelta);
             const auto crossed = [&](float level) { return before <= level && after > level; };
@@ -297,11 +283,11 @@ void TMWorker::Update()
         mWorkCountdown.Extend(gFrameDelta);
         break;
     case kWorking:
-        if (!TutorialAllows(TutorialScript::kIdWorkTimer))
+        if (!TutorialAllows(TutorialIds::kIdWorkTimer))
             mWorkCountdown.Extend(gFrameDelta);
         if (!mWorkCountdown.IsRunning()) {
             SetState(kFinished);
-        } else if (TutorialAllows(TutorialScript::kIdWorkWear)) {
+        } else if (TutorialAllows(TutorialIds::kIdWorkWear)) {
             const float factor = mTidinessUpgrade ? mConfig->upgradeTidinessDown : 1.0f;
             if (AddTidiness(-(mConfig->tidinessDown * gFrameDelta * factor)) <= 0.0f)
                 SetState(kBroken);
@@ -345,9 +331,8 @@ bool TMWorker::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
 bool TMWorker::ApplyUpgrade(const std::string& /*skin*/)
 {
     // The upgrades show through the two parts only; the skin stays the worker's type.
-    const CafeRules* rules = CafeRules::Current();
-    mTidinessUpgrade = rules && rules->IsUpgradeOwned(mSkin, "tidiness");
-    mSpeedUpgrade = rules && rules->IsUpgradeOwned(mSkin, "speed");
+    mTidinessUpgrade = mRules && mRules->IsUpgradeOwned(mSkin, "tidiness");
+    mSpeedUpgrade = mRules && mRules->IsUpgradeOwned(mSkin, "speed");
     if (mUpgradeParts[0])
         mUpgradeParts[0]->Show(mSpeedUpgrade);
     if (mUpgradeParts[1])
@@ -412,7 +397,9 @@ void TMWorker::SetState(int state)
             SetAnimation("ready_green_end", false);
         break;
     case kBroken:
-        ReportBreakdown();
+        // A breakdown costs the no-broke achievement.
+        if (mRules)
+            mRules->ReportBreakdown();
         if (from == kBroken) {
             SetAnimation("idle_broken_workplace", false);
         } else if (from == kWorking) {
@@ -432,7 +419,7 @@ void TMWorker::SetState(int state)
                 mWorkSound->Stop();
             TMEngine::PlaySound("worker_finish");
             SetAnimation("switch_idle", false);
-            TutorialEvent(TutorialScript::kEventWorkerFinished);
+            TutorialEvent(TutorialIds::kEventWorkerFinished);
         }
         break;
     case kWorking:
@@ -442,7 +429,7 @@ void TMWorker::SetState(int state)
             // would then no longer pause the sound.
             if (mWorkSound)
                 mWorkSound->Play();
-            TutorialEvent(TutorialScript::kEventWorkerStarted);
+            TutorialEvent(TutorialIds::kEventWorkerStarted);
             SetAnimation("switch_work", false);
         } else if (from == kBroken) {
             if (mWorkSound)
@@ -469,7 +456,7 @@ float TMWorker::AddTidiness(float delta)
 {
     if (delta > 0.0f)
         mTidiness = std::min(mTidiness + delta, 100.0f);
-    else if (!IsFrozen() && TutorialAllows(TutorialScript::kIdWorkWear))
+    else if (!IsFrozen() && TutorialAllows(TutorialIds::kIdWorkWear))
         mTidiness = std::max(mTidiness + delta, 0.0f);
     ApplySoiling();
     return mTidiness;
@@ -513,6 +500,22 @@ float TMWorker::GetWorkProgress() const
 
 bool TMWorker::IsFrozen() const
 {
-    const CafeRules* rules = CafeRules::Current();
-    return rules && rules->IsIced();
+    return mRules && mRules->IsIced();
+}
+
+void TMWorker::SetBoard(TMBoard_Game* board)
+{
+    TMItem::SetBoard(board);
+    mRules = CafeRules::Of(board);
+}
+
+bool TMWorker::TutorialAllows(TutorialIds::LockId id) const
+{
+    return !mRules || mRules->TutorialAllows(id);
+}
+
+void TMWorker::TutorialEvent(TutorialIds::Event id) const
+{
+    if (mRules)
+        mRules->TutorialEvent(id);
 }

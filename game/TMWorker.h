@@ -4,6 +4,7 @@
 #include "engine/TMCountdown.h"
 #include "engine/TMItem.h"
 #include "game/TIStatSrc.h"
+#include "game/TutorialIds.h"
 
 #include <pugixml.hpp>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CafeRules;
 class TMItemPart;
 class TMSoundChannel;
 class TMWorker;
@@ -76,6 +78,8 @@ public:
     ~TMWorker() override;
 
     // TMItem
+    /// Keeps the board's rules: the tutorial, the ice reward, the owned upgrades and the breakdowns' count.
+    void SetBoard(TMBoard_Game* board) override;
     void Activate(bool on) override;
     void OnAnimationEnd(TMItemPart* part, const std::string& animation) override;
     [[nodiscard]] bool IsBusy() const override { return mState == kBroken || mState == kWorking; }
@@ -131,6 +135,11 @@ protected:
 
 private:
     void ApplySoiling();
+    // Without rules (a worker loaded on no board) no tutorial runs, no ice lasts and no upgrade is owned.
+    [[nodiscard]] bool TutorialAllows(TutorialIds::LockId id) const;
+    void TutorialEvent(TutorialIds::Event id) const;
+
+    CafeRules* mRules = nullptr; // borrowed: the rules of the board the worker is loaded on
 };
 
 /// The workers of the loaded level by item name; borrowed.

@@ -2,7 +2,6 @@
 
 #include "engine/EngineLog.h"
 #include "engine/TMBoard_Game.h"
-#include "game/CafeRules.h"
 #include "game/TBoard_Hud.h"
 #include "game/TMMiniGame.h"
 
@@ -98,7 +97,7 @@ constexpr TutorialScriptRow kScripts[] = {
 
 } // namespace
 
-TutorialScript::TutorialScript(TBoard_Hud* hud) : mHud(hud) {}
+TutorialScript::TutorialScript(TBoard_Hud* hud, TMBoard_Game* board) : mHud(hud), mBoard(board) {}
 
 TutorialScript::~TutorialScript() = default;
 
@@ -259,8 +258,8 @@ void TutorialScript::ApplyStep(const TutorialStep& step)
             mHud->ShowTutorialHint(step.hideHint, false);
     }
 
-    if (step.click && gCurrentBoard)
-        gCurrentBoard->ClickItem(step.click);
+    if (step.click && mBoard)
+        mBoard->ClickItem(step.click);
 
     TMMiniGame* miniGame = MiniGame();
     if (step.addParts > 0 && !miniGame)
@@ -278,18 +277,4 @@ void TutorialScript::ApplyStep(const TutorialStep& step)
 
     if (mHud)
         mHud->ShowTutorialPanel(step.panel);
-}
-
-bool TutorialAllows(int id)
-{
-    const CafeRules* rules = CafeRules::Current();
-    const TutorialScript* tutorial = rules ? rules->GetTutorial() : nullptr;
-    return !tutorial || tutorial->IsIdAllowed(id);
-}
-
-void TutorialEvent(int id)
-{
-    const CafeRules* rules = CafeRules::Current();
-    if (TutorialScript* tutorial = rules ? rules->GetTutorial() : nullptr)
-        tutorial->OnEvent(id);
 }

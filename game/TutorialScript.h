@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/TMCountdown.h"
+#include "game/TutorialIds.h"
 
 #include <array>
 #include <set>
 #include <string>
 
 class TBoard_Hud;
+class TMBoard_Game;
 class TMMiniGame;
 
 /// One step of a tutorial script: what it waits for, how long the next delay-driven step waits after it, and
@@ -42,29 +44,13 @@ struct TutorialScriptRow {
 /// allowed. Main thread.
 class TutorialScript {
 public:
-    /// The game events a step waits for; the scripts' tables name them by these numbers.
-    enum Event : int {
-        kEventDelay = 0,
-        kEventClientSeated = 1,
-        kEventAllowedClick = 2,
-        kEventClientPaid = 3,
-        kEventClientReady = 4,
-        kEventTrayUsed = 5,
-        kEventMiniGameReward = 6,
-        kEventWorkerStarted = 7,
-        kEventWorkerFinished = 8,
-    };
-    /// The rules a step can lock; the scripts' tables name them by these numbers.
-    enum LockId : int {
-        kIdPatience = 1,     // patience drops
-        kIdIdleTidiness = 2, // idle tidiness drops
-        kIdWorkWear = 3,     // work wear
-        kIdWorkTimer = 4,    // work timer
-        kIdClientEvents = 5, // client events
-        kIdChainParts = 6,   // chain parts
-    };
+    using Event = TutorialIds::Event;
+    using LockId = TutorialIds::LockId;
+    using enum TutorialIds::Event;
+    using enum TutorialIds::LockId;
 
-    explicit TutorialScript(TBoard_Hud* hud);
+    /// The hints go to the HUD and the script's clicks to the board (either may be null: none are shown or made).
+    TutorialScript(TBoard_Hud* hud, TMBoard_Game* board);
     ~TutorialScript();
     TutorialScript(const TutorialScript&) = delete;
     TutorialScript& operator=(const TutorialScript&) = delete;
@@ -98,6 +84,7 @@ private:
     [[nodiscard]] TMMiniGame* MiniGame() const;
 
     TBoard_Hud* mHud;                     // borrowed
+    TMBoard_Game* mBoard;                 // borrowed
     const TutorialStep* mSteps = nullptr; // the running script's steps; null = none runs
     int mStepCount = 0;
     int mStepIndex = 0;
@@ -112,8 +99,3 @@ private:
     std::set<int> mLockedIds;
     std::set<std::string> mLockedNames;
 };
-
-/// The game board's tutorial allows the id; without a board or a tutorial everything is allowed.
-[[nodiscard]] bool TutorialAllows(int id);
-/// Sends the event to the game board's tutorial, when there is one.
-void TutorialEvent(int id);

@@ -272,6 +272,9 @@ TEST_F(StatusIndicatorsTest, TheClientBarShowsFramesColoursAndMoodsByPatience)
 TEST_F(StatusIndicatorsTest, IceTurnsTheBarsBlueAndTheMoodFrozen)
 {
     TMBoard_Game3 board(nullptr, pugi::xml_node());
+    // The bars were loaded before this board was made: they learn it as the level loader would tell them.
+    mClientBar->SetBoard(&board);
+    mWorkerBar->SetBoard(&board);
     ResetGameTime();
     board.GetIceCountdown().Start(5.0f);
 

@@ -140,7 +140,7 @@ TEST_F(TMBoard_EscapeMenuTest, SettingsShowTheOptionsOverTheMenu)
 TEST_F(TMBoard_EscapeMenuTest, AMenuWithoutItsButtonsIsLoggedAndStillOpensAndCloses)
 {
     const pugi::xml_document empty;
-    TMBoard_EscapeMenu bare(mGame, empty.root());
+    TMBoard_EscapeMenu bare(mBoard, mBoard, mGame, empty.root());
     EXPECT_NE(std::find_if(mLog.begin(), mLog.end(),
                            [](const std::string& line) {
                                return line.find("escape_menu: no control escape_dlg, restart, resume") !=

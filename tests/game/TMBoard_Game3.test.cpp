@@ -5,6 +5,7 @@
 
 #include "engine/EventQueue.h"
 #include "engine/TMCountdown.h"
+#include "engine/TMItem.h"
 #include "engine/TMPickItem.h"
 #include "engine/TextVars.h"
 #include "game/TBoard_Hud.h"
@@ -69,7 +70,7 @@ TEST_F(GameBoardRulesTest, TheBoardHoldsItsScreensUnderTheirNames)
 
 TEST_F(GameBoardRulesTest, TheCafeRulesAreTheBoardsStateAndGoWithTheBoard)
 {
-    CafeRules* rules = CafeRules::Current();
+    CafeRules* rules = CafeRules::Of(mBoard3);
     ASSERT_EQ(rules, static_cast<CafeRules*>(mBoard3));
     EXPECT_FALSE(rules->IsIced());
     EXPECT_FALSE(rules->IsSpeeded());
@@ -88,7 +89,8 @@ TEST_F(GameBoardRulesTest, TheCafeRulesAreTheBoardsStateAndGoWithTheBoard)
     EXPECT_EQ(mBoard3->GetLives(), TMBoard_Game3::kSurvivalLives - 1);
 
     DestroyGameBoard();
-    EXPECT_EQ(CafeRules::Current(), nullptr) << "an actor outliving the board finds no rules";
+    EXPECT_TRUE(gItems.empty()) << "no actor outlives the board whose rules it keeps";
+    EXPECT_EQ(CafeRules::Of(nullptr), nullptr) << "an actor loaded on no board keeps no rules";
 }
 
 TEST_F(GameBoardRulesTest, ALevelStartSetsTheGoalsCafeAndDayTexts)

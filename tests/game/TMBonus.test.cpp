@@ -23,6 +23,7 @@ protected:
         pugi::xml_document level;
         ASSERT_TRUE(level.load_string(kPartParams));
         mMini->LoadParts(level.child("level"));
+        mBonus = TMBonus(mBoard); // as the board holds its own
     }
 
     void LoadBonus(const char* config)

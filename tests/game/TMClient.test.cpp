@@ -797,7 +797,7 @@ TEST_F(TMClientOnBoardTest, UnderTheTutorialsPatienceLockNothingDrainsAndARiseSt
     static constexpr TutorialStep kSteps[] = {{.lockIds = {1, 0, 0, 0}}, {.trigger = 99}};
     const TutorialScriptRow row{0, kSteps, 2, nullptr, nullptr, 0};
     mBoard->GetTutorial()->Start(row);
-    ASSERT_FALSE(TutorialAllows(1));
+    ASSERT_FALSE(mBoard->TutorialAllows(TutorialIds::kIdPatience));
     TimePoint* order = Order("girl", {"0100"});
     ASSERT_TRUE(SeatStandClient(order, 0, 50.0f));
     TMClientStand* client = Stand("client1");

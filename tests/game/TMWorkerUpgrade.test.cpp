@@ -126,7 +126,7 @@ TEST_F(TMWorkerUpgradeTest, TheIceRewardAndTheTutorialsLockHoldTheTidinessOfAWor
 
     // The first day's script starts with work wear (3) and the work timer (4) locked.
     board.GetTutorial()->Start(1);
-    ASSERT_FALSE(TutorialAllows(3));
+    ASSERT_FALSE(board.TutorialAllows(TutorialIds::kIdWorkWear));
     second();
     EXPECT_FLOAT_EQ(worker->GetTidiness(), 100.0f);
     EXPECT_NEAR(worker->GetWorkProgress(), 0.9f, 1e-4f) << "and the run waits";
