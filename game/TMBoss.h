@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TMMoveItem.h"
+#include "game/TIHands.h"
 
 #include <pugixml.hpp>
 
@@ -30,7 +31,7 @@ struct PersConfig {
 /// The player's character (level class "boss", stored in gBoss): walks to the objects the player clicks and
 /// carries up to two products, one per hand (a mask, "super" or "wash"; empty = free). The first hand is mValue.
 /// Main thread.
-class TMBoss : public TMMoveItem {
+class TMBoss : public TMMoveItem, public TIHands {
 public:
     TMBoss();
     ~TMBoss() override;
@@ -47,10 +48,12 @@ public:
     void UpdateVisual() override;
     [[nodiscard]] float GetMoveSpeed() const override;
 
-    void SetFirstHand(const std::string& product) { mValue = product; }
-    void SetSecondHand(const std::string& product) { mSecondHand = product; }
-    [[nodiscard]] const std::string& GetFirstHand() const { return mValue; }
-    [[nodiscard]] const std::string& GetSecondHand() const { return mSecondHand; }
+    // TIHands
+    void SetFirstHand(const std::string& product) override { mValue = product; }
+    void SetSecondHand(const std::string& product) override { mSecondHand = product; }
+    [[nodiscard]] const std::string& GetFirstHand() const override { return mValue; }
+    [[nodiscard]] const std::string& GetSecondHand() const override { return mSecondHand; }
+
     [[nodiscard]] const PersConfig* GetPersConfig() const { return mPersConfig; }
     /// 0 standing, 1 walking: the animation of the hands, the orientation and the steps sound.
     void SetMoveState(int state);
@@ -83,21 +86,6 @@ void LoadPersConfig(pugi::xml_node root);
 void ClearPersConfig();
 /// The record of the character, or null.
 [[nodiscard]] PersConfig* FindPersConfig(const std::string& name);
-/// The boss's hands after taking a finished product; taken is false when no hand can hold it.
-struct HandsAfterTake {
-    bool taken = false;
-    std::string first;
-    std::string second;
-};
-
-/// A mask of exactly four slots without two empty ones in a row.
-[[nodiscard]] bool IsFullTray(const std::string& mask);
-/// The one take rule of the boss and the workers, in order of preference: into a free first hand; merged into the
-/// first hand when the masks share no slot and some client wants the merge; into a free second hand; merged with
-/// the second hand into a mask some client wants (unless the first hand is a full tray), the former first hand
-/// then going to the second.
-[[nodiscard]] HandsAfterTake TakeIntoHands(const std::string& first, const std::string& second,
-                                           const std::string& product);
 /// gBoss when it is a TMBoss, else null.
 [[nodiscard]] TMBoss* GetBoss();
 /// The boss when the running level has it in play (listed by the level), else null.

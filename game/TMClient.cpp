@@ -10,7 +10,7 @@
 #include "game/CafeRules.h"
 #include "game/NamedConfigs.h"
 #include "game/ReentryGuard.h"
-#include "game/TMBoss.h"
+#include "game/TIHands.h"
 #include "game/TMItemBonus.h"
 
 #include <algorithm>
@@ -322,8 +322,8 @@ void TMClient::Update()
 
 bool TMClient::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
 {
-    TMBoss* boss = GetBoss();
-    if (!boss || by != boss || mState != kReady)
+    TIHands* boss = BossHands();
+    if (!boss || by != gBoss || mState != kReady)
         return false;
     if (mValue.empty()) {
         if (checkOnly)

@@ -6,7 +6,7 @@
 #include "engine/XmlConfig.h"
 #include "game/NamedConfigs.h"
 #include "game/ReentryGuard.h"
-#include "game/TMBoss.h"
+#include "game/TIHands.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ bool HasFreeHand(const TMItem* by)
 {
     if (by->mValue.empty())
         return true;
-    const auto* boss = dynamic_cast<const TMBoss*>(by);
-    return boss && boss->GetSecondHand().empty();
+    const auto* hands = dynamic_cast<const TIHands*>(by);
+    return hands && hands->GetSecondHand().empty();
 }
 
 } // namespace

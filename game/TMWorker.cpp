@@ -13,7 +13,7 @@
 #include "game/NamedConfigs.h"
 #include "game/ProductMasks.h"
 #include "game/ReentryGuard.h"
-#include "game/TMBoss.h"
+#include "game/TIHands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -302,7 +302,7 @@ bool TMWorker::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
 {
     if (!by || by != gBoss || !mConfig)
         return false;
-    const TMBoss* boss = GetBoss();
+    const TIHands* boss = BossHands();
     if (boss && boss->GetSecondHand() == "wash") {
         if (checkOnly)
             return true;
