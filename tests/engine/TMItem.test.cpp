@@ -7,6 +7,7 @@
 #include "engine/LevelObjects.h"
 #include "engine/TMItemPart.h"
 #include "platform/log/Log.h"
+#include "tests/engine/BoardTestKit.h"
 #include "tests/engine/SceneTestKit.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,19 @@ public:
     std::vector<std::pair<TMItem*, bool>> mInteractions;
 };
 
+/// Notes the board it is told, and whether it knew it when it loaded.
+class BoardNotingItem : public TMItem {
+public:
+    void SetBoard(TMBoard_Game* board) override { mBoard = board; }
+    void Load(pugi::xml_node node) override
+    {
+        mBoardAtLoad = mBoard;
+        TMItem::Load(node);
+    }
+    TMBoard_Game* mBoard = nullptr;
+    TMBoard_Game* mBoardAtLoad = nullptr;
+};
+
 constexpr const char* kScene = R"(<scene><objects>
     <object class="item" name="table1" pos_x="100" pos_y="-20" offs_x="3" offs_y="4" orient="tl">
         <part name="top"/><part name="leg"/>
@@ -52,6 +66,20 @@ constexpr const char* kScene = R"(<scene><objects>
     <object class="item" name="boss"/>
     <object class="pickable" name="bonus"/>
 </objects></scene>)";
+
+TEST_F(TMItemTest, EveryItemLearnsTheBoardItIsLoadedOnBeforeItLoads)
+{
+    RegisterItemFactory("noting", []() -> TMItem* { return new BoardNotingItem(); });
+    RecordingBoard board(nullptr);
+    const XmlText scene(R"(<scene><objects><object class="noting" name="plain"/></objects></scene>)");
+    LoadLevelObjects(scene.Root(), &board);
+    ASSERT_EQ(gItems.size(), 1u);
+    const auto* item = dynamic_cast<const BoardNotingItem*>(gItems.front());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->mBoard, &board) << "not only the movers: every object keeps what it needs of its board";
+    EXPECT_EQ(item->mBoardAtLoad, &board);
+    ClearLevelObjects();
+}
 
 TEST_F(TMItemTest, TheFactoryMakesKnownClassesAndFillsTheRegistriesAndSlots)
 {

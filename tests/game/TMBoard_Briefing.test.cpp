@@ -2,11 +2,13 @@
 // fallback, the one pause it holds and the start button that closes it.
 #include "game/TMBoard_Briefing.h"
 
+#include "engine/TMBoard_Game.h"
 #include "engine/TMLocTable.h"
 #include "engine/TMText.h"
 #include "engine/TMTexture.h"
 #include "engine/TextVars.h"
 #include "engine/TextureTable.h"
+#include "tests/game/FakeCafeRules.h"
 #include "tests/game/GameTestKit.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +175,32 @@ TEST_F(TMBoard_BriefingTest, AMissingControlIsLoggedAndTheCardStillWorks)
     EXPECT_EQ(bare->GetPictureName(), "briefing_05");
     bare->Hide();
     EXPECT_EQ(mGameBoard->mPauseCount, 0);
+}
+
+TEST_F(TMBoard_BriefingTest, ACardGivenRulesShowsAndPausesTheirLevel)
+{
+    DestroyGameBoard();
+    ASSERT_EQ(gCurrentBoard, nullptr) << "no game board to find: the card has only its rules";
+    FakeCafeRules rules;
+    rules.mSurvival = true;
+    rules.mLevel = 2;
+    rules.mStage = 3;
+    pugi::xml_document ui;
+    ASSERT_TRUE(ui.load_string(kUi));
+    TMCandyWidget board(nullptr);
+    TMBoard_Briefing card(&board, &rules, mGame, ui.child("root"));
+
+    card.Show();
+    EXPECT_EQ(card.GetPictureName(), "ebriefing_02");
+    EXPECT_EQ(Var("level_briefing"), L"Second cafe, no end");
+    EXPECT_EQ(Var("cafe"), L"two");
+    EXPECT_EQ(Var("day"), L"three") << "the day of a survival cafe is the rules' stage";
+    card.Show();
+    EXPECT_EQ(rules.HeldPauses(), 1);
+    card.Hide();
+    EXPECT_EQ(rules.HeldPauses(), 0);
+    card.Hide();
+    EXPECT_EQ(rules.mResumes, 1) << "a closed card gives back no pause";
 }
 
 } // namespace

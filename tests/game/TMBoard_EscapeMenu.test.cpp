@@ -2,11 +2,13 @@
 // open, and its commands ask the question box from inside the loop and act on the answer.
 #include "game/TMBoard_EscapeMenu.h"
 
+#include "engine/TMBoard_Game.h"
 #include "engine/TMSoundChannel.h"
 #include "engine/TMSoundManager.h"
 #include "platform/audio/AudioMixer.h"
 #include "tests/SuiteLabels.h"
 #include "tests/engine/SoundTestKit.h"
+#include "tests/game/FakeCafeRules.h"
 #include "tests/game/ScreenTestKit.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +154,59 @@ TEST_F(TMBoard_EscapeMenuTest, AMenuWithoutItsButtonsIsLoggedAndStillOpensAndClo
     bare.OnControl(1); // no control matches
     bare.KeyUp(kEscape);
     EXPECT_EQ(mBoard->mPauseCount, 0);
+}
+
+/// The menu as a board makes it, on rules with no board behind them: no game board exists at all.
+class EscapeMenuOnItsRulesTest : public ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartWithScreens(ScreensUi()));
+        mGame->mLoadingFinishedHandled = true;
+        ASSERT_TRUE(mUiText.load_string(ScreensUi().c_str()));
+        const pugi::xml_node root = mUiText.child("root");
+        mManager = mGame->mWidgetManager.get();
+        CreateConfirmDialogs(mGame, root);
+        mBoardWidget = new TMCandyWidget(nullptr);
+        mManager->AddWidget(mBoardWidget); // the tree owns it
+        mMenu = new TMBoard_EscapeMenu(mBoardWidget, &mRules, mGame, root);
+        mManager->AddWidget(mMenu);
+        mManager->ApplyQueuedChanges();
+        mProbe = new ScriptProbe();
+        mManager->AddWidget(mProbe);
+    }
+
+    pugi::xml_document mUiText;
+    FakeCafeRules mRules;
+    TMCandyWidget* mBoardWidget = nullptr; // borrowed from the tree
+    TMBoard_EscapeMenu* mMenu = nullptr;   // borrowed from the tree
+};
+
+TEST_F(EscapeMenuOnItsRulesTest, ItPausesRestartsAndLeavesTheLevelOfTheRulesItWasGiven)
+{
+    ASSERT_EQ(gCurrentBoard, nullptr) << "no game board to find: the menu has only its rules";
+    mMenu->Show();
+    mMenu->Show();
+    EXPECT_EQ(mRules.HeldPauses(), 1);
+    ClickWidget(mMenu->mResumeButton);
+    EXPECT_FALSE(mMenu->mVisible);
+    EXPECT_EQ(mRules.HeldPauses(), 0);
+    EXPECT_EQ(mManager->mFocusWidget, mBoardWidget) << "the focus goes back to the board that made the menu";
+
+    mMenu->Show();
+    AnswerNextQuestion(kYes);
+    ClickWidget(mMenu->mRestartButton);
+    EXPECT_EQ(mRules.mRestarts, 1);
+    EXPECT_EQ(mRules.mLeaves, 0);
+
+    mMenu->Show();
+    AnswerNextQuestion(kYes);
+    ClickWidget(mMenu->mQuitButton);
+    EXPECT_FALSE(mMenu->mVisible);
+    EXPECT_EQ(mRules.mLeaves, 1);
+    EXPECT_EQ(mRules.mRestarts, 1);
+    EXPECT_EQ(mRules.HeldPauses(), 0) << "each open menu gave its pause back";
 }
 
 } // namespace

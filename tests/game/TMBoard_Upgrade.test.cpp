@@ -3,12 +3,14 @@
 // to offer closing as it opens; then buying an upgrade from the end of a career day to pref.dat.
 #include "game/TMBoard_Upgrade.h"
 
+#include "engine/TMBoard_Game.h"
 #include "engine/TMText.h"
 #include "engine/TMTexture.h"
 #include "game/ConfirmDialogs.h"
 #include "game/TMBoard_Confirm1.h"
 #include "game/TMPref.h"
 #include "tests/SuiteLabels.h"
+#include "tests/game/FakeCafeRules.h"
 #include "tests/game/PlayfieldTestKit.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +248,41 @@ TEST_F(TMBoard_UpgradeTest, ACareerDayFinishedAboveItsGoalSellsItsUpgradeIntoThe
     TMPref stored(mGame);
     ASSERT_TRUE(stored.Load());
     EXPECT_EQ(stored.GetProfile()->upgrades[13], 1);
+}
+
+TEST_F(TMBoard_UpgradeTest, AScreenGivenRulesOffersPreviewsAndFinishesThroughThem)
+{
+    ASSERT_EQ(gCurrentBoard, nullptr) << "no game board to find: the screen has only its rules";
+    GameTest::FakeCafeRules rules;
+    for (const auto& [name, object] : {std::pair{"money", "bonus"}, std::pair{"v1", "floor_a"}}) {
+        UpgradeEntry entry;
+        entry.name = name;
+        entry.object = object;
+        rules.mOffers.push_back(entry);
+    }
+    pugi::xml_document ui;
+    ASSERT_TRUE(ui.load_string(("<root>" + UpgradeXml() + "</root>").c_str()));
+    TMBoard_Upgrade screen(&rules, mGame, ui.child("root"));
+
+    screen.Show();
+    ASSERT_TRUE(screen.IsOpen());
+    EXPECT_EQ(screen.GetOfferCount(), 2);
+    EXPECT_EQ(rules.HeldPauses(), 1);
+    TMCandyWidget* tray2 = screen.FindChild("upgrade_tray2");
+    ASSERT_NE(tray2, nullptr);
+    screen.OnControl(reinterpret_cast<intptr_t>(tray2->FindChild("button")));
+    EXPECT_EQ(rules.mApplied,
+              (std::vector<std::pair<std::string, bool>>{{"money", true}, {"money", false}, {"v1", true}}))
+        << "the first offer's preview is withdrawn before the second's";
+    screen.Hide();
+    EXPECT_EQ(rules.HeldPauses(), 0);
+    EXPECT_EQ(rules.mFinishes, 1) << "a career day's result follows the offer";
+
+    rules.mSurvival = true;
+    screen.Show();
+    screen.Hide();
+    EXPECT_EQ(rules.HeldPauses(), 0);
+    EXPECT_EQ(rules.mFinishes, 1) << "a survival cafe plays on";
 }
 
 } // namespace
