@@ -183,6 +183,8 @@ protected:
     TMBoard_EscapeMenu* mMenu = nullptr;   // borrowed from the tree
 };
 
+ILVANE_THREADED_SUITE(EscapeMenuOnItsRulesTest);
+
 TEST_F(EscapeMenuOnItsRulesTest, ItPausesRestartsAndLeavesTheLevelOfTheRulesItWasGiven)
 {
     ASSERT_EQ(gCurrentBoard, nullptr) << "no game board to find: the menu has only its rules";
