@@ -12,7 +12,6 @@
 #include "engine/TextureTable.h"
 #include "engine/XmlConfig.h"
 #include "game/CafeRules.h"
-#include "game/TBoard_Hud.h"
 
 #include <algorithm>
 #include <cmath>
