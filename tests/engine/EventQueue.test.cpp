@@ -374,7 +374,9 @@ TEST_F(EventQueueTest, EveryFaultOfTheQueueIsAContentWarning)
         mDocument.reset();
         mWarnings.clear();
         Load(row.mode, row.level, servable);
-        ASSERT_EQ(mWarnings.size(), 1u);
+        EXPECT_EQ(mWarnings.size(), 1u);
+        if (mWarnings.empty())
+            continue;
         EXPECT_TRUE(mWarnings[0].starts_with(std::string(kContentLogArea) + ": "));
         EXPECT_NE(mWarnings[0].find(row.warning), std::string::npos) << mWarnings[0];
     }
