@@ -183,7 +183,7 @@ TEST_F(AnmFileLoad, FrameRatesAboveAThousandAreLoweredToAThousandAndLogged)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->Sequence(0)->block->fps, AnmFile::kMaxFps);
     EXPECT_EQ(file->ClampedFrameRates(), 1);
-    EXPECT_TRUE(LogHas("anm\\fast.anm: 1 frame rates above 1000"));
+    EXPECT_TRUE(ContentWarningHas("anm\\fast.anm: 1 frame rates above 1000"));
 }
 
 TEST_F(AnmFileLoad, ReadsThroughThePackLayerAndLogsARefusal)

@@ -5,6 +5,7 @@
 // exception, and the engine log collected. XML fixtures are written as UTF-8 and converted to the UTF-16LE files
 // the engine reads.
 
+#include "engine/EngineLog.h"
 #include "engine/TMEngine.h"
 #include "graphics/ImageLib.h"
 #include "platform/log/Log.h"
@@ -93,10 +94,13 @@ protected:
         mPreviousStorage = Platform::SetRegistryStorage(&mRegistry);
         mPreviousExit = Pyxo::SetExitHandler(&PyxoTest::ThrowExit);
         mPreviousDataFolder = Pyxo::GetAppDataFolder();
-        mPreviousSink = Platform::SetLogSink([this](Platform::LogLevel, const char* area, const std::string& text) {
-            const std::lock_guard lock(mLogLock);
-            mLog.push_back(std::string(area) + ": " + text);
-        });
+        mPreviousSink =
+            Platform::SetLogSink([this](Platform::LogLevel level, const char* area, const std::string& text) {
+                const std::lock_guard lock(mLogLock);
+                mLog.push_back(std::string(area) + ": " + text);
+                if (level == Platform::LogLevel::Warning && std::string_view(area) == kContentLogArea)
+                    mContentWarnings.push_back(text);
+            });
         Pyxo::SeedRandom(1);
         Pyxo::SeedRand15(1);
     }
@@ -163,12 +167,22 @@ protected:
         return false;
     }
 
+    /// Whether a content warning (warning level, area "content") holds the text: a fault of the content must reach
+    /// the check that asks for a run without any, not only the trace.
+    [[nodiscard]] bool ContentWarningHas(std::string_view text)
+    {
+        const std::lock_guard lock(mLogLock);
+        return std::any_of(mContentWarnings.begin(), mContentWarnings.end(),
+                           [text](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+
     fs::path mFolder;
     Platform::ManualClock mClock{1000};
     Platform::MemoryRegistryStorage mRegistry;
     std::unique_ptr<TMEngine> mApp;
     std::mutex mLogLock;
     std::vector<std::string> mLog;
+    std::vector<std::string> mContentWarnings;
 
 private:
     fs::path mPreviousFolder;

@@ -75,7 +75,7 @@ TEST_F(TMBarTest, AHugeSegmentCountDrawsAtMostTheClipWidthPlusFourSegments)
 {
     auto bar = Load<TMBar>(R"(<element type="tmbar" name="huge" width="2147483647" height="4" seg_width="1">
         <texture id="fill" texture="red"/><texture id="empty" texture="blue"/></element>)");
-    EXPECT_TRUE(LogHas("width=\"2147483647\" is outside 0 to 4096")) << "a file cannot make it that wide";
+    EXPECT_TRUE(ContentWarningHas("width=\"2147483647\" is outside 0 to 4096")) << "a file cannot make it that wide";
     bar->Resize(0, 0, INT32_MAX, 4); // code can
     bar->SetMax(2);
     bar->SetValue(1); // the first half filled

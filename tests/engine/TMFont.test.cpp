@@ -85,7 +85,7 @@ TEST_F(TMFontTest, AnImageFontTakesItsScaleAndABrokenOneIsLeftOut)
     EXPECT_TRUE(scaled->mActiveListValid) << "prepared";
     EXPECT_DOUBLE_EQ(unscaled->mScale, 1.0);
     EXPECT_EQ(mFonts->Find("missing"), nullptr);
-    EXPECT_TRUE(LogHas("fonts\\none.txt"));
+    EXPECT_TRUE(ContentWarningHas("fonts\\none.txt"));
 }
 
 TEST_F(TMFontTest, ElementsWithoutNameOrKnownTypeAreLeftOut)
@@ -99,7 +99,7 @@ TEST_F(TMFontTest, ElementsWithoutNameOrKnownTypeAreLeftOut)
     </root>)");
     for (const char* name : {"", "typeless", "lower", "other", "wrong element", "never defined"})
         EXPECT_EQ(mFonts->Find(name), nullptr) << name;
-    EXPECT_TRUE(LogHas("font without a name or a type"));
+    EXPECT_TRUE(ContentWarningHas("font without a name or a type"));
 }
 
 TEST_F(TMFontTest, ASecondFontOfANameReplacesTheFirstUntilFontsAreLookedUp)

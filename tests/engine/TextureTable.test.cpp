@@ -246,6 +246,7 @@ TEST_F(TextureTest, ACountOf2147483647StopsAtTheFirstFrameMissingFromTheTable)
         {
             const std::lock_guard lock(mLogLock);
             mLog.clear();
+            mContentWarnings.clear();
         }
         TMTexture texture;
         texture.Load(description.child("texture"), 1, 1);

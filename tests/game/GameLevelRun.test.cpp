@@ -75,8 +75,8 @@ TEST_F(GameLevelRunTest, ACareerDayRunsToItsResultAndThePlayerFileKeepsAPreviewe
     board.AddMoney(60);
 
     ASSERT_TRUE(RunUntilStopped(1000)) << "the day ends once its queue is through";
-    EXPECT_TRUE(LogHas("event \"closing\" cannot be served"));
-    EXPECT_TRUE(LogHas("client kind \"client99\" without configuration"));
+    EXPECT_TRUE(ContentWarningHas("event \"closing\" cannot be served"));
+    EXPECT_TRUE(ContentWarningHas("client kind \"client99\" without configuration"));
     EXPECT_EQ(board.GetLastResult(), 1);
     EXPECT_FALSE(board.mVisible);
     EXPECT_TRUE(mCareer->mVisible);
@@ -114,7 +114,7 @@ TEST_F(GameLevelRunTest, ASurvivalCafeEarnsUpgradesByDayAndEndsWithTheFourthLost
     EXPECT_EQ(board.GetCafeIndex(), 1);
 
     StepGame(100);
-    EXPECT_TRUE(LogHas("event \"closing\" cannot be served"));
+    EXPECT_TRUE(ContentWarningHas("event \"closing\" cannot be served"));
     EXPECT_EQ(gTimePointPool.Size(), 1u) << "each dropped time point goes back to the pool for the next";
 
     board.AddMoney(100);
@@ -129,7 +129,7 @@ TEST_F(GameLevelRunTest, ASurvivalCafeEarnsUpgradesByDayAndEndsWithTheFourthLost
     EXPECT_EQ(mGame->GetPref().GetProfile()->upgrades[6], 0) << "survival upgrades stay out of the profile";
 
     StepGame(100);
-    EXPECT_TRUE(LogHas("an empty time point cannot be served"));
+    EXPECT_TRUE(ContentWarningHas("an empty time point cannot be served"));
     for (int lost = 0; lost < 3; ++lost)
         board.LoseLife();
     StepGame(300);
@@ -195,7 +195,7 @@ TEST_F(GameLevelRunTest, OverridesHoldForTheirLevelOnly)
     EXPECT_TRUE(client->hasStartPatience);
     EXPECT_FLOAT_EQ(client->startPatience, 40.0f);
     EXPECT_FLOAT_EQ(gPersByName["boss"].moveSpeed, 50.0f);
-    EXPECT_TRUE(LogHas("cfg\\l2.xml: override_workers/worker names no worker type \"fridge\""));
+    EXPECT_TRUE(ContentWarningHas("cfg\\l2.xml: override_workers/worker names no worker type \"fridge\""));
 
     ASSERT_TRUE(StartLevelForTest(3, false));
     EXPECT_FLOAT_EQ(cook->workTime, 5.0f);
@@ -213,7 +213,7 @@ TEST_F(GameLevelRunTest, ABossSpeedOverrideWithoutABossIsLoggedAndTheDayRuns)
     WriteGameLevel(2, false, R"(override_boss_speed="50")", R"(<params normal="50" expert="100"/>)");
     MakeGameBoard();
     ASSERT_TRUE(StartLevelForTest(2, false));
-    EXPECT_TRUE(LogHas("cfg\\l2.xml: override_boss_speed without a \"boss\" description"));
+    EXPECT_TRUE(ContentWarningHas("cfg\\l2.xml: override_boss_speed without a \"boss\" description"));
     EXPECT_TRUE(RunUntilStopped(1000));
 }
 

@@ -100,6 +100,7 @@ TEST_F(ScreenControlsTest, AMissingBoundControlIsNamedOnceAndEveryUseOfItIsSkipp
         {
             const std::lock_guard lock(mLogLock);
             mLog.clear();
+            mContentWarnings.clear();
         }
 
         TMDialog* screen = c.make(root);
