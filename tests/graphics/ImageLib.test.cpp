@@ -294,7 +294,7 @@ TEST(ImageLib, PngReadsAsLibpngDoes)
     QuietLog quiet;
     // Flat patches beside noise, so that every filter meets equal and unequal neighbours.
     const auto source = MakeImage(37, 23, [](int x, int y) {
-        uint32_t noise = uint32_t(x * 374761393 + y * 668265263);
+        uint32_t noise = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
         noise = (noise ^ (noise >> 13)) * 1274126177u;
         return (x / 5 + y / 3) % 2 == 0 ? 0xC0336699u : noise ^ (noise >> 16);
     });

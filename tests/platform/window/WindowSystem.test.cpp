@@ -94,12 +94,14 @@ protected:
 
     static uint32_t SdlId(WindowHandle w) { return SDL_GetWindowID(SdlWindowOf(w)); }
 
-    static void PushWindowEvent(WindowHandle w, SDL_WindowEventID kind)
+    static void PushWindowEvent(WindowHandle w, SDL_WindowEventID kind, int data1 = 0, int data2 = 0)
     {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = SdlId(w);
         e.window.event = static_cast<uint8_t>(kind);
+        e.window.data1 = data1;
+        e.window.data2 = data2;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
 
@@ -257,15 +259,7 @@ TEST_F(WindowSystemTest, TheClientAreaOpensWhereItWasAskedForWhateverTheFrame)
     const WindowHandle w = Create(40, 50);
     ASSERT_TRUE(w) << VideoError();
     Drain();
-    const auto pushMove = [&](int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = SdlId(w);
-        e.window.event = SDL_WINDOWEVENT_MOVED;
-        e.window.data1 = x;
-        e.window.data2 = y;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    };
+    const auto pushMove = [&](int x, int y) { PushWindowEvent(w, SDL_WINDOWEVENT_MOVED, x, y); };
     // The window manager put its frame where the client area was asked to be.
     pushMove(41, 70);
     Drain();
@@ -301,15 +295,7 @@ TEST_F(WindowSystemTest, ADragAfterARestoreFromTheTaskBarHolds)
     const WindowHandle w = Create(40, 50);
     ASSERT_TRUE(w) << VideoError();
     Drain();
-    const auto pushMove = [&](int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = SdlId(w);
-        e.window.event = SDL_WINDOWEVENT_MOVED;
-        e.window.data1 = x;
-        e.window.data2 = y;
-        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    };
+    const auto pushMove = [&](int x, int y) { PushWindowEvent(w, SDL_WINDOWEVENT_MOVED, x, y); };
     pushMove(40, 50); // placed where asked
     pushMove(300, 200);
     Drain();
