@@ -101,6 +101,7 @@ protected:
                 if (level == Platform::LogLevel::Warning && std::string_view(area) == kContentLogArea)
                     mContentWarnings.push_back(text);
             });
+        mPreviousRandom = Pyxo::gRandom;
         Pyxo::SeedRandom(1);
         Pyxo::SeedRand15(1);
     }
@@ -109,6 +110,7 @@ protected:
     {
         mApp.reset();
         Platform::SetLogSink(mPreviousSink);
+        Pyxo::gRandom = mPreviousRandom;
         Pyxo::SetAppDataFolder(mPreviousDataFolder);
         Pyxo::SetExitHandler(mPreviousExit);
         Platform::SetRegistryStorage(mPreviousStorage);
@@ -191,6 +193,7 @@ private:
     Pyxo::ExitHandler mPreviousExit = nullptr;
     std::string mPreviousDataFolder;
     Platform::LogSink mPreviousSink;
+    Pyxo::MersenneTwister mPreviousRandom; // the shared generator as the test found it
 };
 
 } // namespace EngineTest
