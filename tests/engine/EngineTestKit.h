@@ -178,6 +178,14 @@ protected:
                            [text](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
+    /// The content warnings holding the text.
+    [[nodiscard]] int ContentWarningCount(std::string_view text)
+    {
+        const std::lock_guard lock(mLogLock);
+        return int(std::count_if(mContentWarnings.begin(), mContentWarnings.end(),
+                                 [text](const std::string& line) { return line.find(text) != std::string::npos; }));
+    }
+
     fs::path mFolder;
     Platform::ManualClock mClock{1000};
     Platform::MemoryRegistryStorage mRegistry;
