@@ -30,21 +30,21 @@ public:
     ContentWarningLog& operator=(const ContentWarningLog&) = delete;
 
     /// Whether a content warning holds the text.
-    [[nodiscard]] bool Has(std::string_view text)
+    [[nodiscard]] bool Has(std::string_view text) const
     {
         const std::lock_guard lock(mLock);
         return std::any_of(mLines.begin(), mLines.end(),
                            [text](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
-    [[nodiscard]] std::vector<std::string> Lines()
+    [[nodiscard]] std::vector<std::string> Lines() const
     {
         const std::lock_guard lock(mLock);
         return mLines;
     }
 
 private:
-    std::mutex mLock;
+    mutable std::mutex mLock;
     std::vector<std::string> mLines;
     Platform::LogSink mPrevious;
 };

@@ -12,6 +12,7 @@
 #include "game/TutorialScript.h"
 #include "tests/SuiteLabels.h"
 #include "tests/TestHelpers.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SceneTestKit.h"
 #include "tests/game/PlayfieldTestKit.h"
 
@@ -93,7 +94,7 @@ protected:
 
 TEST_F(ProductSourcesTest, SourcesReadTheirProductAndAnEmptyOneIsLogged)
 {
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     LoadScene();
     EXPECT_EQ(Item("material1")->mValue, "1000");
     EXPECT_EQ(Item("wash_stand")->mValue, "wash");
@@ -209,7 +210,7 @@ TEST_F(ProductSourcesTest, PeriodPausesAreDrawnFromTheConfiguredRange)
 
 TEST_F(ProductSourcesTest, HiddenOrUnconfiguredPeriodItemsStayWaiting)
 {
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     LoadScene();
     EXPECT_TRUE(log.Has("period item \"cake\": no \"period_item\""));
     Period("juice")->SetVisible(false);
@@ -229,7 +230,7 @@ TEST_F(ProductSourcesTest, PeriodConfigurationSkipsBadElementsAndKeepsTheFirstOf
         <period_item name="tea" timeout_min="7" timeout_max="8"/>
         <period_item name="pie" timeout_max="6"/>
       </period_items></root>)");
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     LoadPeriodConfig(config.Root());
     EXPECT_EQ(gPeriodConfigs.size(), 2u) << "the registry is emptied first";
     ASSERT_NE(FindPeriodConfig("tea"), nullptr);

@@ -12,6 +12,7 @@
 #include "game/TMBoss.h"
 #include "tests/SuiteLabels.h"
 #include "tests/TestHelpers.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SceneTestKit.h"
 #include "tests/game/PlayfieldTestKit.h"
 
@@ -131,7 +132,7 @@ TEST_F(TMWorkerTest, ConfigurationReadsEveryKeyAndNumbersTheTypesAnewOnEachLoad)
 
     const XmlText two(R"(<root><workers><worker product="9"/><worker name="a"/><worker name="b" work_time="4"/>
         <worker name="b" work_time="8"/></workers></root>)");
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     for (int load = 0; load < 2; ++load) {
         LoadWorkersConfig(two.Root());
         EXPECT_EQ(gWorkerConfigs.size(), 2u);
@@ -306,7 +307,7 @@ TEST_F(TMWorkerTest, StatusReportedPerState)
 
 TEST_F(TMWorkerTest, MissingRecordOrTableIsLoggedAndNeverCrashes)
 {
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     LoadScene();
     EXPECT_TRUE(log.Has("worker \"worker2\": type \"ghost\" has no \"worker\""));
     EXPECT_TRUE(log.Has("worker \"worker3\": no item \"table3\""));
