@@ -202,14 +202,15 @@ TEST_F(AnmFileLoad, ReadsThroughThePackLayerAndLogsARefusal)
         EXPECT_EQ(AnmFile::Load("anm\\missing.anm"), nullptr);
         EXPECT_EQ(AnmFile::Load("anm\\cut.anm"), nullptr);
     }
-    EXPECT_EQ(LogCount("anm\\cut.anm: image size beyond the end of the file"), 1);
-    EXPECT_EQ(LogCount("anm\\missing.anm: missing or cannot be opened; the part it animates draws nothing"), 1);
+    EXPECT_EQ(ContentWarningCount("anm\\cut.anm: image size beyond the end of the file"), 1);
+    EXPECT_EQ(ContentWarningCount("anm\\missing.anm: missing or cannot be opened; the part it animates draws nothing"),
+              1);
 
     // Damaged otherwise, under the same name, it is another file to name.
     bad.resize(bad.size() - 30);
     WriteBytes(mFolder / "anm" / "cut.anm", bad);
     EXPECT_EQ(AnmFile::Load("anm\\cut.anm"), nullptr);
-    EXPECT_EQ(LogCount("anm\\cut.anm: "), 2);
+    EXPECT_EQ(ContentWarningCount("anm\\cut.anm: "), 2);
 }
 
 } // namespace
