@@ -233,11 +233,6 @@ TEST_F(GameLevelRunTest, ALevelWithoutItsBossSaysSoOnceAndIgnoresClicks)
         {"a \"boss\" of another class", R"(<object class="item" name="boss"/>)", kBossEntry, false},
         {"the boss in the level", kBoss, kBossEntry, true},
     };
-    const auto logLines = [this](const std::string& text) {
-        const std::lock_guard lock(mLogLock);
-        return std::count_if(mLog.begin(), mLog.end(),
-                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteScene("s1.xml",
@@ -249,12 +244,12 @@ TEST_F(GameLevelRunTest, ALevelWithoutItsBossSaysSoOnceAndIgnoresClicks)
                            c.levelBoss +
                            R"(</objects><events_queue><time_point time="100" type="tick"/></events_queue>)");
         MakeGameBoard();
-        const auto before = logLines("cfg\\l2.xml: no object \"boss\" in the level; clicks do nothing");
+        const int before = ContentWarningCount("cfg\\l2.xml: no object \"boss\" in the level; clicks do nothing");
         ASSERT_TRUE(StartLevelForTest(2, false));
         mGameBoard->ClickItem("table1");
         mGameBoard->ClickItem("table1");
         StepGame(); // the clicks are handed on after the objects' update
-        EXPECT_EQ(logLines("cfg\\l2.xml: no object \"boss\" in the level; clicks do nothing") - before,
+        EXPECT_EQ(ContentWarningCount("cfg\\l2.xml: no object \"boss\" in the level; clicks do nothing") - before,
                   c.bossPresent ? 0 : 1)
             << "told once, at the load";
         TMItem* boss = TMItem::FindByName("boss");

@@ -257,6 +257,8 @@ TEST_F(TMMiniGameTest, ThreeWidgetsHoldThreePartsAndTheFourthIsLoggedOnce)
 {
     Make(3);
     EXPECT_TRUE(ContentWarningHas("3 part widgets and 3 effect elements"));
+    mMini->AddChild("tray_picture", new TMCandyWidget(mMini)); // a tray slot that cannot show a part
+    EXPECT_TRUE(ContentWarningHas("minigame: \"tray_picture\" is no button; it holds no part"));
     Add({0, 1, 2, 3, 4});
     EXPECT_EQ(mMini->GetPartKinds(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(std::count_if(mLog.begin(), mLog.end(),
