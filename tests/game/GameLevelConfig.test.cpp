@@ -3,6 +3,7 @@
 
 #include "game/TMBoard_Game3.h"
 #include "game/TMPref.h"
+#include "game/TMWorker.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/game/UpgradeCatalogueText.h"
 
@@ -58,6 +59,11 @@ TEST_F(GameLevelConfigTest, AConfigurationWithoutLevelOrUpgradeIsLoggedAndTheBoa
     std::vector<TMBoard_Game3::UpgradeEntry*> offers;
     EXPECT_EQ(bare.OfferUpgrades(offers), 0);
     EXPECT_FALSE(bare.IsUpgradeOwned("boss", "speed"));
+
+    WriteXml(mFolder / "cfg" / "cfg.xml", "<config>" + std::string(kActorSections) + "</config>");
+    MakeGameBoard();
+    EXPECT_TRUE(ContentWarningHas("cfg\\cfg.xml: no element \"root\"; the actors keep no configuration"));
+    EXPECT_EQ(FindWorkerConfig("cook"), nullptr) << "sections under another element are not read";
 }
 
 TEST_F(GameLevelConfigTest, UpgradeKindsAreTheExactWordsFuncAndVis)

@@ -260,6 +260,37 @@ TEST_F(GameLevelRunTest, ALevelWithoutItsBossSaysSoOnceAndIgnoresClicks)
     }
 }
 
+TEST_F(GameLevelRunTest, ATutorialDayWhoseFirstClientOrdersNothingIsRefusedAtLoad)
+{
+    // The lesson waits for its first client; one that orders nothing never comes, and the day never ends.
+    constexpr const char* kOrders = R"(<time_point time="1" event="client" type="client01"><param name="1000"/>
+        </time_point>)";
+    constexpr const char* kNothing = R"(<time_point time="1" event="client" type="client01"/>)";
+    const struct {
+        const char* name;
+        int level;
+        std::string events;
+        bool refused;
+    } cases[] = {
+        {"the tutorial's first client orders nothing", 1, std::string(kNothing) + kOrders, true},
+        {"a later client orders nothing", 1, std::string(kOrders) + kNothing, false},
+        {"a day without the lesson", 2, std::string(kNothing) + kOrders, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteLevel(c.level, false,
+                   std::string(kGameLevelObjects) + R"(<params normal="50" expert="100"/><events_queue>)" + c.events +
+                       "</events_queue>");
+        MakeGameBoard();
+        const std::string fault = "cfg\\l" + std::to_string(c.level) +
+                                  ".xml: the tutorial's first client orders nothing; a day with it cannot be played";
+        const int told = ContentWarningCount(fault);
+        EXPECT_EQ(StartLevelForTest(c.level, false), !c.refused);
+        EXPECT_EQ(ContentWarningCount(fault) - told, c.refused ? 1 : 0);
+        EXPECT_EQ(mCareer->mVisible, c.refused) << "a refused day goes back to the book";
+    }
+}
+
 TEST_F(GameLevelRunTest, AFailedLoadReturnsToTheScreenItCameFromWithNothingScored)
 {
     MakeGameBoard();
