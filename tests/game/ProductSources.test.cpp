@@ -36,6 +36,7 @@ constexpr const char* kObjects = R"(<root><objects>
     <object class="trash_bin" name="trash" rgn="60 0 70 0 70 10 60 10"><part name="source"/></object>
     <object class="period_item" name="juice" thing="super" rgn="80 0 90 0 90 10 80 10"><part name="source"/></object>
     <object class="period_item" name="cake" thing="0001" rgn="100 0 110 0 110 10 100 10"><part name="source"/></object>
+    <object class="period_item" name="empty_period" rgn="120 0 130 0 130 10 120 10"/>
   </objects></root>)";
 
 constexpr const char* kLevel = R"(<level><objects>
@@ -100,8 +101,10 @@ TEST_F(ProductSourcesTest, SourcesReadTheirProductAndAnEmptyOneIsLogged)
     EXPECT_EQ(Item("wash_stand")->mValue, "wash");
     EXPECT_EQ(Item("juice")->mValue, "super");
     EXPECT_EQ(Item("empty_tray")->mValue, "");
-    EXPECT_TRUE(log.Has("tray \"empty_tray\": no \"thing\""));
+    EXPECT_TRUE(log.Has("tray \"empty_tray\": no \"thing\"; it offers no product"));
+    EXPECT_TRUE(log.Has("period item \"empty_period\": no \"thing\"; it offers no product"));
     EXPECT_FALSE(log.Has("\"material1\": no \"thing\""));
+    EXPECT_FALSE(log.Has("\"juice\": no \"thing\""));
 }
 
 TEST_F(ProductSourcesTest, TrayConfirmsOnlyTheBossAndPlaysIdle)
