@@ -92,6 +92,15 @@ bool EventQueue::Servable(pugi::xml_node element, const std::string& order) cons
     return false;
 }
 
+const TimePoint* EventQueue::FindFirstListed(const std::string& event) const
+{
+    for (const auto& point : mTimePoints) {
+        if (point->mListed && point->event == event)
+            return point.get();
+    }
+    return nullptr;
+}
+
 void EventQueue::LoadFixed(pugi::xml_node queue)
 {
     XmlForEach(queue, "time_point", [this](pugi::xml_node node) {

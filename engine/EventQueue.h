@@ -98,6 +98,8 @@ public:
 
     [[nodiscard]] float GetClock() const { return mClock; }
     [[nodiscard]] size_t GetTimePointCount() const { return mTimePoints.size(); }
+    /// Mode 1: the first listed time point of that event, in file order; null when there is none.
+    [[nodiscard]] const TimePoint* FindFirstListed(const std::string& event) const;
 
     int32_t mMode = 0;
 

@@ -52,9 +52,10 @@ void PathGraph::LoadLevelLayer(pugi::xml_node level)
             const bool fromLevel = std::any_of(mLevel.Edges().begin(), mLevel.Edges().end(),
                                                [&](const PathEdge& e) { return e.p1 == edge.p1 && e.p2 == edge.p2; });
             const std::string& file = fromLevel ? mLevelFile : mBaseFile;
-            EngineLog("%s: path graph \"%s\": edge <%s - %s> names the point \"%s\", which does not exist; no route "
-                      "can be found on this graph",
-                      file.c_str(), mName.c_str(), edge.p1.c_str(), edge.p2.c_str(), point->c_str());
+            EngineContentWarning(
+                "%s: path graph \"%s\": edge <%s - %s> names the point \"%s\", which does not exist; no route "
+                "can be found on this graph",
+                file.c_str(), mName.c_str(), edge.p1.c_str(), edge.p2.c_str(), point->c_str());
             break;
         }
     }

@@ -14,9 +14,6 @@
 
 namespace {
 
-// More segments than any screen shows side by side.
-constexpr int kManySegments = 10000;
-
 /// The widget's scale times the scale of every ancestor.
 float ScaleWithAncestors(const TMCandyWidget* widget)
 {
@@ -52,11 +49,8 @@ void TMBar::Load(pugi::xml_node node, Pyxo::PyxoAppBase* /*app*/)
         EngineContentWarning("bar: \"seg_width\" is missing or not above 0; the bar draws nothing");
         segmentWidth = 0;
     }
+    // The control's width is held to the screen's bound, so a bar has at most that many segments.
     mSegmentWidth = segmentWidth;
-    if (segmentWidth > 0 && mWidth / segmentWidth > kManySegments)
-        EngineContentWarning("%s: bar \"%s\" has %d segments (width %d, seg_width %d); only those on screen are drawn",
-                             XmlFileOf(node).c_str(), XmlReadString(node, "name").c_str(), mWidth / segmentWidth,
-                             mWidth, segmentWidth);
     LoadSegmentTexture(XmlSelectNode(node, "texture[@id='fill']"), mFill, mSegmentWidth, mHeight);
     LoadSegmentTexture(XmlSelectNode(node, "texture[@id='empty']"), mEmpty, mSegmentWidth, mHeight);
 }

@@ -59,6 +59,9 @@ void TMFont::Load(pugi::xml_node root)
             font = MakeSystemFont(mApp, node);
         else if (type == "Image")
             font = MakeImageFont(mApp, node, name);
+        else
+            EngineContentWarning("font \"%s\": type \"%s\" is neither \"System\" nor \"Image\"; left out", name.c_str(),
+                                 type.c_str());
         if (!font)
             continue;
 

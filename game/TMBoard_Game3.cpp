@@ -540,6 +540,13 @@ void TMBoard_Game3::ReadLevelConfig(pugi::xml_node root, pugi::xml_node level)
     if (!mSurvival)
         ReadAchParams(level);
     mMiniGame->LoadParts(level);
+    // The lesson begins with the first client and waits for it: one that orders nothing never comes.
+    if (!mSurvival && TutorialScript::FindRow(mLevel)) {
+        const TimePoint* first = mEvents.FindFirstListed("client");
+        if (first && first->params.empty())
+            EngineLevelFault("%s: the tutorial's first client orders nothing; a day with it cannot be played",
+                             LevelFileName().c_str());
+    }
     // Told once here rather than at every click, which the board then ignores.
     if (!GetBossInPlay())
         EngineContentWarning("%s: no object \"boss\" in the level; clicks do nothing", LevelFileName().c_str());

@@ -130,6 +130,11 @@ walk_point_far_off)
     warning='scenes\\cafe1.xml: .*walk05.*y="1e30" is not a number'
     expect=refused
     ;;
+boss_start_not_a_number)
+    change scenes/cafe1.xml '<graph name="boss">' 'name="start"' 'x="[0-9]+"' 'x="nan"'
+    warning='scenes\\cafe1.xml: .*<point name="start">.*x="nan" is not a number'
+    expect=refused
+    ;;
 pick_point_far_off)
     change scenes/cafe1.xml '<point owner="boss"' '<point owner="boss"' 'offs_y="[0-9]+"' 'offs_y="-2147483648"'
     warning='scenes\\cafe1.xml: .*<point>.*offs_y="-2147483648" is outside'
@@ -154,6 +159,12 @@ order_empty | order_beyond_products | order_unknown)
     # A client after the tutorial's own: the tutorial waits for its clients, whatever they order.
     change cfg/l1.xml '<events_queue>' '<param name="0110"' 'name="0110"' "name=\"$order\""
     warning="cfg\\\\l1.xml: .*<param name=\"$order\">: order \"$order\" names no product of the level; left out"
+    ;;
+tutorial_first_order_unknown)
+    # The tutorial's first client: the tutorial waits for it.
+    change cfg/l1.xml '<events_queue>' '<param name="1000"' 'name="1000"' 'name="abc"'
+    warning='cfg\\l1.xml: the tutorial.s first client orders nothing'
+    expect=refused
     ;;
 worker_product_beyond_products)
     change cfg/cfg.xml 'name="juicer"' 'name="juicer"' 'product="[0-9]+"' 'product="2147483647"'

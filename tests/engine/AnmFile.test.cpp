@@ -183,7 +183,7 @@ TEST_F(AnmFileLoad, FrameRatesAboveAThousandAreLoweredToAThousandAndLogged)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->Sequence(0)->block->fps, AnmFile::kMaxFps);
     EXPECT_EQ(file->ClampedFrameRates(), 1);
-    EXPECT_TRUE(LogHas("anm\\fast.anm: 1 frame rates above 1000"));
+    EXPECT_TRUE(ContentWarningHas("anm\\fast.anm: 1 frame rates above 1000"));
 }
 
 TEST_F(AnmFileLoad, ReadsThroughThePackLayerAndLogsARefusal)
@@ -202,14 +202,15 @@ TEST_F(AnmFileLoad, ReadsThroughThePackLayerAndLogsARefusal)
         EXPECT_EQ(AnmFile::Load("anm\\missing.anm"), nullptr);
         EXPECT_EQ(AnmFile::Load("anm\\cut.anm"), nullptr);
     }
-    EXPECT_EQ(LogCount("anm\\cut.anm: image size beyond the end of the file"), 1);
-    EXPECT_EQ(LogCount("anm\\missing.anm: missing or cannot be opened; the part it animates draws nothing"), 1);
+    EXPECT_EQ(ContentWarningCount("anm\\cut.anm: image size beyond the end of the file"), 1);
+    EXPECT_EQ(ContentWarningCount("anm\\missing.anm: missing or cannot be opened; the part it animates draws nothing"),
+              1);
 
     // Damaged otherwise, under the same name, it is another file to name.
     bad.resize(bad.size() - 30);
     WriteBytes(mFolder / "anm" / "cut.anm", bad);
     EXPECT_EQ(AnmFile::Load("anm\\cut.anm"), nullptr);
-    EXPECT_EQ(LogCount("anm\\cut.anm: "), 2);
+    EXPECT_EQ(ContentWarningCount("anm\\cut.anm: "), 2);
 }
 
 } // namespace

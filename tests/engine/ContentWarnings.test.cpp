@@ -1,6 +1,7 @@
 // Faults of the content are logged as content warnings (warning level, area "content"), so that a check can ask
 // for a run without any; the engine's other diagnostics stay at the debug level.
 #include "engine/CursorTable.h"
+#include "engine/EffectLibrary.h"
 #include "engine/EngineLog.h"
 #include "engine/TMDialog.h"
 #include "engine/TMEngine.h"
@@ -168,3 +169,29 @@ TEST_F(ContentWarningsTest, ControlSizesAreHeldToTheScreenAndTogetherToABudgetAn
 }
 
 } // namespace
+
+TEST_F(ContentWarningsTest, AnEffectLibraryThatCannotBeReadOrHoldsNoEffectsIsNamed)
+{
+    fs::current_path(mFolder);
+    const struct {
+        const char* name;
+        const char* text; // nullptr: no file
+        const char* warning;
+    } cases[] = {
+        {"no file", nullptr, "cfg\\effect.xml: missing or cannot be opened; no effects"},
+        {"not XML", "<effects>", "cfg\\effect.xml: "},
+        {"another root", "<root><effect name=\"fade\"/></root>", "cfg\\effect.xml: no \"effects\" element; no effects"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(mFolder / "cfg" / "effect.xml");
+        if (c.text)
+            WriteXml(mFolder / "cfg" / "effect.xml", c.text);
+        const size_t told = Warnings().size();
+        EXPECT_FALSE(LoadEffectLibrary());
+        const std::vector<std::string> warnings = Warnings();
+        ASSERT_EQ(warnings.size(), told + 1);
+        EXPECT_TRUE(warnings.back().starts_with(c.warning)) << warnings.back();
+    }
+    FreeEffectLibrary();
+}

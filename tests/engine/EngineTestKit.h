@@ -5,6 +5,7 @@
 // exception, and the engine log collected. XML fixtures are written as UTF-8 and converted to the UTF-16LE files
 // the engine reads.
 
+#include "engine/EngineLog.h"
 #include "engine/TMEngine.h"
 #include "graphics/ImageLib.h"
 #include "platform/log/Log.h"
@@ -93,10 +94,14 @@ protected:
         mPreviousStorage = Platform::SetRegistryStorage(&mRegistry);
         mPreviousExit = Pyxo::SetExitHandler(&PyxoTest::ThrowExit);
         mPreviousDataFolder = Pyxo::GetAppDataFolder();
-        mPreviousSink = Platform::SetLogSink([this](Platform::LogLevel, const char* area, const std::string& text) {
-            const std::lock_guard lock(mLogLock);
-            mLog.push_back(std::string(area) + ": " + text);
-        });
+        mPreviousSink =
+            Platform::SetLogSink([this](Platform::LogLevel level, const char* area, const std::string& text) {
+                const std::lock_guard lock(mLogLock);
+                mLog.push_back(std::string(area) + ": " + text);
+                if (level == Platform::LogLevel::Warning && std::string_view(area) == kContentLogArea)
+                    mContentWarnings.push_back(text);
+            });
+        mPreviousRandom = Pyxo::gRandom;
         Pyxo::SeedRandom(1);
         Pyxo::SeedRand15(1);
     }
@@ -105,6 +110,7 @@ protected:
     {
         mApp.reset();
         Platform::SetLogSink(mPreviousSink);
+        Pyxo::gRandom = mPreviousRandom;
         Pyxo::SetAppDataFolder(mPreviousDataFolder);
         Pyxo::SetExitHandler(mPreviousExit);
         Platform::SetRegistryStorage(mPreviousStorage);
@@ -163,12 +169,30 @@ protected:
         return false;
     }
 
+    /// Whether a content warning (warning level, area "content") holds the text: a fault of the content must reach
+    /// the check that asks for a run without any, not only the trace.
+    [[nodiscard]] bool ContentWarningHas(std::string_view text)
+    {
+        const std::lock_guard lock(mLogLock);
+        return std::any_of(mContentWarnings.begin(), mContentWarnings.end(),
+                           [text](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+
+    /// The content warnings holding the text.
+    [[nodiscard]] int ContentWarningCount(std::string_view text)
+    {
+        const std::lock_guard lock(mLogLock);
+        return int(std::count_if(mContentWarnings.begin(), mContentWarnings.end(),
+                                 [text](const std::string& line) { return line.find(text) != std::string::npos; }));
+    }
+
     fs::path mFolder;
     Platform::ManualClock mClock{1000};
     Platform::MemoryRegistryStorage mRegistry;
     std::unique_ptr<TMEngine> mApp;
     std::mutex mLogLock;
     std::vector<std::string> mLog;
+    std::vector<std::string> mContentWarnings;
 
 private:
     fs::path mPreviousFolder;
@@ -177,6 +201,7 @@ private:
     Pyxo::ExitHandler mPreviousExit = nullptr;
     std::string mPreviousDataFolder;
     Platform::LogSink mPreviousSink;
+    Pyxo::MersenneTwister mPreviousRandom; // the shared generator as the test found it
 };
 
 } // namespace EngineTest

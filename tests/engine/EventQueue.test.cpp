@@ -2,6 +2,7 @@
 // stages with their goals, the pool of released records, and level files that name what they do not define.
 #include "engine/EventQueue.h"
 
+#include "engine/EngineLog.h"
 #include "engine/GameClock.h"
 #include "platform/log/Log.h"
 #include "shell/Random15.h"
@@ -19,9 +20,12 @@ protected:
     void SetUp() override
     {
         Pyxo::SeedRand15(7);
-        mPreviousSink = Platform::SetLogSink([this](Platform::LogLevel, const char* area, const std::string& text) {
-            mLog.push_back(std::string(area) + ": " + text);
-        });
+        mPreviousSink =
+            Platform::SetLogSink([this](Platform::LogLevel level, const char* area, const std::string& text) {
+                mLog.push_back(std::string(area) + ": " + text);
+                if (level == Platform::LogLevel::Warning)
+                    mWarnings.push_back(std::string(area) + ": " + text);
+            });
     }
     void TearDown() override
     {
@@ -57,6 +61,8 @@ protected:
     pugi::xml_document mDocument;
     EventQueue mQueue;
     std::vector<std::string> mLog;
+    /// The warning-level entries of mLog alone.
+    std::vector<std::string> mWarnings;
     Platform::LogSink mPreviousSink;
 };
 
@@ -330,6 +336,50 @@ TEST_F(EventQueueTest, OrdersNamingNoProductAreLeftOutAndNamed)
     </events_queue></level>)",
          servable);
     EXPECT_TRUE(LogHas("<order name=\"9\">: order \"9\" names no product of the level; left out"));
+}
+
+TEST_F(EventQueueTest, EveryFaultOfTheQueueIsAContentWarning)
+{
+    // A fault of the level must reach the check that asks for a run without content warnings, not only the trace.
+    struct Case {
+        const char* name;
+        int mode;
+        const char* level;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"order naming no product", EventQueue::kModeFixed,
+         R"(<level><events_queue><time_point time="1" event="client"><param name="1000"/><param name="abc"/>
+            </time_point></events_queue></level>)",
+         "order \"abc\" names no product of the level; left out"},
+        {"time before the day", EventQueue::kModeFixed,
+         R"(<level><events_queue><time_point time="-5" event="client"><param name="1000"/></time_point>
+            </events_queue></level>)",
+         "time=\"-5\" is outside any day (0 to 600 seconds); time point left out"},
+        {"client without an order", EventQueue::kModeFixed,
+         R"(<level><events_queue><time_point time="1" event="client"/></events_queue></level>)",
+         "<time_point>: a client without an order (no <param name=...>); no client comes for it"},
+        {"no queue", EventQueue::kModeGenerated, "<level/>",
+         "level without \"events_queue\": no clients are generated"},
+        {"template naming no order template", EventQueue::kModeGenerated,
+         R"(<level><events_queue><stages><stage points="5">
+            <time_point_template type="ghost" prob="1" time_min="1" time_max="1" order_template="nope"/>
+            </stage></stages></events_queue></level>)",
+         "time_point_template of type <ghost>: no order template <nope>; skipped"},
+    };
+    const auto servable = [](const std::string& order) { return order == "1000"; };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        mQueue.Clear();
+        mDocument.reset();
+        mWarnings.clear();
+        Load(row.mode, row.level, servable);
+        EXPECT_EQ(mWarnings.size(), 1u);
+        if (mWarnings.empty())
+            continue;
+        EXPECT_TRUE(mWarnings[0].starts_with(std::string(kContentLogArea) + ": "));
+        EXPECT_NE(mWarnings[0].find(row.warning), std::string::npos) << mWarnings[0];
+    }
 }
 
 } // namespace

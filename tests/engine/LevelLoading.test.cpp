@@ -188,7 +188,7 @@ TEST_F(LevelLoadingTest, ALoadThatCannotProceedHidesTheLoadScreenAndBeginsNoLeve
         EXPECT_EQ(mBoard->Count("OnLevelLoadFailed"), 1);
         EXPECT_EQ(mBoard->Count("StartLevel"), 0);
         EXPECT_EQ(mBoard->Count("ReadLevelConfig"), 0);
-        EXPECT_TRUE(LogHas(c.logged));
+        EXPECT_TRUE(ContentWarningHas(c.logged));
         Step(5);
         EXPECT_EQ(mBoard->Count("UpdateLevel"), 0);
     }

@@ -93,7 +93,7 @@ TEST_F(LevelRunTest, AMinuteOfPlayWithClicksTakesTheMoverToEachTargetInTurn)
     auto* mover = dynamic_cast<TMMoveItem*>(gBoss);
     ASSERT_NE(mover, nullptr);
     EXPECT_EQ(mover->GetCurrentPoint(), "door");
-    EXPECT_TRUE(LogHas("mover <boss> has no character description"));
+    EXPECT_TRUE(ContentWarningHas("mover <boss> has no character description"));
 
     auto click = [this](int x, int y) {
         mBoard->MouseMove(x, y);

@@ -7,6 +7,7 @@
 #include "engine/XmlConfig.h"
 #include "platform/log/Log.h"
 #include "tests/TestHelpers.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/EngineTestKit.h"
 #include "tests/engine/SceneTestKit.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 using namespace EngineTest;
 
-using TestHelpers::LogCapture;
+using EngineTest::ContentWarningLog;
 
 /// A working layer made from the text of one graph element, without the load-time checks of PathGraph.
 PathLayer LayerOf(const char* graph)
@@ -243,14 +244,16 @@ TEST(PathLayer, LoadingKeepsTheFirstPointOfANameAndOnlyCompositeLayersTakeMore)
 
 TEST(PathLayer, APointNamedSelfIsRefusedWithItsEdges)
 {
-    LogCapture log;
+    ContentWarningLog log;
     // Without the refusal, the start's mark "self" would name this point, and the walk back would run on into it.
     PathLayer layer = LayerOf(R"(<graph><points>
         <point name="a" x="0" y="0"/><point name="self" x="10" y="0"/><point name="b" x="20" y="0"/>
         <point name="c" x="10" y="30"/></points>
       <edges><edge p1="a" p2="self"/><edge p1="self" p2="b"/><edge p1="a" p2="c"/><edge p1="c" p2="b"/></edges>
       </graph>)");
-    EXPECT_TRUE(log.Has("\"self\" is reserved"));
+    EXPECT_TRUE(log.Has("path graph: the point name \"self\" is reserved; point refused"));
+    EXPECT_TRUE(log.Has("path graph: edge <a - self> names the reserved point \"self\"; edge refused"));
+    EXPECT_TRUE(log.Has("path graph: edge <self - b> names the reserved point \"self\"; edge refused"));
     EXPECT_FALSE(layer.HasPoint("self"));
     EXPECT_EQ(layer.Edges().size(), 2u);
     ASSERT_TRUE(layer.SearchRoute("a", "b"));
@@ -258,8 +261,11 @@ TEST(PathLayer, APointNamedSelfIsRefusedWithItsEdges)
     ASSERT_TRUE(layer.SearchRoute("b", "a"));
     EXPECT_EQ(Ends(layer), (Points{{10, 30}, {0, 0}}));
 
+    const size_t told = log.Lines().size();
     layer.AddPoint(1, 1, "self", "");
     EXPECT_FALSE(layer.HasPoint("self")) << "nor may a pick item of that name add one";
+    ASSERT_EQ(log.Lines().size(), told + 1);
+    EXPECT_EQ(log.Lines().back(), "path graph: the point name \"self\" is reserved; point refused");
 }
 
 // d reaches a and b, which stand at one position and are joined: a and b then pass the same cost to each other for
@@ -271,11 +277,11 @@ const char* const kZeroLengthEdge = R"(<graph name="boss"><points>
 
 TEST(PathLayer, TheSearchEndsEvenOnAZeroLengthEdge)
 {
-    LogCapture log;
+    ContentWarningLog log;
     PathLayer layer = LayerOf(kZeroLengthEdge); // without the load-time check
     EXPECT_FALSE(layer.SearchRoute("d", "a"));
-    EXPECT_TRUE(log.Has("did not settle"));
-    EXPECT_TRUE(log.Has("loops"));
+    EXPECT_TRUE(log.Has("path graph: the search from <d> did not settle after 4 waves; stopped"));
+    EXPECT_TRUE(log.Has("path graph: the walk back from <a> loops; no route"));
     ASSERT_TRUE(layer.SearchRoute("d", "e")) << "a route not taking the edge still works";
     EXPECT_EQ(Ends(layer), (Points{{0, 50}}));
 
@@ -290,7 +296,7 @@ class PathGraphTest : public SceneFixture {};
 
 TEST_F(PathGraphTest, TheWorkingLayerJoinsSceneLevelAndPickPoints)
 {
-    LogCapture log;
+    ContentWarningLog log;
     // The scene names two graphs "boss": the last wins. The level adds a point and an edge to the pick point of
     // the tray, and repeats a scene edge backwards. The zero-length edge is dropped from the union.
     const XmlText scene(R"(<root><graphs>
@@ -368,14 +374,14 @@ TEST_F(PathGraphTest, AnEdgeToAPointThatIsNotThereIsLoggedOnceWithItsFile)
     const auto scene = XmlOpenDocument("scene.xml");
     const auto level = XmlOpenDocument("cfg\\l3.xml");
     ASSERT_TRUE(scene && level);
-    LogCapture log;
+    ContentWarningLog log;
     PathGraph graph("boss");
     graph.LoadBaseLayer(XmlSelectNode(*scene, "root"));
     graph.BuildPickLayer(gPickItems);
     graph.LoadLevelLayer(XmlSelectNode(*level, "level"));
     EXPECT_TRUE(log.Has("cfg\\l3.xml: path graph \"boss\": edge <hall - kitchen> names the point \"kitchen\""));
     ASSERT_TRUE(graph.SetStart("door"));
-    const LogCapture later;
+    const ContentWarningLog later;
     EXPECT_FALSE(graph.StartRoute("hall", 10.0f)) << "the search still refuses every route";
     EXPECT_FALSE(later.Has("path graph")) << "logged at load only";
 }

@@ -23,7 +23,8 @@ TEST_F(TMBarTest, SegmentsFollowValueOverMaximum)
         const char* element;
         int maximum, value;
         float scale;
-        std::string segments; // one letter every 10 pixels, from x = 5
+        std::string segments;       // one letter every 10 pixels, from x = 5
+        bool unusableWidth = false; // told as a content warning
     };
     const Case cases[] = {
         {"three of ten", kBar, 10, 3, 1.0f, "RRRBBBBBBB...................."},
@@ -36,18 +37,25 @@ TEST_F(TMBarTest, SegmentsFollowValueOverMaximum)
         {"segment width 0 draws nothing",
          R"(<element type="tmbar" width="100" height="4" seg_width="0">
               <texture id="fill" texture="red"/><texture id="empty" texture="blue"/></element>)",
-         10, 3, 1.0f, ".............................."},
+         10, 3, 1.0f, "..............................", true},
         {"segment width missing draws nothing",
          R"(<element type="tmbar" width="100" height="4">
               <texture id="fill" texture="red"/><texture id="empty" texture="blue"/></element>)",
-         10, 3, 1.0f, ".............................."},
+         10, 3, 1.0f, "..............................", true},
+        {"a negative segment width draws nothing",
+         R"(<element type="tmbar" width="100" height="4" seg_width="-10">
+              <texture id="fill" texture="red"/><texture id="empty" texture="blue"/></element>)",
+         10, 3, 1.0f, "..............................", true},
         {"no empty texture draws nothing",
          R"(<element type="tmbar" width="100" height="4" seg_width="10"><texture id="fill" texture="red"/></element>)",
          10, 3, 1.0f, ".............................."},
     };
+    constexpr std::string_view kUnusableWidth = "bar: \"seg_width\" is missing or not above 0; the bar draws nothing";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const int told = ContentWarningCount(kUnusableWidth);
         auto bar = Load<TMBar>(c.element);
+        EXPECT_EQ(ContentWarningCount(kUnusableWidth) - told, c.unusableWidth ? 1 : 0);
         bar->SetMax(c.maximum);
         bar->SetValue(c.value);
         bar->SetScale(c.scale);
@@ -75,7 +83,7 @@ TEST_F(TMBarTest, AHugeSegmentCountDrawsAtMostTheClipWidthPlusFourSegments)
 {
     auto bar = Load<TMBar>(R"(<element type="tmbar" name="huge" width="2147483647" height="4" seg_width="1">
         <texture id="fill" texture="red"/><texture id="empty" texture="blue"/></element>)");
-    EXPECT_TRUE(LogHas("width=\"2147483647\" is outside 0 to 4096")) << "a file cannot make it that wide";
+    EXPECT_TRUE(ContentWarningHas("width=\"2147483647\" is outside 0 to 4096")) << "a file cannot make it that wide";
     bar->Resize(0, 0, INT32_MAX, 4); // code can
     bar->SetMax(2);
     bar->SetValue(1); // the first half filled

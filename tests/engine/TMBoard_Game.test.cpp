@@ -199,7 +199,7 @@ TEST_F(SurvivalStagesTest, OneGainAdvancesOneStageHoweverManyGoalsItPasses)
     BeginSurvival(R"(<stage num="2"><object name="extra2"/><object name="nobody"/></stage>
                      <stage num="3"><object name="extra3"/></stage>)");
     ASSERT_EQ(mBoard->GetStages().front().objects.size(), 1u) << "the unknown name is skipped";
-    EXPECT_TRUE(LogHas("nobody"));
+    EXPECT_TRUE(ContentWarningHas("nobody"));
 
     EXPECT_EQ(mBoard->AddMoney(-20), 0);
     EXPECT_EQ(mBoard->Count("OnMoneyChanged"), 1) << "a loss changes nothing but is still reported";
@@ -263,7 +263,7 @@ TEST_F(TMBoardGameTest, TheActorConfigurationComesFromTheConfigurationFileWhenIt
 {
     mBoard->LoadConfig();
     EXPECT_EQ(mBoard->Count("LoadActorConfigs"), 0);
-    EXPECT_TRUE(LogHas("cfg\\cfg.xml: missing or not readable"));
+    EXPECT_TRUE(ContentWarningHas("cfg\\cfg.xml: missing or not readable"));
 
     WriteXml(mFolder / "cfg" / "cfg.xml", "<root><perses/></root>");
     mBoard->LoadConfig();

@@ -118,7 +118,7 @@ TEST_F(TMDialogTest, DialogsNested20000DeepLoadOnly128Deep)
     for (TMCandyWidget* dialog = &screen; (dialog = dynamic_cast<TMDialog*>(dialog->FindChild("d")));)
         ++depth;
     EXPECT_EQ(depth, TMDialog::kMaxNesting);
-    EXPECT_TRUE(LogHas("cfg\\ui.xml: dialog \"d\" lies 128 dialogs deep"));
+    EXPECT_TRUE(ContentWarningHas("cfg\\ui.xml: dialog \"d\" lies 128 dialogs deep"));
 
     // The limit counts the dialogs being loaded: the next description starts from the top again.
     TMDialog again(nullptr, mEngine);

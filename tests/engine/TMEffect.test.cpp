@@ -385,6 +385,7 @@ protected:
       <message name="hold" timer_id="show" command="pause"/>
       <message name="endless" timer_id="forever" command="start"/>
       <message name="broken" timer_id="missing" command="start"/>
+      <message name="garbled" timer_id="show" command="rewind"/>
     </messages>
   </effect>
 </effects>)");
@@ -408,12 +409,14 @@ TEST_F(TMEffectTest, OnShowReachesFunctionsByNameInTheirOwnShape)
     EXPECT_EQ(gCalls, (std::vector<Call>{{1, 0}})) << "the point at 0 acts in the message's own evaluation";
     EXPECT_EQ(gMessageCalls, 1) << "the call command runs; names of the wrong shape or unknown call nothing";
     // Faults of the content, each a content warning.
-    EXPECT_TRUE(LogHas("content: effect: unknown function \"NoSuchFunction\""));
-    EXPECT_TRUE(LogHas("content: effect: \"TestCountMessage\" is a message function"));
-    EXPECT_TRUE(LogHas("content: effect: \"TestRecord\" is a control function"));
-    EXPECT_TRUE(LogHas("content: effect: unknown function \"Nope\""));
-    EXPECT_TRUE(LogHas("content: effect: message \"broken\" names no timer \"missing\""));
+    EXPECT_TRUE(ContentWarningHas("effect: unknown function \"NoSuchFunction\""));
+    EXPECT_TRUE(ContentWarningHas("effect: \"TestCountMessage\" is a message function"));
+    EXPECT_TRUE(ContentWarningHas("effect: \"TestRecord\" is a control function"));
+    EXPECT_TRUE(ContentWarningHas("effect: unknown function \"Nope\""));
+    EXPECT_TRUE(ContentWarningHas("effect: message \"broken\" names no timer \"missing\""));
     EXPECT_FALSE(effect->HasMessage("broken")) << "a command naming no timer is dropped";
+    EXPECT_TRUE(ContentWarningHas("effect: message \"garbled\" has an unknown command \"rewind\"; dropped"));
+    EXPECT_FALSE(effect->HasMessage("garbled"));
 
     gCalls.clear();
     effect->Update(0.75f);

@@ -85,7 +85,7 @@ TEST_F(TMFontTest, AnImageFontTakesItsScaleAndABrokenOneIsLeftOut)
     EXPECT_TRUE(scaled->mActiveListValid) << "prepared";
     EXPECT_DOUBLE_EQ(unscaled->mScale, 1.0);
     EXPECT_EQ(mFonts->Find("missing"), nullptr);
-    EXPECT_TRUE(LogHas("fonts\\none.txt"));
+    EXPECT_TRUE(ContentWarningHas("fonts\\none.txt"));
 }
 
 TEST_F(TMFontTest, ElementsWithoutNameOrKnownTypeAreLeftOut)
@@ -99,7 +99,9 @@ TEST_F(TMFontTest, ElementsWithoutNameOrKnownTypeAreLeftOut)
     </root>)");
     for (const char* name : {"", "typeless", "lower", "other", "wrong element", "never defined"})
         EXPECT_EQ(mFonts->Find(name), nullptr) << name;
-    EXPECT_TRUE(LogHas("font without a name or a type"));
+    EXPECT_EQ(ContentWarningCount("font without a name or a type; left out"), 2);
+    EXPECT_TRUE(ContentWarningHas("font \"lower\": type \"system\" is neither \"System\" nor \"Image\"; left out"));
+    EXPECT_TRUE(ContentWarningHas("font \"other\": type \"Vector\" is neither \"System\" nor \"Image\"; left out"));
 }
 
 TEST_F(TMFontTest, ASecondFontOfANameReplacesTheFirstUntilFontsAreLookedUp)
@@ -119,6 +121,8 @@ TEST_F(TMFontTest, ASecondFontOfANameReplacesTheFirstUntilFontsAreLookedUp)
     EXPECT_EQ(System("title"), title);
     EXPECT_EQ(title->GetHeight(), height);
     EXPECT_NE(System("body"), nullptr) << "new names still enter";
+    EXPECT_TRUE(ContentWarningHas("font \"title\" defined again after fonts were looked up; the first stays"));
+    EXPECT_FALSE(ContentWarningHas("font \"body\""));
 }
 
 } // namespace

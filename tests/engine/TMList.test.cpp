@@ -223,7 +223,7 @@ TEST_F(TMListTest, AnUnusableRowHeightIsRefusedForTheDefault)
         list->MouseDownClicks(10, 45, 1);
         EXPECT_EQ(list->GetSelection(), 2);
     }
-    EXPECT_TRUE(LogHas("line_spacing"));
+    EXPECT_TRUE(ContentWarningHas("line_spacing"));
 
     // With a normal font, rows are as high as its characters.
     pugi::xml_document fonts;

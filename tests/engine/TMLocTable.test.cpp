@@ -40,7 +40,7 @@ TEST_F(TMLocTableTest, LoadsTheFirstDefinitionOfEachTextThatFits)
     EXPECT_EQ(table.GetText("longest").size(), longest.size());
     EXPECT_EQ(table.GetText("after"), L"still read");
     EXPECT_EQ(table.Size(), 3u) << "the empty, incomplete, too long and foreign entries are skipped";
-    EXPECT_TRUE(LogHas("\"too_long\" is too long")) << "a text the table cannot hold is reported";
+    EXPECT_TRUE(ContentWarningHas("\"too_long\" is too long")) << "a text the table cannot hold is reported";
 
     EXPECT_TRUE(table.GetText("unknown").empty());
     EXPECT_EQ(table.Size(), 3u) << "a lookup adds nothing";
@@ -52,7 +52,7 @@ TEST_F(TMLocTableTest, AMissingFileLeavesTheTableEmptyAndIsReported)
     TMLocTable table;
     EXPECT_FALSE(table.Load());
     EXPECT_EQ(table.Size(), 0u);
-    EXPECT_TRUE(LogHas("cfg\\loc.xml"));
+    EXPECT_TRUE(ContentWarningHas("cfg\\loc.xml"));
 }
 
 TEST(TextVars, NumbersAndMissingVariables)

@@ -9,6 +9,7 @@
 #include "engine/TMItemPart.h"
 #include "platform/log/Log.h"
 #include "tests/TestHelpers.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SceneTestKit.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ private:
     Calls& mCalls;
 };
 
-using TestHelpers::LogCapture;
+using EngineTest::ContentWarningLog;
 
 // door -(100)- hall -(50)- oven's pick point; hall -(100)- sink's pick point. "far" has a point but no edge.
 const char* const kScene = R"(<root><graphs><graph name="boss">
@@ -384,7 +385,7 @@ TEST_F(TMMoveItemTest, TheTrailClockRunsOnWhileTheTrailStaysOn)
 
 TEST_F(TMMoveItemTest, AMoverWithoutACharacterDescriptionWalksAtTheDefaultPace)
 {
-    LogCapture log;
+    ContentWarningLog log;
     // The mover is named "boss" for the graph, but the descriptions know only "cook".
     const XmlText perses(R"(<cfg><perses><pers name="cook" move_speed="80"/></perses></cfg>)");
     TMMoveItem::LoadPerses(perses.Root());
@@ -405,7 +406,7 @@ TEST_F(TMMoveItemTest, AMoverWithoutACharacterDescriptionWalksAtTheDefaultPace)
 
 TEST(TMMoveItemPerses, DescriptionsKeepTheFirstRecordOfANameAndOfAnOrientation)
 {
-    LogCapture log;
+    ContentWarningLog log;
     const XmlText perses(R"(<cfg><perses>
         <pers name="boss" move_speed="120.5">
           <orientations orientation="l" actual_orientation="r" ofs_x="3" ofs_y="-2"/>

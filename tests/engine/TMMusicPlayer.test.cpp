@@ -3,6 +3,7 @@
 #include "engine/TMMusicPlayer.h"
 
 #include "tests/SuiteLabels.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SoundTestKit.h"
 
 #include <gtest/gtest.h>
@@ -140,24 +141,30 @@ TEST_F(TMMusicPlayerTest, TheListStopsAtAMissingOrRepeatedName)
         const char* name;
         const char* xml;
         std::vector<std::string> known;
+        const char* warning;
     };
+    constexpr const char* kNoName = "music stream without a name or a path: the music list ends there";
     const Case cases[] = {
         {"no name",
          R"(<root><music><stream name="a" path="a.ogg"/><stream path="b.ogg"/>
                        <stream name="c" path="c.ogg"/></music></root>)",
-         {"a"}},
-        {"no path", R"(<root><music><stream name="a"/><stream name="c" path="c.ogg"/></music></root>)", {}},
+         {"a"},
+         kNoName},
+        {"no path", R"(<root><music><stream name="a"/><stream name="c" path="c.ogg"/></music></root>)", {}, kNoName},
         {"twice",
          R"(<root><music><stream name="a" path="a.ogg"/><stream name="a" path="x.ogg"/>
                      <stream name="c" path="c.ogg"/></music></root>)",
-         {"a"}},
+         {"a"},
+         "music stream <a> given twice: the music list ends there"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pugi::xml_document document;
         ASSERT_TRUE(document.load_string(c.xml));
         TMMusicPlayer music;
+        EngineTest::ContentWarningLog warnings;
         EXPECT_FALSE(music.Load(document.child("root")));
+        EXPECT_EQ(warnings.Lines(), std::vector<std::string>{c.warning});
         for (const char* name : {"a", "c"}) {
             const bool known = std::find(c.known.begin(), c.known.end(), name) != c.known.end();
             music.Play(name);

@@ -64,6 +64,7 @@ TEST_F(TMParticleSystemTest, BadColourKeysAreReportedAndEmitNothing)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         mLog.clear();
+        mContentWarnings.clear();
         ParticleDescription d = Burst(10, 1);
         std::copy(c.keys.begin(), c.keys.end(), d.keys);
         d.keyCount = c.keyCount;

@@ -7,12 +7,14 @@
 #include "engine/TMSoundChannel.h"
 #include "platform/log/Log.h"
 #include "tests/SuiteLabels.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SoundTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,15 +150,11 @@ TEST_F(TMSoundManagerTest, AnActorsChannelPlaysAgainAfterItsPausesEnd)
 
 TEST_F(TMSoundManagerTest, ASoundThatCannotLoadStaysSilentAndAReplacedOneIsFreed)
 {
-    std::vector<std::string> log;
-    const Platform::LogSink previous =
-        Platform::SetLogSink([&log](Platform::LogLevel, const char*, const std::string& text) { log.push_back(text); });
+    std::optional<EngineTest::ContentWarningLog> warnings(std::in_place);
     Start();
     Load();
     EXPECT_FALSE(mSounds.Find("broken")->GetSample());
-    EXPECT_NE(std::find_if(log.begin(), log.end(),
-                           [](const std::string& line) { return line.find("missing.wav") != std::string::npos; }),
-              log.end());
+    EXPECT_TRUE(warnings->Has("sound missing.wav: not loaded; it stays silent"));
     mLibrary.TakeCalls();
     mSounds.Play("broken");
     EXPECT_EQ(mLibrary.TakeCalls().at(0).substr(0, 13), "SamplePlay 0 ");
@@ -167,7 +165,7 @@ TEST_F(TMSoundManagerTest, ASoundThatCannotLoadStaysSilentAndAReplacedOneIsFreed
     const Calls calls = mLibrary.TakeCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SampleUnload " + old), calls.end());
     EXPECT_EQ(mSounds.Find("click")->GetGroup(), 3);
-    Platform::SetLogSink(previous);
+    warnings.reset();
 
     mSounds.Clear();
     EXPECT_EQ(mSounds.Find("pour"), nullptr);

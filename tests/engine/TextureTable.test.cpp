@@ -246,12 +246,13 @@ TEST_F(TextureTest, ACountOf2147483647StopsAtTheFirstFrameMissingFromTheTable)
         {
             const std::lock_guard lock(mLogLock);
             mLog.clear();
+            mContentWarnings.clear();
         }
         TMTexture texture;
         texture.Load(description.child("texture"), 1, 1);
         EXPECT_EQ(texture.mFrames.size(), c.frames);
         EXPECT_EQ(texture.mFrameCount, int(c.frames));
-        EXPECT_EQ(LogHas("asks for 2147483647 frames"), c.logged);
+        EXPECT_EQ(ContentWarningHas("asks for 2147483647 frames; only the first"), c.logged);
     }
 }
 

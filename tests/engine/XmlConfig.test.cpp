@@ -225,6 +225,7 @@ TEST_F(XmlFiles, ContentNumbersAreReadWholeOrRefusedWithAWarningAndTheDefaultSta
         {
             const std::lock_guard lock(mLogLock);
             mLog.clear();
+            mContentWarnings.clear();
         }
         int32_t whole = 99;
         float value = 99.0f;
@@ -341,6 +342,7 @@ TEST_F(XmlFiles, ValuesBeyondTheirBoundsAreHeldToThemAndOthersRefusedWithAWarnin
         {
             const std::lock_guard lock(mLogLock);
             mLog.clear();
+            mContentWarnings.clear();
         }
         EXPECT_EQ(XmlGetAttrFloatWithin(point, "v", value, 0.0f, 600.0f), c.read);
         EXPECT_EQ(value, c.value);
@@ -417,6 +419,7 @@ TEST_F(XmlFiles, CheckedRecordsReadTheirTableAndNameEachFault)
         {
             const std::lock_guard lock(mLogLock);
             mLog.clear();
+            mContentWarnings.clear();
         }
         Sample sample;
         EXPECT_EQ(XmlReadRecord(node, kSampleKeys, sample), c.warning == nullptr);
@@ -425,7 +428,7 @@ TEST_F(XmlFiles, CheckedRecordsReadTheirTableAndNameEachFault)
         EXPECT_EQ(sample.on, c.on);
         EXPECT_EQ(sample.label, c.label);
         if (c.warning) {
-            EXPECT_TRUE(LogHas(std::string("records.xml: <records>/<record>") + c.warning));
+            EXPECT_TRUE(ContentWarningHas(std::string("records.xml: <records>/<record>") + c.warning));
         } else {
             EXPECT_EQ(LogCount("records.xml"), 0);
         }
@@ -438,7 +441,7 @@ TEST_F(XmlFiles, CheckedRecordsReadTheirTableAndNameEachFault)
     ASSERT_NE(other, nullptr);
     Sample sample;
     EXPECT_FALSE(XmlReadRecord(other->child("root").child("e"), kSampleKeys, sample, "cfg: sample \"z\""));
-    EXPECT_TRUE(LogHas(R"(cfg: sample "z": count="x" is not a number)"));
+    EXPECT_TRUE(ContentWarningHas(R"(cfg: sample "z": count="x" is not a number)"));
     EXPECT_EQ(sample.label, "z") << "a fault stops no other key";
     EXPECT_TRUE(XmlReadRecord(pugi::xml_node(), kSampleKeys, sample));
     EXPECT_EQ(sample.label, "z");

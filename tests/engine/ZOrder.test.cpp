@@ -5,14 +5,14 @@
 #include "engine/LevelObjects.h"
 #include "engine/TMItem.h"
 #include "engine/TMItemPart.h"
-#include "platform/log/Log.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SceneTestKit.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,14 +51,9 @@ protected:
         SceneFixture::SetUp();
         RegisterItemFactory("mover", []() -> TMItem* { return new MoverItem(); });
         gZOrder = &mZOrder;
-        mPreviousSink = Platform::SetLogSink([this](Platform::LogLevel, const char*, const std::string& text) {
-            const std::lock_guard lock(mLogLock);
-            mLog.push_back(text);
-        });
     }
     void TearDown() override
     {
-        Platform::SetLogSink(mPreviousSink);
         mZOrder.Clear();
         gZOrder = nullptr;
         SceneFixture::TearDown();
@@ -92,20 +87,11 @@ protected:
         return names;
     }
 
-    bool LogHas(const std::string& text)
-    {
-        const std::lock_guard lock(mLogLock);
-        for (const std::string& line : mLog) {
-            if (line.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
+    /// The builder's diagnostics are content warnings: the scene's order points are at fault, not the program.
+    bool ContentWarningHas(const std::string& text) { return mWarnings.Has(text); }
 
     ZOrder mZOrder;
-    std::mutex mLogLock;
-    std::vector<std::string> mLog;
-    Platform::LogSink mPreviousSink;
+    ContentWarningLog mWarnings;
 };
 
 using Names = std::vector<std::string>;
@@ -220,11 +206,14 @@ TEST_F(ZOrderTest, ZParentChainsAreDrawnInTheirParentsPlace)
 
     // A part whose parent names nothing keeps its own base line; two parts naming each other are left out.
     EXPECT_EQ(DrawNames(), (Names{"counter", "sign", "lamp", "bulb", "walker", "stool", "stray"}));
-    EXPECT_TRUE(LogHas("Note: Crossparent part: part: <deco:lamp>, parent: <counter:counter>"));
-    EXPECT_TRUE(LogHas(" ---primary part: <counter:counter>"));
-    EXPECT_TRUE(LogHas("Error! Isolated parts (no zorder, no zparent):"));
-    EXPECT_TRUE(LogHas("   --- part: <deco:left>"));
-    EXPECT_TRUE(LogHas("   --- part: <deco:right>"));
+    EXPECT_TRUE(ContentWarningHas("Note: Crossparent part: part: <deco:lamp>, parent: <counter:counter>"));
+    EXPECT_TRUE(ContentWarningHas(" ---primary part: <counter:counter>"));
+    EXPECT_TRUE(ContentWarningHas("Error! Isolated parts (no zorder, no zparent):"));
+    EXPECT_TRUE(ContentWarningHas("   --- part: <deco:left>"));
+    EXPECT_TRUE(ContentWarningHas("   --- part: <deco:right>"));
+    const std::vector<std::string> lines = mWarnings.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(44, '-')), lines.end()) << "the list is opened";
+    EXPECT_TRUE(ContentWarningHas("-end----------------------------------------")) << "and closed";
 }
 
 TEST_F(ZOrderTest, APartWithoutABaseLineIsLoggedAndOrdersNothing)
@@ -234,7 +223,7 @@ TEST_F(ZOrderTest, APartWithoutABaseLineIsLoggedAndOrdersNothing)
                 order1_y="350" order2_x="50" order2_y="350"/></object>)" +
          Line("far", 0, 200, 300));
 
-    EXPECT_TRUE(LogHas("Invalid part (no zorder, no zparent): <floor:rug>"));
+    EXPECT_TRUE(ContentWarningHas("Invalid part (no zorder, no zparent): <floor:rug>"));
     // Standing behind nothing, it is drawn with the parts at the back.
     EXPECT_EQ(DrawNames(), (Names{"rug", "far", "near"}));
 }
@@ -251,9 +240,9 @@ TEST_F(ZOrderTest, ACycleWithNoRootLeavesOnlyTheMoversAndOverParts)
     PlaceMover("walker", 50, 500);
 
     EXPECT_EQ(DrawNames(), (Names{"walker", "cloud"}));
-    EXPECT_TRUE(LogHas("!!!Critical Error: Can't find root object, remake z-order"));
-    EXPECT_TRUE(LogHas(" <a> "));
-    EXPECT_TRUE(LogHas("   -- <b>"));
+    EXPECT_TRUE(ContentWarningHas("!!!Critical Error: Can't find root object, remake z-order"));
+    EXPECT_TRUE(ContentWarningHas(" <a> "));
+    EXPECT_TRUE(ContentWarningHas("   -- <b>"));
 }
 
 TEST_F(ZOrderTest, PartsOfACycleThatNoRootReachesAreStillDrawnAndLogged)
@@ -261,10 +250,10 @@ TEST_F(ZOrderTest, PartsOfACycleThatNoRootReachesAreStillDrawnAndLogged)
     Load(kCrossing + Line("shelf", 400, 600, 200));
 
     EXPECT_EQ(DrawNames(), (Names{"shelf", "a", "b"}));
-    EXPECT_TRUE(LogHas("Error! Parts in a z-order cycle, drawn last (remake z-order):"));
-    EXPECT_TRUE(LogHas("   --- part: <a:a>"));
-    EXPECT_TRUE(LogHas("   --- part: <b:b>"));
-    EXPECT_FALSE(LogHas("Can't find root object"));
+    EXPECT_TRUE(ContentWarningHas("Error! Parts in a z-order cycle, drawn last (remake z-order):"));
+    EXPECT_TRUE(ContentWarningHas("   --- part: <a:a>"));
+    EXPECT_TRUE(ContentWarningHas("   --- part: <b:b>"));
+    EXPECT_FALSE(ContentWarningHas("Can't find root object"));
 }
 
 TEST_F(ZOrderTest, TheDumpListsTheDrawOrderAndClearDropsTheLevel)

@@ -394,7 +394,7 @@ TEST_F(ConfirmDialogsTest, ABoxWithoutAnAnswerButtonDoesNotWait)
     EXPECT_EQ(ShowConfirmDialog1("upgrade"), kConfirmUnanswered) << "a text named btn_yes answers nothing";
     EXPECT_EQ(ShowConfirmDialog2("exitmenu"), kConfirmUnanswered) << "no element at all";
     EXPECT_EQ(mEngine->mUpdateCount, updates);
-    EXPECT_TRUE(LogHas("no button to answer with"));
+    EXPECT_TRUE(ContentWarningHas("no button to answer with"));
 }
 
 } // namespace

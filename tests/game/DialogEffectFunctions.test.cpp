@@ -55,7 +55,16 @@ EffectFunction Named(const char* name)
     return function;
 }
 
-TEST(DialogEffectFunctions, OffsetsOfA400By300Dialog)
+/// Some functions draw from the shared generator; each test leaves it as it found it.
+class DialogEffectFunctions : public ::testing::Test {
+protected:
+    void TearDown() override { Pyxo::gRandom = mPreviousRandom; }
+
+private:
+    Pyxo::MersenneTwister mPreviousRandom = Pyxo::gRandom;
+};
+
+TEST_F(DialogEffectFunctions, OffsetsOfA400By300Dialog)
 {
     const struct {
         const char* name;
@@ -110,7 +119,7 @@ TEST(DialogEffectFunctions, OffsetsOfA400By300Dialog)
     }
 }
 
-TEST(DialogEffectFunctions, AlphaScaleAndRotation)
+TEST_F(DialogEffectFunctions, AlphaScaleAndRotation)
 {
     const struct {
         const char* name;
@@ -158,7 +167,7 @@ TEST(DialogEffectFunctions, AlphaScaleAndRotation)
     }
 }
 
-TEST(DialogEffectFunctions, TypeInShowsTheTextCharacterByCharacter)
+TEST_F(DialogEffectFunctions, TypeInShowsTheTextCharacterByCharacter)
 {
     TMText text(nullptr, nullptr);
     text.SetText(L"Hello");
@@ -186,7 +195,7 @@ TEST(DialogEffectFunctions, TypeInShowsTheTextCharacterByCharacter)
     EXPECT_EQ(widget.mAlpha, 0.0f);
 }
 
-TEST(DialogEffectFunctions, BlinkHoldsStillUnderThePointer)
+TEST_F(DialogEffectFunctions, BlinkHoldsStillUnderThePointer)
 {
     HostWidget widget(0, 0, 10, 10);
     widget.mIsOver = true;
@@ -194,7 +203,7 @@ TEST(DialogEffectFunctions, BlinkHoldsStillUnderThePointer)
     EXPECT_EQ(widget.mAlpha, 1.0f);
 }
 
-TEST(DialogEffectFunctions, VisibilityAndTheItemNames)
+TEST_F(DialogEffectFunctions, VisibilityAndTheItemNames)
 {
     for (const char* show : {"DlgShow", "EffectItemShow"}) {
         SCOPED_TRACE(show);
@@ -208,7 +217,7 @@ TEST(DialogEffectFunctions, VisibilityAndTheItemNames)
     EXPECT_EQ(Named("EffectItemHide"), &DlgHide);
 }
 
-TEST(DialogEffectFunctions, ScalePointAtTheLayoutCentre)
+TEST_F(DialogEffectFunctions, ScalePointAtTheLayoutCentre)
 {
     HostWidget widget(10, 20, 401, 301);
     Call(DlgSetCenterScalePoint, widget.GetEffect(), 0.5f);
@@ -216,7 +225,7 @@ TEST(DialogEffectFunctions, ScalePointAtTheLayoutCentre)
     EXPECT_EQ(widget.mScalePointY, 20 + 150);
 }
 
-TEST(DialogEffectFunctions, GirlStaysInPlaceWhileTheDialogSlides)
+TEST_F(DialogEffectFunctions, GirlStaysInPlaceWhileTheDialogSlides)
 {
     for (const EffectFunction function : {DlgSlideRightAccelGirl, DlgSlideFromRightAccelGirl}) {
         HostWidget widget(0, 0, 400, 300);
@@ -236,7 +245,7 @@ TEST(DialogEffectFunctions, GirlStaysInPlaceWhileTheDialogSlides)
     }
 }
 
-TEST(DialogEffectFunctions, SparklingStarJumpsOnScreenAndAnOversizedOneStaysInTheCorner)
+TEST_F(DialogEffectFunctions, SparklingStarJumpsOnScreenAndAnOversizedOneStaysInTheCorner)
 {
     Pyxo::SeedRandom(3);
     for (int i = 0; i < 50; ++i) {
@@ -270,7 +279,7 @@ public:
     std::vector<std::string> calls;
 };
 
-TEST(DialogEffectFunctions, AHostThatIsNoWidgetIsOnlyReachedThroughItsTarget)
+TEST_F(DialogEffectFunctions, AHostThatIsNoWidgetIsOnlyReachedThroughItsTarget)
 {
     // An animation player's effect: the number of the widget offset slot holds its end flag, not an offset block.
     bool ended = false;
@@ -295,7 +304,7 @@ TEST(DialogEffectFunctions, AHostThatIsNoWidgetIsOnlyReachedThroughItsTarget)
     EXPECT_EQ(target.calls, (std::vector<std::string>{"alpha 1.000000", "scale 1.000000", "x 0", "y 0"}));
 }
 
-TEST(DialogEffectFunctions, EveryFunctionIsRegisteredAndSurvivesARecordWithoutOwner)
+TEST_F(DialogEffectFunctions, EveryFunctionIsRegisteredAndSurvivesARecordWithoutOwner)
 {
     for (const char* name : kDialogEffectNames) {
         SCOPED_TRACE(name);
@@ -306,7 +315,7 @@ TEST(DialogEffectFunctions, EveryFunctionIsRegisteredAndSurvivesARecordWithoutOw
     }
 }
 
-TEST(DialogEffectFunctions, WindowFadeOutAndResetOverTheTargetList)
+TEST_F(DialogEffectFunctions, WindowFadeOutAndResetOverTheTargetList)
 {
     struct Part {
         float alpha = 1.0f;

@@ -3,6 +3,7 @@
 
 #include "game/TMBoard_Game3.h"
 #include "game/TMPref.h"
+#include "game/TMWorker.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/game/UpgradeCatalogueText.h"
 
@@ -47,17 +48,22 @@ TEST_F(GameLevelConfigTest, AConfigurationWithoutLevelOrUpgradeIsLoggedAndTheBoa
 {
     WriteGameConfig(mFolder, "", "<perses/>");
     TMBoard_Game3& board = MakeGameBoard();
-    EXPECT_TRUE(LogHas("cfg\\cfg.xml: no element \"level\""));
-    EXPECT_TRUE(LogHas("cfg\\cfg.xml: no element \"upgrade\""));
+    EXPECT_TRUE(ContentWarningHas("cfg\\cfg.xml: no element \"level\""));
+    EXPECT_TRUE(ContentWarningHas("cfg\\cfg.xml: no element \"upgrade\""));
     EXPECT_EQ(board.GetLevelBonus().bonusCash, 0);
     EXPECT_TRUE(board.GetFunctionalUpgrades().empty());
 
     fs::remove(mFolder / "cfg" / "cfg.xml");
     TMBoard_Game3& bare = MakeGameBoard();
-    EXPECT_TRUE(LogHas("cfg\\cfg.xml: missing or not readable"));
+    EXPECT_TRUE(ContentWarningHas("cfg\\cfg.xml: missing or not readable"));
     std::vector<TMBoard_Game3::UpgradeEntry*> offers;
     EXPECT_EQ(bare.OfferUpgrades(offers), 0);
     EXPECT_FALSE(bare.IsUpgradeOwned("boss", "speed"));
+
+    WriteXml(mFolder / "cfg" / "cfg.xml", "<config>" + std::string(kActorSections) + "</config>");
+    MakeGameBoard();
+    EXPECT_TRUE(ContentWarningHas("cfg\\cfg.xml: no element \"root\"; the actors keep no configuration"));
+    EXPECT_EQ(FindWorkerConfig("cook"), nullptr) << "sections under another element are not read";
 }
 
 TEST_F(GameLevelConfigTest, UpgradeKindsAreTheExactWordsFuncAndVis)
@@ -137,7 +143,7 @@ TEST_F(GameLevelConfigTest, GoalsAreReadAndALevelWithoutParamsKeepsThePreviousOn
     board.ReadGoalParams(Level("<level/>"));
     EXPECT_EQ(board.GetNormalGoal(), 300);
     EXPECT_EQ(board.GetExpertGoal(), 500);
-    EXPECT_TRUE(LogHas("cfg\\l4.xml: no element \"params\""));
+    EXPECT_TRUE(ContentWarningHas("cfg\\l4.xml: no element \"params\""));
 }
 
 TEST_F(GameLevelConfigTest, OwnedFlagsAreTheProfilesInCareerAndTheBoardsOwnInSurvival)

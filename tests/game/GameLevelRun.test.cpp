@@ -75,8 +75,8 @@ TEST_F(GameLevelRunTest, ACareerDayRunsToItsResultAndThePlayerFileKeepsAPreviewe
     board.AddMoney(60);
 
     ASSERT_TRUE(RunUntilStopped(1000)) << "the day ends once its queue is through";
-    EXPECT_TRUE(LogHas("event \"closing\" cannot be served"));
-    EXPECT_TRUE(LogHas("client kind \"client99\" without configuration"));
+    EXPECT_TRUE(ContentWarningHas("event \"closing\" cannot be served"));
+    EXPECT_TRUE(ContentWarningHas("client kind \"client99\" without configuration"));
     EXPECT_EQ(board.GetLastResult(), DayOutcome::Goal);
     EXPECT_FALSE(board.mVisible);
     EXPECT_TRUE(mCareer->mVisible);
@@ -114,7 +114,7 @@ TEST_F(GameLevelRunTest, ASurvivalCafeEarnsUpgradesByDayAndEndsWithTheFourthLost
     EXPECT_EQ(board.GetCafeIndex(), 1);
 
     StepGame(100);
-    EXPECT_TRUE(LogHas("event \"closing\" cannot be served"));
+    EXPECT_TRUE(ContentWarningHas("event \"closing\" cannot be served"));
     EXPECT_EQ(gTimePointPool.Size(), 1u) << "each dropped time point goes back to the pool for the next";
 
     board.AddMoney(100);
@@ -129,7 +129,7 @@ TEST_F(GameLevelRunTest, ASurvivalCafeEarnsUpgradesByDayAndEndsWithTheFourthLost
     EXPECT_EQ(mGame->GetPref().GetProfile()->upgrades[6], 0) << "survival upgrades stay out of the profile";
 
     StepGame(100);
-    EXPECT_TRUE(LogHas("an empty time point cannot be served"));
+    EXPECT_TRUE(ContentWarningHas("an empty time point cannot be served"));
     for (int lost = 0; lost < 3; ++lost)
         board.LoseLife();
     StepGame(300);
@@ -195,7 +195,7 @@ TEST_F(GameLevelRunTest, OverridesHoldForTheirLevelOnly)
     EXPECT_TRUE(client->hasStartPatience);
     EXPECT_FLOAT_EQ(client->startPatience, 40.0f);
     EXPECT_FLOAT_EQ(gPersByName["boss"].moveSpeed, 50.0f);
-    EXPECT_TRUE(LogHas("cfg\\l2.xml: override_workers/worker names no worker type \"fridge\""));
+    EXPECT_TRUE(ContentWarningHas("cfg\\l2.xml: override_workers/worker names no worker type \"fridge\""));
 
     ASSERT_TRUE(StartLevelForTest(3, false));
     EXPECT_FLOAT_EQ(cook->workTime, 5.0f);
@@ -213,7 +213,7 @@ TEST_F(GameLevelRunTest, ABossSpeedOverrideWithoutABossIsLoggedAndTheDayRuns)
     WriteGameLevel(2, false, R"(override_boss_speed="50")", R"(<params normal="50" expert="100"/>)");
     MakeGameBoard();
     ASSERT_TRUE(StartLevelForTest(2, false));
-    EXPECT_TRUE(LogHas("cfg\\l2.xml: override_boss_speed without a \"boss\" description"));
+    EXPECT_TRUE(ContentWarningHas("cfg\\l2.xml: override_boss_speed without a \"boss\" description"));
     EXPECT_TRUE(RunUntilStopped(1000));
 }
 
@@ -233,11 +233,6 @@ TEST_F(GameLevelRunTest, ALevelWithoutItsBossSaysSoOnceAndIgnoresClicks)
         {"a \"boss\" of another class", R"(<object class="item" name="boss"/>)", kBossEntry, false},
         {"the boss in the level", kBoss, kBossEntry, true},
     };
-    const auto logLines = [this](const std::string& text) {
-        const std::lock_guard lock(mLogLock);
-        return std::count_if(mLog.begin(), mLog.end(),
-                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteScene("s1.xml",
@@ -249,12 +244,12 @@ TEST_F(GameLevelRunTest, ALevelWithoutItsBossSaysSoOnceAndIgnoresClicks)
                            c.levelBoss +
                            R"(</objects><events_queue><time_point time="100" type="tick"/></events_queue>)");
         MakeGameBoard();
-        const auto before = logLines("cfg\\l2.xml: no object \"boss\" in the level; clicks do nothing");
+        const int before = ContentWarningCount("cfg\\l2.xml: no object \"boss\" in the level; clicks do nothing");
         ASSERT_TRUE(StartLevelForTest(2, false));
         mGameBoard->ClickItem("table1");
         mGameBoard->ClickItem("table1");
         StepGame(); // the clicks are handed on after the objects' update
-        EXPECT_EQ(logLines("cfg\\l2.xml: no object \"boss\" in the level; clicks do nothing") - before,
+        EXPECT_EQ(ContentWarningCount("cfg\\l2.xml: no object \"boss\" in the level; clicks do nothing") - before,
                   c.bossPresent ? 0 : 1)
             << "told once, at the load";
         TMItem* boss = TMItem::FindByName("boss");
@@ -262,6 +257,37 @@ TEST_F(GameLevelRunTest, ALevelWithoutItsBossSaysSoOnceAndIgnoresClicks)
             EXPECT_EQ(walker->GetTargets().size(), c.bossPresent ? 2u : 0u) << "clicks reach only a boss in play";
         }
         EXPECT_TRUE(mGameBoard->mRunning);
+    }
+}
+
+TEST_F(GameLevelRunTest, ATutorialDayWhoseFirstClientOrdersNothingIsRefusedAtLoad)
+{
+    // The lesson waits for its first client; one that orders nothing never comes, and the day never ends.
+    constexpr const char* kOrders = R"(<time_point time="1" event="client" type="client01"><param name="1000"/>
+        </time_point>)";
+    constexpr const char* kNothing = R"(<time_point time="1" event="client" type="client01"/>)";
+    const struct {
+        const char* name;
+        int level;
+        std::string events;
+        bool refused;
+    } cases[] = {
+        {"the tutorial's first client orders nothing", 1, std::string(kNothing) + kOrders, true},
+        {"a later client orders nothing", 1, std::string(kOrders) + kNothing, false},
+        {"a day without the lesson", 2, std::string(kNothing) + kOrders, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteLevel(c.level, false,
+                   std::string(kGameLevelObjects) + R"(<params normal="50" expert="100"/><events_queue>)" + c.events +
+                       "</events_queue>");
+        MakeGameBoard();
+        const std::string fault = "cfg\\l" + std::to_string(c.level) +
+                                  ".xml: the tutorial's first client orders nothing; a day with it cannot be played";
+        const int told = ContentWarningCount(fault);
+        EXPECT_EQ(StartLevelForTest(c.level, false), !c.refused);
+        EXPECT_EQ(ContentWarningCount(fault) - told, c.refused ? 1 : 0);
+        EXPECT_EQ(mCareer->mVisible, c.refused) << "a refused day goes back to the book";
     }
 }
 

@@ -88,8 +88,8 @@ TEST_F(LevelOverridesTest, UnknownTypesAreSkippedWithTheLevelsName)
 {
     Read(R"(<level><override_workers><worker name="fridge"/></override_workers>
         <override_clients><client name="ghost"/></override_clients></level>)");
-    EXPECT_TRUE(LogHas("cfg\\l7.xml: override_workers/worker names no worker type \"fridge\"; skipped"));
-    EXPECT_TRUE(LogHas("cfg\\l7.xml: override_clients/client names no client type \"ghost\"; skipped"));
+    EXPECT_TRUE(ContentWarningHas("cfg\\l7.xml: override_workers/worker names no worker type \"fridge\"; skipped"));
+    EXPECT_TRUE(ContentWarningHas("cfg\\l7.xml: override_clients/client names no client type \"ghost\"; skipped"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "game/TutorialScript.h"
 #include "tests/SuiteLabels.h"
 #include "tests/TestHelpers.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SceneTestKit.h"
 #include "tests/game/PlayfieldTestKit.h"
 
@@ -35,6 +36,7 @@ constexpr const char* kObjects = R"(<root><objects>
     <object class="trash_bin" name="trash" rgn="60 0 70 0 70 10 60 10"><part name="source"/></object>
     <object class="period_item" name="juice" thing="super" rgn="80 0 90 0 90 10 80 10"><part name="source"/></object>
     <object class="period_item" name="cake" thing="0001" rgn="100 0 110 0 110 10 100 10"><part name="source"/></object>
+    <object class="period_item" name="empty_period" rgn="120 0 130 0 130 10 120 10"/>
   </objects></root>)";
 
 constexpr const char* kLevel = R"(<level><objects>
@@ -93,14 +95,16 @@ protected:
 
 TEST_F(ProductSourcesTest, SourcesReadTheirProductAndAnEmptyOneIsLogged)
 {
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     LoadScene();
     EXPECT_EQ(Item("material1")->mValue, "1000");
     EXPECT_EQ(Item("wash_stand")->mValue, "wash");
     EXPECT_EQ(Item("juice")->mValue, "super");
     EXPECT_EQ(Item("empty_tray")->mValue, "");
-    EXPECT_TRUE(log.Has("tray \"empty_tray\": no \"thing\""));
+    EXPECT_TRUE(log.Has("tray \"empty_tray\": no \"thing\"; it offers no product"));
+    EXPECT_TRUE(log.Has("period item \"empty_period\": no \"thing\"; it offers no product"));
     EXPECT_FALSE(log.Has("\"material1\": no \"thing\""));
+    EXPECT_FALSE(log.Has("\"juice\": no \"thing\""));
 }
 
 TEST_F(ProductSourcesTest, TrayConfirmsOnlyTheBossAndPlaysIdle)
@@ -209,7 +213,7 @@ TEST_F(ProductSourcesTest, PeriodPausesAreDrawnFromTheConfiguredRange)
 
 TEST_F(ProductSourcesTest, HiddenOrUnconfiguredPeriodItemsStayWaiting)
 {
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     LoadScene();
     EXPECT_TRUE(log.Has("period item \"cake\": no \"period_item\""));
     Period("juice")->SetVisible(false);
@@ -229,7 +233,7 @@ TEST_F(ProductSourcesTest, PeriodConfigurationSkipsBadElementsAndKeepsTheFirstOf
         <period_item name="tea" timeout_min="7" timeout_max="8"/>
         <period_item name="pie" timeout_max="6"/>
       </period_items></root>)");
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     LoadPeriodConfig(config.Root());
     EXPECT_EQ(gPeriodConfigs.size(), 2u) << "the registry is emptied first";
     ASSERT_NE(FindPeriodConfig("tea"), nullptr);

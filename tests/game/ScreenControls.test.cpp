@@ -100,6 +100,7 @@ TEST_F(ScreenControlsTest, AMissingBoundControlIsNamedOnceAndEveryUseOfItIsSkipp
         {
             const std::lock_guard lock(mLogLock);
             mLog.clear();
+            mContentWarnings.clear();
         }
 
         TMDialog* screen = c.make(root);
@@ -111,7 +112,7 @@ TEST_F(ScreenControlsTest, AMissingBoundControlIsNamedOnceAndEveryUseOfItIsSkipp
         std::vector<std::string> named;
         {
             const std::lock_guard lock(mLogLock);
-            for (const std::string& line : mLog) {
+            for (const std::string& line : mContentWarnings) {
                 if (line.find(std::string(c.screen) + ": no control") != std::string::npos)
                     named.push_back(line);
             }

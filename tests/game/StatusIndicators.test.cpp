@@ -12,6 +12,7 @@
 #include "game/TMBoss.h"
 #include "game/TMClient.h"
 #include "game/TMWorker.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SceneTestKit.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,7 @@ constexpr const char* kLevel = R"(<level><objects>
 
 class StatusIndicatorsTest : public SceneFixture {
 protected:
+    ContentWarningLog mWarnings; // from before the scene loads
     void SetUp() override
     {
         SceneFixture::SetUp();
@@ -166,6 +168,8 @@ TEST_F(StatusIndicatorsTest, IndicatorsBindToTheirActorByNameAndStandOnIt)
     auto* orphan = dynamic_cast<TMStatus_HP_Client*>(TMItem::FindByName("status_hp_client9"));
     ASSERT_NE(orphan, nullptr);
     EXPECT_EQ(orphan->GetSource(), nullptr);
+    EXPECT_TRUE(mWarnings.Has("status indicator \"status_hp_client9\" shows no actor: it stays hidden"));
+    EXPECT_FALSE(mWarnings.Has("status indicator \"status_hp_client1\"")) << "the bound ones are not named";
     ActivateLevelObjects(true);
     for (int i = 0; i < 3; ++i)
         UpdateLevelObjects();

@@ -132,7 +132,7 @@ TEST_F(TBoard_HudTest, WithoutFramesTheIndicatorStaysAsItIs)
     EXPECT_EQ(mHud->GetClockFrameCount(), 0u);
     EXPECT_EQ(mHud->GetLastFrame(), -1);
     EXPECT_FALSE(Visible("left_part/alarm"));
-    EXPECT_TRUE(LogHas("no \"hud_watch%02d\" frames"));
+    EXPECT_TRUE(ContentWarningHas("no \"hud_watch%02d\" frames"));
 }
 
 TEST_F(TBoard_HudTest, TheGoalSplashTurnsTheCareerPanelToTheExpertGoal)
@@ -209,7 +209,7 @@ TEST_F(TBoard_HudTest, TheFreezeBarHidesWhenItsCountdownRunsOut)
 TEST_F(TBoard_HudTest, HintsAnswerTheNumberAfterTheirNameAndOthersAreLogged)
 {
     MakeBoard(HudXml(Text("tutorialbox", 0, 0, 10, 10)) + MiniGameXml() + UpgradeXml());
-    EXPECT_TRUE(LogHas("\"tutorialbox\" has no number"));
+    EXPECT_TRUE(ContentWarningHas("\"tutorialbox\" has no number"));
     mHud->ShowTutorialHint(7, true);
     EXPECT_TRUE(Visible("tutorial7"));
     EXPECT_TRUE(mHud->IsTutorialHintVisible(7));
@@ -224,8 +224,8 @@ TEST_F(TBoard_HudTest, MissingChildrenAreLoggedOnceAndSkipped)
 {
     MakeBoard(Dialog("hud", Dialog("survival_life", Text("life_3", 0, 0, 10, 10)) + Button("menu_btn", 0, 0, 9, 9)) +
               MiniGameXml() + UpgradeXml());
-    EXPECT_TRUE(LogHas("no child \"freeze\""));
-    EXPECT_TRUE(LogHas("no child \"survival_life/life_0\""));
+    EXPECT_TRUE(ContentWarningHas("no child \"freeze\""));
+    EXPECT_TRUE(ContentWarningHas("no child \"survival_life/life_0\""));
     mHud->SetMode(true);
     mHud->SetLives(3);
     mHud->SetLives(1);

@@ -167,8 +167,8 @@ TEST_F(TMBoard_BriefingTest, AMissingControlIsLoggedAndTheCardStillWorks)
 {
     MakeGameBoard(R"(<root><element type="tmdialog" name="briefing_dialog" width="10" height="10"/></root>)");
     TMBoard_Briefing* bare = mGameBoard->GetBriefing();
-    EXPECT_TRUE(LogHas("briefing_dialog: no control \"start\""));
-    EXPECT_TRUE(LogHas("briefing_dialog: no control \"goal_text\""));
+    EXPECT_TRUE(ContentWarningHas("briefing_dialog: no control \"start\""));
+    EXPECT_TRUE(ContentWarningHas("briefing_dialog: no control \"goal_text\""));
     mGameBoard->mLevel = 5;
     bare->Show();
     EXPECT_EQ(mGameBoard->mPauseCount, 1);

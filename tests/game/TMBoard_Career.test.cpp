@@ -414,7 +414,7 @@ TEST_F(TMBoard_CareerTest, AMissingComicPageGoesOnToTheLevel)
     mProfile->furthestLevel = 20;
     mCareer->Show();
     mCareer->StartDay(16); // comix15 is not in the content
-    EXPECT_TRUE(LogHas("comic page \"comix15\" missing"));
+    EXPECT_TRUE(ContentWarningHas("comic page \"comix15\" missing"));
     EXPECT_EQ(mCareer->GetComicPage(), 0);
     EXPECT_FALSE(mCareer->mVisible);
     EXPECT_TRUE(mGameBoard->IsWaitingForLoad()) << "the level loads";

@@ -244,10 +244,10 @@ TEST_F(GameBoardRulesTest, TimePointsNoClientCanServeAreTakenAndDroppedLoggedOnc
     for (const std::string& line : mLog)
         logged += line.find("cannot be served; dropped") != std::string::npos ? 1 : 0;
     EXPECT_EQ(logged, 4);
-    EXPECT_TRUE(LogHas("event \"closing\" cannot be served"));
-    EXPECT_TRUE(LogHas("an empty time point cannot be served"));
-    EXPECT_TRUE(LogHas("client kind \"client99\" without configuration"));
-    EXPECT_TRUE(LogHas("a client event without an order"));
+    EXPECT_TRUE(ContentWarningHas("event \"closing\" cannot be served"));
+    EXPECT_TRUE(ContentWarningHas("an empty time point cannot be served"));
+    EXPECT_TRUE(ContentWarningHas("client kind \"client99\" without configuration"));
+    EXPECT_TRUE(ContentWarningHas("a client event without an order"));
 
     TimePoint order;
     order.event = "client";

@@ -55,10 +55,10 @@ public:
 
 class TMBoard_UpgradeTest : public PlayfieldFixture {
 protected:
-    void Make(const std::string& more = "")
+    void Make(const std::string& more = "", const std::string& menu = UpgradeXml())
     {
         WriteConfig(kCatalogue);
-        MakeBoard(HudXml() + MiniGameXml() + UpgradeXml() + more,
+        MakeBoard(HudXml() + MiniGameXml() + menu + more,
                   {"mn09_char_small_bonus_money", "mn09_char_bonus", "mn09_medal_money", "mn09_char_small_floor_a_v1"});
         mBoard->LoadConfig();
         mScreen = mBoard->GetUpgradeScreen();
@@ -189,6 +189,59 @@ TEST_F(TMBoard_UpgradeTest, SurvivalBuysIntoTheBoardsCopyAndTheCafeGoesOn)
     EXPECT_TRUE(mBoard->mVisible) << "no result step in survival";
     EXPECT_TRUE(mBoard->mRunning);
     EXPECT_EQ(mBoard->GetLastPlace(), -1);
+}
+
+/// An upgrade tray as the menu holds it, with or without its selection mark.
+std::string Tray(int number, bool withSelect = true)
+{
+    return "<element type=\"tmdialog\" name=\"upgrade_tray" + std::to_string(number) + "\" x=\"" +
+           std::to_string(100 * number) + "\" y=\"100\" width=\"40\" height=\"40\" mousevisible=\"false\">" +
+           Button("button", 0, 0, 40, 40) + (withSelect ? Text("select", 0, 0, 40, 40) : "") + "</element>";
+}
+
+std::string Inner(bool withMedal = true)
+{
+    return Dialog("upgrade_dialog", Button("upgrade", 600, 500, 100, 40) + Text("upgrade_description", 0, 0, 200, 40) +
+                                        Text("upgrade_photo", 0, 0, 100, 100) +
+                                        (withMedal ? Text("upgrade_medal", 0, 0, 40, 40) : ""));
+}
+
+TEST_F(TMBoard_UpgradeTest, EachMissingPartOfTheMenuIsAContentWarning)
+{
+    const struct {
+        const char* name;
+        std::string menu;
+        const char* warning;
+    } cases[] = {
+        {"no inner dialog", Dialog("upgrade_menu", Tray(1)),
+         "upgrade_menu: no child \"upgrade_dialog\"; the offer's picture and text are left out"},
+        {"no medal", Dialog("upgrade_menu", Tray(1) + Inner(false)),
+         "upgrade_menu: \"upgrade_dialog\" has no child \"upgrade_medal\"; its use is left out"},
+        {"a tray without its mark", Dialog("upgrade_menu", Tray(1, false) + Inner()),
+         "upgrade_menu: \"upgrade_tray1\" has no child \"select\"; its use is left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pugi::xml_document ui;
+        ASSERT_TRUE(ui.load_string(("<root>" + c.menu + "</root>").c_str()));
+        const int told = ContentWarningCount("upgrade_menu: ");
+        const int toldThis = ContentWarningCount(c.warning);
+        GameTest::FakeCafeRules rules;
+        TMBoard_Upgrade menu(&rules, mGame, ui.child("root"));
+        EXPECT_EQ(ContentWarningCount(c.warning) - toldThis, 1);
+        EXPECT_EQ(ContentWarningCount("upgrade_menu: ") - told, 1) << "only what is missing";
+    }
+}
+
+TEST_F(TMBoard_UpgradeTest, MoreOffersThanTraysAreCutToTheTraysAndTold)
+{
+    Make("", Dialog("upgrade_menu", Tray(1) + Tray(2) + Inner(), "mousevisible=\"false\""));
+    PlayCareerDay("vis");
+    mScreen->Show();
+    EXPECT_EQ(mScreen->GetOfferCount(), 2);
+    EXPECT_TRUE(ContentWarningHas("upgrade_menu: 4 offers and 2 trays; the rest are not offered"));
+    EXPECT_TRUE(TrayShown(1));
+    EXPECT_TRUE(TrayShown(2));
 }
 
 TEST_F(TMBoard_UpgradeTest, WithNothingToOfferTheScreenClosesAsItOpensWithoutAPause)

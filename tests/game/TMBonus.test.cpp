@@ -92,7 +92,7 @@ TEST_F(TMBonusTest, AMissingOrNonPositiveRushTimeoutTakesThreeSeconds)
         mLog.clear();
         LoadBonus(config);
         EXPECT_FLOAT_EQ(mBonus.GetRushTimeout(), TMBonus::kDefaultRushTimeout);
-        EXPECT_TRUE(LogHas("rush_timeout"));
+        EXPECT_TRUE(ContentWarningHas("rush_timeout"));
     }
     // The loaded stage still pays, and the chain holds until the fallback runs out.
     mBonus.Load(pugi::xml_node());

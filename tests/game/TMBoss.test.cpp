@@ -11,6 +11,7 @@
 #include "game/TMWorker.h"
 #include "tests/SuiteLabels.h"
 #include "tests/TestHelpers.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SceneTestKit.h"
 #include "tests/game/ClientTestKit.h"
 #include "tests/game/GameTestKit.h"
@@ -63,7 +64,7 @@ TEST_F(TMBossTest, CharacterRecordsAreReadByNameAndBadElementsLogged)
         <pers name="boss" wash_time="2.5" speed_bonus="1.5" idle_rastart_time_min="1" idle_rastart_time_max="3"
               idle_stop_frame="4"/>
         <pers name="boss" wash_time="7"/></perses></root>)");
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     LoadPersConfig(config.document_element());
     ASSERT_EQ(gPersConfigs.size(), 1u);
     const PersConfig* boss = FindPersConfig("boss");
@@ -268,7 +269,7 @@ TEST_F(TMBossSceneTest, HandsShowTheirProductsAndWashHidesTheTray)
 
 TEST_F(TMBossSceneTest, MissingHandPartsAndRecordAreLoggedAndNeverRead)
 {
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     TMBoss* boss = Load(R"(<part name="held_items"/><part name="held_items"/>)");
     ASSERT_NE(boss, nullptr);
     EXPECT_TRUE(log.Has("2 \"held_items\" parts of four"));

@@ -6,6 +6,7 @@
 #include "game/TMBoard_Game3.h"
 #include "game/TutorialScript.h"
 #include "tests/SuiteLabels.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/game/ClientTestKit.h"
 #include "tests/game/PlayfieldTestKit.h"
 
@@ -91,7 +92,7 @@ TEST_F(TMClientTest, BadConfigurationIsLoggedAndTheRestIsRead)
       <client name="kid" client_money01_y="-8" client_money01_r="1e3" client_eating_time="-.5"/>
     </clients></root>)");
     gClientTuning.patienceGLevel = 60.0f;
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     LoadClientsConfig(config.Root());
 
     EXPECT_FLOAT_EQ(gClientTuning.patienceGLevel, 60.0f) << "a value that is no number keeps the field";
@@ -170,7 +171,7 @@ TEST_F(TMClientTest, AKindWithoutConfigurationIsNotSeated)
 {
     LoadScene();
     TimePoint* order = Order("ghost", {"0100"});
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     EXPECT_FALSE(SeatStandClient(order, 0, 100.0f));
     EXPECT_FALSE(SeatSitClient(order, 0, 100.0f));
     EXPECT_TRUE(log.Has("kind \"ghost\" has no configuration"));
@@ -548,7 +549,7 @@ TEST_F(TMClientTest, AClientWithoutItsPlaceIsServedWithoutIt)
         <object class="client" name="client7"><part name="client_stand_up"/></object>
         <object class="pickable" name="client_place8"/>
         <object class="client" name="client8"><part name="client_stand_up"/></object>)";
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     LoadScene(objects, R"(<object name="boss"/><object name="client7"/><object name="client8"/>
         <object name="client_place8"/>)");
     EXPECT_TRUE(log.Has("client client7: no place item"));

@@ -201,10 +201,12 @@ TEST_F(TMEngine3Test, DeletingWaitsForASlowContentLoader)
     std::vector<std::string> lines;
     const auto mainThread = std::this_thread::get_id();
     const Platform::LogSink previous =
-        Platform::SetLogSink([&](Platform::LogLevel, const char*, const std::string& text) {
+        Platform::SetLogSink([&](Platform::LogLevel level, const char* area, const std::string& text) {
             // The loader's first report (no cfg\cfg.xml here) holds it until the application is being deleted.
             if (std::this_thread::get_id() != mainThread && text.find("cfg\\cfg.xml") != std::string::npos)
                 gate.Wait();
+            if (level != Platform::LogLevel::Warning || std::string_view(area) != kContentLogArea)
+                return; // what the loader finds wrong with the content is a content warning
             const std::lock_guard guard(linesLock);
             lines.push_back(text);
         });
@@ -216,7 +218,7 @@ TEST_F(TMEngine3Test, DeletingWaitsForASlowContentLoader)
     Platform::SetLogSink(previous);
 
     const auto loaderLine = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find("the screens stay empty") != std::string::npos;
+        return line.starts_with("cfg\\ui.xml: ") && line.ends_with("; the screens stay empty");
     });
     EXPECT_NE(loaderLine, lines.end()) << "the loader ran on to the boards";
 }

@@ -163,9 +163,10 @@ TEST_F(TMMiniGameTest, AWeightThatIsNotFiniteOrOutOfProportionIsTakenAsZeroWithA
         {
             const std::lock_guard lock(mLogLock);
             mLog.clear();
+            mContentWarnings.clear();
         }
         LoadParts(std::string(R"(<partparams speed="1" )") + c.params + "/>");
-        EXPECT_TRUE(LogHas(c.refused));
+        EXPECT_TRUE(ContentWarningHas(c.refused));
         const auto* weights = mMini->GetStageWeights(0);
         ASSERT_NE(weights, nullptr);
         EXPECT_EQ((*weights)[size_t(c.kind)], 0.0f);
@@ -255,7 +256,9 @@ TEST_F(TMMiniGameTest, ADisabledPartIgnoresAClickUntilEnabled)
 TEST_F(TMMiniGameTest, ThreeWidgetsHoldThreePartsAndTheFourthIsLoggedOnce)
 {
     Make(3);
-    EXPECT_TRUE(LogHas("3 part widgets and 3 effect elements"));
+    EXPECT_TRUE(ContentWarningHas("3 part widgets and 3 effect elements"));
+    mMini->AddChild("tray_picture", new TMCandyWidget(mMini)); // a tray slot that cannot show a part
+    EXPECT_TRUE(ContentWarningHas("minigame: \"tray_picture\" is no button; it holds no part"));
     Add({0, 1, 2, 3, 4});
     EXPECT_EQ(mMini->GetPartKinds(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(std::count_if(mLog.begin(), mLog.end(),
@@ -270,8 +273,8 @@ TEST_F(TMMiniGameTest, WithoutSpeedOrPartParamsTheTrayRunsAndLogs)
 {
     Make();
     LoadParts("");
-    EXPECT_TRUE(LogHas("no \"partparams\""));
-    EXPECT_TRUE(LogHas("no \"speed\""));
+    EXPECT_TRUE(ContentWarningHas("no \"partparams\""));
+    EXPECT_TRUE(ContentWarningHas("no \"speed\""));
     Add({0, 0, 0});
     mMini->AddRandomPart(0);
     for (int i = 0; i < 10; ++i)

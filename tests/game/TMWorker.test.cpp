@@ -4,6 +4,7 @@
 // with a recording sound library.
 #include "game/TMWorker.h"
 
+#include "engine/EngineLog.h"
 #include "engine/GameClock.h"
 #include "engine/ItemFactory.h"
 #include "engine/LevelObjects.h"
@@ -12,6 +13,7 @@
 #include "game/TMBoss.h"
 #include "tests/SuiteLabels.h"
 #include "tests/TestHelpers.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SceneTestKit.h"
 #include "tests/game/PlayfieldTestKit.h"
 
@@ -131,7 +133,7 @@ TEST_F(TMWorkerTest, ConfigurationReadsEveryKeyAndNumbersTheTypesAnewOnEachLoad)
 
     const XmlText two(R"(<root><workers><worker product="9"/><worker name="a"/><worker name="b" work_time="4"/>
         <worker name="b" work_time="8"/></workers></root>)");
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     for (int load = 0; load < 2; ++load) {
         LoadWorkersConfig(two.Root());
         EXPECT_EQ(gWorkerConfigs.size(), 2u);
@@ -304,9 +306,34 @@ TEST_F(TMWorkerTest, StatusReportedPerState)
     EXPECT_EQ(anim, "coffee");
 }
 
+TEST_F(TMWorkerTest, AProductCodeNamingNoProductOfTheLevelMakesTheDayUnplayable)
+{
+    // The cook is the only maker here: its code must name a slot of the four the level's products have.
+    const struct {
+        const char* product;
+        bool playable;
+    } cases[] = {{"1000", true}, {"2147483647", false}, {"", false}, {"0000", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.product);
+        ClearWorkersConfig();
+        const std::string config = std::string(R"(<root><workers><worker name="cook" work_time="10" product=")") +
+                                   c.product +
+                                   R"("/><worker name="tea" work_time="10" product="0100"/></workers></root>)";
+        const XmlText workers(config.c_str());
+        LoadWorkersConfig(workers.Root());
+        EngineTest::ContentWarningLog log;
+        const unsigned faults = EngineLevelFaultCount();
+        LoadScene();
+        const std::string fault = std::string("cfg\\cfg.xml: worker \"cook\": product=\"") + c.product +
+                                  "\" names no product; a day with it cannot be played";
+        EXPECT_EQ(log.Has(fault), !c.playable);
+        EXPECT_EQ(EngineLevelFaultCount() == faults, c.playable) << "counted, so that the level load is refused";
+    }
+}
+
 TEST_F(TMWorkerTest, MissingRecordOrTableIsLoggedAndNeverCrashes)
 {
-    TestHelpers::LogCapture log;
+    EngineTest::ContentWarningLog log;
     LoadScene();
     EXPECT_TRUE(log.Has("worker \"worker2\": type \"ghost\" has no \"worker\""));
     EXPECT_TRUE(log.Has("worker \"worker3\": no item \"table3\""));

@@ -79,14 +79,14 @@ TEST_F(UpgradeCatalogueTest, EveryEntryGetsItsFlagIndexAndEntriesWithoutOneAreDr
     check(mCatalogue.Functional(), functional);
     check(mCatalogue.Visual(), visual);
 
-    EXPECT_TRUE(LogHas("worker type \"w7\" is number 7"));
-    EXPECT_TRUE(LogHas("upgrade/functional \"w7\" \"speed\": has no owned flag; dropped"));
-    EXPECT_TRUE(LogHas("upgrade/functional \"fridge\" \"speed\": names no worker type; dropped"));
-    EXPECT_TRUE(LogHas("upgrade/functional \"bonus\" \"jackpot\": has no owned flag; dropped"));
-    EXPECT_TRUE(LogHas("upgrade/functional without object or name; dropped"));
-    EXPECT_TRUE(LogHas("upgrade/visual \"floor\" \"zero\": min_level 0 is not a cafe"));
-    EXPECT_TRUE(LogHas("upgrade/visual \"floor\" \"four\": min_level 4 is not a cafe"));
-    EXPECT_TRUE(LogHas("upgrade/visual \"window\" \"curtain\": has no owned flag; dropped"));
+    EXPECT_TRUE(ContentWarningHas("worker type \"w7\" is number 7"));
+    EXPECT_TRUE(ContentWarningHas("upgrade/functional \"w7\" \"speed\": has no owned flag; dropped"));
+    EXPECT_TRUE(ContentWarningHas("upgrade/functional \"fridge\" \"speed\": names no worker type; dropped"));
+    EXPECT_TRUE(ContentWarningHas("upgrade/functional \"bonus\" \"jackpot\": has no owned flag; dropped"));
+    EXPECT_TRUE(ContentWarningHas("upgrade/functional without object or name; dropped"));
+    EXPECT_TRUE(ContentWarningHas("upgrade/visual \"floor\" \"zero\": min_level 0 is not a cafe"));
+    EXPECT_TRUE(ContentWarningHas("upgrade/visual \"floor\" \"four\": min_level 4 is not a cafe"));
+    EXPECT_TRUE(ContentWarningHas("upgrade/visual \"window\" \"curtain\": has no owned flag; dropped"));
 }
 
 TEST_F(UpgradeCatalogueTest, ReadingAgainReplacesTheListsAndAMissingSectionLeavesThemEmpty)
@@ -96,7 +96,7 @@ TEST_F(UpgradeCatalogueTest, ReadingAgainReplacesTheListsAndAMissingSectionLeave
     Read("");
     EXPECT_TRUE(mCatalogue.Functional().empty());
     EXPECT_TRUE(mCatalogue.Visual().empty());
-    EXPECT_TRUE(LogHas("no element \"upgrade\"; no upgrade is offered"));
+    EXPECT_TRUE(ContentWarningHas("no element \"upgrade\"; no upgrade is offered"));
 }
 
 TEST_F(UpgradeCatalogueTest, AnEntryWithAMalformedCafeIsToldAndDropped)
@@ -105,8 +105,8 @@ TEST_F(UpgradeCatalogueTest, AnEntryWithAMalformedCafeIsToldAndDropped)
         <visual object="decor" name="plants" min_level="1" max_level="3"/></upgrade>)");
     ASSERT_EQ(mCatalogue.Visual().size(), 1u);
     EXPECT_EQ(mCatalogue.Visual()[0].name, "plants");
-    EXPECT_TRUE(LogHas("min_level=\"two\" is not a number"));
-    EXPECT_TRUE(LogHas("upgrade/visual \"floor\" \"marble\": min_level 0 is not a cafe (1 to 3); dropped"));
+    EXPECT_TRUE(ContentWarningHas("min_level=\"two\" is not a number"));
+    EXPECT_TRUE(ContentWarningHas("upgrade/visual \"floor\" \"marble\": min_level 0 is not a cafe (1 to 3); dropped"));
 }
 
 TEST_F(UpgradeCatalogueTest, KindsAreReadFromTheirText)
