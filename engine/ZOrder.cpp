@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <set>
 
 ZOrder* gZOrder = nullptr;
@@ -143,10 +142,9 @@ void ZOrder::Rasterise(TMItemPart* part)
     if (!mGrid) {
         // Cleared by writing rather than taken zeroed from calloc: a fresh page first read maps the shared zero
         // page, and its first write then copies it and stops every thread of the process to flush their TLBs,
-        // which the decoding threads of the load pay for, page by page.
-        mGrid.reset(static_cast<PackedCell*>(std::malloc(size_t(kWidth) * kHeight * sizeof(PackedCell))));
-        if (!mGrid)
-            throw std::bad_alloc();
+        // which the decoding threads of the load pay for, page by page. (The compiler turns malloc and a fill
+        // with zeros into calloc; operator new and the fill stay as written.)
+        mGrid = std::make_unique_for_overwrite<PackedCell[]>(size_t(kWidth) * kHeight);
         std::fill(mGrid.get(), mGrid.get() + size_t(kWidth) * kHeight, PackedCell{0});
     }
     const PackedCell named = PackedCell(owner) << kDepthBits;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -96,12 +95,9 @@ private:
     PartList mOverParts;
     std::vector<std::pair<TMItemPart*, TMItemPart*>> mPartLinks; // (base, linked)
     PartList mDrawList;
-    struct FreeCells {
-        void operator()(PackedCell* cells) const { std::free(cells); }
-    };
     /// kWidth x kHeight, cell (x, y) at x * kHeight + y; null until the first base line, then kept (and cleared)
     /// from one level to the next.
-    std::unique_ptr<PackedCell[], FreeCells> mGrid;
+    std::unique_ptr<PackedCell[]> mGrid;
     bool mOwnersReported = false; // the grid's limit of owners was reported for this level
 };
 
