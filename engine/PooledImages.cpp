@@ -45,8 +45,8 @@ std::unique_ptr<Pyxo::Image> ReadAppImage(Pyxo::PyxoAppBase* app, const std::str
     std::unique_ptr<Pyxo::DDImage> image = app->GetImage(path, true);
     if (!image)
         return nullptr;
-    // Only drawn: once its 3-D textures hold its pixels unchanged, they are its one copy.
-    image->mPurgeBits = true;
+    // Only drawn: on the 3-D path, once its textures hold its pixels unchanged, they are its one copy.
+    image->mOnlyDrawn = true;
     // The texture's first acquisition holds its record's lock: no one else has the image yet.
     if (app->mDisplay && tTexturesAhead)
         app->mDisplay->mD3DInterface->PrepareTextureAhead(image.get());

@@ -113,8 +113,8 @@ ImagePoolRef PyxoAppBase::GetPooledImageLater(const std::string& path, const std
         std::unique_ptr<DDImage> image = GetImage(path, false);
         if (!image)
             return image;
-        // Only drawn: once its 3-D textures hold its pixels unchanged, they are its one copy.
-        image->mPurgeBits = true;
+        // Only drawn: on the 3-D path, once its textures hold its pixels unchanged, they are its one copy.
+        image->mOnlyDrawn = true;
         // Read by a task, its textures are made there too, before the pool hands it out: the first frame that
         // draws it only draws.
         if (ahead && mDisplay)

@@ -348,7 +348,8 @@ ILVANE_THREADED_SUITE(PooledImagesIn3D);
 
 // A pooled picture is only drawn: once its 3-D textures hold its pixels unchanged they are its one copy, and the
 // pixels come back from them, the same, whenever someone asks (a software draw, a switch to 2-D). Textures that
-// would change the pixels (R5G6B5 for an opaque picture, where the device has it) leave the bits in place.
+// would change the pixels (R5G6B5 for an opaque picture, where the device has it) leave the bits in place, and so
+// does the 2-D path.
 TEST_F(PooledImagesIn3D, DrawnPicturesKeepTheirPixelsInTheirTexturesAlone)
 {
     const std::vector<uint32_t> translucent = {0x80FF8040, 0x00000000, 0xFF123456, 0x01020304, 0xFFFFFFFF, 0x7F00FF00};
@@ -389,6 +390,17 @@ TEST_F(PooledImagesIn3D, DrawnPicturesKeepTheirPixelsInTheirTexturesAlone)
     mApp->RecreateImageSurfaces();
     ASSERT_NE(drawn->mBits, nullptr);
     EXPECT_EQ(std::vector<uint32_t>(drawn->mBits.get(), drawn->mBits.get() + 6), translucent);
+
+    // Drawn in 2-D, the bits stay: they are not given up for the display's premultiplied copy.
+    mDisplay->mIs3D = false;
+    ASSERT_EQ(StartWindowed(), Pyxo::DDInterface::RESULT_OK);
+    mApp->RecreateImageSurfaces();
+    ASSERT_FALSE(mApp->Is3DAccelerated());
+    for (DDImage* shown : {image, drawn}) {
+        ASSERT_NE(shown->GetNativeAlphaData(mDisplay), nullptr);
+        ASSERT_NE(shown->mBits, nullptr);
+        EXPECT_EQ(std::vector<uint32_t>(shown->mBits.get(), shown->mBits.get() + 6), translucent);
+    }
 }
 
 } // namespace
