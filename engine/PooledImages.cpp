@@ -43,8 +43,12 @@ std::unique_ptr<Pyxo::Image> ReadAppImage(Pyxo::PyxoAppBase* app, const std::str
     if (!app)
         return nullptr;
     std::unique_ptr<Pyxo::DDImage> image = app->GetImage(path, true);
+    if (!image)
+        return nullptr;
+    // Only drawn: on the 3-D path, once its textures hold its pixels unchanged, they are its one copy.
+    image->mOnlyDrawn = true;
     // The texture's first acquisition holds its record's lock: no one else has the image yet.
-    if (image && app->mDisplay && tTexturesAhead)
+    if (app->mDisplay && tTexturesAhead)
         app->mDisplay->mD3DInterface->PrepareTextureAhead(image.get());
     return image;
 }

@@ -32,7 +32,8 @@ private:
 };
 
 /// A new image of the file read by the given application, owned by the caller; null without one or when the file
-/// cannot be read. Read under a TexturesAhead, it comes with its 3-D textures made.
+/// cannot be read. Read under a TexturesAhead, it comes with its 3-D textures made. It is only drawn
+/// (MemoryImage::mOnlyDrawn): on the 3-D path its textures become its one copy of the pixels.
 [[nodiscard]] std::unique_ptr<Pyxo::Image> ReadAppImage(Pyxo::PyxoAppBase* app, const std::string& path);
 
 /// While one lives on a thread, ReadAppImage there makes the new image's 3-D textures as well: for the helpers of a

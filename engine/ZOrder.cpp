@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <set>
 
 ZOrder* gZOrder = nullptr;
@@ -111,38 +110,53 @@ void ZOrder::AddPartLink(TMItemPart* base, TMItemPart* linked)
 
 ZOrder::Cell ZOrder::GetCell(int32_t x, int32_t y) const
 {
-    const Cell* cell = CellAt(x, y);
-    return cell ? *cell : Cell{};
+    const PackedCell cell = CellAt(x, y);
+    return Cell{int32_t(cell & kDepthMask), OwnerOf(cell)};
 }
 
-const ZOrder::Cell* ZOrder::CellAt(int32_t x, int32_t y) const
+ZOrder::PackedCell ZOrder::CellAt(int32_t x, int32_t y) const
 {
     if (x < 0 || x >= kWidth || y < 0 || y >= kHeight || !mGrid)
-        return nullptr;
-    return &mGrid[size_t(x) * kHeight + size_t(y)];
+        return 0;
+    return mGrid[size_t(x) * kHeight + size_t(y)];
+}
+
+TMItemPart* ZOrder::OwnerOf(PackedCell cell) const
+{
+    const size_t owner = cell >> kDepthBits;
+    return owner == 0 || owner > mRegistered.size() ? nullptr : mRegistered[owner - 1];
 }
 
 void ZOrder::Rasterise(TMItemPart* part)
 {
+    // The part is registered next: its place + 1 names it in the grid.
+    const size_t owner = mRegistered.size() + 1;
+    if (owner > kMaxOwners) {
+        if (!mOwnersReported)
+            EngineContentWarning("Too many parts with a base line; <%s:%s> and those after it stand behind",
+                                 ItemName(part), part->GetName().c_str());
+        mOwnersReported = true;
+        return;
+    }
     // The grid is made with the first base line: a board that is never loaded holds only the empty builder.
     if (!mGrid) {
         // Cleared by writing rather than taken zeroed from calloc: a fresh page first read maps the shared zero
         // page, and its first write then copies it and stops every thread of the process to flush their TLBs,
-        // which the decoding threads of the load pay for, page by page.
-        mGrid.reset(static_cast<Cell*>(std::malloc(size_t(kWidth) * kHeight * sizeof(Cell))));
-        if (!mGrid)
-            throw std::bad_alloc();
-        std::fill(mGrid.get(), mGrid.get() + size_t(kWidth) * kHeight, Cell{});
+        // which the decoding threads of the load pay for, page by page. (The compiler turns malloc and a fill
+        // with zeros into calloc; operator new and the fill stay as written.)
+        mGrid = std::make_unique_for_overwrite<PackedCell[]>(size_t(kWidth) * kHeight);
+        std::fill(mGrid.get(), mGrid.get() + size_t(kWidth) * kHeight, PackedCell{0});
     }
+    const PackedCell named = PackedCell(owner) << kDepthBits;
     ForEachColumn(SortedByX(part->mOrderPoints), [&](int32_t x, int32_t y) {
+        PackedCell* column = &mGrid[size_t(x) * kHeight];
         for (int32_t row = y; row < kHeight; ++row) {
-            Cell& cell = mGrid[size_t(x) * kHeight + size_t(row)];
-            const int32_t depth = row - y + 1;
+            const PackedCell depth = PackedCell(row - y + 1);
             // A nearer base line above keeps the rest of the column.
-            if (cell.depth != 0 && cell.depth <= depth)
+            const PackedCell held = column[row] & kDepthMask;
+            if (held != 0 && held <= depth)
                 break;
-            cell.depth = depth;
-            cell.owner = part;
+            column[row] = named | depth;
         }
         return true;
     });
@@ -236,7 +250,9 @@ void ZOrder::Build()
     std::set<std::pair<TMItemPart*, TMItemPart*>> seen;
     std::unordered_map<const TMItemPart*, PartList> fronts;
     std::unordered_map<const TMItemPart*, PartList> backs;
-    for (TMItemPart* part : mRegistered) {
+    for (size_t index = 0; index < mRegistered.size(); ++index) {
+        TMItemPart* part = mRegistered[index];
+        const PackedCell named = PackedCell(index + 1) << kDepthBits;
         const Points sorted = SortedByX(part->mOrderPoints);
         const double length = std::hypot(double(sorted[1].x - sorted[0].x), double(sorted[1].y - sorted[0].y)) +
                               std::hypot(double(sorted[2].x - sorted[1].x), double(sorted[2].y - sorted[1].y));
@@ -246,10 +262,10 @@ void ZOrder::Build()
             continue;
         }
         ForEachColumn(sorted, [&](int32_t x, int32_t y) {
-            if (mGrid[size_t(x) * kHeight + size_t(y)].owner != part)
+            if (!mGrid || (mGrid[size_t(x) * kHeight + size_t(y)] & ~kDepthMask) != named)
                 return true;
             for (int32_t row = y + 1; row < kHeight; ++row) {
-                TMItemPart* front = mGrid[size_t(x) * kHeight + size_t(row)].owner;
+                TMItemPart* front = OwnerOf(mGrid[size_t(x) * kHeight + size_t(row)]);
                 if (!front || front == part)
                     continue;
                 if (seen.emplace(part, front).second) {
@@ -326,17 +342,17 @@ TMItemPart* ZOrder::FindMoverOwner(const TMItemPart* mover) const
     // Cells off the screen are skipped (a figure at the edge reaches beyond it), and so are cells with no base line
     // above them: they tell nothing of where the figure stands.
     auto owned = [this](int32_t x, int32_t y) {
-        const Cell* cell = CellAt(x, y);
-        return cell && cell->owner ? cell : nullptr;
+        const PackedCell cell = CellAt(x, y);
+        return OwnerOf(cell) ? cell : PackedCell{0};
     };
-    const Cell* candidate = owned(points[1].x, points[1].y);
+    PackedCell candidate = owned(points[1].x, points[1].y);
     ForEachColumn(SortedByX(points), [&](int32_t x, int32_t y) {
-        const Cell* cell = owned(x, y);
-        if (cell && (!candidate || cell->depth <= candidate->depth))
+        const PackedCell cell = owned(x, y);
+        if (cell != 0 && (candidate == 0 || (cell & kDepthMask) <= (candidate & kDepthMask)))
             candidate = cell;
         return true;
     });
-    return candidate ? candidate->owner : nullptr;
+    return OwnerOf(candidate);
 }
 
 void ZOrder::BuildDrawList()
@@ -393,8 +409,9 @@ void ZOrder::Clear()
     mOverParts.clear();
     mPartLinks.clear();
     mDrawList.clear();
+    mOwnersReported = false;
     if (mGrid)
-        std::fill(mGrid.get(), mGrid.get() + size_t(kWidth) * kHeight, Cell{});
+        std::fill(mGrid.get(), mGrid.get() + size_t(kWidth) * kHeight, PackedCell{0});
 }
 
 bool ZOrder::DumpToFile() const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -74,7 +73,16 @@ private:
     void BuildDrawList();
     /// The static part whose base line lies nearest above the mover's feet, or null.
     [[nodiscard]] TMItemPart* FindMoverOwner(const TMItemPart* mover) const;
-    [[nodiscard]] const Cell* CellAt(int32_t x, int32_t y) const;
+    /// A grid cell: the owner's place in mRegistered + 1 (0 = none) above kDepthBits bits of depth.
+    using PackedCell = uint32_t;
+    static constexpr int kDepthBits = 10;
+    static_assert(kHeight < (1 << kDepthBits), "a depth fits its bits");
+    static constexpr PackedCell kDepthMask = (PackedCell{1} << kDepthBits) - 1;
+    static constexpr size_t kMaxOwners = (size_t{1} << (32 - kDepthBits)) - 1;
+    /// The packed cell at (x, y); 0 outside the screen or without a grid.
+    [[nodiscard]] PackedCell CellAt(int32_t x, int32_t y) const;
+    /// The static part of a packed cell, or null.
+    [[nodiscard]] TMItemPart* OwnerOf(PackedCell cell) const;
 
     PartList mRegistered;                                        // static parts on the grid, in registration order
     std::vector<std::pair<TMItemPart*, TMItemPart*>> mZChildren; // (child, parent) in registration order
@@ -87,12 +95,10 @@ private:
     PartList mOverParts;
     std::vector<std::pair<TMItemPart*, TMItemPart*>> mPartLinks; // (base, linked)
     PartList mDrawList;
-    struct FreeCells {
-        void operator()(Cell* cells) const { std::free(cells); }
-    };
     /// kWidth x kHeight, cell (x, y) at x * kHeight + y; null until the first base line, then kept (and cleared)
     /// from one level to the next.
-    std::unique_ptr<Cell[], FreeCells> mGrid;
+    std::unique_ptr<PackedCell[]> mGrid;
+    bool mOwnersReported = false; // the grid's limit of owners was reported for this level
 };
 
 /// The board's builder; set by the board's constructor, cleared by its destructor.

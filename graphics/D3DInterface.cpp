@@ -562,6 +562,8 @@ bool D3DInterface::MakeTextures(MemoryImage* image, bool unbind)
     data->mBitsChangedCount = image->mBitsChangedCount;
     if (purge && TexturesHoldBits(*image))
         image->PurgeBits();
+    else
+        image->DropBitsHeldByTextures();
     return data->mPixelFormat != kTextureFormatNone;
 }
 

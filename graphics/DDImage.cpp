@@ -232,6 +232,14 @@ void DDImage::PurgeBits()
     MemoryImage::PurgeBits();
 }
 
+void DDImage::DropBitsHeldByTextures()
+{
+    // A surface is a store of its own, which the bits are read back from first.
+    if (mSurfaceSet || mSurface)
+        return;
+    MemoryImage::DropBitsHeldByTextures();
+}
+
 void DDImage::DeleteExtraBuffers()
 {
     if (mSurfaceSet)

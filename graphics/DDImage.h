@@ -58,6 +58,7 @@ public:
                             const Color& color, int drawMode, bool fastStretch) override;
 
     void PurgeBits() override;
+    void DropBitsHeldByTextures() override;
     void DeleteExtraBuffers() override;
     void ReInit() override;
     void BitsChanged() override; // also releases the surface without reading it back

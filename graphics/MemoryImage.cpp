@@ -267,6 +267,16 @@ void MemoryImage::PurgeBits()
     }
 }
 
+void MemoryImage::DropBitsHeldByTextures()
+{
+    if (!mOnlyDrawn || mApp == nullptr || !mApp->Is3DAccelerated() || !D3DInterface::TexturesHoldBits(*this)) {
+        return;
+    }
+    mBits.reset();
+    mColorIndices.reset();
+    mColorTable.reset();
+}
+
 void MemoryImage::DeleteSWBuffers()
 {
     if (!mBits && !mColorIndices) {

@@ -69,6 +69,9 @@ public:
     /// Drops the bits once another store can rebuild them (native data without 3-D, textures with it); an image
     /// without a display keeps them.
     virtual void PurgeBits();
+    /// Drops the bits of an image that is only drawn (mOnlyDrawn) while the display draws in 3-D and its textures
+    /// hold them unchanged; GetBits reads them back. The 2-D path, and any other image, keep theirs.
+    virtual void DropBitsHeldByTextures();
     virtual void DeleteSWBuffers();
     virtual void Delete3DBuffers();
     virtual void DeleteExtraBuffers();
@@ -115,6 +118,7 @@ public:
     bool mHasAlpha = false;                   // some pixel has alpha in 1..254
     bool mIsVolatile = false;
     bool mPurgeBits = false; // the bits may be dropped after conversion
+    bool mOnlyDrawn = false; // never written after its read: on the 3-D path its textures may be its one copy
     bool mWantPal = false;   // palettise again after a re-initialisation
     std::unique_ptr<uint32_t[]> mNativeAlphaData;
     std::unique_ptr<uint8_t[]> mRLAlphaData;

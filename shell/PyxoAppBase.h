@@ -163,7 +163,8 @@ public:
     virtual ImagePoolRef GetPooledImage(const std::string& path, const std::string& variant, bool* isNew);
     /// GetPooledImage for a caller that does not look at the image yet: a new entry is read by a task of this
     /// thread's read group (ReadPooledImagesOn) when it has one, and its image is in place once that group has been
-    /// waited for; without a group, read at once.
+    /// waited for; without a group, read at once. A new entry's image is only drawn (MemoryImage::mOnlyDrawn): on
+    /// the 3-D path its textures become its one copy of the pixels.
     ImagePoolRef GetPooledImageLater(const std::string& path, const std::string& variant);
     /// Sets the group on which this thread's GetPooledImageLater reads new entries, or none (null, the default);
     /// returns the thread's previous group.

@@ -106,22 +106,22 @@ ImagePoolRef PyxoAppBase::GetPooledImage(const std::string& path, const std::str
 ImagePoolRef PyxoAppBase::GetPooledImageLater(const std::string& path, const std::string& variant)
 {
     TaskGroup* const group = tPoolReadGroup;
-    if (!group)
-        return GetPooledImage(path, variant, nullptr);
-    // Read later on another thread: the reader holds its own copy of the path.
-    return mImagePool.Get(
-        path, variant,
-        [this, path]() -> std::unique_ptr<DDImage> {
-            if (!path.empty() && path[0] == '!')
-                return std::make_unique<DDImage>(mDisplay.get());
-            std::unique_ptr<DDImage> image = GetImage(path, false);
-            // Its textures are made here too, before the pool hands it out: the first frame that draws it only
-            // draws.
-            if (image && mDisplay)
-                mDisplay->mD3DInterface->PrepareTextureAhead(image.get());
+    // The reader holds its own copy of the path: it may run later on another thread.
+    const auto read = [this, path, ahead = group != nullptr]() -> std::unique_ptr<DDImage> {
+        if (!path.empty() && path[0] == '!')
+            return std::make_unique<DDImage>(mDisplay.get());
+        std::unique_ptr<DDImage> image = GetImage(path, false);
+        if (!image)
             return image;
-        },
-        nullptr, group);
+        // Only drawn: on the 3-D path, once its textures hold its pixels unchanged, they are its one copy.
+        image->mOnlyDrawn = true;
+        // Read by a task, its textures are made there too, before the pool hands it out: the first frame that
+        // draws it only draws.
+        if (ahead && mDisplay)
+            mDisplay->mD3DInterface->PrepareTextureAhead(image.get());
+        return image;
+    };
+    return mImagePool.Get(path, variant, read, nullptr, group);
 }
 
 std::unique_ptr<DDImage> PyxoAppBase::CopyImage(Image* image)

@@ -28,13 +28,17 @@
 #include "game/TMItemBonus.h"
 #include "game/TMMiniGame.h"
 #include "game/TMWorker.h"
+#include "graphics/ImageMemoryUse.h"
+#include "graphics/MemoryImage.h"
 #include "platform/time/Clock.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/WindowMessage.h"
 #include "platform/window/WindowSystem.h"
 #include "shell/CrashCatcher.h"
+#include "shell/CritSect.h"
 #include "shell/ProcessExit.h"
 
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -44,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -185,6 +190,45 @@ double MemcpySeconds()
     return runs[runs.size() / 2];
 }
 
+/// What the process holds at one moment: its anonymous resident memory, malloc's memory in use, and the images'
+/// pixels (their memory bits, and their 3-D textures) as the image set counts them.
+struct Memory {
+    double anonMb = 0.0;
+    double mallocMb = 0.0;
+    double bitsMb = 0.0;
+    double textureMb = 0.0;
+    double otherImageMb = 0.0; // palettes, surfaces, native and run-length copies
+    int images = 0;
+
+    static Memory Now(Pyxo::PyxoAppBase& app)
+    {
+        Memory memory;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("RssAnon:", 0) == 0)
+                memory.anonMb = std::atof(line.c_str() + 8) / 1024.0;
+        }
+        const struct mallinfo2 info = mallinfo2();
+        memory.mallocMb = double(info.uordblks + info.hblkhd) / 1048576.0;
+        Pyxo::AutoCrit lock(app.ImageLock());
+        for (const Pyxo::MemoryImage* image : app.mMemoryImageSet) {
+            const Pyxo::ImageMemoryUse use = Pyxo::ImageMemoryUse::Of(*image);
+            memory.bitsMb += double(use.bits) / 1048576.0;
+            memory.textureMb += double(use.texture) / 1048576.0;
+            memory.otherImageMb += double(use.Total() - use.bits - use.texture) / 1048576.0;
+            ++memory.images;
+        }
+        return memory;
+    }
+
+    void Print(const char* when) const
+    {
+        std::printf("memory %s: anonymous resident %.1f MB, malloc in use %.1f MB; %d images: bits %.1f MB, "
+                    "textures %.1f MB, other copies %.1f MB\n",
+                    when, anonMb, mallocMb, images, bitsMb, textureMb, otherImageMb);
+    }
+};
+
 struct Load {
     int level;
     bool survival;
@@ -227,6 +271,7 @@ public:
         case 0: // the splash on screen
             if (game->mLoadingFinishedHandled && game->GetBoards().splash && game->GetBoards().splash->mVisible) {
                 mSplashSeconds = Seconds(WallClock::now() - mStart);
+                mSplashMemory = Memory::Now(*game);
                 mState = 1;
             }
             return;
@@ -261,6 +306,7 @@ public:
             mLoads[mLoad].otherCpu = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - mLoadProcessCpu) -
                                      (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mLoadMainCpu);
             mLoads[mLoad].firstFrameCpu = game->mLastDrawCpu;
+            mLoadMemory[mLoad] = Memory::Now(*game);
             game->mTimeDrawCpu = false;
             mLoadStarted = false;
             ++mLoad;
@@ -345,6 +391,11 @@ public:
                         load.survival ? "survival cafe" : "career day", load.level, load.seconds * 1000.0,
                         load.otherCpu * 1000.0, load.finishWall * 1000.0, load.finishCpu * 1000.0,
                         load.firstFrameCpu * 1000.0);
+        mSplashMemory.Print("at the splash");
+        for (size_t i = 0; i < mLoads.size(); ++i)
+            mLoadMemory[i].Print((std::string("in ") + (mLoads[i].survival ? "survival cafe " : "career day ") +
+                                  std::to_string(mLoads[i].level))
+                                     .c_str());
         if (mLoadsOnly)
             return;
         std::printf(
@@ -472,7 +523,9 @@ private:
     bool mDone = false;
     int mActivationWait = 0;
     double mSplashSeconds = -1.0;
+    Memory mSplashMemory;
     std::vector<Load> mLoads = {{1, false}, {36, false}, {3, true}};
+    std::vector<Memory> mLoadMemory = std::vector<Memory>(mLoads.size()); // after each load's first frame
     size_t mLoad = 0;
     bool mLoadStarted = false;
     bool mLoadDone = false;

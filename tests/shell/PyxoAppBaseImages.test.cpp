@@ -1,3 +1,4 @@
+#include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
 #include "graphics/ImageLib.h"
@@ -5,6 +6,7 @@
 #include "shell/PyxoAppBase.h"
 #include "shell/TaskGroup.h"
 #include "tests/SuiteLabels.h"
+#include "tests/graphics/DisplayTestKit.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -308,6 +310,97 @@ TEST_F(PooledImages, ReadOnAGroupWaitsForAReadOfAnotherThread)
     EXPECT_EQ(mApp.mReads.load(), 1);
     opener.join();
     reader.join();
+}
+
+/// The pool on a display that draws in 3-D.
+class PooledImagesIn3D : public DisplayTest::DisplayFixture {
+protected:
+    void SetUp() override
+    {
+        DisplayFixture::SetUp();
+        mApp->mRegKey = "Ilvane Tests\\Pool3D";
+        mDisplay->mIs3D = true;
+        ASSERT_EQ(StartWindowed(), Pyxo::DDInterface::RESULT_OK) << mDisplay->mErrorString;
+        ASSERT_TRUE(mApp->Is3DAccelerated());
+        mFolder = std::filesystem::temp_directory_path() / ("ilvane-pool3d-" + std::to_string(getpid()));
+        std::filesystem::create_directories(mFolder);
+    }
+    void TearDown() override
+    {
+        DisplayFixture::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+
+    std::string Write(const std::string& name, const std::vector<uint32_t>& pixels, int width)
+    {
+        ImageLib::Image picture(width, int(pixels.size()) / width);
+        std::copy(pixels.begin(), pixels.end(), picture.GetBits());
+        const std::string path = (mFolder / name).string();
+        EXPECT_TRUE(ImageLib::WritePNGImage(path, picture));
+        return path;
+    }
+
+    std::filesystem::path mFolder;
+};
+
+ILVANE_THREADED_SUITE(PooledImagesIn3D);
+
+// A pooled picture is only drawn: once its 3-D textures hold its pixels unchanged they are its one copy, and the
+// pixels come back from them, the same, whenever someone asks (a software draw, a switch to 2-D). Textures that
+// would change the pixels (R5G6B5 for an opaque picture, where the device has it) leave the bits in place, and so
+// does the 2-D path.
+TEST_F(PooledImagesIn3D, DrawnPicturesKeepTheirPixelsInTheirTexturesAlone)
+{
+    const std::vector<uint32_t> translucent = {0x80FF8040, 0x00000000, 0xFF123456, 0x01020304, 0xFFFFFFFF, 0x7F00FF00};
+    const std::vector<uint32_t> opaque = {0xFFFF8047, 0xFF000001, 0xFF123456, 0xFFFFFFFF};
+    const std::string ahead = Write("ahead.png", translucent, 3);
+    const std::string later = Write("later.png", translucent, 2);
+    const std::string solid = Write("solid.png", opaque, 2);
+
+    Pyxo::TaskGroup group(2);
+    ImagePoolRef aheadRef, solidRef;
+    {
+        const ReadOn scope(&group);
+        aheadRef = mApp->GetPooledImageLater(ahead, "");
+        solidRef = mApp->GetPooledImageLater(solid, "");
+    }
+    group.Wait();
+    DDImage* image = aheadRef;
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->mD3DData, nullptr) << "read by a task: its textures are made there";
+    EXPECT_EQ(image->mBits, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(image->GetBits(), image->GetBits() + 6), translucent);
+
+    DDImage* opaqueImage = solidRef;
+    ASSERT_NE(opaqueImage, nullptr);
+    EXPECT_EQ(opaqueImage->mBits == nullptr, Pyxo::D3DInterface::TexturesHoldBits(*opaqueImage));
+    EXPECT_EQ(std::vector<uint32_t>(opaqueImage->GetBits(), opaqueImage->GetBits() + 4), opaque);
+
+    // Read at once (no group): the bits stay until the first draw makes the textures.
+    ImagePoolRef laterRef = mApp->GetPooledImageLater(later, "");
+    DDImage* drawn = laterRef;
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(drawn->mBits, nullptr);
+    ASSERT_TRUE(mDisplay->mD3DInterface->PrepareTexture(drawn));
+    EXPECT_EQ(drawn->mBits, nullptr);
+
+    // The display restarts (as for a switch to 2-D): the pixels come back into the bits before the textures go.
+    ASSERT_EQ(StartWindowed(), Pyxo::DDInterface::RESULT_OK);
+    mApp->RecreateImageSurfaces();
+    ASSERT_NE(drawn->mBits, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(drawn->mBits.get(), drawn->mBits.get() + 6), translucent);
+
+    // Drawn in 2-D, the bits stay: they are not given up for the display's premultiplied copy.
+    mDisplay->mIs3D = false;
+    ASSERT_EQ(StartWindowed(), Pyxo::DDInterface::RESULT_OK);
+    mApp->RecreateImageSurfaces();
+    ASSERT_FALSE(mApp->Is3DAccelerated());
+    for (DDImage* shown : {image, drawn}) {
+        ASSERT_NE(shown->GetNativeAlphaData(mDisplay), nullptr);
+        ASSERT_NE(shown->mBits, nullptr);
+        EXPECT_EQ(std::vector<uint32_t>(shown->mBits.get(), shown->mBits.get() + 6), translucent);
+    }
 }
 
 } // namespace
