@@ -8,6 +8,7 @@
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "shell/WidgetManager.h"
 
 namespace ControlDrawing {
 
@@ -50,10 +51,21 @@ void DrawThroughWorld(Pyxo::Graphics* g, TMCandyWidget& widget, Pyxo::Image* ima
     const Pyxo::Rect screen(0, 0, EngineServices::kScreenWidth, EngineServices::kScreenHeight);
     const Pyxo::Rect savedClip = g->mClipRect;
     // The clip is in screen coordinates like the matrix, so it is set directly rather than through ClipRect,
-    // which would add the widget's translation.
+    // which would add the widget's translation. It stays inside the region of the screen being drawn.
     g->mClipRect = widget.GetBoundsThrough(matrix).Intersection(screen);
+    if (widget.mWidgetManager && widget.mWidgetManager->mCurG)
+        g->mClipRect = g->mClipRect.Intersection(widget.mWidgetManager->mDrawingRegion);
     g->DrawImageMatrix(image, matrix, Pyxo::Rect(0, 0, widget.mWidth, widget.mHeight), 0.0f, 0.0f);
     g->mClipRect = savedClip;
+}
+
+Pyxo::Rect WorldArea(TMCandyWidget& widget)
+{
+    Pyxo::Matrix3 matrix = widget.GetWorldMatrix();
+    matrix.m[0][2] += static_cast<float>(widget.mShiftX);
+    matrix.m[1][2] += static_cast<float>(widget.mShiftY);
+    const Pyxo::Rect screen(0, 0, EngineServices::kScreenWidth, EngineServices::kScreenHeight);
+    return widget.GetBoundsThrough(matrix).Intersection(screen);
 }
 
 bool FitCacheImage(std::unique_ptr<Pyxo::MemoryImage>& image, const Pyxo::Rect& layout, Pyxo::PyxoAppBase* app)

@@ -28,8 +28,11 @@ namespace ControlDrawing {
 void SetFadedWhite(Pyxo::Graphics* g, const TMCandyWidget& widget);
 
 /// The image through the world matrix plus the widget's shift, clipped to the bounds through that matrix cut to
-/// the screen, source rectangle (0, 0, widget width, widget height). The graphics' clip is restored after.
+/// the screen and to the region of the screen being drawn, source rectangle (0, 0, widget width, widget height).
+/// The graphics' clip is restored after.
 void DrawThroughWorld(Pyxo::Graphics* g, TMCandyWidget& widget, Pyxo::Image* image);
+/// Where DrawThroughWorld may draw, in screen coordinates: past the widget's own clip.
+Pyxo::Rect WorldArea(TMCandyWidget& widget);
 
 /// The cache image of a control's layout size: kept when it has that size, else made anew (cleared). Returns
 /// whether it was made anew.

@@ -5,6 +5,7 @@
 #include "engine/TextureTable.h"
 #include "engine/XmlConfig.h"
 #include "graphics/Graphics.h"
+#include "graphics/Image.h"
 #include "shell/PyxoAppBase.h"
 #include "shell/WidgetManager.h"
 
@@ -90,6 +91,20 @@ void CursorTable::Draw(Pyxo::Graphics* g)
         return;
     const Pyxo::WidgetManager& manager = *app->mWidgetManager;
     g->DrawImage(image, manager.mLastMouseX - current->hotSpotX, manager.mLastMouseY - current->hotSpotY);
+}
+
+Pyxo::Rect CursorTable::Area() const
+{
+    Cursor* current = mCurrent;
+    Pyxo::PyxoAppBase* app = Pyxo::gPyxoAppBase;
+    if (!current || !mShown || !current->texture.GetRecord() || !app || !app->mWidgetManager)
+        return {};
+    const Pyxo::Image* image = current->texture.GetImage();
+    if (!image)
+        return {};
+    const Pyxo::WidgetManager& manager = *app->mWidgetManager;
+    return {manager.mLastMouseX - current->hotSpotX, manager.mLastMouseY - current->hotSpotY, image->GetWidth(),
+            image->GetHeight()};
 }
 
 void CursorTable::DescribePicture(PictureKey& key) const

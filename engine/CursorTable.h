@@ -2,6 +2,7 @@
 
 #include "engine/PictureKey.h"
 #include "engine/TextureHandle.h"
+#include "graphics/Rect.h"
 
 #include <pugixml.hpp>
 
@@ -49,6 +50,8 @@ public:
     void Draw(Pyxo::Graphics* g);
     /// Writes into the key what Draw would show now.
     void DescribePicture(PictureKey& key) const;
+    /// Where Draw would draw now; empty when it would not.
+    [[nodiscard]] Pyxo::Rect Area() const;
     /// No cursor selected, custom cursors off, the system arrow back, every cursor texture released.
     void Reset();
 

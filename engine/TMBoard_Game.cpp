@@ -156,10 +156,118 @@ void TMBoard_Game::Draw(Pyxo::Graphics* g)
 bool TMBoard_Game::DescribePicture(PictureKey& key)
 {
     const bool drawsItems = !mWaitingForLoad && mZOrder && !mZOrder->IsEmpty();
-    if (drawsItems)
-        return false;
     key.Add(GetRect());
+    key.Add(drawsItems);
     return true;
+}
+
+bool TMBoard_Game::PictureChanged()
+{
+    const bool board = TMCandyWidget::PictureChanged();
+    const bool told = CompareParts();
+    mWholeChanged = board || !told;
+    return mWholeChanged || !mChangedParts.empty();
+}
+
+void TMBoard_Game::PictureHidden()
+{
+    TMCandyWidget::PictureHidden();
+    mDrawnParts.clear();
+}
+
+bool TMBoard_Game::ChangedAreas(std::vector<Pyxo::Rect>& areas)
+{
+    if (mWholeChanged)
+        return false;
+    areas.insert(areas.end(), mChangedParts.begin(), mChangedParts.end());
+    return true;
+}
+
+void TMBoard_Game::WholeOnlyAreas(std::vector<Pyxo::Rect>& areas)
+{
+    for (const DrawnPart& drawn : mDrawnParts) {
+        if (drawn.scaled)
+            areas.push_back(drawn.bounds);
+    }
+}
+
+bool TMBoard_Game::CompareParts()
+{
+    mChangedParts.clear();
+    // mNextParts takes the frame before; mDrawnParts, an older buffer, is filled again (its keys keep their memory).
+    mNextParts.swap(mDrawnParts);
+    size_t count = 0;
+    // The loading thread owns the items and the order until the load is finished.
+    const bool drawsItems = !mWaitingForLoad && mZOrder && !mZOrder->IsEmpty();
+    bool told = true;
+    if (drawsItems) {
+        // The draw that follows takes this same list.
+        const std::vector<TMItemPart*>& parts = mZOrder->GetDrawList(mOrderDirty);
+        mOrderDirty = false;
+        for (TMItemPart* part : parts) {
+            if (!part->GetOwner()->IsVisible() || !part->IsVisible())
+                continue;
+            if (count == mDrawnParts.size())
+                mDrawnParts.emplace_back();
+            DrawnPart& drawn = mDrawnParts[count++];
+            drawn.part = part;
+            drawn.key.Clear();
+            if (!part->DescribePicture(drawn.key, drawn.bounds, drawn.scaled))
+                told = false;
+        }
+    }
+    mDrawnParts.resize(count);
+    const std::vector<DrawnPart>& last = mNextParts;
+    mLastPlaces.clear();
+    for (size_t i = 0; i < last.size(); ++i)
+        mLastPlaces.emplace(last[i].part, i);
+    std::vector<bool> matched(last.size(), false);
+    for (DrawnPart& drawn : mDrawnParts) {
+        drawn.lastIndex = kNone;
+        const auto found = mLastPlaces.find(drawn.part);
+        if (found == mLastPlaces.end() || matched[found->second]) {
+            mChangedParts.push_back(drawn.bounds);
+            continue;
+        }
+        const DrawnPart& before = last[found->second];
+        matched[found->second] = true;
+        if (!(before.key == drawn.key) || before.bounds != drawn.bounds) {
+            mChangedParts.push_back(before.bounds);
+            mChangedParts.push_back(drawn.bounds);
+            continue;
+        }
+        drawn.lastIndex = found->second;
+    }
+    for (size_t i = 0; i < last.size(); ++i) {
+        if (!matched[i])
+            mChangedParts.push_back(last[i].bounds);
+    }
+    // Unchanged parts whose order among themselves changed: those outside the longest run that kept its order are
+    // drawn again (each in its place, which holds wherever it overlaps another).
+    std::vector<size_t>& tails = mOrderScratch; // tails[k]: the index into mDrawnParts ending a run of k + 1
+    tails.clear();
+    std::vector<size_t> previous(mDrawnParts.size(), kNone);
+    for (size_t i = 0; i < mDrawnParts.size(); ++i) {
+        const size_t place = mDrawnParts[i].lastIndex;
+        if (place == kNone)
+            continue;
+        const auto at = std::lower_bound(tails.begin(), tails.end(), place, [this](size_t index, size_t value) {
+            return mDrawnParts[index].lastIndex < value;
+        });
+        previous[i] = at == tails.begin() ? kNone : *(at - 1);
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    std::vector<bool> kept(mDrawnParts.size(), false);
+    for (size_t i = tails.empty() ? kNone : tails.back(); i != kNone; i = previous[i])
+        kept[i] = true;
+    for (size_t i = 0; i < mDrawnParts.size(); ++i) {
+        if (mDrawnParts[i].lastIndex != kNone && !kept[i])
+            mChangedParts.push_back(mDrawnParts[i].bounds);
+    }
+    return told;
 }
 
 void TMBoard_Game::DrawItems(Pyxo::Graphics* g)

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace Pyxo {
@@ -27,6 +28,7 @@ class TaskGroup;
 } // namespace Pyxo
 class PathGraph;
 class TMItem;
+class TMItemPart;
 class TMPickItem;
 class ZOrder;
 struct TimePoint;
@@ -62,6 +64,13 @@ public:
     void MouseDrag(int x, int y) override;
     void OnShow() override;
     void OnHide() override;
+    /// Also whether any item part's picture, place or order among the parts changed.
+    bool PictureChanged() override;
+    void PictureHidden() override;
+    /// The old and new bounds of each part that changed, while the board itself did not.
+    bool ChangedAreas(std::vector<Pyxo::Rect>& areas) override;
+    /// The bounds of each part drawn scaled.
+    void WholeOnlyAreas(std::vector<Pyxo::Rect>& areas) override;
     void Activate() override;
     void Deactivate() override;
 
@@ -155,7 +164,7 @@ public:
     EventQueue mEvents;
 
 protected:
-    /// Without a scene the board shows its black fill alone; with one it counts as changed in every frame.
+    /// The board's place and whether it draws a scene; the scene's parts are compared one by one (PictureChanged).
     bool DescribePicture(PictureKey& key) override;
     /// One step of the running level (Update).
     void StepLevel();
@@ -193,6 +202,26 @@ private:
     void HoldSharedTextures(const std::vector<TextureHandle>& wanted, Pyxo::TaskGroup& readers);
     /// Waits for the loading thread, if there is one, and unregisters it from the process exit.
     void JoinLoadThread();
+
+    /// What one part of the scene drew in a frame.
+    struct DrawnPart {
+        const TMItemPart* part = nullptr; // compared only: the part may be gone
+        PictureKey key;
+        Pyxo::Rect bounds;
+        size_t lastIndex = 0; // its place in the frame before, or kNone
+        bool scaled = false;
+    };
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    /// Compares the parts the next draw shows with the last frame's into mChangedParts; false when a part cannot
+    /// tell.
+    bool CompareParts();
+
+    std::vector<DrawnPart> mDrawnParts;                        // the last frame's, in drawing order
+    std::vector<DrawnPart> mNextParts;                         // being made (kept for their memory)
+    std::vector<Pyxo::Rect> mChangedParts;                     // of the last comparison, in the board's coordinates
+    bool mWholeChanged = false;                                // the last comparison could not narrow the change
+    std::unordered_map<const TMItemPart*, size_t> mLastPlaces; // scratch of CompareParts
+    std::vector<size_t> mOrderScratch;                         // scratch of CompareParts
 
     bool mLevelOverSeen = false;
     TMCountdown mLevelOverDelay;

@@ -266,3 +266,8 @@ void TMButton::SelectCursor(const std::string& name)
     if (engine && engine->GetCursorTable())
         engine->GetCursorTable()->Set(name);
 }
+
+Pyxo::Rect TMButton::UnclippedArea()
+{
+    return ControlDrawing::WorldArea(*this);
+}

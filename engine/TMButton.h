@@ -42,6 +42,8 @@ public:
 
     // Pyxo::Widget
     void Update() override;
+    /// Its words are drawn through the world matrix, past its clip.
+    Pyxo::Rect UnclippedArea() override;
     void Draw(Pyxo::Graphics* g) override;
     void MouseEnter() override;
     void MouseLeave() override;

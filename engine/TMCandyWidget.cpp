@@ -101,8 +101,6 @@ void TMCandyWidget::Update()
         if (engine && engine->GetParticleSystems())
             engine->GetParticleSystems()->UpdateOwner(mEffect.get(), dt);
     }
-    // Repainted with the next frame in which anything changed.
-    mRepaintPending = true;
 }
 
 bool TMCandyWidget::PictureChanged()
@@ -116,6 +114,28 @@ bool TMCandyWidget::PictureChanged()
         return false;
     mShownPicture.Swap(mNextPicture);
     return true;
+}
+
+namespace {
+
+bool MovesByWholePixels(const Pyxo::Matrix3& m)
+{
+    return m.m[0][0] == 1.0f && m.m[1][1] == 1.0f && m.m[0][1] == 0.0f && m.m[1][0] == 0.0f && m.m[2][0] == 0.0f &&
+           m.m[2][1] == 0.0f && m.m[2][2] == 1.0f && m.m[0][2] == std::floor(m.m[0][2]) &&
+           m.m[1][2] == std::floor(m.m[1][2]);
+}
+
+} // namespace
+
+bool TMCandyWidget::DrawsWholeOnly()
+{
+    if (!MovesByWholePixels(mWorldMatrix))
+        return true;
+    for (const auto& [id, texture] : mTextures) {
+        if (texture->mShown && !MovesByWholePixels(texture->mTransform))
+            return true;
+    }
+    return false;
 }
 
 bool TMCandyWidget::DescribePicture(PictureKey& key)

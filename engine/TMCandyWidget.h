@@ -51,6 +51,9 @@ public:
     /// Whether what Draw shows differs from the last time the manager asked, before a draw.
     bool PictureChanged() override;
     void PictureHidden() override { mShownPicture.Clear(); }
+    [[nodiscard]] bool DescribesItsPicture() const override { return true; }
+    /// When its world matrix or a shown texture set's transform is more than a move by whole pixels.
+    bool DrawsWholeOnly() override;
 
     // Hooks and operations the controls override.
     virtual void OnShow() {} // first step of Show

@@ -200,6 +200,15 @@ bool TMEngine::OverlayChanged()
     return true;
 }
 
+bool TMEngine::OverlayArea(Pyxo::Rect& area)
+{
+    if (!PyxoAppBase::OverlayArea(area))
+        return false;
+    if (mCursorTable)
+        area = mCursorTable->Area();
+    return true;
+}
+
 void TMEngine::AppGotFocus()
 {
     PyxoAppBase::AppGotFocus();

@@ -52,6 +52,8 @@ public:
     void DrawOverlay(Pyxo::Graphics* g) override;
     /// Also when the drawn cursor changed or moved.
     bool OverlayChanged() override;
+    /// The drawn cursor's picture.
+    bool OverlayArea(Pyxo::Rect& area) override;
     void AppGotFocus() override;
     void AppLostFocus() override;
 

@@ -12,6 +12,7 @@
 #include "graphics/Color.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "shell/DamageRegion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,9 +336,7 @@ void TMItemPart::Draw(Pyxo::Graphics* g)
         const bool animating =
             mPlayer && (mPlayer->GetState() == AnimPlayer::Playing || mPlayer->GetState() == AnimPlayer::Paused);
         if (animating || mHasCaption) {
-            EffectPoint position = GetPosition();
-            position.x += mEffectOffset.x;
-            position.y += mEffectOffset.y;
+            const EffectPoint position = DrawPosition();
             if (!mHasCaption) {
                 AnmSequence* sequence = mPlayer->GetCurrentSequence();
                 const AnmFrame* frame = mPlayer->GetCurrentFrame();
@@ -355,6 +354,122 @@ void TMItemPart::Draw(Pyxo::Graphics* g)
         mEffect->Bind(kEffectParamGraphics, g);
         mEffect->SendMessage("render_ps");
     }
+}
+
+bool TMItemPart::DescribePicture(PictureKey& key, Pyxo::Rect& bounds, bool& scaled)
+{
+    bounds = Pyxo::Rect();
+    scaled = false;
+    if (mEffect) {
+        const EngineServices* engine = EngineServices::Get();
+        if (engine && engine->GetParticleSystems() && engine->GetParticleSystems()->AnyRunning(mEffect.get()))
+            return false;
+    }
+    if (!IsVisible())
+        return true;
+    // A frame drawn scaled or filtered may touch the pixels beside its rectangle.
+    constexpr int kMargin = 2;
+    const auto addFrame = [&](Pyxo::Image* image, EffectPoint position, int32_t sequenceWidth, const AnmFrame& frame) {
+        key.Add(image);
+        key.Add(position);
+        key.Add(sequenceWidth);
+        key.Add(frame);
+        if (!image)
+            return;
+        const FramePlacement placement = PlaceFrame(position, sequenceWidth, frame);
+        if (placement.source.mWidth <= 0 || placement.source.mHeight <= 0)
+            return;
+        const Pyxo::Rect& d = placement.destination;
+        bounds = Pyxo::BoundingBox(
+            bounds, Pyxo::Rect(d.mX - kMargin, d.mY - kMargin, d.mWidth + 2 * kMargin, d.mHeight + 2 * kMargin));
+        scaled = scaled || d.mWidth != placement.source.mWidth || d.mHeight != placement.source.mHeight;
+    };
+    key.Add(mMirror);
+    key.Add(mIsCheckmark);
+    key.Add(mTint);
+    key.Add(mFillEnabled);
+    key.Add(mFillLevel);
+    key.Add(mScale);
+    key.Add(mScalePointX);
+    key.Add(mScalePointY);
+    key.Add(mEffectScalePoint);
+    key.Add(mOwner && mOwner->IsMouseOver());
+    for (const Afterimage& afterimage : mAfterimages) {
+        key.Add(afterimage.life);
+        addFrame(static_cast<Pyxo::MemoryImage*>(afterimage.image), {afterimage.x, afterimage.y},
+                 afterimage.sequenceWidth, afterimage.frame);
+    }
+    key.Add(mAlpha);
+    const bool animating =
+        mPlayer && (mPlayer->GetState() == AnimPlayer::Playing || mPlayer->GetState() == AnimPlayer::Paused);
+    key.Add(animating);
+    key.Add(mHasCaption);
+    if (!animating && !mHasCaption)
+        return true;
+    const EffectPoint position = DrawPosition();
+    if (!mHasCaption) {
+        AnmSequence* sequence = mPlayer->GetCurrentSequence();
+        const AnmFrame* frame = mPlayer->GetCurrentFrame();
+        if (sequence && frame)
+            addFrame(static_cast<Pyxo::MemoryImage*>(sequence->image), position, sequence->width, *frame);
+        return true;
+    }
+    key.Add(mCaptionDirty);
+    key.Add(mCaption);
+    key.Add(mCaptionColor);
+    key.Add(mCaptionShadowColor);
+    key.Add(mFont);
+    key.Add(mSubFont);
+    // The caption is made with its first draw: the size it will have stands for it.
+    const AnmFrame whole{0, 0, mCaptionWidth, mCaptionHeight, 0, 0};
+    addFrame(mCaptionDirty || !mCaptionImage ? nullptr : mCaptionImage.get(), position, mCaptionWidth, whole);
+    if (mCaptionDirty || !mCaptionImage) {
+        const FramePlacement placement = PlaceFrame(position, mCaptionWidth, whole);
+        const Pyxo::Rect& d = placement.destination;
+        bounds = Pyxo::BoundingBox(
+            bounds, Pyxo::Rect(d.mX - kMargin, d.mY - kMargin, d.mWidth + 2 * kMargin, d.mHeight + 2 * kMargin));
+        scaled = scaled || d.mWidth != placement.source.mWidth || d.mHeight != placement.source.mHeight;
+    }
+    return true;
+}
+
+EffectPoint TMItemPart::DrawPosition() const
+{
+    EffectPoint position = GetPosition();
+    position.x += mEffectOffset.x;
+    position.y += mEffectOffset.y;
+    return position;
+}
+
+TMItemPart::FramePlacement TMItemPart::PlaceFrame(EffectPoint position, int32_t sequenceWidth,
+                                                  const AnmFrame& frame) const
+{
+    const bool mirrored = mMirror && !mIsCheckmark;
+    Pyxo::Rect source(frame.x, frame.y, frame.width, frame.height);
+    const int64_t offsetX = mirrored ? int64_t{sequenceWidth} - frame.offsetX - frame.width : int64_t{frame.offsetX};
+    int x = ClampCoordinate(static_cast<double>(position.x + offsetX));
+    int y = ClampCoordinate(static_cast<double>(int64_t{position.y} + frame.offsetY));
+    int width = frame.width;
+    int height = frame.height;
+    if (mFillEnabled) {
+        // Only the bottom rows, each where it stands in the full frame.
+        const float level = std::clamp(mFillLevel, 0.0f, 1.0f);
+        const int rows = static_cast<int>(std::lround(level * static_cast<float>(frame.height)));
+        const int skipped = frame.height - rows;
+        source.mY = ClampCoordinate(static_cast<double>(int64_t{source.mY} + skipped));
+        source.mHeight = rows;
+        y = ClampCoordinate(static_cast<double>(int64_t{y} + skipped));
+        height = rows;
+    }
+    if (std::fabs(mScale - 1.0f) >= 0.01f) {
+        const auto px = static_cast<float>(int64_t{mScalePointX} + mEffectScalePoint.x);
+        const auto py = static_cast<float>(int64_t{mScalePointY} + mEffectScalePoint.y);
+        x = ClampCoordinate(static_cast<float>(x) + px * (1.0f - mScale));
+        y = ClampCoordinate(static_cast<float>(y) + py * (1.0f - mScale));
+        width = ClampCoordinate(static_cast<float>(width) * mScale);
+        height = ClampCoordinate(static_cast<float>(height) * mScale);
+    }
+    return {source, Pyxo::Rect(x, y, width, height)};
 }
 
 void TMItemPart::DrawFrame(Pyxo::Graphics* g, EffectPoint position, Pyxo::Image* image, int32_t sequenceWidth,
@@ -381,31 +496,9 @@ void TMItemPart::DrawFrame(Pyxo::Graphics* g, EffectPoint position, Pyxo::Image*
         }
     }
 
-    Pyxo::Rect source(frame.x, frame.y, frame.width, frame.height);
-    const int64_t offsetX = mirrored ? int64_t{sequenceWidth} - frame.offsetX - frame.width : int64_t{frame.offsetX};
-    int x = ClampCoordinate(static_cast<double>(position.x + offsetX));
-    int y = ClampCoordinate(static_cast<double>(int64_t{position.y} + frame.offsetY));
-    int width = frame.width;
-    int height = frame.height;
-    if (mFillEnabled) {
-        // Only the bottom rows, each where it stands in the full frame.
-        const float level = std::clamp(mFillLevel, 0.0f, 1.0f);
-        const int rows = static_cast<int>(std::lround(level * static_cast<float>(frame.height)));
-        const int skipped = frame.height - rows;
-        source.mY = ClampCoordinate(static_cast<double>(int64_t{source.mY} + skipped));
-        source.mHeight = rows;
-        y = ClampCoordinate(static_cast<double>(int64_t{y} + skipped));
-        height = rows;
-    }
-    if (std::fabs(mScale - 1.0f) >= 0.01f) {
-        const auto px = static_cast<float>(int64_t{mScalePointX} + mEffectScalePoint.x);
-        const auto py = static_cast<float>(int64_t{mScalePointY} + mEffectScalePoint.y);
-        x = ClampCoordinate(static_cast<float>(x) + px * (1.0f - mScale));
-        y = ClampCoordinate(static_cast<float>(y) + py * (1.0f - mScale));
-        width = ClampCoordinate(static_cast<float>(width) * mScale);
-        height = ClampCoordinate(static_cast<float>(height) * mScale);
-    }
-    const Pyxo::Rect destination(x, y, width, height);
+    const FramePlacement placement = PlaceFrame(position, sequenceWidth, frame);
+    const Pyxo::Rect& source = placement.source;
+    const Pyxo::Rect& destination = placement.destination;
     if (source.mHeight > 0 && source.mWidth > 0) {
         g->DrawImageMirror(image, destination, source, mirrored);
         if (mOwner && mOwner->IsMouseOver()) {

@@ -2,7 +2,9 @@
 
 #include "engine/AnimPlayer.h"
 #include "engine/EffectTargetList.h"
+#include "engine/PictureKey.h"
 #include "engine/TMIEffect.h"
+#include "graphics/Rect.h"
 
 #include <pugixml.hpp>
 
@@ -78,6 +80,10 @@ public:
     void RunOnIfPlaying(const std::string& animation);
     void Update();
     void Draw(Pyxo::Graphics* g);
+    /// Writes into the key what Draw shows now, into `bounds` where it draws (the board's coordinates) and into
+    /// `scaled` whether a picture is drawn at another size than its own. False when it cannot be told: particles of
+    /// the part's effect running.
+    bool DescribePicture(PictureKey& key, Pyxo::Rect& bounds, bool& scaled);
     /// An empty text removes the caption.
     void SetText(const std::wstring& text, int32_t width, int32_t height);
     void AgeAfterimages(float amount);
@@ -126,6 +132,14 @@ public:
     EffectPoint mAnchor;
 
 private:
+    /// Where a frame is drawn from and to.
+    struct FramePlacement {
+        Pyxo::Rect source;
+        Pyxo::Rect destination;
+    };
+    [[nodiscard]] FramePlacement PlaceFrame(EffectPoint position, int32_t sequenceWidth, const AnmFrame& frame) const;
+    /// The position the current frame or caption is drawn at.
+    [[nodiscard]] EffectPoint DrawPosition() const;
     void DrawFrame(Pyxo::Graphics* g, EffectPoint position, Pyxo::Image* image, int32_t sequenceWidth,
                    const AnmFrame& frame);
     void RebuildCaption();

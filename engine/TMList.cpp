@@ -266,3 +266,8 @@ void TMList::RenderRows()
                                          mDisabled);
     }
 }
+
+Pyxo::Rect TMList::UnclippedArea()
+{
+    return ControlDrawing::WorldArea(*this);
+}

@@ -31,6 +31,8 @@ public:
     ~TMList() override;
 
     void Update() override;
+    /// Its words are drawn through the world matrix, past its clip.
+    Pyxo::Rect UnclippedArea() override;
     void Draw(Pyxo::Graphics* g) override;
     void Resize(int x, int y, int width, int height) override;
     /// Selects the row clicked; a partly hidden row scrolls into view by one row.

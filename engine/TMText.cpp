@@ -242,3 +242,8 @@ void TMText::SetStateTexture(int state, const TextureHandle& texture, const Pyxo
         set->SetRect(rect.mX, rect.mY, rect.mWidth, rect.mHeight);
     }
 }
+
+Pyxo::Rect TMText::UnclippedArea()
+{
+    return ControlDrawing::WorldArea(*this);
+}

@@ -39,6 +39,8 @@ public:
 
     // Pyxo::Widget
     void Update() override;
+    /// Its words are drawn through the world matrix, past its clip.
+    Pyxo::Rect UnclippedArea() override;
     void Draw(Pyxo::Graphics* g) override;
     void SetDisabled(bool disabled) override;
 

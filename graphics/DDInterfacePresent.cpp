@@ -63,7 +63,10 @@ bool DDInterface::Redraw(const Rect* rect)
 
     WindowRect source{0, 0, mWidth, mHeight};
     WindowRect dest = ToWindowRect(mPresentationRect);
-    if (rect && !mIsWidescreen)
+    // A part is presented alone only where it lands unscaled and no drawn cursor goes over the frame.
+    if (mIsWidescreen || mCursorImage)
+        rect = nullptr;
+    if (rect)
         source = dest = ToWindowRect(*rect);
     uint32_t bltFlags = Platform::DDBLT_WAIT;
     if (mIsWidescreen) {
@@ -95,7 +98,8 @@ bool DDInterface::Redraw(const Rect* rect)
             mCursorY = mNextCursorY.load();
             DrawCursorTo(mDrawSurface.Get(), false);
             bool presented = false;
-            if (waitForVSync && mScanLineFailCount < 3) {
+            // A part of the frame is blitted at once: only the whole frame is split against tearing.
+            if (waitForVSync && mScanLineFailCount < 3 && !rect) {
                 // Against tearing: blit the top half once the beam has passed the middle of the window, the
                 // bottom half once it has wrapped or passed the window's bottom.
                 const int logicalHeight = mApp ? mApp->mHeight : mHeight;

@@ -201,6 +201,8 @@ public:
     std::vector<uint32_t> CopyScreenPixels();
     /// The frame just drawn, drawn again in full and compared (mCheckFrames).
     void CheckFrame();
+    /// The rows of the screen image that the last draw touched, whole rows; empty when none.
+    [[nodiscard]] Rect DamagedRows() const;
     /// Writes "_dump/imagelist.html" under the application-data folder: every memory image with a thumbnail and
     /// its memory use, largest first, with each image and thumbnail file beside the page.
     virtual void DumpImages();
@@ -227,6 +229,13 @@ public:
     virtual void DrawOverlay(Graphics* /*g*/) {}
     /// Whether what DrawOverlay and the debug overlay show differs from the last time this was asked.
     virtual bool OverlayChanged() { return mShowFPS; }
+    /// Where DrawOverlay draws now, in the widgets' plane; false when it cannot tell (the debug overlay, which
+    /// draws over the whole frame, cannot).
+    virtual bool OverlayArea(Rect& area)
+    {
+        area = Rect();
+        return !mShowFPS;
+    }
 
     // Seams to the display and sound back-ends, so that tests can supply a display that answers with scripted
     // result codes and a silent sound manager.

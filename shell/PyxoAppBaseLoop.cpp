@@ -9,6 +9,7 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/VideoSystem.h"
 #include "platform/window/WindowSystem.h"
+#include "shell/DamageRegion.h"
 #include "shell/DebugOverlay.h"
 #include "shell/MusicInterface.h"
 #include "shell/PyxoAppBase.h"
@@ -384,7 +385,9 @@ bool PyxoAppBase::DrawDirty()
     const int drawDuration = static_cast<int>(drawn - now);
     mDrawTime += drawDuration;
     mLastDrawTime = now;
-    Redraw(nullptr);
+    // Only the rows the draw touched go to the screen.
+    const Rect rows = drew && !mShowFPS ? DamagedRows() : Rect();
+    Redraw(IsEmptyRect(rows) ? nullptr : &rows);
     AddElapsedTime();
     const uint32_t presented = Platform::GetTickCount();
     mScreenBltTime = static_cast<int>(presented - drawn);
@@ -395,6 +398,16 @@ bool PyxoAppBase::DrawDirty()
     mHasUpdated = false;
     mLastDrawSkipped = false;
     return true;
+}
+
+Rect PyxoAppBase::DamagedRows() const
+{
+    const Image* image = mWidgetManager->mImage;
+    if (!image)
+        return Rect();
+    const Rect damage = mWidgetManager->LastDamage().Bounds();
+    const Rect rows(0, damage.mY - mWidgetManager->mMouseDestRect.mY, image->GetWidth(), damage.mHeight);
+    return rows.Intersection(Rect(0, 0, image->GetWidth(), image->GetHeight()));
 }
 
 void PyxoAppBase::CheckFrame()

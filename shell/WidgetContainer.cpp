@@ -53,6 +53,9 @@ void RemoveFromManager(Widget* widget)
         }
     }
     widget->RemovedFromManager(manager);
+    // What it drew is drawn over with the next frame.
+    manager->AddDamage(widget->mDrawnArea);
+    widget->mDrawnArea = Rect();
     widget->MarkDirtyOverlaps(widget);
     widget->mWidgetManager = nullptr;
 }
@@ -206,6 +209,7 @@ bool WidgetContainer::IsBelow(const Widget* a, const Widget* b) const
 void WidgetContainer::MarkAllDirty()
 {
     MarkDirty();
+    mMarkedAll = true;
     for (Widget* child : mWidgets) {
         child->mDirty = true;
         child->MarkAllDirty();
@@ -237,6 +241,10 @@ void WidgetContainer::Reorder(Widget* widget, Widget* other, ReorderStart start)
         break;
     }
     InsertByZOrder(where, widget);
+    // Its place among what overlaps it changed.
+    if (mWidgetManager != nullptr) {
+        mWidgetManager->AddDamage(widget->mDrawnArea);
+    }
     widget->OnOrderChanged();
 }
 

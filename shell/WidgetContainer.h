@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <vector>
 
 namespace Pyxo {
 
@@ -95,6 +96,19 @@ public:
     virtual bool PictureChanged() { return false; }
     /// Told instead, for every node of the hidden tree: shown again, the node counts as changed.
     virtual void PictureHidden() {}
+    /// Whether PictureChanged tells every change of this node's own Draw, so that the manager repaints it only
+    /// then (and after MarkAllDirty); a node that does not is repainted whenever it is marked dirty.
+    [[nodiscard]] virtual bool DescribesItsPicture() const { return false; }
+    /// Whether the node draws a picture scaled, turned or off whole pixels: such a draw cut by a region's edge may
+    /// sample other texels along the cut than the whole draw does, so a region takes the node whole or not at all.
+    virtual bool DrawsWholeOnly() { return false; }
+    /// Parts of the node (its own coordinates) that a region takes whole or not at all, for the same reason.
+    virtual void WholeOnlyAreas(std::vector<Rect>& /*areas*/) {}
+    /// Where the node's own Draw may draw past its clip, in the screen image's coordinates; empty when nowhere.
+    virtual Rect UnclippedArea() { return Rect(); }
+    /// Asked after PictureChanged answered true: the node may narrow its change to these rectangles, in its own
+    /// coordinates, by answering true; false repaints all of it.
+    virtual bool ChangedAreas(std::vector<Rect>& /*areas*/) { return false; }
 
     WidgetList mWidgets;                     // borrowed children, ascending z-order
     WidgetManager* mWidgetManager = nullptr; // null while detached; the manager points to itself
@@ -111,8 +125,11 @@ public:
     FlagsMod mWidgetFlagsMod; // applied for this node and its subtree
     int mPriority = 0;        // deferred-overlay priority
     int mZOrder = 0;          // sort key of the parent's child list
-    /// Updated since it was last repainted: marked dirty with the next frame in which anything changed.
-    bool mRepaintPending = false;
+    /// Where the subtree could draw in the last frame, in the manager's coordinates (its clipped bounds; its
+    /// parent's where it does not clip); empty while it was not shown. Kept by the manager's draw.
+    Rect mDrawnArea;
+    /// MarkAllDirty reached it: repainted whole with the next frame.
+    bool mMarkedAll = false;
 
 protected:
     [[nodiscard]] WidgetList::iterator FindChild(const WidgetContainer* child);

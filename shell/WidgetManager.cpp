@@ -3,6 +3,7 @@
 #include "graphics/DDImage.h"
 #include "graphics/Graphics.h"
 #include "platform/window/VirtualKeys.h"
+#include "shell/DamageRegion.h"
 #include "shell/PyxoAppBase.h"
 #include "shell/Widget.h"
 
@@ -30,26 +31,9 @@ int ButtonId(int clickCount)
     return clickCount < 0 ? -1 : 1;
 }
 
-// Walks the tree in update order: the nodes whose repaint is pending go to `pending`, and every node of the shown
-// tree is asked whether its picture changed (each one, so that each keeps its own record current).
-bool CollectChanges(WidgetContainer& node, bool shown, std::vector<WidgetContainer*>& pending)
+Rect NonEmpty(const Rect& rect)
 {
-    bool changed = false;
-    for (Widget* child : node.mWidgets) {
-        const bool childShown = shown && child->mVisible;
-        if (child->mRepaintPending) {
-            pending.push_back(child);
-        }
-        if (!childShown) {
-            child->PictureHidden();
-        } else if (child->PictureChanged()) {
-            changed = true;
-        }
-        if (CollectChanges(*child, childShown, pending)) {
-            changed = true;
-        }
-    }
-    return changed;
+    return IsEmptyRect(rect) ? Rect() : rect;
 }
 
 void Detach(WidgetContainer& node)
@@ -561,7 +545,6 @@ void WidgetManager::FillModalFlags(ModalFlags& flags) const
 
 bool WidgetManager::UpdateFrame()
 {
-    mPendingRepaints.clear();
     ApplyQueuedChanges();
     ModalFlags flags;
     FillModalFlags(flags);
@@ -600,79 +583,192 @@ const Widget* WidgetManager::OpaqueScreenCover() const
     return nullptr;
 }
 
-bool WidgetManager::FrameChanged()
+Rect WidgetManager::ScreenArea() const
 {
-    mPendingRepaints.clear();
-    bool changed = CollectChanges(*this, true, mPendingRepaints) || mDirty;
-    // A hidden widget stays marked until it is shown.
-    for (const Widget* child : mWidgets) {
-        if (child->mVisible && child->mDirty) {
-            changed = true;
-        }
+    // The part of the widgets' plane that lands on the screen image.
+    if (mImage == nullptr) {
+        return Rect();
     }
-    // A modal widget pushed or popped changes the flags the draw pass applies.
+    return NonEmpty(Rect(mMouseDestRect.mX, mMouseDestRect.mY, mImage->GetWidth(), mImage->GetHeight()));
+}
+
+void WidgetManager::AddDamage(const Rect& area)
+{
+    mPendingDamage.Add(area);
+}
+
+void WidgetManager::CollectDamage(WidgetContainer& node, const Point& origin, const Rect& clipIn, bool shown,
+                                  const SubtreeFlags& flags, const Widget* cover)
+{
+    bool covered = shown && cover != nullptr;
+    for (Widget* child : node.mWidgets) {
+        if (child == cover) {
+            covered = false;
+        }
+        // What lies under an opaque cover of the screen is not drawn: it counts as hidden.
+        const bool childShown = shown && child->mVisible && !covered;
+        const SubtreeFlags childFlags{child->mWidgetFlagsMod.Apply(flags.mOver),
+                                      child->mWidgetFlagsMod.Apply(flags.mUnder)};
+        const Rect bounds(origin.mX + child->mX, origin.mY + child->mY, child->mWidth, child->mHeight);
+        const bool clips = child->mClip && (childFlags.mOver & childFlags.mUnder & WidgetFlags::Clip) != 0;
+        Rect area;      // where the subtree may draw
+        Rect childClip; // where its children may draw
+        if (!childShown) {
+            child->PictureHidden();
+        } else {
+            area = clips ? NonEmpty(clipIn.Intersection(bounds)) : clipIn;
+            if (const Rect beyond = child->UnclippedArea(); !IsEmptyRect(beyond)) {
+                area = BoundingBox(area, NonEmpty(Rect(beyond.mX + mMouseDestRect.mX, beyond.mY + mMouseDestRect.mY,
+                                                       beyond.mWidth, beyond.mHeight)
+                                                      .Intersection(ScreenArea())));
+            }
+            childClip = clips ? NonEmpty(clipIn.Intersection(bounds)) : clipIn;
+            bool changed = child->PictureChanged();
+            if (child->mMarkedAll || (!child->DescribesItsPicture() && child->mDirty)) {
+                changed = true;
+            }
+            child->mMarkedAll = false;
+            child->mDirty = false;
+            if (area != child->mDrawnArea) {
+                mDamage.Add(child->mDrawnArea);
+                mDamage.Add(area);
+            } else if (changed) {
+                mChangedAreas.clear();
+                if (child->ChangedAreas(mChangedAreas)) {
+                    for (const Rect& changedArea : mChangedAreas) {
+                        mDamage.Add(Rect(changedArea.mX + bounds.mX, changedArea.mY + bounds.mY, changedArea.mWidth,
+                                         changedArea.mHeight)
+                                        .Intersection(area));
+                    }
+                } else {
+                    mDamage.Add(area);
+                }
+            }
+        }
+        if (!childShown) {
+            // What it drew is drawn over; a hidden widget stays marked until it is shown.
+            mDamage.Add(child->mDrawnArea);
+        }
+        if (childShown && !IsEmptyRect(area)) {
+            if (child->DrawsWholeOnly()) {
+                mWholeOnlyAreas.push_back(area);
+            }
+            mChangedAreas.clear();
+            child->WholeOnlyAreas(mChangedAreas);
+            for (const Rect& part : mChangedAreas) {
+                mWholeOnlyAreas.push_back(NonEmpty(
+                    Rect(part.mX + bounds.mX, part.mY + bounds.mY, part.mWidth, part.mHeight).Intersection(area)));
+            }
+        }
+        child->mDrawnArea = area;
+        CollectDamage(*child, Point(bounds.mX, bounds.mY), childClip, childShown, childFlags, nullptr);
+    }
+}
+
+void WidgetManager::FindDamage()
+{
+    mDamage = mPendingDamage;
+    mPendingDamage.Clear();
+    const Rect screen = ScreenArea();
+    mWholeOnlyAreas.clear();
     ModalFlags flags;
     FillModalFlags(flags);
+    CollectDamage(*this, Point(0, 0), screen, true, SubtreeFlags{flags.mOverFlags, flags.mUnderFlags},
+                  OpaqueScreenCover());
+    // A modal widget pushed or popped changes the flags the draw pass applies.
+    bool all = mMarkedAll || mFrameDrawing == FrameDrawing::Full;
+    mMarkedAll = false;
     if (flags.mOverFlags != mLastDrawnFlags[0] || flags.mUnderFlags != mLastDrawnFlags[1] ||
         mBaseModalWidget != mLastDrawnBaseModal) {
         mLastDrawnFlags[0] = flags.mOverFlags;
         mLastDrawnFlags[1] = flags.mUnderFlags;
         mLastDrawnBaseModal = mBaseModalWidget;
-        changed = true;
+        all = true;
     }
     if (mApp != nullptr && mApp->OverlayChanged()) {
-        changed = true;
+        // The overlay's old and new places; all of the screen where it cannot tell.
+        Rect overlay;
+        const bool known = mApp->OverlayArea(overlay);
+        if (known && mOverlayAreaKnown) {
+            mDamage.Add(mOverlayArea);
+            mDamage.Add(overlay);
+        } else {
+            all = true;
+        }
+        mOverlayArea = overlay;
+        mOverlayAreaKnown = known;
     }
-    return changed;
+    // The 3-D path cuts a picture that crosses its clip into a polygon whose corners sample the texture afresh:
+    // a region's edge would change the texels along it. There any change draws the whole screen.
+    const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
+    if (all || (is3D && !mDamage.IsEmpty())) {
+        mDamage.Clear();
+        mDamage.Add(screen);
+    }
+    mDamage.Clip(screen);
+    // A region that reaches into a picture drawn scaled or turned takes all of it.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Rect& whole : mWholeOnlyAreas) {
+            bool reached = false;
+            bool holds = false;
+            for (const Rect& region : mDamage.Rects()) {
+                const Rect common = region.Intersection(whole);
+                reached = reached || !IsEmptyRect(common);
+                holds = holds || common == whole;
+            }
+            if (reached && !holds && !IsEmptyRect(whole)) {
+                mDamage.Add(whole);
+                grown = true;
+            }
+        }
+    }
 }
 
 bool WidgetManager::DrawScreen()
 {
-    if (!FrameChanged() && mFrameDrawing != FrameDrawing::Full) {
+    FindDamage();
+    mDirty = false;
+    if (mDamage.IsEmpty()) {
         // The screen already shows this frame.
-        mDirty = false;
         return false;
     }
-    for (WidgetContainer* node : mPendingRepaints) {
-        node->mRepaintPending = false;
-        node->MarkDirty();
-    }
-    return DrawDirtyWidgets();
+    return DrawRegions(mDamage.Rects());
 }
 
 bool WidgetManager::RedrawScreenInFull()
 {
-    // The pending marks stay as the frame left them: the next frame goes on from the state as built.
-    for (WidgetContainer* node : mPendingRepaints) {
-        node->MarkDirty();
+    const Rect screen = ScreenArea();
+    if (IsEmptyRect(screen)) {
+        return false;
     }
-    return DrawDirtyWidgets();
+    return DrawRegions({screen});
 }
 
-bool WidgetManager::DrawDirtyWidgets()
+bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
 {
-    ModalFlags flags;
-    FillModalFlags(flags);
-    bool anyDirty = false;
-    for (const Widget* child : mWidgets) {
-        anyDirty = anyDirty || child->mDirty;
-    }
-    mMinDeferredOverlayPriority = kNoOverlayPriority;
-    mDeferredOverlayWidgets.clear();
-
     Graphics g(mImage);
-    mCurG = &g;
     DDImage* surface = dynamic_cast<DDImage*>(mImage);
     const bool locked = surface != nullptr && surface->LockSurface();
+    const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
+    const Widget* cover = OpaqueScreenCover();
 
     bool drewSomething = false;
-    if (anyDirty) {
-        Graphics screen(g);
+    for (const Rect& region : regions) {
+        // Each region is drawn as the whole screen would be, clipped to it: every widget that reaches into it,
+        // bottom to top, then the overlay.
+        Graphics regionG(g);
+        regionG.ClipRect(region.mX - mMouseDestRect.mX, region.mY - mMouseDestRect.mY, region.mWidth, region.mHeight);
+        mDrawingRegion = regionG.mClipRect;
+        mCurG = &regionG;
+        mMinDeferredOverlayPriority = kNoOverlayPriority;
+        mDeferredOverlayWidgets.clear();
+        ModalFlags flags;
+        FillModalFlags(flags);
+        Graphics screen(regionG);
         screen.Translate(-mMouseDestRect.mX, -mMouseDestRect.mY);
-        const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
         screen.SetFastStretch(!is3D);
         screen.SetLinearBlend(is3D);
-        const Widget* cover = OpaqueScreenCover();
         bool covered = cover != nullptr;
         for (Widget* child : mWidgets) {
             if (child == mBaseModalWidget) {
@@ -681,25 +777,23 @@ bool WidgetManager::DrawDirtyWidgets()
             if (child == cover) {
                 covered = false;
             }
-            // What lies wholly under an opaque cover stays dirty: it is drawn once the cover goes.
-            if (child->mDirty && child->mVisible && !covered) {
-                Graphics childG(screen);
-                childG.Translate(child->mX, child->mY);
-                child->DrawAll(flags, &childG);
-                drewSomething = true;
-                child->mDirty = false;
+            if (!child->mVisible || covered || (child->mClip && IsEmptyRect(child->GetRect().Intersection(region)))) {
+                continue;
             }
+            Graphics childG(screen);
+            childG.Translate(child->mX, child->mY);
+            child->DrawAll(flags, &childG);
+            drewSomething = true;
         }
         if (mApp != nullptr) {
             mApp->DrawOverlay(&screen);
         }
+        FlushOverlays(kNoOverlayPriority);
     }
-    FlushOverlays(kNoOverlayPriority);
     if (locked) {
         surface->UnlockSurface();
     }
     mCurG = nullptr;
-    mDirty = false;
     return drewSomething;
 }
 

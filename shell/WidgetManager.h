@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/Rect.h"
+#include "shell/DamageRegion.h"
 #include "shell/WidgetContainer.h"
 
 #include <array>
@@ -81,19 +82,29 @@ public:
     /// Restores the state saved when the widget was pushed, only when it is the newest record.
     void PopModal(Widget* widget);
 
-    /// How the frames are drawn. A frame in which nothing changed (no mark, no widget's picture, not the
-    /// application's overlay) is not drawn; any change repaints every widget updated since its last repaint. Full
-    /// draws every frame so, changed or not: a switch for tests, which compare the two.
+    /// How the frames are drawn. Changes draws only the damaged regions: the old and new areas of what changed
+    /// (a widget's picture or place, shown or hidden, added or removed, a node marked dirty that does not describe
+    /// its picture, MarkAllDirty, the application's overlay), clipped to the screen and merged into a few
+    /// rectangles; each region is drawn as the whole screen would be, clipped to it (on the 3-D path the whole screen
+    /// is drawn when anything changed). A frame in which nothing changed draws nothing. Full draws the whole screen
+    /// every frame: a switch for tests, which compare the two.
     enum class FrameDrawing { Changes, Full };
 
     /// One fixed update of the tree; returns whether anything is dirty.
     bool UpdateFrame();
     bool UpdateFrameFraction(float fraction);
-    /// Draws the dirty top-level widgets into mImage, then the application's overlay; true when any was drawn.
-    /// Widgets under an opaque widget that covers the whole screen are not drawn.
+    /// Draws the damaged regions of mImage (see FrameDrawing), then the application's overlay over them; true when
+    /// any widget was drawn. Widgets under an opaque widget that covers the whole screen are not drawn.
     bool DrawScreen();
     /// Tests: the frame that DrawScreen just made, drawn again as FrameDrawing::Full would have drawn it.
     bool RedrawScreenInFull();
+    /// The regions the last DrawScreen drew, in the widgets' plane (the screen image's pixels offset by the
+    /// pointer mapping's origin); empty when it drew nothing.
+    [[nodiscard]] const DamageRegion& LastDamage() const { return mDamage; }
+    /// The part of the widgets' plane that lands on the screen image; empty without one.
+    [[nodiscard]] Rect ScreenArea() const;
+    /// An area of the widgets' plane to draw again with the next frame (what a widget taken out or reordered drew).
+    void AddDamage(const Rect& area);
     /// The topmost visible widget that is opaque (neither alpha nor transparencies) and covers the whole screen.
     [[nodiscard]] const Widget* OpaqueScreenCover() const;
     void FlushOverlays(int maxPriority);
@@ -108,8 +119,9 @@ public:
     /// Main thread: makes the queued changes in the order they were asked for.
     void ApplyQueuedChanges();
 
-    Widget* mDefaultTab = nullptr;                                // borrowed; gets Tab typed with Ctrl held
-    Graphics* mCurG = nullptr;                                    // the screen context while DrawScreen runs
+    Widget* mDefaultTab = nullptr; // borrowed; gets Tab typed with Ctrl held
+    Graphics* mCurG = nullptr;     // the screen context while DrawScreen runs
+    Rect mDrawingRegion; // while mCurG is set: the region drawn, in the screen image's coordinates; nothing past it
     PyxoAppBase* mApp = nullptr;                                  // owner
     Image* mImage = nullptr;                                      // borrowed screen image, set by the application
     Widget* mPopupCommandWidget = nullptr;                        // removed by a press outside it
@@ -139,6 +151,12 @@ public:
         WidgetFlags::Update | WidgetFlags::Draw | WidgetFlags::Clip | WidgetFlags::AllowMouse | WidgetFlags::AllowFocus;
 
 private:
+    /// The flags in force for a subtree, over and under the base modal widget.
+    struct SubtreeFlags {
+        uint32_t mOver = 0;
+        uint32_t mUnder = 0;
+    };
+
     void FillModalFlags(ModalFlags& flags) const;
     Widget* FindWidgetIn(WidgetContainer* container, int x, int y, uint32_t flags, int* widgetX, int* widgetY);
     void LeaveWidget(Widget* widget);
@@ -146,13 +164,22 @@ private:
     /// Mouse-ups at the last pointer position, in the widget's own coordinates, for each button bit given.
     void SendMouseUps(Widget* widget, int buttons);
     void RecordInput() { mLastInputUpdateCnt = mUpdateCnt; }
-    /// Whether anything drawn changed since the last draw; collects the nodes whose repaint is pending.
-    bool FrameChanged();
-    /// Draws the dirty top-level widgets and the overlay; true when any widget was drawn.
-    bool DrawDirtyWidgets();
+    /// Finds what changed since the last draw into mDamage, and keeps each node's drawn area current.
+    void FindDamage();
+    /// The damage of the node's children: `origin` is the node's place in the widgets' plane, `clipIn` where its
+    /// children can draw, `cover` the top-level opaque screen cover (below it nothing is drawn).
+    void CollectDamage(WidgetContainer& node, const Point& origin, const Rect& clipIn, bool shown,
+                       const SubtreeFlags& flags, const Widget* cover);
+    /// Draws the regions and the overlay over each; true when any widget was drawn.
+    bool DrawRegions(const std::vector<Rect>& regions);
 
-    std::vector<WidgetContainer*> mPendingRepaints; // of the last draw; valid until the tree next updates
-    uint32_t mLastDrawnFlags[2] = {0, 0};           // the modal flags of the last draw (over, under)
+    DamageRegion mDamage;                 // of the last draw
+    DamageRegion mPendingDamage;          // what widgets taken out or reordered drew, for the next draw
+    std::vector<Rect> mChangedAreas;      // scratch of CollectDamage
+    std::vector<Rect> mWholeOnlyAreas;    // of the shown nodes: see WidgetContainer::DrawsWholeOnly
+    Rect mOverlayArea;                    // where the overlay drew last
+    bool mOverlayAreaKnown = false;       // it told
+    uint32_t mLastDrawnFlags[2] = {0, 0}; // the modal flags of the last draw (over, under)
     const Widget* mLastDrawnBaseModal = nullptr;
 
     std::mutex mQueuedChangesLock;

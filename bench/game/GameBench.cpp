@@ -37,6 +37,7 @@
 #include "shell/CrashCatcher.h"
 #include "shell/CritSect.h"
 #include "shell/ProcessExit.h"
+#include "shell/WidgetManager.h"
 
 #include <malloc.h>
 #include <time.h>
@@ -105,6 +106,7 @@ public:
         if (mMeasuring) {
             mDrawSeconds += Seconds(mLastDrawEnd - start);
             mDrawCpu += mLastDrawCpu;
+            mDamagedPixels += double(mWidgetManager->LastDamage().Area());
             ++mDraws;
         }
         return drawn;
@@ -126,13 +128,14 @@ public:
 
     void ResetTimes()
     {
-        mUpdateSeconds = mDrawSeconds = mUpdateCpu = mDrawCpu = 0.0;
+        mUpdateSeconds = mDrawSeconds = mUpdateCpu = mDrawCpu = mDamagedPixels = 0.0;
         mUpdates = mDraws = 0;
     }
 
     bool mMeasuring = false;
     bool mTimeDrawCpu = false; // the main thread's CPU time of each draw is read
     double mUpdateSeconds = 0.0;
+    double mDamagedPixels = 0.0; // the regions drawn, summed over the measured draws
     double mDrawSeconds = 0.0;
     double mUpdateCpu = 0.0; // the main thread's CPU seconds in the measured updates and draws
     double mDrawCpu = 0.0;
@@ -246,6 +249,7 @@ struct Path {
     double draw = 0.0;
     double updateCpu = 0.0; // the main thread's CPU seconds per frame
     double drawCpu = 0.0;
+    double damaged = 0.0; // pixels drawn again per frame
     int frames = 0;
     bool active3D = false;
 };
@@ -366,6 +370,7 @@ public:
             mPaths[mPath].draw = game->mDrawSeconds / game->mDraws;
             mPaths[mPath].updateCpu = game->mUpdateCpu / game->mDraws;
             mPaths[mPath].drawCpu = game->mDrawCpu / game->mDraws;
+            mPaths[mPath].damaged = game->mDamagedPixels / game->mDraws;
             mPaths[mPath].active3D = game->Is3DAccelerated();
             mTaken = CountTakenPlaces();
             mPlaces = CountPlaces();
@@ -405,15 +410,16 @@ public:
             mSamples ? 100.0 * mStarSum / mSamples : 0.0);
         // Wall time, and beside it the main thread's CPU time, which other work on the machine moves less.
         std::printf("| path | frames | update ms | update / memcpy | draw ms | draw / memcpy | frame / memcpy | update "
-                    "CPU ms | draw CPU ms | frame CPU / memcpy |\n");
-        std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+                    "CPU ms | draw CPU ms | frame CPU / memcpy | damaged area |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
         for (const Path& path : mPaths) {
             if (path.frames == 0)
                 continue;
-            std::printf("| %s%s | %d | %.3f | %.1f | %.3f | %.1f | %.1f | %.3f | %.3f | %.1f |\n", path.name,
+            std::printf("| %s%s | %d | %.3f | %.1f | %.3f | %.1f | %.1f | %.3f | %.3f | %.1f | %.1f %% |\n", path.name,
                         path.is3D && !path.active3D ? " (3-D refused)" : "", path.frames, path.update * 1000.0,
                         path.update / unit, path.draw * 1000.0, path.draw / unit, (path.update + path.draw) / unit,
-                        path.updateCpu * 1000.0, path.drawCpu * 1000.0, (path.updateCpu + path.drawCpu) / unit);
+                        path.updateCpu * 1000.0, path.drawCpu * 1000.0, (path.updateCpu + path.drawCpu) / unit,
+                        100.0 * path.damaged / (800.0 * 600.0));
         }
     }
 

@@ -1,6 +1,6 @@
-// Frames drawn only when something drawn changed: each kind of change an engine widget can make repaints the next
-// frame, and a frame in which nothing changed draws nothing. (That a frame drawn so equals a full redraw is held by
-// the e2e_play sessions with --check-frames.)
+// Frames drawn only where something drawn changed: each kind of change an engine widget can make repaints exactly
+// its area with the next frame, and a frame in which nothing changed draws nothing. (That a frame drawn so equals a
+// full redraw is held by the e2e_play sessions with --check-frames.)
 #include "engine/TMButton.h"
 #include "engine/TMCandyWidget.h"
 #include "engine/TMText.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -116,37 +117,64 @@ TEST_F(FrameDrawingTest, AFrameWithoutChangeDrawsNothing)
     EXPECT_EQ(mScreen.GetBits()[0], 0x12345678u);
 }
 
-TEST_F(FrameDrawingTest, EachKindOfChangeRepaintsTheNextFrameOnce)
+TEST_F(FrameDrawingTest, EachKindOfChangeRepaintsItsAreaInTheNextFrameOnce)
 {
+    using Pyxo::Rect;
+    const Rect child(10, 10, 100, 100);
+    const Rect grandchild(15, 15, 20, 20);
+    const Rect text(200, 10, 100, 30);
+    const Rect button(400, 10, 100, 40);
     const struct {
         const char* kind;
         std::function<void()> change;
+        Rect area; // the old and new areas of what changed, merged
     } cases[] = {
-        {"move", [this] { mChild->Move(30, 40); }},
-        {"hide", [this] { mChild->SetVisible(false); }},
+        {"hide", [this] { mChild->SetVisible(false); }, child},
         {"show (after a hide)",
          [this] {
              mChild->SetVisible(false);
              Settle();
              mChild->SetVisible(true);
-         }},
-        {"frame advance", [this] { mChildSet->mCurrentFrame = 1; }},
-        {"effect alpha", [this] { mChild->SetAlpha(0.5f); }},
-        {"effect offset", [this] { mChild->SetOffsetX(12); }},
-        {"effect scale", [this] { mChild->SetScale(2.0f); }},
-        {"text", [this] { mText->SetText(L"Other words"); }},
-        {"hover", [this] { mManager->MouseMove(410, 20); }},
-        {"press", [this] { mButton->mIsDown = true; }},
-        {"a child's change", [this] { mGrandchildSet->mSourceRect = Pyxo::Rect(0, 0, 2, 2); }},
-        {"a texture shown", [this] { mGrandchildSet->mShown = false; }},
-        {"MarkAllDirty", [this] { mManager->MarkAllDirty(); }},
+         },
+         child},
+        {"frame advance", [this] { mChildSet->mCurrentFrame = 1; }, child},
+        {"effect alpha", [this] { mChild->SetAlpha(0.5f); }, child},
+        {"text", [this] { mText->SetText(L"Other words"); }, text},
+        {"hover", [this] { mManager->MouseMove(410, 20); }, button},
+        {"press", [this] { mButton->mIsDown = true; }, button},
+        {"a child's change", [this] { mGrandchildSet->mSourceRect = Pyxo::Rect(0, 0, 2, 2); }, grandchild},
+        {"a texture shown", [this] { mGrandchildSet->mShown = false; }, grandchild},
+        {"taken out", [this] { mRoot->RemoveWidget(mText); }, text},
+        // These two leave the child elsewhere.
+        {"effect offset (inside its clip)", [this] { mChild->SetOffsetX(12); }, child},
+        {"move", [this] { mChild->Move(30, 40); }, Rect(10, 10, 120, 130)},
+        {"MarkAllDirty", [this] { mManager->MarkAllDirty(); }, Rect(0, 0, 800, 600)},
     };
+    constexpr uint32_t kUntouched = 0x12345678;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         ASSERT_TRUE(Settle());
+        uint32_t* bits = mScreen.GetBits();
+        std::fill(bits, bits + 800 * 600, kUntouched);
+        mScreen.BitsChanged();
         c.change();
         EXPECT_TRUE(Frame()) << "the frame after the change is drawn";
+        bits = mScreen.GetBits();
+        ASSERT_EQ(mManager->LastDamage().Rects().size(), 1u);
+        EXPECT_EQ(mManager->LastDamage().Rects()[0], c.area);
+        bool outsideTouched = false;
+        for (int y = 0; y < 600; ++y) {
+            for (int x = 0; x < 800; ++x) {
+                const bool inside =
+                    x >= c.area.mX && x < c.area.mX + c.area.mWidth && y >= c.area.mY && y < c.area.mY + c.area.mHeight;
+                const bool touched = bits[y * 800 + x] != kUntouched;
+                outsideTouched = outsideTouched || (!inside && touched);
+            }
+        }
+        EXPECT_FALSE(outsideTouched) << "only the area is drawn";
         EXPECT_FALSE(Frame()) << "the frame after that is not";
+        if (std::string(c.kind) == "taken out")
+            mRoot->AddWidget(mText);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,78 @@ TEST_F(TMItemPartDraw, AfterimagesAgeOutAndAHiddenPartDrawsNothing)
     mItem->SetVisible(false);
     Draw();
     EXPECT_EQ(Colors(0), (std::vector<uint32_t>{0, 0, 0}));
+}
+
+// What the board compares frame to frame: each change a part can show changes its key, an unchanged part keeps it,
+// every pixel it draws lies inside its bounds, and a picture drawn at another size than its own says so.
+TEST_F(TMItemPartDraw, ItsDescriptionChangesWithWhatItShowsAndItsBoundsHoldWhatItDraws)
+{
+    mScratch.WriteAnm("pot", {{"sheet", "potboil", 2, 0, 0, {{0, 0, 2, 2, 3, 2}, {2, 0, 2, 2, 3, 2}}}});
+    const struct {
+        const char* change;
+        std::function<void(TMItemPart&, TMItem&)> apply;
+        bool scaled;
+        bool draws = true;
+    } cases[] = {
+        {"moved", [](TMItemPart&, TMItem& item) { item.mPosX = 4; }, false},
+        {"next frame", [](TMItemPart& part, TMItem&) { part.PlayToFrame(1); }, false},
+        {"scaled", [](TMItemPart& part, TMItem&) { part.SetScale(2.0f); }, true},
+        {"another orientation (a sequence the file lacks)",
+         [](TMItemPart& part, TMItem&) { part.SetOrientation("mtl", false); }, false, false},
+        {"faded", [](TMItemPart& part, TMItem&) { part.SetAlpha(0.5f); }, false},
+        {"tinted", [](TMItemPart& part, TMItem&) { part.mTint = 0xFF808080; }, false},
+        {"filled",
+         [](TMItemPart& part, TMItem&) {
+             part.mFillEnabled = true;
+             part.mFillLevel = 0.5f;
+         },
+         false},
+        {"under the pointer",
+         [](TMItemPart&, TMItem& item) {
+             item.SetMouseOver({0, 0}, true);
+         },
+         false},
+        {"a trail",
+         [](TMItemPart& part, TMItem& item) {
+             part.RecordAfterimage();
+             item.mPosX = 6;
+         },
+         false},
+        {"hidden", [](TMItemPart& part, TMItem&) { part.SetVisible(false); }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        MakeTarget(SurfaceDrawTest::kX888, 16, 8, 0);
+        MakePart(R"(<part name="pot" scale_point_x="4"/>)");
+        Play("boil", 4, 2, std::vector<uint32_t>(8, 0xFF0000FF));
+        PictureKey before;
+        Pyxo::Rect bounds;
+        bool scaled = true;
+        ASSERT_TRUE(mPart->DescribePicture(before, bounds, scaled));
+        EXPECT_FALSE(scaled);
+        PictureKey again;
+        ASSERT_TRUE(mPart->DescribePicture(again, bounds, scaled));
+        EXPECT_TRUE(again == before) << "nothing changed";
+
+        c.apply(*mPart, *mItem);
+        PictureKey after;
+        ASSERT_TRUE(mPart->DescribePicture(after, bounds, scaled));
+        EXPECT_FALSE(after == before);
+        EXPECT_EQ(scaled, c.scaled);
+        Draw();
+        bool drawn = false;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                if (Pixel(x, y) != 0) {
+                    drawn = true;
+                    EXPECT_TRUE(x >= bounds.mX && x < bounds.mX + bounds.mWidth && y >= bounds.mY &&
+                                y < bounds.mY + bounds.mHeight)
+                        << "(" << x << ", " << y << ") drawn outside the bounds";
+                }
+            }
+        }
+        EXPECT_EQ(drawn, c.draws);
+    }
 }
 
 class TMItemPartTest : public SceneFixture {};

@@ -410,6 +410,85 @@ TEST(WidgetContainer, DrawPassSkipsWhatAnOpaqueScreenCoverHides)
     }
 }
 
+/// Fills its rectangle, so that the screen image records each draw cut to its clip. It tells the changes of its
+/// picture itself (mChanged), as the engine's widgets do, so that dirty marks do not repaint it.
+class FillingWidget : public ProbeWidget {
+public:
+    using ProbeWidget::ProbeWidget;
+    void Draw(Graphics* g) override
+    {
+        ProbeWidget::Draw(g);
+        g->SetColor(Color(1, 2, 3, 255));
+        g->FillRect(0, 0, mWidth, mHeight);
+    }
+    [[nodiscard]] bool DescribesItsPicture() const override { return true; }
+    bool PictureChanged() override { return std::exchange(mChanged, false); }
+    bool mChanged = false;
+};
+
+// Only the damaged regions are drawn: the old and new areas of what changed, each drawn from the bottom with every
+// widget that reaches into it, cut to it; what lies apart is not drawn, and a frame without change draws nothing.
+TEST(WidgetContainer, DrawPassDrawsOnlyTheDamagedRegions)
+{
+    Log log;
+    WidgetManager manager(nullptr);
+    FillingWidget backdrop(log, "backdrop", 0, 0, 100, 100), badge(log, "badge", 10, 10, 10, 10),
+        far(log, "far", 70, 70, 10, 10);
+    manager.AddWidget(&backdrop);
+    manager.AddWidget(&badge);
+    manager.AddWidget(&far);
+    WidgetTestKit::RecordingImage screen(100, 100);
+    manager.mImage = &screen;
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{Rect(0, 0, 100, 100)})) << "all of it, once";
+
+    const auto fills = [&screen] {
+        std::vector<Rect> rects;
+        for (const auto& op : screen.mOps) {
+            if (op.mKind == "fill")
+                rects.push_back(op.mRect);
+        }
+        screen.mOps.clear();
+        return rects;
+    };
+    fills();
+    log.clear();
+    EXPECT_FALSE(manager.DrawScreen());
+    EXPECT_TRUE(log.empty());
+
+    badge.mChanged = true;
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(log, (Log{"backdrop:draw@0,0", "badge:draw@10,10"}));
+    EXPECT_EQ(fills(), (std::vector<Rect>{Rect(10, 10, 10, 10), Rect(10, 10, 10, 10)})) << "cut to the badge";
+
+    log.clear();
+    badge.Resize(30, 10, 10, 10);
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{Rect(10, 10, 10, 10), Rect(30, 10, 10, 10)}))
+        << "the old area and the new";
+    EXPECT_EQ(log, (Log{"backdrop:draw@0,0", "backdrop:draw@0,0", "badge:draw@30,10"}));
+    EXPECT_EQ(fills(), (std::vector<Rect>{Rect(10, 10, 10, 10), Rect(30, 10, 10, 10), Rect(30, 10, 10, 10)}));
+
+    log.clear();
+    manager.RemoveWidget(&far);
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(log, (Log{"backdrop:draw@0,0"})) << "what it covered is drawn over";
+    EXPECT_EQ(fills(), (std::vector<Rect>{Rect(70, 70, 10, 10)}));
+
+    // A widget that does not tell its picture is repainted whenever it is marked.
+    ProbeWidget plain(log, "plain", 50, 10, 5, 5);
+    manager.AddWidget(&plain);
+    manager.DrawScreen();
+    log.clear();
+    plain.MarkDirty();
+    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{Rect(50, 10, 5, 5)}));
+    EXPECT_EQ(log, (Log{"backdrop:draw@0,0", "plain:draw@50,10"}));
+    manager.RemoveWidget(&plain);
+    manager.RemoveWidget(&badge);
+    manager.RemoveWidget(&backdrop);
+}
+
 TEST(WidgetContainer, ModifierFlagsReachTheSubtree)
 {
     Log log;

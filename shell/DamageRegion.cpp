@@ -1,0 +1,107 @@
+#include "shell/DamageRegion.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Pyxo {
+
+namespace {
+
+int64_t AreaOf(const Rect& rect)
+{
+    return IsEmptyRect(rect) ? 0 : int64_t{rect.mWidth} * rect.mHeight;
+}
+
+bool Overlap(const Rect& a, const Rect& b)
+{
+    return !IsEmptyRect(a.Intersection(b));
+}
+
+} // namespace
+
+Rect BoundingBox(const Rect& a, const Rect& b)
+{
+    if (IsEmptyRect(a)) {
+        return b;
+    }
+    if (IsEmptyRect(b)) {
+        return a;
+    }
+    const int64_t left = std::min(a.mX, b.mX);
+    const int64_t top = std::min(a.mY, b.mY);
+    const int64_t right = std::max(int64_t{a.mX} + a.mWidth, int64_t{b.mX} + b.mWidth);
+    const int64_t bottom = std::max(int64_t{a.mY} + a.mHeight, int64_t{b.mY} + b.mHeight);
+    constexpr int64_t kMax = std::numeric_limits<int>::max();
+    return Rect(int(left), int(top), int(std::min(right - left, kMax)), int(std::min(bottom - top, kMax)));
+}
+
+void DamageRegion::Add(const Rect& rect)
+{
+    if (IsEmptyRect(rect)) {
+        return;
+    }
+    Rect merged = rect;
+    // Each merge may reach rectangles the smaller one did not: go on until none is left to take in.
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < mRects.size(); ++i) {
+            const Rect box = BoundingBox(mRects[i], merged);
+            if (Overlap(mRects[i], merged) || AreaOf(box) <= AreaOf(mRects[i]) + AreaOf(merged)) {
+                merged = box;
+                mRects.erase(mRects.begin() + static_cast<std::ptrdiff_t>(i));
+                again = true;
+                break;
+            }
+        }
+    }
+    mRects.push_back(merged);
+    while (mRects.size() > kMaxRects) {
+        size_t bestA = 0;
+        size_t bestB = 1;
+        int64_t bestCost = std::numeric_limits<int64_t>::max();
+        for (size_t a = 0; a < mRects.size(); ++a) {
+            for (size_t b = a + 1; b < mRects.size(); ++b) {
+                const int64_t cost = AreaOf(BoundingBox(mRects[a], mRects[b])) - AreaOf(mRects[a]) - AreaOf(mRects[b]);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        }
+        const Rect box = BoundingBox(mRects[bestA], mRects[bestB]);
+        mRects.erase(mRects.begin() + static_cast<std::ptrdiff_t>(bestB));
+        mRects.erase(mRects.begin() + static_cast<std::ptrdiff_t>(bestA));
+        // The box may now overlap others: added again, it takes them in.
+        Add(box);
+    }
+}
+
+void DamageRegion::Clip(const Rect& bounds)
+{
+    std::vector<Rect> rects;
+    rects.swap(mRects);
+    for (const Rect& rect : rects) {
+        Add(rect.Intersection(bounds));
+    }
+}
+
+Rect DamageRegion::Bounds() const
+{
+    Rect bounds;
+    for (const Rect& rect : mRects) {
+        bounds = BoundingBox(bounds, rect);
+    }
+    return bounds;
+}
+
+int64_t DamageRegion::Area() const
+{
+    int64_t area = 0;
+    for (const Rect& rect : mRects) {
+        area += AreaOf(rect);
+    }
+    return area;
+}
+
+} // namespace Pyxo

@@ -1,0 +1,87 @@
+// The damaged region: rectangles that overlap or sit close become one, the count stays small, every damaged pixel
+// stays inside, and the rectangles never overlap (a pixel drawn twice in one frame would be blended twice).
+#include "shell/DamageRegion.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Pyxo::DamageRegion;
+using Pyxo::Rect;
+
+bool Holds(const DamageRegion& region, int x, int y)
+{
+    for (const Rect& r : region.Rects()) {
+        if (x >= r.mX && x < r.mX + r.mWidth && y >= r.mY && y < r.mY + r.mHeight)
+            return true;
+    }
+    return false;
+}
+
+TEST(DamageRegion, MergesWhatOverlapsOrCostsNothingAndKeepsWhatLiesApart)
+{
+    const struct {
+        const char* name;
+        std::vector<Rect> added;
+        std::vector<Rect> rects;
+    } cases[] = {
+        {"empty ones are ignored", {Rect(5, 5, 0, 10), Rect(5, 5, 10, -1)}, {}},
+        {"apart", {Rect(0, 0, 10, 10), Rect(100, 100, 10, 10)}, {Rect(0, 0, 10, 10), Rect(100, 100, 10, 10)}},
+        {"overlapping", {Rect(0, 0, 10, 10), Rect(5, 5, 10, 10)}, {Rect(0, 0, 15, 15)}},
+        {"side by side", {Rect(0, 0, 10, 10), Rect(10, 0, 10, 10)}, {Rect(0, 0, 20, 10)}},
+        {"inside", {Rect(0, 0, 100, 100), Rect(10, 10, 5, 5)}, {Rect(0, 0, 100, 100)}},
+        {"a cross overlaps", {Rect(0, 40, 100, 20), Rect(40, 0, 20, 100)}, {Rect(0, 0, 100, 100)}},
+        {"a merge that reaches a third",
+         {Rect(0, 0, 10, 10), Rect(30, 30, 10, 10), Rect(5, 5, 30, 30)},
+         {Rect(0, 0, 40, 40)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamageRegion region;
+        for (const Rect& r : c.added)
+            region.Add(r);
+        EXPECT_EQ(region.Rects(), c.rects);
+    }
+}
+
+TEST(DamageRegion, StaysFewApartRectanglesHoldingEveryDamagedPixel)
+{
+    DamageRegion region;
+    std::vector<Rect> added;
+    // A scatter of small figures over a screen, as a busy level moves them.
+    for (int i = 0; i < 40; ++i) {
+        const Rect r((i * 137) % 760, (i * 71) % 560, 12 + i % 30, 10 + (i * 7) % 40);
+        added.push_back(r);
+        region.Add(r);
+        ASSERT_LE(region.Rects().size(), DamageRegion::kMaxRects);
+    }
+    for (const Rect& r : added) {
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+            for (int x = r.mX; x < r.mX + r.mWidth; ++x)
+                ASSERT_TRUE(Holds(region, x, y)) << x << "," << y;
+        }
+    }
+    const std::vector<Rect>& rects = region.Rects();
+    for (size_t a = 0; a < rects.size(); ++a) {
+        for (size_t b = a + 1; b < rects.size(); ++b) {
+            const Rect common = rects[a].Intersection(rects[b]);
+            EXPECT_TRUE(common.mWidth <= 0 || common.mHeight <= 0) << a << " and " << b << " overlap";
+        }
+    }
+}
+
+TEST(DamageRegion, ClipKeepsWhatLiesInsideTheBounds)
+{
+    DamageRegion region;
+    region.Add(Rect(-20, -20, 40, 40));
+    region.Add(Rect(790, 590, 40, 40));
+    region.Add(Rect(2000, 10, 5, 5));
+    region.Clip(Rect(0, 0, 800, 600));
+    EXPECT_EQ(region.Rects(), (std::vector<Rect>{Rect(0, 0, 20, 20), Rect(790, 590, 10, 10)}));
+    EXPECT_EQ(region.Area(), 500);
+    EXPECT_EQ(region.Bounds(), Rect(0, 0, 800, 600));
+}
+
+} // namespace
