@@ -5,12 +5,11 @@
 #include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/ImageLib.h"
+#include "tests/TestHelpers.h"
 #include "tests/graphics/DisplayTestKit.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -20,25 +19,15 @@ protected:
     void SetUp() override
     {
         DisplayFixture::SetUp();
-        mApp->mRegKey = "Ilvane Tests\\ReadAppImage3D";
-        mDisplay->mIs3D = true;
-        ASSERT_EQ(StartWindowed(), Pyxo::DDInterface::RESULT_OK) << mDisplay->mErrorString;
-        mFolder = std::filesystem::temp_directory_path() / ("ilvane-appimage-" + std::to_string(getpid()));
-        std::filesystem::create_directories(mFolder);
+        ASSERT_EQ(StartWindowed3D("Ilvane Tests\\ReadAppImage3D"), Pyxo::DDInterface::RESULT_OK)
+            << mDisplay->mErrorString;
         ImageLib::Image picture(3, 2);
         std::copy(mPixels.begin(), mPixels.end(), picture.GetBits());
-        mPath = (mFolder / "button.png").string();
+        mPath = mFolder.Name("button.png");
         ASSERT_TRUE(ImageLib::WritePNGImage(mPath, picture));
     }
-    void TearDown() override
-    {
-        DisplayFixture::TearDown();
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
-    }
-
     const std::vector<uint32_t> mPixels = {0x80FF8040, 0x00000000, 0xFF123456, 0x01020304, 0xFFFFFFFF, 0x7F00FF00};
-    std::filesystem::path mFolder;
+    TestHelpers::ScratchFolder mFolder{"appimage3d"};
     std::string mPath;
 };
 

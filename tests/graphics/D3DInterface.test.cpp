@@ -145,10 +145,7 @@ protected:
     {
         DisplayFixture::SetUp();
         mSavedFormats = D3DInterface::sSupportedTextureFormats;
-        mApp->mRegKey = "Ilvane Tests\\Direct3D";
-        mApp->mTest3D = false;
-        mDisplay->mIs3D = true;
-        ASSERT_EQ(StartWindowed(), DDInterface::RESULT_OK) << mDisplay->mErrorString;
+        ASSERT_EQ(StartWindowed3D("Ilvane Tests\\Direct3D"), DDInterface::RESULT_OK) << mDisplay->mErrorString;
         mD3D = mDisplay->mD3DInterface.get();
     }
     void TearDown() override

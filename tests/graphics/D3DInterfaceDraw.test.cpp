@@ -35,10 +35,7 @@ protected:
     void SetUp() override
     {
         DisplayFixture::SetUp();
-        mApp->mRegKey = "Ilvane Tests\\Direct3D drawing";
-        mApp->mTest3D = false;
-        mDisplay->mIs3D = true;
-        ASSERT_EQ(StartWindowed(), DDInterface::RESULT_OK) << mDisplay->mErrorString;
+        ASSERT_EQ(StartWindowed3D("Ilvane Tests\\Direct3D drawing"), DDInterface::RESULT_OK) << mDisplay->mErrorString;
         mD3D = mDisplay->mD3DInterface.get();
         ASSERT_TRUE(mD3D->Setup());
         RecordDeviceCalls(true);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace DisplayTest {
 
@@ -55,6 +56,15 @@ protected:
     {
         Platform::SetEmulatedDesktop(Desktop(1024, 768, format));
         return mDisplay->Init(Platform::WindowHandle{}, true);
+    }
+
+    /// Starts the display in a window drawing in 3-D, the capability test left out, under its own settings key.
+    int StartWindowed3D(const std::string& regKey)
+    {
+        mApp->mRegKey = regKey;
+        mApp->mTest3D = false;
+        mDisplay->mIs3D = true;
+        return StartWindowed();
     }
 
     Platform::ManualClock mClock{5000};

@@ -6,6 +6,7 @@
 #include "shell/PyxoAppBase.h"
 #include "shell/TaskGroup.h"
 #include "tests/SuiteLabels.h"
+#include "tests/TestHelpers.h"
 #include "tests/graphics/DisplayTestKit.h"
 
 #include <gtest/gtest.h>
@@ -318,30 +319,20 @@ protected:
     void SetUp() override
     {
         DisplayFixture::SetUp();
-        mApp->mRegKey = "Ilvane Tests\\Pool3D";
-        mDisplay->mIs3D = true;
-        ASSERT_EQ(StartWindowed(), Pyxo::DDInterface::RESULT_OK) << mDisplay->mErrorString;
+        ASSERT_EQ(StartWindowed3D("Ilvane Tests\\Pool3D"), Pyxo::DDInterface::RESULT_OK) << mDisplay->mErrorString;
         ASSERT_TRUE(mApp->Is3DAccelerated());
-        mFolder = std::filesystem::temp_directory_path() / ("ilvane-pool3d-" + std::to_string(getpid()));
-        std::filesystem::create_directories(mFolder);
-    }
-    void TearDown() override
-    {
-        DisplayFixture::TearDown();
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
     }
 
     std::string Write(const std::string& name, const std::vector<uint32_t>& pixels, int width)
     {
         ImageLib::Image picture(width, int(pixels.size()) / width);
         std::copy(pixels.begin(), pixels.end(), picture.GetBits());
-        const std::string path = (mFolder / name).string();
+        const std::string path = mFolder.Name(name);
         EXPECT_TRUE(ImageLib::WritePNGImage(path, picture));
         return path;
     }
 
-    std::filesystem::path mFolder;
+    TestHelpers::ScratchFolder mFolder{"pool3d"};
 };
 
 ILVANE_THREADED_SUITE(PooledImagesIn3D);
