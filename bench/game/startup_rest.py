@@ -118,7 +118,7 @@ def core_share(pid, seconds):
 
 def start_server(display, folder):
     log = open(os.path.join(folder, "xvfb.log"), "w")
-    server = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
                               stdout=log, stderr=log)
     env = dict(os.environ, DISPLAY=f":{display}")
     for _ in range(100):

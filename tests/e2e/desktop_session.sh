@@ -6,7 +6,7 @@ require_tools openbox wmctrl xprop xwininfo xdotool import convert identify
 readonly kLogical="800 600" # the program's logical screen
 
 # start_desktop: the server and its window manager, once the manager has announced itself. A manager that ends
-# at once is started again, twice at most; when by then the server takes no clients, a new server is started.
+# at once is started again, twice at most.
 start_desktop() {
     start_xvfb
     export XDG_CACHE_HOME="$scratch/cache"
@@ -23,12 +23,6 @@ start_desktop() {
         kill -0 "$wm_pid" 2>/dev/null && fail "the window manager runs but never announced itself"
         echo "the window manager ended at start (attempt $attempt, display $DISPLAY):"
         cat "$scratch/openbox.log"
-        if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
-            echo "the server on $DISPLAY takes no clients now; its log:"
-            cat "$scratch/xvfb.log"
-            stop_xvfb
-            start_xvfb
-        fi
     done
     fail "the window manager did not come up"
 }

@@ -23,7 +23,7 @@ xvfb_pid=""
 window=""
 cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-    stop_xvfb
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$scratch"
 }
@@ -55,29 +55,21 @@ export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/
 # and the unit suites.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# Servers that pick their display number at the same moment, or one that ends while another starts, can remove
-# each other's socket file: the loser still answers clients that reach it by the abstract socket, but not others
-# (the window manager then cannot open the display). So servers start and stop one at a time, under a lock shared
-# by every test on the machine.
-readonly kServerLock="${TMPDIR:-/tmp}/ilvane-e2e-xserver.lock"
-
-# with_server_lock COMMAND...: runs the command holding the lock (waits 60 s at most for it).
-# The server itself must not inherit the lock's descriptor, or it would hold the lock for its whole life.
-server_lock_fd=""
-with_server_lock() {
-    local status
-    exec {server_lock_fd}>>"$kServerLock"
-    flock -w 60 "$server_lock_fd" || echo "the X server lock was not free after 60 s; going on without it"
-    "$@"
-    status=$?
-    exec {server_lock_fd}>&-
-    return $status
-}
-
 # start_xvfb: starts the server (it picks a free display number and writes it to a pipe) and waits until it takes
 # clients; sets $DISPLAY. The screen is 1280 x 1024 (5:4); $ILVANE_XVFB_SCREEN (WxHxDEPTH) tries another by hand.
+# -noreset: by default the server resets when its last client leaves, and turns away whoever connects meanwhile;
+# the readiness check below is such a last client, and the window manager started right after it was refused.
 start_xvfb() {
-    with_server_lock launch_xvfb || fail "the X server did not start"
+    local display=""
+    mkfifo "$scratch/display.fifo"
+    Xvfb -displayfd 3 -screen 0 "${ILVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
+        3>"$scratch/display.fifo" 2>"$scratch/xvfb.log" &
+    xvfb_pid=$!
+    if ! read -r -t 20 display <"$scratch/display.fifo" || [ -z "$display" ]; then
+        cat "$scratch/xvfb.log"
+        fail "the X server did not start"
+    fi
+    export DISPLAY=":$display"
     # The number comes once the server listens; a loaded machine may still turn the first client away.
     local ready=no
     for _ in $(seq 1 100); do
@@ -85,33 +77,6 @@ start_xvfb() {
         sleep 0.1
     done
     [ "$ready" = yes ] || fail "the X server on $DISPLAY takes no clients"
-}
-
-# launch_xvfb: the server's start, until it has its display number and its socket file; sets $xvfb_pid, $DISPLAY.
-launch_xvfb() {
-    local display=""
-    rm -f "$scratch/display.fifo"
-    mkfifo "$scratch/display.fifo"
-    Xvfb -displayfd 3 -screen 0 "${ILVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$scratch/display.fifo" \
-        2>"$scratch/xvfb.log" {server_lock_fd}>&- &
-    xvfb_pid=$!
-    if ! read -r -t 20 display <"$scratch/display.fifo" || [ -z "$display" ]; then
-        cat "$scratch/xvfb.log"
-        return 1
-    fi
-    export DISPLAY=":$display"
-    [ -S "/tmp/.X11-unix/X$display" ] || { echo "the server on $DISPLAY has no socket file"; return 1; }
-}
-
-# stop_xvfb: ends the server started last and waits until it is gone.
-stop_xvfb() {
-    [ -n "$xvfb_pid" ] || return 0
-    with_server_lock end_xvfb
-}
-end_xvfb() {
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
 }
 
 # start_program PROGRAM WINDOW-TITLE [ARGUMENT...]: starts the program on the server and waits for its visible
