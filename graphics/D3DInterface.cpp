@@ -369,11 +369,75 @@ void D3DInterface::Flush()
     sErrorString.clear();
 }
 
+namespace {
+
+Platform::Viewport7 ViewportOf(const Rect& rect)
+{
+    Platform::Viewport7 viewport;
+    viewport.x = static_cast<uint32_t>(std::max(rect.mX, 0));
+    viewport.y = static_cast<uint32_t>(std::max(rect.mY, 0));
+    viewport.width = static_cast<uint32_t>(std::max(rect.mWidth, 0));
+    viewport.height = static_cast<uint32_t>(std::max(rect.mHeight, 0));
+    return viewport;
+}
+
+} // namespace
+
+bool D3DInterface::BeginRegion(const Rect& region)
+{
+    if (!DrawsRegions())
+        return false;
+    // A window without a client area left the device's viewport on all of its target.
+    const Rect all = mViewport.mWidth > 0 && mViewport.mHeight > 0 ? mViewport : Rect(0, 0, mWidth, mHeight);
+    const Rect cut = region.Intersection(all);
+    if (cut.mWidth <= 0 || cut.mHeight <= 0)
+        return false;
+    const Platform::Viewport7 viewport = ViewportOf(cut);
+    if (CheckResult(mD3DDevice->SetViewport(&viewport), "SetViewport Region"))
+        return false;
+    mRegion = cut;
+    mInRegion = true;
+    return true;
+}
+
+void D3DInterface::EndRegion()
+{
+    if (!mInRegion)
+        return;
+    mInRegion = false;
+    if (mD3DDevice == nullptr)
+        return;
+    const Rect all = mViewport.mWidth > 0 && mViewport.mHeight > 0 ? mViewport : Rect(0, 0, mWidth, mHeight);
+    const Platform::Viewport7 viewport = ViewportOf(all);
+    CheckResult(mD3DDevice->SetViewport(&viewport), "SetViewport");
+}
+
+bool D3DInterface::OutsideRegion(const Platform::TLVertex* vertices, int count) const
+{
+    if (!mInRegion || count <= 0)
+        return false;
+    float left = vertices[0].sx;
+    float right = left;
+    float top = vertices[0].sy;
+    float bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, vertices[i].sx);
+        right = std::max(right, vertices[i].sx);
+        top = std::min(top, vertices[i].sy);
+        bottom = std::max(bottom, vertices[i].sy);
+    }
+    // A pixel is taken when its centre, on whole coordinates, lies inside; a pixel's margin keeps rounding out.
+    // Any comparison with NaN is false: such corners are sent, and the device decides.
+    return right < static_cast<float>(mRegion.mX - 1) || left > static_cast<float>(mRegion.mX + mRegion.mWidth) ||
+           bottom < static_cast<float>(mRegion.mY - 1) || top > static_cast<float>(mRegion.mY + mRegion.mHeight);
+}
+
 void D3DInterface::Cleanup()
 {
     DisplayLock lock(mDisplay);
     Flush();
     mTransformedDraw = false;
+    mInRegion = false;
     // A purged image keeps its pixels only in its textures: they come back into its memory bits before the
     // textures go, so that a restart of the display (or a switch to 2-D) finds them.
     for (MemoryImage* image : mImageSet) {

@@ -17,6 +17,7 @@ class Direct3DDevice;
 class DirectDraw;
 class DirectDrawSurface;
 struct PixelFormat;
+struct TLVertex;
 } // namespace Platform
 
 namespace Pyxo {
@@ -106,6 +107,18 @@ public:
     /// PrepareTexture; `unbind` lets go of the device's texture before a piece is made (the main thread's draws).
     bool MakeTextures(MemoryImage* image, bool unbind);
 
+    /// Whether a frame may be drawn in damaged regions through BeginRegion: the device is up.
+    [[nodiscard]] bool DrawsRegions() const { return mD3DDevice != nullptr && mTransformedDraw; }
+    /// Until EndRegion, draws only into the region (draw-surface coordinates) as one part of a frame drawn in
+    /// regions: the device's viewport becomes the region, which cuts the pixels written but not the pictures, so
+    /// every pixel inside comes out as the whole frame's draw gives it; pictures wholly outside are not sent.
+    /// False, leaving the viewport as it was, when the device is not up or the region is empty.
+    bool BeginRegion(const Rect& region);
+    /// The viewport back to all of the display.
+    void EndRegion();
+    /// Whether the corners lie wholly outside the region being drawn, so that no pixel of it can take them.
+    [[nodiscard]] bool OutsideRegion(const Platform::TLVertex* vertices, int count) const;
+
     DDInterface* mDisplay = nullptr; // borrowed; set by InitFromDisplay, the display outlives us
     Platform::WindowHandle mHWnd;
     int mWidth = 800;
@@ -115,6 +128,8 @@ public:
     Platform::ComRef<Platform::Direct3D> mD3D;
     Platform::ComRef<Platform::Direct3DDevice> mD3DDevice;
     Rect mViewport{0, 0, 800, 600};
+    Rect mRegion;           // while mInRegion: the region drawn, set as the device's viewport
+    bool mInRegion = false; // between BeginRegion and EndRegion
     bool mSceneBegun = false;
     bool mIsWindowed = true;
     /// Every quad goes through BltTransformed and surface images make no surface-to-surface copies; clear while

@@ -1,6 +1,7 @@
 // The drawing operations of the 3-D path: textured rectangles, transformed rectangles, textured triangle lists,
 // lines, filled rectangles and polygons, all sent to the device as pre-transformed vertices. Clipping to a
-// rectangle is done here on polygons, before they are drawn as fans.
+// rectangle is done here on polygons, before they are drawn as fans; a damaged region is cut by the device's
+// viewport instead (BeginRegion), which leaves every picture's corners as a full draw sends them.
 #include "graphics/D3DInterface.h"
 #include "graphics/D3DPolygon.h"
 #include "graphics/Image.h"
@@ -143,10 +144,12 @@ void D3DInterface::Blt(Image* image, float x, float y, const Rect& srcRect, cons
             const float h = static_cast<float>(height);
             const TLVertex strip[4] = {Vertex(left, top, argb, u1, v1), Vertex(left + w, top, argb, u2, v1),
                                        Vertex(left, top + h, argb, u1, v2), Vertex(left + w, top + h, argb, u2, v2)};
-            CheckResult(mD3DDevice->SetTexture(0, piece), "SetTexture gTexture");
-            CheckResult(mD3DDevice->DrawPrimitive(Platform::D3DPT_TRIANGLESTRIP, Platform::D3DFVF_TLVERTEX, strip, 4,
-                                                  Platform::D3DDP_WAIT),
-                        "DrawPrimitive (Tri) 1");
+            if (!OutsideRegion(strip, 4)) {
+                CheckResult(mD3DDevice->SetTexture(0, piece), "SetTexture gTexture");
+                CheckResult(mD3DDevice->DrawPrimitive(Platform::D3DPT_TRIANGLESTRIP, Platform::D3DFVF_TLVERTEX, strip,
+                                                      4, Platform::D3DDP_WAIT),
+                            "DrawPrimitive (Tri) 1");
+            }
             srcX += width;
             rowHeight = height;
         }
@@ -198,6 +201,11 @@ void D3DInterface::BltTransformed(Image* image, const Rect* clipRect, const Colo
             };
             const TLVertex strip[4] = {corner(left, top, u1, v1), corner(left + w, top, u2, v1),
                                        corner(left, top + h, u1, v2), corner(left + w, top + h, u2, v2)};
+            if (OutsideRegion(strip, 4)) {
+                srcX += width;
+                rowHeight = height;
+                continue;
+            }
             CheckResult(mD3DDevice->SetTexture(0, piece), "SetTexture gTexture");
             if (clipRect == nullptr || std::all_of(std::begin(strip), std::end(strip), [&](const TLVertex& vertex) {
                     return InsideClip(vertex, *clipRect);
@@ -358,6 +366,8 @@ void D3DInterface::FillRect(const Rect& rect, const Color& color, int drawMode)
             vertex.sy = p.y - 0.5f;
         }
     }
+    if (OutsideRegion(strip, 4))
+        return;
     CheckResult(mD3DDevice->SetTexture(0, nullptr), "SetTexture NULL");
     CheckResult(mD3DDevice->DrawPrimitive(Platform::D3DPT_TRIANGLESTRIP, Platform::D3DFVF_TLVERTEX, strip, 4,
                                           Platform::D3DDP_WAIT),

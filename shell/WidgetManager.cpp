@@ -1,6 +1,8 @@
 #include "shell/WidgetManager.h"
 
+#include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
+#include "graphics/DDInterface.h"
 #include "graphics/Graphics.h"
 #include "platform/window/VirtualKeys.h"
 #include "shell/DamageRegion.h"
@@ -592,6 +594,14 @@ Rect WidgetManager::ScreenArea() const
     return NonEmpty(Rect(mMouseDestRect.mX, mMouseDestRect.mY, mImage->GetWidth(), mImage->GetHeight()));
 }
 
+D3DInterface* WidgetManager::RegionCutter() const
+{
+    if (mApp == nullptr || !mApp->mDisplay || !mApp->mDisplay->mD3DInterface || !DDImage::Check3D(mImage))
+        return nullptr;
+    D3DInterface* d3d = mApp->mDisplay->mD3DInterface.get();
+    return d3d->DrawsRegions() ? d3d : nullptr;
+}
+
 void WidgetManager::AddDamage(const Rect& area)
 {
     mPendingDamage.Add(area);
@@ -698,16 +708,19 @@ void WidgetManager::FindDamage()
         mOverlayArea = overlay;
         mOverlayAreaKnown = known;
     }
-    // The 3-D path cuts a picture that crosses its clip into a polygon whose corners sample the texture afresh:
-    // a region's edge would change the texels along it. There any change draws the whole screen.
+    // The 3-D path cuts a picture that crosses its clip into a polygon whose corners sample the texture afresh, so
+    // a region is cut by the device (its viewport), which leaves every picture as the whole frame's draw sends it.
+    // Where the device cannot, any change draws the whole screen.
     const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
-    if (all || (is3D && !mDamage.IsEmpty())) {
+    const bool cutByDevice = is3D && RegionCutter() != nullptr;
+    if (all || (is3D && !cutByDevice && !mDamage.IsEmpty())) {
         mDamage.Clear();
         mDamage.Add(screen);
     }
     mDamage.Clip(screen);
-    // A region that reaches into a picture drawn scaled or turned takes all of it.
-    for (bool grown = true; grown;) {
+    // A region whose clip reaches into a picture drawn scaled or turned takes all of it; the device's cut changes
+    // no picture.
+    for (bool grown = !cutByDevice; grown;) {
         grown = false;
         for (const Rect& whole : mWholeOnlyAreas) {
             bool reached = false;
@@ -751,14 +764,21 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
     DDImage* surface = dynamic_cast<DDImage*>(mImage);
     const bool locked = surface != nullptr && surface->LockSurface();
     const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
+    D3DInterface* cutter = is3D ? RegionCutter() : nullptr;
     const Widget* cover = OpaqueScreenCover();
 
     bool drewSomething = false;
     for (const Rect& region : regions) {
         // Each region is drawn as the whole screen would be, clipped to it: every widget that reaches into it,
-        // bottom to top, then the overlay.
+        // bottom to top, then the overlay. Through 3-D the device cuts it and every call is the whole screen's.
         Graphics regionG(g);
-        regionG.ClipRect(region.mX - mMouseDestRect.mX, region.mY - mMouseDestRect.mY, region.mWidth, region.mHeight);
+        const Rect inImage =
+            Rect(region.mX - mMouseDestRect.mX, region.mY - mMouseDestRect.mY, region.mWidth, region.mHeight)
+                .Intersection(g.mClipRect);
+        const bool cutByDevice = cutter != nullptr && inImage != g.mClipRect && cutter->BeginRegion(inImage);
+        if (!cutByDevice)
+            regionG.ClipRect(region.mX - mMouseDestRect.mX, region.mY - mMouseDestRect.mY, region.mWidth,
+                             region.mHeight);
         mDrawingRegion = regionG.mClipRect;
         mCurG = &regionG;
         mMinDeferredOverlayPriority = kNoOverlayPriority;
@@ -789,6 +809,8 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
             mApp->DrawOverlay(&screen);
         }
         FlushOverlays(kNoOverlayPriority);
+        if (cutByDevice)
+            cutter->EndRegion();
     }
     if (locked) {
         surface->UnlockSurface();

@@ -14,6 +14,7 @@
 
 namespace Pyxo {
 
+class D3DInterface;
 class Graphics;
 class Image;
 class PyxoAppBase;
@@ -172,6 +173,9 @@ private:
                        const SubtreeFlags& flags, const Widget* cover);
     /// Draws the regions and the overlay over each; true when any widget was drawn.
     bool DrawRegions(const std::vector<Rect>& regions);
+    /// The 3-D display's drawing when the screen image is drawn through a device that cuts damaged regions
+    /// (D3DInterface::BeginRegion); null otherwise.
+    [[nodiscard]] D3DInterface* RegionCutter() const;
 
     DamageRegion mDamage;                 // of the last draw
     DamageRegion mPendingDamage;          // what widgets taken out or reordered drew, for the next draw
