@@ -264,6 +264,56 @@ TEST_F(D3DDraw, BlitsArePiecesOfFourVerticesHalfAPixelUpAndLeft)
         EXPECT_GE(v.sx, 0.0f);
 }
 
+// A region draw sets the device's viewport to the region and back to the whole display after; inside it every call
+// is the one a full draw makes (a clip rectangle still cuts its polygon), and a picture wholly outside is not sent.
+TEST_F(D3DDraw, ARegionIsTheViewportAndKeepsTheFullDrawsCalls)
+{
+    MemoryImage& image = Image(40, 40, 0xFF102030);
+    Pyxo::Matrix3 transform(true);
+    transform.Translate(-5, 3);
+    const Rect clip(0, 0, 50, 50);
+    const auto drawAll = [&] {
+        mD3D->Blt(&image, 10, 20, Rect(0, 0, 40, 40), Color::White, 0, false);
+        mD3D->Blt(&image, 300, 300, Rect(0, 0, 40, 40), Color::White, 0, false);
+        mD3D->BltTransformed(&image, &clip, Color::White, 0, Rect(0, 0, 40, 40), transform, true, 0, 0);
+        mD3D->FillRect(Rect(400, 10, 5, 5), Color(255, 0, 0), 0);
+    };
+    drawAll();
+    const auto full = Draws();
+    ASSERT_EQ(full.size(), 4u);
+
+    Direct3DDevice& device = *mD3D->mD3DDevice;
+    RecordDeviceCalls(true);
+    ASSERT_TRUE(mD3D->BeginRegion(Rect(30, 30, 20, 20)));
+    EXPECT_EQ(device.Viewport().x, 30u);
+    EXPECT_EQ(device.Viewport().y, 30u);
+    EXPECT_EQ(device.Viewport().width, 20u);
+    EXPECT_EQ(device.Viewport().height, 20u);
+    drawAll();
+    mD3D->EndRegion();
+    EXPECT_EQ(device.Viewport().x, 0u);
+    EXPECT_EQ(device.Viewport().width, 800u);
+    EXPECT_EQ(device.Viewport().height, 600u);
+    const auto inRegion = Draws();
+    ASSERT_EQ(inRegion.size(), 2u) << "the picture at (300, 300) and the fill lie outside";
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(inRegion[i].primitiveType, full[i == 0 ? 0 : 2].primitiveType);
+        ASSERT_EQ(inRegion[i].vertices.size(), full[i == 0 ? 0 : 2].vertices.size());
+        for (size_t k = 0; k < inRegion[i].vertices.size(); ++k) {
+            EXPECT_EQ(inRegion[i].vertices[k].sx, full[i == 0 ? 0 : 2].vertices[k].sx);
+            EXPECT_EQ(inRegion[i].vertices[k].tu, full[i == 0 ? 0 : 2].vertices[k].tu);
+        }
+    }
+
+    // A region outside the display is none: the viewport stays, and so does every call.
+    EXPECT_FALSE(mD3D->BeginRegion(Rect(900, 0, 10, 10)));
+    EXPECT_EQ(device.Viewport().width, 800u);
+    RecordDeviceCalls(true);
+    drawAll();
+    EXPECT_EQ(Draws().size(), 4u);
+}
+
 TEST_F(D3DDraw, DrawModesSetTheBlendFactorsAndAdditiveBrightens)
 {
     const Color grey(0x40, 0x40, 0x40);
