@@ -9,6 +9,7 @@
 #include "shell/PyxoAppBase.h"
 #include "shell/Widget.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -764,21 +765,36 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
     DDImage* surface = dynamic_cast<DDImage*>(mImage);
     const bool locked = surface != nullptr && surface->LockSurface();
     const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
-    D3DInterface* cutter = is3D ? RegionCutter() : nullptr;
     const Widget* cover = OpaqueScreenCover();
 
-    bool drewSomething = false;
+    // Through 3-D the device cuts the regions: one pass draws them all, every call as the whole screen's draw
+    // makes it, each sent to the regions it reaches.
+    std::vector<Rect> inImage;
     for (const Rect& region : regions) {
-        // Each region is drawn as the whole screen would be, clipped to it: every widget that reaches into it,
-        // bottom to top, then the overlay. Through 3-D the device cuts it and every call is the whole screen's.
-        Graphics regionG(g);
-        const Rect inImage =
+        inImage.push_back(
             Rect(region.mX - mMouseDestRect.mX, region.mY - mMouseDestRect.mY, region.mWidth, region.mHeight)
-                .Intersection(g.mClipRect);
-        const bool cutByDevice = cutter != nullptr && inImage != g.mClipRect && cutter->BeginRegion(inImage);
-        if (!cutByDevice)
+                .Intersection(g.mClipRect));
+    }
+    D3DInterface* cutter = is3D ? RegionCutter() : nullptr;
+    const bool whole = inImage.size() == 1 && inImage.front() == g.mClipRect;
+    const bool cutByDevice = cutter != nullptr && !whole && cutter->BeginRegions(inImage);
+
+    bool drewSomething = false;
+    for (size_t pass = 0; pass < (cutByDevice ? 1 : regions.size()); ++pass) {
+        // Each region is drawn as the whole screen would be, clipped to it: every widget that reaches into it,
+        // bottom to top, then the overlay.
+        Graphics regionG(g);
+        if (!cutByDevice) {
+            const Rect& region = regions[pass];
             regionG.ClipRect(region.mX - mMouseDestRect.mX, region.mY - mMouseDestRect.mY, region.mWidth,
                              region.mHeight);
+        }
+        const auto reaches = [&](const Rect& area) {
+            if (!cutByDevice)
+                return !IsEmptyRect(area.Intersection(regions[pass]));
+            return std::any_of(regions.begin(), regions.end(),
+                               [&](const Rect& region) { return !IsEmptyRect(area.Intersection(region)); });
+        };
         mDrawingRegion = regionG.mClipRect;
         mCurG = &regionG;
         mMinDeferredOverlayPriority = kNoOverlayPriority;
@@ -797,7 +813,7 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
             if (child == cover) {
                 covered = false;
             }
-            if (!child->mVisible || covered || (child->mClip && IsEmptyRect(child->GetRect().Intersection(region)))) {
+            if (!child->mVisible || covered || (child->mClip && !reaches(child->GetRect()))) {
                 continue;
             }
             Graphics childG(screen);
@@ -809,8 +825,9 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
             mApp->DrawOverlay(&screen);
         }
         FlushOverlays(kNoOverlayPriority);
-        if (cutByDevice)
-            cutter->EndRegion();
+    }
+    if (cutByDevice) {
+        cutter->EndRegions();
     }
     if (locked) {
         surface->UnlockSurface();

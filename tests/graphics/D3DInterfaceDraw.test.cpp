@@ -284,13 +284,13 @@ TEST_F(D3DDraw, ARegionIsTheViewportAndKeepsTheFullDrawsCalls)
 
     Direct3DDevice& device = *mD3D->mD3DDevice;
     RecordDeviceCalls(true);
-    ASSERT_TRUE(mD3D->BeginRegion(Rect(30, 30, 20, 20)));
+    ASSERT_TRUE(mD3D->BeginRegions({Rect(30, 30, 20, 20)}));
     EXPECT_EQ(device.Viewport().x, 30u);
     EXPECT_EQ(device.Viewport().y, 30u);
     EXPECT_EQ(device.Viewport().width, 20u);
     EXPECT_EQ(device.Viewport().height, 20u);
     drawAll();
-    mD3D->EndRegion();
+    mD3D->EndRegions();
     EXPECT_EQ(device.Viewport().x, 0u);
     EXPECT_EQ(device.Viewport().width, 800u);
     EXPECT_EQ(device.Viewport().height, 600u);
@@ -307,7 +307,7 @@ TEST_F(D3DDraw, ARegionIsTheViewportAndKeepsTheFullDrawsCalls)
     }
 
     // A region outside the display is none: the viewport stays, and so does every call.
-    EXPECT_FALSE(mD3D->BeginRegion(Rect(900, 0, 10, 10)));
+    EXPECT_FALSE(mD3D->BeginRegions({Rect(900, 0, 10, 10)}));
     EXPECT_EQ(device.Viewport().width, 800u);
     RecordDeviceCalls(true);
     drawAll();
