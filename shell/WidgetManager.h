@@ -122,7 +122,9 @@ public:
 
     Widget* mDefaultTab = nullptr; // borrowed; gets Tab typed with Ctrl held
     Graphics* mCurG = nullptr;     // the screen context while DrawScreen runs
-    Rect mDrawingRegion; // while mCurG is set: the region drawn, in the screen image's coordinates; nothing past it
+    /// While mCurG is set: the region drawn, in the screen image's coordinates, nothing to be drawn past it; all of
+    /// the image where the 3-D device cuts the regions (D3DInterface::BeginRegions).
+    Rect mDrawingRegion;
     PyxoAppBase* mApp = nullptr;                                  // owner
     Image* mImage = nullptr;                                      // borrowed screen image, set by the application
     Widget* mPopupCommandWidget = nullptr;                        // removed by a press outside it
