@@ -369,11 +369,120 @@ void D3DInterface::Flush()
     sErrorString.clear();
 }
 
+namespace {
+
+Platform::Viewport7 ViewportOf(const Rect& rect)
+{
+    Platform::Viewport7 viewport;
+    viewport.x = static_cast<uint32_t>(std::max(rect.mX, 0));
+    viewport.y = static_cast<uint32_t>(std::max(rect.mY, 0));
+    viewport.width = static_cast<uint32_t>(std::max(rect.mWidth, 0));
+    viewport.height = static_cast<uint32_t>(std::max(rect.mHeight, 0));
+    return viewport;
+}
+
+} // namespace
+
+bool D3DInterface::BeginRegions(const std::vector<Rect>& regions)
+{
+    if (!DrawsRegions())
+        return false;
+    // A window without a client area left the device's viewport on all of its target.
+    const Rect all = mViewport.mWidth > 0 && mViewport.mHeight > 0 ? mViewport : Rect(0, 0, mWidth, mHeight);
+    mRegions.clear();
+    for (const Rect& region : regions) {
+        const Rect cut = region.Intersection(all);
+        if (cut.mWidth > 0 && cut.mHeight > 0)
+            mRegions.push_back(cut);
+    }
+    if (mRegions.empty())
+        return false;
+    const Platform::Viewport7 viewport = ViewportOf(mRegions.front());
+    if (CheckResult(mD3DDevice->SetViewport(&viewport), "SetViewport Region"))
+        return false;
+    mViewportRegion = 0;
+    mInRegions = true;
+    return true;
+}
+
+void D3DInterface::EndRegions()
+{
+    if (!mInRegions)
+        return;
+    mInRegions = false;
+    if (mD3DDevice == nullptr)
+        return;
+    const Rect all = mViewport.mWidth > 0 && mViewport.mHeight > 0 ? mViewport : Rect(0, 0, mWidth, mHeight);
+    const Platform::Viewport7 viewport = ViewportOf(all);
+    CheckResult(mD3DDevice->SetViewport(&viewport), "SetViewport");
+}
+
+namespace {
+
+/// Whether corners whose bounds are (left, top) .. (right, bottom) may take a pixel of the region: a pixel is taken
+/// when its centre, on whole coordinates, lies inside; a pixel's margin keeps rounding out. Any comparison with NaN
+/// is false, so such corners reach every region and the device decides.
+bool Reaches(float left, float top, float right, float bottom, const Rect& region)
+{
+    return !(right < static_cast<float>(region.mX - 1) || left > static_cast<float>(region.mX + region.mWidth) ||
+             bottom < static_cast<float>(region.mY - 1) || top > static_cast<float>(region.mY + region.mHeight));
+}
+
+void BoundsOf(const Platform::TLVertex* vertices, int count, float& left, float& top, float& right, float& bottom)
+{
+    left = right = vertices[0].sx;
+    top = bottom = vertices[0].sy;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, vertices[i].sx);
+        right = std::max(right, vertices[i].sx);
+        top = std::min(top, vertices[i].sy);
+        bottom = std::max(bottom, vertices[i].sy);
+    }
+}
+
+} // namespace
+
+bool D3DInterface::OutsideRegions(const Platform::TLVertex* vertices, int count) const
+{
+    if (!mInRegions || count <= 0)
+        return false;
+    float left, top, right, bottom;
+    BoundsOf(vertices, count, left, top, right, bottom);
+    return std::none_of(mRegions.begin(), mRegions.end(),
+                        [&](const Rect& region) { return Reaches(left, top, right, bottom, region); });
+}
+
+int32_t D3DInterface::DrawCut(uint32_t primitiveType, const Platform::TLVertex* vertices, uint32_t count)
+{
+    if (!mInRegions || count == 0 || vertices == nullptr)
+        return mD3DDevice->DrawPrimitive(primitiveType, Platform::D3DFVF_TLVERTEX, vertices, count,
+                                         Platform::D3DDP_WAIT);
+    float left, top, right, bottom;
+    BoundsOf(vertices, static_cast<int>(count), left, top, right, bottom);
+    int32_t result = 0;
+    for (size_t i = 0; i < mRegions.size(); ++i) {
+        if (!Reaches(left, top, right, bottom, mRegions[i]))
+            continue;
+        if (i != mViewportRegion) {
+            const Platform::Viewport7 viewport = ViewportOf(mRegions[i]);
+            if (const int32_t set = mD3DDevice->SetViewport(&viewport); set < 0)
+                return set;
+            mViewportRegion = i;
+        }
+        if (const int32_t drawn = mD3DDevice->DrawPrimitive(primitiveType, Platform::D3DFVF_TLVERTEX, vertices, count,
+                                                            Platform::D3DDP_WAIT);
+            drawn < 0)
+            result = drawn;
+    }
+    return result;
+}
+
 void D3DInterface::Cleanup()
 {
     DisplayLock lock(mDisplay);
     Flush();
     mTransformedDraw = false;
+    mInRegions = false;
     // A purged image keeps its pixels only in its textures: they come back into its memory bits before the
     // textures go, so that a restart of the display (or a switch to 2-D) finds them.
     for (MemoryImage* image : mImageSet) {

@@ -17,6 +17,7 @@ class Direct3DDevice;
 class DirectDraw;
 class DirectDrawSurface;
 struct PixelFormat;
+struct TLVertex;
 } // namespace Platform
 
 namespace Pyxo {
@@ -106,6 +107,23 @@ public:
     /// PrepareTexture; `unbind` lets go of the device's texture before a piece is made (the main thread's draws).
     bool MakeTextures(MemoryImage* image, bool unbind);
 
+    /// Whether a frame may be drawn in damaged regions through BeginRegions: the device is up.
+    [[nodiscard]] bool DrawsRegions() const { return mD3DDevice != nullptr && mTransformedDraw; }
+    /// Until EndRegions, draws only into the regions (draw-surface coordinates, apart from each other) as the parts
+    /// of a frame drawn in damaged regions: each primitive is sent once for every region its corners reach, with
+    /// the device's viewport on that region. The viewport cuts the pixels written but not the primitive, so every
+    /// pixel inside a region comes out as the whole frame's draw gives it; a primitive that reaches no region is
+    /// not sent. False, leaving the viewport as it was, when the device is not up or no region is left within the
+    /// display.
+    bool BeginRegions(const std::vector<Rect>& regions);
+    /// The viewport back to all of the display.
+    void EndRegions();
+    /// Whether the corners reach none of the regions being drawn, so that no pixel of them can take them.
+    [[nodiscard]] bool OutsideRegions(const Platform::TLVertex* vertices, int count) const;
+    /// DrawPrimitive of pre-transformed vertices, once for each region they reach while regions are drawn; the
+    /// last failing result, or success.
+    int32_t DrawCut(uint32_t primitiveType, const Platform::TLVertex* vertices, uint32_t count);
+
     DDInterface* mDisplay = nullptr; // borrowed; set by InitFromDisplay, the display outlives us
     Platform::WindowHandle mHWnd;
     int mWidth = 800;
@@ -115,6 +133,9 @@ public:
     Platform::ComRef<Platform::Direct3D> mD3D;
     Platform::ComRef<Platform::Direct3DDevice> mD3DDevice;
     Rect mViewport{0, 0, 800, 600};
+    std::vector<Rect> mRegions; // while mInRegions: the regions drawn
+    size_t mViewportRegion = 0; // the one the device's viewport is on
+    bool mInRegions = false;    // between BeginRegions and EndRegions
     bool mSceneBegun = false;
     bool mIsWindowed = true;
     /// Every quad goes through BltTransformed and surface images make no surface-to-surface copies; clear while

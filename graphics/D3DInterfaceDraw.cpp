@@ -1,6 +1,7 @@
 // The drawing operations of the 3-D path: textured rectangles, transformed rectangles, textured triangle lists,
 // lines, filled rectangles and polygons, all sent to the device as pre-transformed vertices. Clipping to a
-// rectangle is done here on polygons, before they are drawn as fans.
+// rectangle is done here on polygons, before they are drawn as fans; a damaged region is cut by the device's
+// viewport instead (BeginRegion), which leaves every picture's corners as a full draw sends them.
 #include "graphics/D3DInterface.h"
 #include "graphics/D3DPolygon.h"
 #include "graphics/Image.h"
@@ -143,10 +144,10 @@ void D3DInterface::Blt(Image* image, float x, float y, const Rect& srcRect, cons
             const float h = static_cast<float>(height);
             const TLVertex strip[4] = {Vertex(left, top, argb, u1, v1), Vertex(left + w, top, argb, u2, v1),
                                        Vertex(left, top + h, argb, u1, v2), Vertex(left + w, top + h, argb, u2, v2)};
-            CheckResult(mD3DDevice->SetTexture(0, piece), "SetTexture gTexture");
-            CheckResult(mD3DDevice->DrawPrimitive(Platform::D3DPT_TRIANGLESTRIP, Platform::D3DFVF_TLVERTEX, strip, 4,
-                                                  Platform::D3DDP_WAIT),
-                        "DrawPrimitive (Tri) 1");
+            if (!OutsideRegions(strip, 4)) {
+                CheckResult(mD3DDevice->SetTexture(0, piece), "SetTexture gTexture");
+                CheckResult(DrawCut(Platform::D3DPT_TRIANGLESTRIP, strip, 4), "DrawPrimitive (Tri) 1");
+            }
             srcX += width;
             rowHeight = height;
         }
@@ -198,13 +199,16 @@ void D3DInterface::BltTransformed(Image* image, const Rect* clipRect, const Colo
             };
             const TLVertex strip[4] = {corner(left, top, u1, v1), corner(left + w, top, u2, v1),
                                        corner(left, top + h, u1, v2), corner(left + w, top + h, u2, v2)};
+            if (OutsideRegions(strip, 4)) {
+                srcX += width;
+                rowHeight = height;
+                continue;
+            }
             CheckResult(mD3DDevice->SetTexture(0, piece), "SetTexture gTexture");
             if (clipRect == nullptr || std::all_of(std::begin(strip), std::end(strip), [&](const TLVertex& vertex) {
                     return InsideClip(vertex, *clipRect);
                 })) {
-                CheckResult(mD3DDevice->DrawPrimitive(Platform::D3DPT_TRIANGLESTRIP, Platform::D3DFVF_TLVERTEX, strip,
-                                                      4, Platform::D3DDP_WAIT),
-                            "DrawPrimitive (Tri) 3");
+                CheckResult(DrawCut(Platform::D3DPT_TRIANGLESTRIP, strip, 4), "DrawPrimitive (Tri) 3");
             } else {
                 D3DPolygon polygon;
                 for (const int i : {0, 1, 3, 2})
@@ -233,8 +237,7 @@ void D3DInterface::DrawClippedPolygon(const D3DPolygon& polygon, const Rect& cli
     ClipPolygonMax(VertexComponent::X, right, second, first);
     ClipPolygonMax(VertexComponent::Y, bottom, first, second);
     if (second.Size() > 2)
-        CheckResult(mD3DDevice->DrawPrimitive(Platform::D3DPT_TRIANGLEFAN, Platform::D3DFVF_TLVERTEX, second.Data(),
-                                              static_cast<uint32_t>(second.Size()), Platform::D3DDP_WAIT),
+        CheckResult(DrawCut(Platform::D3DPT_TRIANGLEFAN, second.Data(), static_cast<uint32_t>(second.Size())),
                     "DrawPrimitive (Tri) 2");
 }
 
@@ -262,9 +265,7 @@ void D3DInterface::DrawTrianglesTex(Image* image, const TriVertex (*vertices)[3]
             for (const TriVertex& in : vertices[i])
                 batch[collected++] = vertexOf(in, in.u * data.mMaxTotalU, in.v * data.mMaxTotalV);
             if (collected == batch.size() || i == numTriangles - 1) {
-                CheckResult(mD3DDevice->DrawPrimitive(Platform::D3DPT_TRIANGLELIST, Platform::D3DFVF_TLVERTEX,
-                                                      batch.data(), collected, Platform::D3DDP_WAIT),
-                            "DrawPrimitive (TriList)");
+                CheckResult(DrawCut(Platform::D3DPT_TRIANGLELIST, batch.data(), collected), "DrawPrimitive (TriList)");
                 collected = 0;
             }
         }
@@ -308,9 +309,7 @@ void D3DInterface::DrawTrianglesTex(Image* image, const TriVertex (*vertices)[3]
                 if (polygon.Size() <= 2)
                     continue;
                 CheckResult(mD3DDevice->SetTexture(0, piece->mTexture), "SetTexture gTexture");
-                CheckResult(mD3DDevice->DrawPrimitive(Platform::D3DPT_TRIANGLEFAN, Platform::D3DFVF_TLVERTEX,
-                                                      polygon.Data(), static_cast<uint32_t>(polygon.Size()),
-                                                      Platform::D3DDP_WAIT),
+                CheckResult(DrawCut(Platform::D3DPT_TRIANGLEFAN, polygon.Data(), static_cast<uint32_t>(polygon.Size())),
                             "DrawPrimitive (Tri) 4");
             }
         }
@@ -333,9 +332,7 @@ void D3DInterface::DrawLine(double startX, double startY, double endX, double en
     const TLVertex line[3] = {Vertex(start.x, start.y, argb), Vertex(end.x, end.y, argb),
                               Vertex(end.x + 0.5f, end.y + 0.5f, argb)};
     CheckResult(mD3DDevice->SetTexture(0, nullptr), "SetTexture NULL");
-    CheckResult(
-        mD3DDevice->DrawPrimitive(Platform::D3DPT_LINESTRIP, Platform::D3DFVF_TLVERTEX, line, 3, Platform::D3DDP_WAIT),
-        "DrawPrimitive (Line)");
+    CheckResult(DrawCut(Platform::D3DPT_LINESTRIP, line, 3), "DrawPrimitive (Line)");
 }
 
 void D3DInterface::FillRect(const Rect& rect, const Color& color, int drawMode)
@@ -358,10 +355,10 @@ void D3DInterface::FillRect(const Rect& rect, const Color& color, int drawMode)
             vertex.sy = p.y - 0.5f;
         }
     }
+    if (OutsideRegions(strip, 4))
+        return;
     CheckResult(mD3DDevice->SetTexture(0, nullptr), "SetTexture NULL");
-    CheckResult(mD3DDevice->DrawPrimitive(Platform::D3DPT_TRIANGLESTRIP, Platform::D3DFVF_TLVERTEX, strip, 4,
-                                          Platform::D3DDP_WAIT),
-                "DrawPrimitive (Rect)");
+    CheckResult(DrawCut(Platform::D3DPT_TRIANGLESTRIP, strip, 4), "DrawPrimitive (Rect)");
 }
 
 void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clipRect, const Color& color, int drawMode,
@@ -383,8 +380,7 @@ void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clipR
         DrawClippedPolygon(polygon, *clipRect);
         return;
     }
-    CheckResult(mD3DDevice->DrawPrimitive(Platform::D3DPT_TRIANGLEFAN, Platform::D3DFVF_TLVERTEX, polygon.Data(),
-                                          static_cast<uint32_t>(polygon.Size()), Platform::D3DDP_WAIT),
+    CheckResult(DrawCut(Platform::D3DPT_TRIANGLEFAN, polygon.Data(), static_cast<uint32_t>(polygon.Size())),
                 "DrawPrimitive (FillPoly)");
 }
 

@@ -511,6 +511,7 @@ public:
     /// Tests: each frame, as built, is drawn again in full and the two compared byte for byte.
     bool mCheckFrames = false;
     int mFramesChecked = 0;
+    int mFramesCheckedInRegions = 0;             // of them, drawn in regions short of the whole screen
     int mFramesDiffering = 0;                    // each one logged as an error
     int mShowFPSMode = 0;                        // 0 frames per second, 1 mouse position
     std::unique_ptr<DebugOverlay> mDebugOverlay; // made on the first frame that shows it

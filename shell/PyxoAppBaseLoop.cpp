@@ -413,6 +413,9 @@ Rect PyxoAppBase::DamagedRows() const
 void PyxoAppBase::CheckFrame()
 {
     const std::vector<uint32_t> built = CopyScreenPixels();
+    const Rect screen = mWidgetManager->ScreenArea();
+    if (mWidgetManager->LastDamage().Area() < int64_t{screen.mWidth} * screen.mHeight)
+        ++mFramesCheckedInRegions;
     mWidgetManager->RedrawScreenInFull();
     const std::vector<uint32_t> full = CopyScreenPixels();
     ++mFramesChecked;

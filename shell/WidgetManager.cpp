@@ -1,12 +1,15 @@
 #include "shell/WidgetManager.h"
 
+#include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
+#include "graphics/DDInterface.h"
 #include "graphics/Graphics.h"
 #include "platform/window/VirtualKeys.h"
 #include "shell/DamageRegion.h"
 #include "shell/PyxoAppBase.h"
 #include "shell/Widget.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -592,6 +595,14 @@ Rect WidgetManager::ScreenArea() const
     return NonEmpty(Rect(mMouseDestRect.mX, mMouseDestRect.mY, mImage->GetWidth(), mImage->GetHeight()));
 }
 
+D3DInterface* WidgetManager::RegionCutter() const
+{
+    if (mApp == nullptr || !mApp->mDisplay || !mApp->mDisplay->mD3DInterface || !DDImage::Check3D(mImage))
+        return nullptr;
+    D3DInterface* d3d = mApp->mDisplay->mD3DInterface.get();
+    return d3d->DrawsRegions() ? d3d : nullptr;
+}
+
 void WidgetManager::AddDamage(const Rect& area)
 {
     mPendingDamage.Add(area);
@@ -698,16 +709,19 @@ void WidgetManager::FindDamage()
         mOverlayArea = overlay;
         mOverlayAreaKnown = known;
     }
-    // The 3-D path cuts a picture that crosses its clip into a polygon whose corners sample the texture afresh:
-    // a region's edge would change the texels along it. There any change draws the whole screen.
+    // The 3-D path cuts a picture that crosses its clip into a polygon whose corners sample the texture afresh, so
+    // a region is cut by the device (its viewport), which leaves every picture as the whole frame's draw sends it.
+    // Where the device cannot, any change draws the whole screen.
     const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
-    if (all || (is3D && !mDamage.IsEmpty())) {
+    const bool cutByDevice = is3D && RegionCutter() != nullptr;
+    if (all || (is3D && !cutByDevice && !mDamage.IsEmpty())) {
         mDamage.Clear();
         mDamage.Add(screen);
     }
     mDamage.Clip(screen);
-    // A region that reaches into a picture drawn scaled or turned takes all of it.
-    for (bool grown = true; grown;) {
+    // A region whose clip reaches into a picture drawn scaled or turned takes all of it; the device's cut changes
+    // no picture.
+    for (bool grown = !cutByDevice; grown;) {
         grown = false;
         for (const Rect& whole : mWholeOnlyAreas) {
             bool reached = false;
@@ -753,12 +767,34 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
     const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
     const Widget* cover = OpaqueScreenCover();
 
-    bool drewSomething = false;
+    // Through 3-D the device cuts the regions: one pass draws them all, every call as the whole screen's draw
+    // makes it, each sent to the regions it reaches.
+    std::vector<Rect> inImage;
     for (const Rect& region : regions) {
+        inImage.push_back(
+            Rect(region.mX - mMouseDestRect.mX, region.mY - mMouseDestRect.mY, region.mWidth, region.mHeight)
+                .Intersection(g.mClipRect));
+    }
+    D3DInterface* cutter = is3D ? RegionCutter() : nullptr;
+    const bool whole = inImage.size() == 1 && inImage.front() == g.mClipRect;
+    const bool cutByDevice = cutter != nullptr && !whole && cutter->BeginRegions(inImage);
+
+    bool drewSomething = false;
+    for (size_t pass = 0; pass < (cutByDevice ? 1 : regions.size()); ++pass) {
         // Each region is drawn as the whole screen would be, clipped to it: every widget that reaches into it,
         // bottom to top, then the overlay.
         Graphics regionG(g);
-        regionG.ClipRect(region.mX - mMouseDestRect.mX, region.mY - mMouseDestRect.mY, region.mWidth, region.mHeight);
+        if (!cutByDevice) {
+            const Rect& region = regions[pass];
+            regionG.ClipRect(region.mX - mMouseDestRect.mX, region.mY - mMouseDestRect.mY, region.mWidth,
+                             region.mHeight);
+        }
+        const auto reaches = [&](const Rect& area) {
+            if (!cutByDevice)
+                return !IsEmptyRect(area.Intersection(regions[pass]));
+            return std::any_of(regions.begin(), regions.end(),
+                               [&](const Rect& region) { return !IsEmptyRect(area.Intersection(region)); });
+        };
         mDrawingRegion = regionG.mClipRect;
         mCurG = &regionG;
         mMinDeferredOverlayPriority = kNoOverlayPriority;
@@ -777,7 +813,7 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
             if (child == cover) {
                 covered = false;
             }
-            if (!child->mVisible || covered || (child->mClip && IsEmptyRect(child->GetRect().Intersection(region)))) {
+            if (!child->mVisible || covered || (child->mClip && !reaches(child->GetRect()))) {
                 continue;
             }
             Graphics childG(screen);
@@ -789,6 +825,9 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
             mApp->DrawOverlay(&screen);
         }
         FlushOverlays(kNoOverlayPriority);
+    }
+    if (cutByDevice) {
+        cutter->EndRegions();
     }
     if (locked) {
         surface->UnlockSurface();

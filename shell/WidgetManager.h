@@ -14,6 +14,7 @@
 
 namespace Pyxo {
 
+class D3DInterface;
 class Graphics;
 class Image;
 class PyxoAppBase;
@@ -121,7 +122,9 @@ public:
 
     Widget* mDefaultTab = nullptr; // borrowed; gets Tab typed with Ctrl held
     Graphics* mCurG = nullptr;     // the screen context while DrawScreen runs
-    Rect mDrawingRegion; // while mCurG is set: the region drawn, in the screen image's coordinates; nothing past it
+    /// While mCurG is set: the region drawn, in the screen image's coordinates, nothing to be drawn past it; all of
+    /// the image where the 3-D device cuts the regions (D3DInterface::BeginRegions).
+    Rect mDrawingRegion;
     PyxoAppBase* mApp = nullptr;                                  // owner
     Image* mImage = nullptr;                                      // borrowed screen image, set by the application
     Widget* mPopupCommandWidget = nullptr;                        // removed by a press outside it
@@ -172,6 +175,9 @@ private:
                        const SubtreeFlags& flags, const Widget* cover);
     /// Draws the regions and the overlay over each; true when any widget was drawn.
     bool DrawRegions(const std::vector<Rect>& regions);
+    /// The 3-D display's drawing when the screen image is drawn through a device that cuts damaged regions
+    /// (D3DInterface::BeginRegion); null otherwise.
+    [[nodiscard]] D3DInterface* RegionCutter() const;
 
     DamageRegion mDamage;                 // of the last draw
     DamageRegion mPendingDamage;          // what widgets taken out or reordered drew, for the next draw

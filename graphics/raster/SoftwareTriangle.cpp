@@ -269,16 +269,32 @@ void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTe
                                DrawMode drawMode, const TriClipRect& clipRect, const TriDestination& destination,
                                bool filter, bool vertexColours)
 {
+    SoftwareDrawTriangleStrip(vertices, count, texture, color, drawMode, clipRect, clipRect, destination, filter,
+                              vertexColours);
+}
+
+void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTexture* texture, uint32_t color,
+                               DrawMode drawMode, const TriClipRect& clipRect, const TriClipRect& cut,
+                               const TriDestination& destination, bool filter, bool vertexColours)
+{
     if (vertices == nullptr || count < 3)
         return;
-    const TriFrameBuffer target = FrameBufferFor(destination, clipRect);
-    if (target.right <= target.left || target.bottom <= target.top)
+    const TriFrameBuffer clipped = FrameBufferFor(destination, clipRect);
+    if (clipped.right <= clipped.left || clipped.bottom <= clipped.top)
         return;
 
     // The right and bottom bounds are the clip rectangle's outer edges, so that its last column and row, whose
     // centres lie half a pixel inside, are drawn; the fill convention keeps shared edges drawn once.
-    const ClipBounds bounds{static_cast<float>(target.left), static_cast<float>(target.right),
-                            static_cast<float>(target.top), static_cast<float>(target.bottom)};
+    const ClipBounds bounds{static_cast<float>(clipped.left), static_cast<float>(clipped.right),
+                            static_cast<float>(clipped.top), static_cast<float>(clipped.bottom)};
+    // The geometry is the clip's; the cut only narrows the pixels written.
+    TriFrameBuffer target = clipped;
+    target.left = static_cast<int32_t>(std::max<int64_t>(clipped.left, cut.x));
+    target.top = static_cast<int32_t>(std::max<int64_t>(clipped.top, cut.y));
+    target.right = static_cast<int32_t>(std::min<int64_t>(clipped.right, static_cast<int64_t>(cut.x) + cut.width));
+    target.bottom = static_cast<int32_t>(std::min<int64_t>(clipped.bottom, static_cast<int64_t>(cut.y) + cut.height));
+    if (target.right <= target.left || target.bottom <= target.top)
+        return;
 
     const TriGlobalColor globalColor{static_cast<int32_t>(color >> 24), static_cast<int32_t>((color >> 16) & 0xFF),
                                      static_cast<int32_t>((color >> 8) & 0xFF), static_cast<int32_t>(color & 0xFF)};

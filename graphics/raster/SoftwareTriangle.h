@@ -67,6 +67,14 @@ void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTe
                                DrawMode drawMode, const TriClipRect& clipRect, const TriDestination& destination,
                                bool filter, bool vertexColours);
 
+/// The same strip clipped to clipRect, of which only the pixels inside cut are written: each of them is the pixel
+/// the uncut draw gives, since the triangles are clipped and set up as without the cut and the scan converters
+/// step their values across the rows and columns they skip as if they had drawn them. Drawing a picture in parts
+/// under cuts that tile clipRect gives the whole draw's pixels.
+void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTexture* texture, uint32_t color,
+                               DrawMode drawMode, const TriClipRect& clipRect, const TriClipRect& cut,
+                               const TriDestination& destination, bool filter, bool vertexColours);
+
 /// The converter table is built at compile time; start-up code may still call this, and it does nothing.
 inline void InitSoftwareTriangleTable() {}
 

@@ -53,10 +53,12 @@ uint32_t LerpColour(uint32_t from, uint32_t to, float t)
 }
 
 void Rasterize(const Raster::TriVertex* vertices, int count, const Raster::TriClipRect& clip,
-               const Raster::TriDestination& destination, const Raster::TriTexture* texture, uint32_t color,
-               Raster::DrawMode mode, bool filter, bool vertexColours)
+               const Raster::TriClipRect& cut, const Raster::TriDestination& destination,
+               const Raster::TriTexture* texture, uint32_t color, Raster::DrawMode mode, bool filter,
+               bool vertexColours)
 {
-    Raster::SoftwareDrawTriangleStrip(vertices, count, texture, color, mode, clip, destination, filter, vertexColours);
+    Raster::SoftwareDrawTriangleStrip(vertices, count, texture, color, mode, clip, cut, destination, filter,
+                                      vertexColours);
 }
 
 } // namespace
@@ -377,8 +379,8 @@ void Direct3DDevice::DrawTriangles(uint32_t primitiveType, const Raster::TriVert
                                    const Batch& batch)
 {
     const auto draw = [&](const Raster::TriVertex* strip, int length) {
-        Rasterize(strip, length, batch.clip, batch.destination, batch.texture, batch.color, batch.mode, batch.filter,
-                  batch.vertexColours);
+        Rasterize(strip, length, batch.clip, batch.cut, batch.destination, batch.texture, batch.color, batch.mode,
+                  batch.filter, batch.vertexColours);
     };
     switch (primitiveType) {
     case D3DPT_TRIANGLESTRIP:
@@ -417,8 +419,8 @@ void Direct3DDevice::DrawCulledTriangles(uint32_t primitiveType, const Raster::T
         if ((cull == D3DCULL_CW && cross > 0) || (cull == D3DCULL_CCW && cross < 0))
             return;
         const Raster::TriVertex triangle[3] = {a, b, c};
-        Rasterize(triangle, 3, batch.clip, batch.destination, batch.texture, batch.color, batch.mode, batch.filter,
-                  batch.vertexColours);
+        Rasterize(triangle, 3, batch.clip, batch.cut, batch.destination, batch.texture, batch.color, batch.mode,
+                  batch.filter, batch.vertexColours);
     };
     switch (primitiveType) {
     case D3DPT_TRIANGLESTRIP:
@@ -470,7 +472,7 @@ void Direct3DDevice::DrawLineRun(const Raster::TriVertex& from, const Raster::Tr
         run.xMajor ? corner(start, low, outer, true) : corner(end, high, inner, false),
         corner(end, high, outer, run.xMajor),
     };
-    Rasterize(quad, 4, batch.clip, batch.destination, batch.texture, batch.color, batch.mode, batch.filter,
+    Rasterize(quad, 4, batch.clip, batch.cut, batch.destination, batch.texture, batch.color, batch.mode, batch.filter,
               batch.vertexColours);
 }
 
@@ -559,9 +561,12 @@ HResult Direct3DDevice::DrawPrimitive(uint32_t primitiveType, uint32_t vertexFor
         return DDERR_SURFACEBUSY;
     if (count < (primitiveType == D3DPT_LINESTRIP ? 2u : 3u))
         return D3D_OK;
-    const Raster::TriClipRect clip = ClipRect();
-    if (clip.width <= 0 || clip.height <= 0)
+    const Raster::TriClipRect cut = ClipRect();
+    if (cut.width <= 0 || cut.height <= 0)
         return D3D_OK;
+    // The geometry is clipped to the whole target and only the pixels are cut to the viewport, so a pixel inside
+    // a narrower viewport comes out as a draw into the whole target gives it.
+    const Raster::TriClipRect whole{0, 0, mTarget->Width(), mTarget->Height()};
 
     Raster::TriTexture texture;
     if (mTexture) {
@@ -589,12 +594,14 @@ HResult Direct3DDevice::DrawPrimitive(uint32_t primitiveType, uint32_t vertexFor
     Raster::PixelFormat rasterFormat = Raster::PixelFormat::Argb8888;
     const int bytes = static_cast<int>(format.rgbBitCount / 8);
     const bool direct = RasterFormatOf(format, rasterFormat) && bytes > 0 && mTarget->Pitch() % bytes == 0;
-    Raster::TriClipRect area = clip;
+    Raster::TriClipRect area = cut;
+    batch.clip = whole;
     if (direct) {
         batch.destination = {mTarget->DrawingTopRow(), mTarget->Width(), mTarget->Height(), mTarget->Pitch(),
                              rasterFormat};
     } else {
-        area = AreaTouched(clip);
+        area = AreaTouched(cut);
+        batch.clip = AreaTouched(whole);
         if (area.width <= 0 || area.height <= 0)
             return D3D_OK;
         mScratch.resize(static_cast<size_t>(mTarget->Width()) * static_cast<size_t>(mTarget->Height()));
@@ -603,7 +610,7 @@ HResult Direct3DDevice::DrawPrimitive(uint32_t primitiveType, uint32_t vertexFor
         batch.destination = {mScratch.data(), mTarget->Width(), mTarget->Height(), mTarget->Width() * 4,
                              alpha ? Raster::PixelFormat::Argb8888 : Raster::PixelFormat::Rgb888};
     }
-    batch.clip = area;
+    batch.cut = area;
 
     const auto length = static_cast<int>(count);
     if (primitiveType == D3DPT_LINESTRIP)

@@ -23,7 +23,8 @@ struct LineRun;
 /// draw mode, SRCALPHA/ONE and ONE/ONE the additive one; a linear minifying or magnifying filter takes the
 /// bilinear converters; texture alpha is used when some texel is not opaque. The device adds only what the
 /// rasterizer lacks: line strips, Clear, culling, and render targets in formats the rasterizer does not draw,
-/// which it draws through an 8888 copy of the part concerned. Drawing is clipped to the viewport and the target.
+/// which it draws through an 8888 copy of the part concerned. Drawing is clipped to the target and cut to the
+/// viewport: a viewport narrower than the target keeps every pixel inside it as the whole target's draw gives it.
 /// Counted: Release frees it when the last reference goes; it holds references on its Direct3D object, its render
 /// target and its texture. Not locked internally: main thread.
 class Direct3DDevice {
@@ -38,7 +39,8 @@ public:
     HResult GetCaps(DeviceDesc7* desc);
     /// Calls back once per texture format the card offers, until the callback answers D3DENUMRET_CANCEL.
     HResult EnumTextureFormats(EnumTextureFormatsCallback callback, void* context);
-    /// A viewport of positive size; it may reach past the render target, which still bounds every write.
+    /// A viewport of positive size; it may reach past the render target, which still bounds every write. Only the
+    /// pixels inside it are written; what is drawn in them does not depend on it.
     HResult SetViewport(const Viewport7* viewport);
     /// Fills the rectangles (all of the viewport with count 0), cut to the viewport and the target, with the colour
     /// in the target's format. D3DCLEAR_TARGET only: the device has neither depth nor stencil buffer.
@@ -78,7 +80,8 @@ private:
         const Raster::TriTexture* texture = nullptr;
         uint32_t color = 0xFFFFFFFF;
         Raster::DrawMode mode = Raster::DrawMode::Normal;
-        Raster::TriClipRect clip;
+        Raster::TriClipRect clip; // what the geometry is clipped to
+        Raster::TriClipRect cut;  // the pixels written: the viewport within the clip
         Raster::TriDestination destination;
         bool filter = false;
         bool vertexColours = false;

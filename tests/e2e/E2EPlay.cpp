@@ -65,6 +65,7 @@ namespace {
 
 // The frame checks' counts, as the application last had them.
 int gFramesChecked = 0;
+int gFramesInRegions = 0;
 int gFramesDiffering = 0;
 bool gDrawsIn3D = false;
 
@@ -95,6 +96,7 @@ public:
             if (draw != 0 && !loading && gApp->mDisplay && gApp->Is3DAccelerated() != (draw == 3))
                 gApp->Set3DAcceleration(draw == 3, true);
             gFramesChecked = gApp->mFramesChecked;
+            gFramesInRegions = gApp->mFramesCheckedInRegions;
             gFramesDiffering = gApp->mFramesDiffering;
             gDrawsIn3D = gApp->Is3DAccelerated();
         }
@@ -417,8 +419,8 @@ int main(int argc, char** argv)
         }
         std::printf("%s\n", line.c_str());
         if (options.checkFrames) {
-            std::printf("e2e: frames checked %d differing %d drawn in %s\n", gFramesChecked, gFramesDiffering,
-                        gDrawsIn3D ? "3-D" : "2-D");
+            std::printf("e2e: frames checked %d (%d in damaged regions) differing %d drawn in %s\n", gFramesChecked,
+                        gFramesInRegions, gFramesDiffering, gDrawsIn3D ? "3-D" : "2-D");
             if (gFramesChecked == 0 || gFramesDiffering != 0)
                 exitCode = 1;
         }

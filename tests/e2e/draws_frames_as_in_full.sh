@@ -1,8 +1,8 @@
 #!/bin/bash
 # Plays sessions of the program in process with e2e_play --check-frames, on the 2-D or the 3-D drawing path: every
 # frame, as the program draws it (only where something changed), is drawn again in full and the two compared byte
-# for byte. Fails on any frame that differs, on a session that did not end as stated, or when the path asked for is
-# not the one drawn.
+# for byte. Fails on any frame that differs, on a session that did not end as stated, when the path asked for is
+# not the one drawn, or when no frame was drawn in damaged regions short of the whole screen.
 # Usage: draws_frames_as_in_full.sh <e2e_play> <folder holding data.pak> <output folder> 2d|3d <e2e_play options>
 set -u
 
@@ -33,4 +33,6 @@ line=$(grep '^e2e: frames checked' "$scratch/play.out")
 want="2-D"
 [ "$path" = 3d ] && want="3-D"
 [[ "$line" == *"drawn in $want" ]] || fail "the frames were not drawn in $want: $line"
+[[ "$line" =~ \(([0-9]+)\ in\ damaged\ regions\) ]] && [ "${BASH_REMATCH[1]}" -gt 0 ] ||
+    fail "no frame was drawn in damaged regions: $line"
 echo "PASS: $line"

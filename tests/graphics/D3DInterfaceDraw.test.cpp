@@ -264,6 +264,64 @@ TEST_F(D3DDraw, BlitsArePiecesOfFourVerticesHalfAPixelUpAndLeft)
         EXPECT_GE(v.sx, 0.0f);
 }
 
+// Regions drawn through the device: each primitive goes once to every region it reaches, with the viewport on that
+// region, and with the corners a full draw sends (a clip rectangle still cuts its polygon); one that reaches no
+// region is not sent. After them the viewport is all of the display again.
+TEST_F(D3DDraw, RegionsAreViewportsAndKeepTheFullDrawsCorners)
+{
+    MemoryImage& image = Image(40, 40, 0xFF102030);
+    Pyxo::Matrix3 transform(true);
+    transform.Translate(-5, 3);
+    const Rect clip(0, 0, 50, 50);
+    const auto drawAll = [&] {
+        mD3D->Blt(&image, 10, 20, Rect(0, 0, 40, 40), Color::White, 0, false);
+        mD3D->Blt(&image, 300, 300, Rect(0, 0, 40, 40), Color::White, 0, false);
+        mD3D->BltTransformed(&image, &clip, Color::White, 0, Rect(0, 0, 40, 40), transform, true, 0, 0);
+        mD3D->FillRect(Rect(400, 10, 5, 5), Color(255, 0, 0), 0);
+    };
+    drawAll();
+    const auto full = Draws();
+    ASSERT_EQ(full.size(), 4u);
+
+    Direct3DDevice& device = *mD3D->mD3DDevice;
+    const auto viewport = [&device] {
+        const Viewport7& v = device.Viewport();
+        return Rect(int(v.x), int(v.y), int(v.width), int(v.height));
+    };
+    RecordDeviceCalls(true);
+    ASSERT_TRUE(mD3D->BeginRegions({Rect(30, 30, 20, 20), Rect(0, 55, 12, 5)}));
+    EXPECT_EQ(viewport(), Rect(30, 30, 20, 20));
+    mD3D->Blt(&image, 10, 20, Rect(0, 0, 40, 40), Color::White, 0, false);
+    EXPECT_EQ(viewport(), Rect(0, 55, 12, 5)) << "the first picture reaches both regions";
+    mD3D->Blt(&image, 300, 300, Rect(0, 0, 40, 40), Color::White, 0, false);
+    mD3D->BltTransformed(&image, &clip, Color::White, 0, Rect(0, 0, 40, 40), transform, true, 0, 0);
+    EXPECT_EQ(viewport(), Rect(30, 30, 20, 20)) << "the turned one reaches the first only";
+    mD3D->FillRect(Rect(400, 10, 5, 5), Color(255, 0, 0), 0);
+    mD3D->EndRegions();
+    EXPECT_EQ(viewport(), Rect(0, 0, 800, 600));
+    const auto inRegions = Draws();
+    ASSERT_EQ(inRegions.size(), 3u) << "the picture at (300, 300) and the fill reach no region";
+    const size_t fullOf[] = {0, 0, 2};
+    for (size_t i = 0; i < inRegions.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& expected = full[fullOf[i]];
+        EXPECT_EQ(inRegions[i].primitiveType, expected.primitiveType);
+        ASSERT_EQ(inRegions[i].vertices.size(), expected.vertices.size());
+        for (size_t k = 0; k < expected.vertices.size(); ++k) {
+            EXPECT_EQ(inRegions[i].vertices[k].sx, expected.vertices[k].sx);
+            EXPECT_EQ(inRegions[i].vertices[k].sy, expected.vertices[k].sy);
+            EXPECT_EQ(inRegions[i].vertices[k].tu, expected.vertices[k].tu);
+        }
+    }
+
+    // Regions outside the display are none: the viewport stays, and so does every call.
+    EXPECT_FALSE(mD3D->BeginRegions({Rect(900, 0, 10, 10)}));
+    EXPECT_EQ(viewport(), Rect(0, 0, 800, 600));
+    RecordDeviceCalls(true);
+    drawAll();
+    EXPECT_EQ(Draws().size(), 4u);
+}
+
 TEST_F(D3DDraw, DrawModesSetTheBlendFactorsAndAdditiveBrightens)
 {
     const Color grey(0x40, 0x40, 0x40);

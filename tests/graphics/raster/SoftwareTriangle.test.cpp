@@ -678,3 +678,68 @@ TEST(SoftwareTriangle, DrawingIsReentrant)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Counts(together[static_cast<std::size_t>(i)]), Counts(alone[static_cast<std::size_t>(i)]));
 }
+
+// A cut narrows the pixels written, never the geometry: every pixel inside it is the uncut draw's, every pixel
+// outside stays, so a picture drawn in parts under cuts that tile the screen is the picture drawn whole. Whole-pixel
+// images, scaled, turned and mirrored ones, filtered or not, vertex colours, fills, fans past the clip.
+TEST(SoftwareTriangle, ACutWritesItsPixelsAsTheUncutDrawGivesThem)
+{
+    std::mt19937 random(11);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto real = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    std::vector<uint32_t> texels(19 * 13);
+    for (uint32_t& texel : texels)
+        texel = static_cast<uint32_t>(random()) | (pick(0, 2) == 0 ? 0u : 0xFF000000u);
+    const TriTexture opaque{texels.data(), 16, 8, 19 * 4, false, false};
+    const TriTexture faded{texels.data(), 19, 13, 19 * 4, true, true};
+    const PixelFormat formats[] = {PixelFormat::Argb8888, PixelFormat::Rgb888, PixelFormat::Rgb565};
+    constexpr int kWidth = 48;
+    constexpr int kHeight = 32;
+    for (int round = 0; round < 800; ++round) {
+        const TriTexture* texture = pick(0, 5) == 0 ? nullptr : pick(0, 1) == 0 ? &opaque : &faded;
+        const float width = static_cast<float>(texture ? texture->width : 20);
+        const float height = static_cast<float>(texture ? texture->height : 10);
+        const float scale = pick(0, 1) == 0 ? 1.0f : real(0.4f, 3.0f);
+        const float angle = pick(0, 2) == 0 ? real(-3.2f, 3.2f) : 0.0f;
+        const bool mirrored = pick(0, 4) == 0;
+        // Images sit half a pixel up and left of whole pixels, or anywhere; some reach past the canvas.
+        const float x = static_cast<float>(pick(-12, kWidth)) - (pick(0, 2) == 0 ? real(0, 1) : 0.5f);
+        const float y = static_cast<float>(pick(-8, kHeight)) - (pick(0, 2) == 0 ? real(0, 1) : 0.5f);
+        const auto corner = [&](float cx, float cy, float u, float v, uint32_t colour) {
+            const float sx = cx * width * scale;
+            const float sy = cy * height * scale;
+            return V(x + sx * std::cos(angle) - sy * std::sin(angle), y + sx * std::sin(angle) + sy * std::cos(angle),
+                     mirrored ? 1.0f - u : u, v, colour);
+        };
+        Draw draw;
+        draw.vertexColours = texture == nullptr || pick(0, 3) == 0;
+        const auto colour = [&] { return draw.vertexColours ? static_cast<uint32_t>(random()) | 0x40000000u : kWhite; };
+        draw.vertices = {corner(0, 0, 0, 0, colour()), corner(1, 0, 1, 0, colour()), corner(0, 1, 0, 1, colour()),
+                         corner(1, 1, 1, 1, colour())};
+        if (pick(0, 4) == 0)
+            draw.vertices.push_back(corner(1.5f, 1.3f, 1, 1, colour())); // a longer strip
+        draw.texture = texture;
+        draw.color = pick(0, 3) == 0 ? 0x80FFC0FFu : kWhite;
+        draw.mode = pick(0, 2) == 0 ? DrawMode::Additive : DrawMode::Normal;
+        draw.filter = pick(0, 1) == 1;
+
+        const TriClipRect clip = pick(0, 2) == 0 ? TriClipRect{pick(0, 10), pick(0, 8), pick(5, 38), pick(4, 24)}
+                                                 : TriClipRect{0, 0, kWidth, kHeight};
+        const TriClipRect cut{pick(-4, kWidth), pick(-4, kHeight), pick(0, 30), pick(0, 20)};
+        const Canvas canvas(formats[pick(0, 2)], kWidth, kHeight, 0xC0336699u);
+        Canvas whole = canvas;
+        draw.Into(whole, clip);
+        Canvas part = canvas;
+        SoftwareDrawTriangleStrip(draw.vertices.data(), static_cast<int>(draw.vertices.size()), draw.texture,
+                                  draw.color, draw.mode, clip, cut, part.Destination(), draw.filter,
+                                  draw.vertexColours);
+        ASSERT_TRUE(part.GuardsIntact());
+        for (int py = 0; py < kHeight; ++py) {
+            for (int px = 0; px < kWidth; ++px) {
+                const bool inside = px >= cut.x && px < cut.x + cut.width && py >= cut.y && py < cut.y + cut.height;
+                ASSERT_EQ(part.At(px, py), inside ? whole.At(px, py) : canvas.At(px, py))
+                    << "round " << round << ", pixel " << px << ", " << py;
+            }
+        }
+    }
+}

@@ -365,6 +365,61 @@ TEST_F(Direct3DDeviceTest, ClearFillsTheViewportOrTheRectanglesInTheTargetsForma
     EXPECT_EQ(device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), DDERR_INVALIDPARAMS);
 }
 
+// A viewport narrower than the target cuts the pixels written, not the primitive: inside it each pixel is the one
+// the whole target's draw gives (a turned, scaled, filtered picture, a line), outside it nothing changes. The device
+// draws a frame's damaged regions so.
+TEST_F(Direct3DDeviceTest, ANarrowViewportWritesTheWholeTargetsPixelsInsideIt)
+{
+    std::vector<uint32_t> texels(16);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x0F1E2D);
+    const PixelFormat formats[] = {kFormatX888, kFormat565};
+    for (const PixelFormat& format : formats) {
+        SCOPED_TRACE(format.rgbBitCount);
+        Ref<DirectDrawSurface> texture = Texture(4, 4, texels);
+        const auto draw = [&](DirectDrawSurface* target, const Viewport7* viewport) {
+            Ref<Direct3DDevice> device = Device(target);
+            if (viewport) {
+                ASSERT_EQ(device->SetViewport(viewport), D3D_OK);
+            }
+            ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR), D3D_OK);
+            ASSERT_EQ(device->SetTexture(0, texture.get()), D3D_OK);
+            ASSERT_EQ(Draw(*device, D3DPT_TRIANGLESTRIP,
+                           {Vertex(3.3f, 0.7f, 0xC0FFFFFF, 0, 0), Vertex(17.1f, 4.2f, 0xC0FFFFFF, 1, 0),
+                            Vertex(-1.6f, 11.9f, 0xC0FFFFFF, 0, 1), Vertex(12.4f, 15.3f, 0xC0FFFFFF, 1, 1)}),
+                      D3D_OK);
+            ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+            ASSERT_EQ(
+                Draw(*device, D3DPT_LINESTRIP, {Vertex(0.2f, 13.4f, 0xFF00FF00), Vertex(15.7f, 2.1f, 0xFF00FF00)}),
+                D3D_OK);
+        };
+        Ref<DirectDrawSurface> whole = Target(16, 16, format);
+        Ref<DirectDrawSurface> part = Target(16, 16, format);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                whole->SetPixelAt(x, y, 0x1234);
+                part->SetPixelAt(x, y, 0x1234);
+            }
+        }
+        draw(whole.get(), nullptr);
+        Viewport7 viewport;
+        viewport.x = 5;
+        viewport.y = 3;
+        viewport.width = 6;
+        viewport.height = 7;
+        draw(part.get(), &viewport);
+        int inside = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const bool in = x >= 5 && x < 11 && y >= 3 && y < 10;
+                EXPECT_EQ(part->PixelAt(x, y), in ? whole->PixelAt(x, y) : 0x1234u) << x << ", " << y;
+                inside += in && whole->PixelAt(x, y) != 0x1234u ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inside, 30) << "the picture covers the viewport";
+    }
+}
+
 // A viewport taken from a window larger than the target (full screen on a wider desktop) still draws inside the
 // target only: the spare bytes at the end of each row stay as they are, whatever way the rows run.
 TEST_F(Direct3DDeviceTest, AViewportPastTheTargetNeverWritesOutsideIt)
