@@ -33,6 +33,7 @@ struct RegistryKeyHandle;
 
 namespace Pyxo {
 
+class CritSect;
 class DDImage;
 class DDInterface;
 class DebugOverlay;
@@ -468,9 +469,9 @@ public:
     std::string mOpeningURL;
     uint32_t mOpeningURLTime = 0; // tick count
 
-    // Images: the live memory images and the pool of shared images, both under ImageLock.
+    // Images: the live memory images under ImageLock, and the pool of shared images under a lock of its own.
     std::set<MemoryImage*> mMemoryImageSet;
-    ImagePool mImagePool{[this]() -> CritSect& { return ImageLock(); }}; // swept after each update
+    ImagePool mImagePool; // swept after each update
 
     // Main loop and frame timing.
     int mUpdateInterval = 10;      // ms per fixed update
