@@ -8,6 +8,7 @@
 #include "platform/window/Cursor.h"
 #include "platform/window/WindowMessage.h"
 #include "shell/ButtonListener.h"
+#include "shell/CritSect.h"
 #include "shell/DialogListener.h"
 #include "shell/Ratio.h"
 
@@ -33,7 +34,6 @@ struct RegistryKeyHandle;
 
 namespace Pyxo {
 
-class CritSect;
 class DDImage;
 class DDInterface;
 class DebugOverlay;
@@ -469,8 +469,10 @@ public:
     std::string mOpeningURL;
     uint32_t mOpeningURLTime = 0; // tick count
 
-    // Images: the live memory images under ImageLock, and the pool of shared images under a lock of its own.
+    // Images: the live memory images under mMemoryImageSetLock (taken after ImageLock when both are), and the pool
+    // of shared images under a lock of its own.
     std::set<MemoryImage*> mMemoryImageSet;
+    CritSect mMemoryImageSetLock;
     ImagePool mImagePool; // swept after each update
 
     // Main loop and frame timing.
