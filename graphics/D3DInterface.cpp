@@ -260,7 +260,9 @@ bool D3DInterface::InitFromDisplay(DDInterface* display)
     if (display == nullptr)
         return false;
     Cleanup();
-    mDisplay = display;
+    // Written only when it changes: helpers making textures ahead find the display's lock through it.
+    if (mDisplay != display)
+        mDisplay = display;
     mDD = display->mDD.Get();
     mHWnd = display->mHWnd;
     mWidth = display->mWidth;
@@ -551,6 +553,8 @@ bool D3DInterface::FillTextures(MemoryImage& image, TextureData& data, bool unbi
         data.ReleaseTextures();
         data.mPixelFormat = format;
         data.mImageFlags = flags;
+        // The device's texture limits are read under the display's lock: setting the display up writes them.
+        DisplayLock lock(mDisplay);
         data.CreateTextureDimensions(width, height);
     }
 

@@ -585,8 +585,9 @@ TEST_F(D3DTexturesAhead, TexturesMadeAsideForADisplaySetUpAgainAreNotTakenIn)
             for (int i = h; i < kPictures; i += 3)
                 (void)mD3D->PrepareTextureAhead(ahead[size_t(i)]);
         });
+    // Set up again as it was (3-D, the same window): only the display's own set-up runs, under its lock.
     for (int round = 0; round < 4; ++round)
-        ASSERT_EQ(StartWindowed3D("Ilvane Tests\\Direct3D"), DDInterface::RESULT_OK) << mDisplay->mErrorString;
+        ASSERT_EQ(mDisplay->Init(Platform::WindowHandle{}, true), DDInterface::RESULT_OK) << mDisplay->mErrorString;
     for (std::thread& helper : helpers)
         helper.join();
 
