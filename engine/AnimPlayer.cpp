@@ -62,15 +62,17 @@ AnimPlayer::~AnimPlayer() = default;
 bool AnimPlayer::Load(const std::string& name)
 {
     mFrame = 0;
-    std::unique_ptr<AnmFile> data = AnmFile::Load("anm\\" + name + ".anm");
+    std::shared_ptr<const AnmFile> data = AnmFile::Load("anm\\" + name + ".anm");
     // Indices of the old file mean nothing in a new one.
     mVariants.clear();
     mEffect->Unbind(kEffectParamAnimTiming);
     mData = std::move(data);
+    mSheets.clear();
     if (!mData) {
         mSequence = -1;
         return false;
     }
+    mSheets.resize(static_cast<size_t>(mData->Count()));
     CancelPlayToFrame();
     if (mSequence >= mData->Count())
         mSequence = -1;
@@ -84,11 +86,11 @@ int AnimPlayer::FindSequence(const std::string& name) const
     return mData ? mData->Find(name) : -1;
 }
 
-AnmFrameBlock* AnimPlayer::CurrentBlock() const
+const AnmFrameBlock* AnimPlayer::CurrentBlock() const
 {
     if (!mData)
         return nullptr;
-    AnmSequence* sequence = mData->Sequence(mSequence);
+    const AnmSequence* sequence = mData->Sequence(mSequence);
     return sequence ? sequence->block : nullptr;
 }
 
@@ -102,7 +104,7 @@ void AnimPlayer::SetSequence(int index, bool keepTime)
 {
     if (index < 0 || !mData)
         return;
-    AnmSequence* sequence = mData->Sequence(index);
+    const AnmSequence* sequence = mData->Sequence(index);
     if (!sequence)
         return;
     TMTimer* timer = mEffect->GetTimer(kTimer);
@@ -113,9 +115,9 @@ void AnimPlayer::SetSequence(int index, bool keepTime)
     else if (timer)
         start = timer->GetClock();
 
-    if (!sequence->imageRequested) {
-        sequence->imageRequested = true;
-        sequence->image = GetPooledImageLater(sequence->fileName);
+    if (Sheet& sheet = mSheets[static_cast<size_t>(index)]; !sheet.requested) {
+        sheet.requested = true;
+        sheet.image = GetPooledImageLater(sequence->fileName);
     }
 
     const AnmFrameBlock& block = *sequence->block;
@@ -306,16 +308,23 @@ bool AnimPlayer::PlayToFrame(int frame)
     return true;
 }
 
-AnmSequence* AnimPlayer::GetCurrentSequence()
+const AnmSequence* AnimPlayer::GetCurrentSequence()
 {
     if (!mData || (mState != Playing && mState != Paused))
         return nullptr;
     return mData->Sequence(mSequence);
 }
 
+AnimPlayer::Sheet* AnimPlayer::GetCurrentSheet()
+{
+    if (!GetCurrentSequence())
+        return nullptr;
+    return &mSheets[static_cast<size_t>(mSequence)];
+}
+
 const AnmFrame* AnimPlayer::GetCurrentFrame()
 {
-    AnmSequence* sequence = GetCurrentSequence();
+    const AnmSequence* sequence = GetCurrentSequence();
     if (!sequence || mFrame < 0 || mFrame >= sequence->block->count)
         return nullptr;
     return &sequence->block->frames[static_cast<size_t>(mFrame)];

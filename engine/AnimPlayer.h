@@ -2,6 +2,7 @@
 
 #include "engine/AnimationEffectFunctions.h"
 #include "engine/AnmFile.h"
+#include "graphics/ImagePoolRef.h"
 
 #include <cstdint>
 #include <map>
@@ -48,13 +49,24 @@ public:
     /// Runs the current sequence up to the frame (below the frame count) and pauses there; false otherwise.
     bool PlayToFrame(int frame);
 
+    /// A sequence's sprite sheet as this player holds it: fetched from the pool when the sequence is first selected
+    /// (or the part's skin acquired). The player's own, while its file may be shared with other parts.
+    struct Sheet {
+        Pyxo::ImagePoolRef image;
+        bool requested = false;
+    };
+
     /// While playing or paused; null otherwise.
-    [[nodiscard]] AnmSequence* GetCurrentSequence();
+    [[nodiscard]] const AnmSequence* GetCurrentSequence();
+    /// The current sequence's sheet while playing or paused; null otherwise.
+    [[nodiscard]] Sheet* GetCurrentSheet();
+    /// One per sequence of the file, by index.
+    [[nodiscard]] std::vector<Sheet>& GetSheets() { return mSheets; }
     [[nodiscard]] const AnmFrame* GetCurrentFrame();
     /// Seconds of the current sequence; 0 without data or at 0 frames per second.
     [[nodiscard]] float GetDuration() const;
 
-    [[nodiscard]] AnmFile* GetData() const { return mData.get(); }
+    [[nodiscard]] const AnmFile* GetData() const { return mData.get(); }
     [[nodiscard]] int32_t GetState() const { return mState; }
     [[nodiscard]] int32_t GetFrameIndex() const { return mFrame; }
     [[nodiscard]] int32_t GetSequenceIndex() const { return mSequence; }
@@ -66,12 +78,13 @@ public:
     float mSyncFactor = 0.0f;
 
 private:
-    [[nodiscard]] AnmFrameBlock* CurrentBlock() const;
+    [[nodiscard]] const AnmFrameBlock* CurrentBlock() const;
     /// A random one of the name's numbered variants, or -1.
     int PickVariant(const std::string& name);
     [[nodiscard]] bool IsRunningTimer() const;
 
-    std::unique_ptr<AnmFile> mData;
+    std::shared_ptr<const AnmFile> mData;
+    std::vector<Sheet> mSheets; // one per sequence of mData
     int32_t mSequence = -1;
     std::map<std::string, std::vector<int>> mVariants;
     int32_t mState = New;

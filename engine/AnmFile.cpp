@@ -55,7 +55,7 @@ bool Locate(uint32_t pointer, uint32_t base, uint64_t length, size_t imageSize, 
 
 } // namespace
 
-AnmSequence* AnmFile::Sequence(int index)
+const AnmSequence* AnmFile::Sequence(int index) const
 {
     return index >= 0 && index < Count() ? &mSequences[static_cast<size_t>(index)] : nullptr;
 }
@@ -165,7 +165,38 @@ bool FirstWarningOf(const std::string& path, size_t bytesHash)
 
 } // namespace
 
-std::unique_ptr<AnmFile> AnmFile::Load(const std::string& path)
+namespace {
+
+/// The share of this thread, or null.
+thread_local AnmFile::Share* tShare = nullptr;
+
+std::shared_ptr<const AnmFile> ReadAndParse(const std::string& path);
+
+} // namespace
+
+AnmFile::Share::Share() : mOuter(tShare)
+{
+    tShare = this;
+}
+
+AnmFile::Share::~Share()
+{
+    tShare = mOuter;
+}
+
+std::shared_ptr<const AnmFile> AnmFile::Load(const std::string& path)
+{
+    if (!tShare)
+        return ReadAndParse(path);
+    const auto [known, added] = tShare->mFiles.try_emplace(path);
+    if (added)
+        known->second = ReadAndParse(path);
+    return known->second;
+}
+
+namespace {
+
+std::shared_ptr<const AnmFile> ReadAndParse(const std::string& path)
 {
     PakFileHandle* handle = PakFOpen(path.c_str(), "rb");
     if (!handle) {
@@ -185,7 +216,7 @@ std::unique_ptr<AnmFile> AnmFile::Load(const std::string& path)
     PakFClose(handle);
 
     std::string error;
-    std::unique_ptr<AnmFile> file = Parse(bytes, &error);
+    std::unique_ptr<AnmFile> file = AnmFile::Parse(bytes, &error);
     if (!file || file->ClampedFrameRates() > 0) {
         // 0 stands for a missing file.
         const size_t hash =
@@ -196,8 +227,10 @@ std::unique_ptr<AnmFile> AnmFile::Load(const std::string& path)
                 EngineContentWarning("%s: %s", path.c_str(), error.c_str());
             else
                 EngineContentWarning("%s: %d frame rates above %d frames per second lowered to it", path.c_str(),
-                                     file->ClampedFrameRates(), kMaxFps);
+                                     file->ClampedFrameRates(), AnmFile::kMaxFps);
         }
     }
     return file;
 }
+
+} // namespace

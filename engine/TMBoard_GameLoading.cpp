@@ -1,5 +1,6 @@
 // The board's level loading: the hand-over to the level-loading thread, the load itself in its fixed order, and
 // the main thread's end of it.
+#include "engine/AnmFile.h"
 #include "engine/EngineLog.h"
 #include "engine/LevelObjects.h"
 #include "engine/PathGraph.h"
@@ -91,6 +92,8 @@ void TMBoard_Game::RunLoadThread()
         HoldSharedTextures(atBegin, decoders);
         {
             const PooledImageReadsOn reads(decoders);
+            // The parts that name one animation file share it, read and parsed once.
+            const AnmFile::Share animations;
             try {
                 LoadLevel(mLoadRequest.level, mLoadRequest.survival);
             } catch (const std::exception& error) {

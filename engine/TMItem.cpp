@@ -116,7 +116,7 @@ void TMItem::Load(pugi::xml_node node)
 
     int parts = 0;
     for (pugi::xml_node child = node.child("part"); child; child = child.next_sibling("part")) {
-        // Each part holds its own animation file and player: a scene repeating a part without end would take the
+        // Each part holds its own player and sheets: a scene repeating a part without end would take the
         // machine's memory and every frame's time.
         if (++parts > kMaxParts) {
             EngineContentWarning("%s: more than %d parts; the others are left out", XmlElementPath(node).c_str(),

@@ -227,11 +227,13 @@ bool TMItemPart::AcquireSkinImages()
     std::string key = mSkin;
     if (!mIsCheckmark)
         key += mOrientation;
-    for (AnmSequence& sequence : mPlayer->GetData()->mSequences) {
-        if (sequence.imageRequested || sequence.name.find(key) == std::string::npos)
+    const std::vector<AnmSequence>& sequences = mPlayer->GetData()->mSequences;
+    std::vector<AnimPlayer::Sheet>& sheets = mPlayer->GetSheets();
+    for (size_t i = 0; i < sequences.size(); ++i) {
+        if (sheets[i].requested || sequences[i].name.find(key) == std::string::npos)
             continue;
-        sequence.imageRequested = true;
-        sequence.image = GetPooledImageLater(sequence.fileName);
+        sheets[i].requested = true;
+        sheets[i].image = GetPooledImageLater(sequences[i].fileName);
     }
     return true;
 }
@@ -240,14 +242,14 @@ void TMItemPart::ReleaseImages(DeferredImageReleases* deferred)
 {
     if (!mPlayer || !mPlayer->GetData())
         return;
-    for (AnmSequence& sequence : mPlayer->GetData()->mSequences) {
-        if (!sequence.imageRequested)
+    for (AnimPlayer::Sheet& sheet : mPlayer->GetSheets()) {
+        if (!sheet.requested)
             continue;
         if (deferred)
-            deferred->Defer(sequence.image);
+            deferred->Defer(sheet.image);
         else
-            sequence.image.Release();
-        sequence.imageRequested = false;
+            sheet.image.Release();
+        sheet.requested = false;
     }
 }
 
@@ -338,10 +340,11 @@ void TMItemPart::Draw(Pyxo::Graphics* g)
         if (animating || mHasCaption) {
             const EffectPoint position = DrawPosition();
             if (!mHasCaption) {
-                AnmSequence* sequence = mPlayer->GetCurrentSequence();
+                const AnmSequence* sequence = mPlayer->GetCurrentSequence();
                 const AnmFrame* frame = mPlayer->GetCurrentFrame();
                 if (sequence && frame)
-                    DrawFrame(g, position, static_cast<Pyxo::MemoryImage*>(sequence->image), sequence->width, *frame);
+                    DrawFrame(g, position, static_cast<Pyxo::MemoryImage*>(mPlayer->GetCurrentSheet()->image),
+                              sequence->width, *frame);
             } else {
                 if (mCaptionDirty || !mCaptionImage)
                     RebuildCaption();
@@ -408,10 +411,11 @@ bool TMItemPart::DescribePicture(PictureKey& key, Pyxo::Rect& bounds, bool& scal
         return true;
     const EffectPoint position = DrawPosition();
     if (!mHasCaption) {
-        AnmSequence* sequence = mPlayer->GetCurrentSequence();
+        const AnmSequence* sequence = mPlayer->GetCurrentSequence();
         const AnmFrame* frame = mPlayer->GetCurrentFrame();
         if (sequence && frame)
-            addFrame(static_cast<Pyxo::MemoryImage*>(sequence->image), position, sequence->width, *frame);
+            addFrame(static_cast<Pyxo::MemoryImage*>(mPlayer->GetCurrentSheet()->image), position, sequence->width,
+                     *frame);
         return true;
     }
     key.Add(mCaptionDirty);
@@ -535,14 +539,14 @@ void TMItemPart::RecordAfterimage()
 {
     if (!mPlayer)
         return;
-    AnmSequence* sequence = mPlayer->GetCurrentSequence();
+    const AnmSequence* sequence = mPlayer->GetCurrentSequence();
     const AnmFrame* frame = mPlayer->GetCurrentFrame();
     if (!sequence || !frame)
         return;
     const EffectPoint position = GetPosition();
-    // Copy-constructed: a copy shares the sheet however the sequence holds it.
-    mAfterimages.push_back(Afterimage{sequence->image, *frame, sequence->width, position.x + mEffectOffset.x,
-                                      position.y + mEffectOffset.y, kAfterimageLife});
+    // Copy-constructed: a copy shares the sheet however the player holds it.
+    mAfterimages.push_back(Afterimage{mPlayer->GetCurrentSheet()->image, *frame, sequence->width,
+                                      position.x + mEffectOffset.x, position.y + mEffectOffset.y, kAfterimageLife});
 }
 
 void TMItemPart::SendEffectMessage(const std::string& message)

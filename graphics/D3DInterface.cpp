@@ -260,7 +260,9 @@ bool D3DInterface::InitFromDisplay(DDInterface* display)
     if (display == nullptr)
         return false;
     Cleanup();
-    mDisplay = display;
+    // Written only when it changes: helpers making textures ahead find the display's lock through it.
+    if (mDisplay != display)
+        mDisplay = display;
     mDD = display->mDD.Get();
     mHWnd = display->mHWnd;
     mWidth = display->mWidth;
@@ -498,6 +500,8 @@ void D3DInterface::Cleanup()
         image->mD3DData = nullptr;
     }
     mImageSet.clear();
+    // Textures made aside meanwhile are not taken in.
+    ++mGeneration;
     mD3DDevice.Reset();
     mD3D.Reset();
     mDDSDrawSurface.Reset();
@@ -571,10 +575,32 @@ bool D3DInterface::PrepareTexture(MemoryImage* image)
 
 bool D3DInterface::PrepareTextureAhead(MemoryImage* image)
 {
-    DisplayLock lock(mDisplay);
-    if (mDisplay == nullptr || !mDisplay->mInitialized || !mDisplay->mIs3D)
+    if (image == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0)
         return false;
-    return MakeTextures(image, false);
+    uint64_t generation = 0;
+    uint32_t formats = 0;
+    {
+        DisplayLock lock(mDisplay);
+        if (mDisplay == nullptr || !mDisplay->mInitialized || !mDisplay->mIs3D || mDD == nullptr)
+            return false;
+        if (image->mD3DData != nullptr)
+            return MakeTextures(image, false);
+        generation = mGeneration;
+        formats = sSupportedTextureFormats;
+    }
+    // Made aside, without the display's lock (no other thread reaches the image yet): the load's helpers make
+    // their textures side by side. Taken in under the lock, unless the display was set up again meanwhile.
+    auto data = std::make_unique<TextureData>();
+    const bool purge = image->mPurgeBits;
+    if (!FillTextures(*image, *data, false, formats, &generation))
+        return false;
+    DisplayLock lock(mDisplay);
+    if (generation != mGeneration)
+        return false;
+    image->mD3DData = data.release();
+    mImageSet.insert(image);
+    FinishTextures(*image, purge);
+    return image->mD3DData->mPixelFormat != kTextureFormatNone;
 }
 
 bool D3DInterface::MakeTextures(MemoryImage* image, bool unbind)
@@ -591,53 +617,62 @@ bool D3DInterface::MakeTextures(MemoryImage* image, bool unbind)
         DisplayLock lock(mDisplay);
         mImageSet.insert(image);
     }
-    const int width = image->GetWidth();
-    const int height = image->GetHeight();
-    const int flags = image->mD3DFlags;
-    if (data->mPixelFormat != kTextureFormatNone && data->mWidth == width && data->mHeight == height &&
-        data->mBitsChangedCount == image->mBitsChangedCount && data->mImageFlags == flags)
+    if (data->mPixelFormat != kTextureFormatNone && data->mWidth == image->GetWidth() &&
+        data->mHeight == image->GetHeight() && data->mBitsChangedCount == image->mBitsChangedCount &&
+        data->mImageFlags == image->mD3DFlags)
         return true;
+    if (!FillTextures(*image, *data, unbind, sSupportedTextureFormats, nullptr))
+        return false;
+    FinishTextures(*image, purge);
+    return data->mPixelFormat != kTextureFormatNone;
+}
 
-    image->CommitBits();
+bool D3DInterface::FillTextures(MemoryImage& image, TextureData& data, bool unbind, uint32_t formats,
+                                const uint64_t* generation)
+{
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    const int flags = image.mD3DFlags;
+    image.CommitBits();
     int format = kTextureFormatA8R8G8B8;
-    if (!image->mHasTrans && !image->mHasAlpha && (sSupportedTextureFormats & kTextureFormatR5G6B5) != 0 &&
+    if (!image.mHasTrans && !image.mHasAlpha && (formats & kTextureFormatR5G6B5) != 0 &&
         (flags & kD3DImageFlagNo565) == 0)
         format = kTextureFormatR5G6B5;
     if (format == kTextureFormatA8R8G8B8) {
-        const bool supports4444 = (sSupportedTextureFormats & kTextureFormatA4R4G4B4) != 0;
-        if (((flags & kD3DImageFlagPrefer4444) != 0 && supports4444) ||
-            (sSupportedTextureFormats & kTextureFormatA8R8G8B8) == 0)
+        const bool supports4444 = (formats & kTextureFormatA4R4G4B4) != 0;
+        if (((flags & kD3DImageFlagPrefer4444) != 0 && supports4444) || (formats & kTextureFormatA8R8G8B8) == 0)
             format = kTextureFormatA4R4G4B4;
     }
 
     // The pixels are taken before any texture goes: a purged image reads them back from its textures.
     ImagePixels pixels;
     pixels.width = width;
-    if (image->mColorTable && image->mColorIndices) {
-        pixels.palette = image->mColorTable.get();
-        pixels.indices = image->mColorIndices.get();
+    if (image.mColorTable && image.mColorIndices) {
+        pixels.palette = image.mColorTable.get();
+        pixels.indices = image.mColorIndices.get();
     } else {
-        pixels.bits = image->GetBits();
+        pixels.bits = image.GetBits();
     }
     if (pixels.bits == nullptr && pixels.indices == nullptr) {
-        data->mPixelFormat = kTextureFormatNone;
+        data.mPixelFormat = kTextureFormatNone;
         return false;
     }
 
-    if (width != data->mWidth || height != data->mHeight || format != data->mPixelFormat ||
-        flags != data->mImageFlags) {
-        data->ReleaseTextures();
-        data->mPixelFormat = format;
-        data->mImageFlags = flags;
-        data->CreateTextureDimensions(width, height);
+    if (width != data.mWidth || height != data.mHeight || format != data.mPixelFormat || flags != data.mImageFlags) {
+        data.ReleaseTextures();
+        data.mPixelFormat = format;
+        data.mImageFlags = flags;
+        // The device's texture limits are read under the display's lock: setting the display up writes them.
+        DisplayLock lock(mDisplay);
+        data.CreateTextureDimensions(width, height);
     }
 
     const int bytes = BytesPerTexel(format);
     bool made = true;
-    for (int row = 0; row < data->mTexVecHeight && made; ++row) {
-        for (int column = 0; column < data->mTexVecWidth; ++column) {
-            TexturePiece& piece = data->mTextures[static_cast<size_t>(row) * static_cast<size_t>(data->mTexVecWidth) +
-                                                  static_cast<size_t>(column)];
+    for (int row = 0; row < data.mTexVecHeight && made; ++row) {
+        for (int column = 0; column < data.mTexVecWidth; ++column) {
+            TexturePiece& piece = data.mTextures[static_cast<size_t>(row) * static_cast<size_t>(data.mTexVecWidth) +
+                                                 static_cast<size_t>(column)];
             if (piece.mTexture == nullptr) {
                 if (unbind && mD3DDevice != nullptr)
                     CheckResult(mD3DDevice->SetTexture(0, nullptr), "SetTexture NULL");
@@ -652,28 +687,34 @@ bool D3DInterface::MakeTextures(MemoryImage* image, bool unbind)
                 HResult created = Platform::DDERR_NOTINITIALIZED;
                 {
                     DisplayLock lock(mDisplay);
-                    created = mDD->CreateSurface(desc, piece.mTexture.Put());
+                    // Made aside: a display set up again meanwhile has another device, or none.
+                    if (mDD != nullptr && (generation == nullptr || *generation == mGeneration))
+                        created = mDD->CreateSurface(desc, piece.mTexture.Put());
                 }
                 if (Platform::Failed(created) || piece.mTexture == nullptr) {
                     // Not a 3-D error: the drawing that asked draws nothing, and the next request tries again.
-                    data->mPixelFormat = kTextureFormatNone;
+                    data.mPixelFormat = kTextureFormatNone;
                     made = false;
                     break;
                 }
-                data->mTexMemSize += int64_t{piece.mWidth} * piece.mHeight * bytes;
+                data.mTexMemSize += int64_t{piece.mWidth} * piece.mHeight * bytes;
             }
-            FillPiece(*this, *data, piece, column, row, pixels);
+            FillPiece(*this, data, piece, column, row, pixels);
         }
     }
 
-    data->mWidth = width;
-    data->mHeight = height;
-    data->mBitsChangedCount = image->mBitsChangedCount;
-    if (purge && TexturesHoldBits(*image))
-        image->PurgeBits();
+    data.mWidth = width;
+    data.mHeight = height;
+    data.mBitsChangedCount = image.mBitsChangedCount;
+    return true;
+}
+
+void D3DInterface::FinishTextures(MemoryImage& image, bool purge)
+{
+    if (purge && TexturesHoldBits(image))
+        image.PurgeBits();
     else
-        image->DropBitsHeldByTextures();
-    return data->mPixelFormat != kTextureFormatNone;
+        image.DropBitsHeldByTextures();
 }
 
 void D3DInterface::RemoveTextureData(MemoryImage* image)

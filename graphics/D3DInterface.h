@@ -57,9 +57,10 @@ public:
     /// RemoveTextureData before it is destroyed, as the application's image set sees to.
     bool PrepareTexture(MemoryImage* image);
     /// Makes the textures of an image that no other thread can reach yet (one being read on a helper thread), so
-    /// that its first draw only draws. Any thread: the display's lock is held throughout, so the display is not set
-    /// up again meanwhile, and the device's bound texture is left alone. False when the display does not draw
-    /// through the 3-D device.
+    /// that its first draw only draws. Any thread: the textures are made aside without the display's lock, so that
+    /// helpers make theirs side by side, and taken in under it unless the display was set up again meanwhile (the
+    /// image then makes them at its first draw); the device's bound texture is left alone. False when the display
+    /// does not draw through the 3-D device or the textures were not taken in.
     bool PrepareTextureAhead(MemoryImage* image);
     /// Deletes the image's texture data and takes it out of the set.
     void RemoveTextureData(MemoryImage* image);
@@ -106,6 +107,11 @@ public:
     void DrawClippedPolygon(const D3DPolygon& polygon, const Rect& clipRect);
     /// PrepareTexture; `unbind` lets go of the device's texture before a piece is made (the main thread's draws).
     bool MakeTextures(MemoryImage* image, bool unbind);
+    /// Makes or refills the data's textures from the image's pixels in a format of the given set; false when the
+    /// image has no pixels. With a generation, a piece is made only while the display is still of it.
+    bool FillTextures(MemoryImage& image, TextureData& data, bool unbind, uint32_t formats, const uint64_t* generation);
+    /// After the textures hold the image's pixels: the bits they hold are dropped, or purged when asked for.
+    static void FinishTextures(MemoryImage& image, bool purge);
 
     /// Whether a frame may be drawn in damaged regions through BeginRegions: the device is up.
     [[nodiscard]] bool DrawsRegions() const { return mD3DDevice != nullptr && mTransformedDraw; }
@@ -142,6 +148,7 @@ public:
     /// there is no 3-D device.
     bool mTransformedDraw = false;
     std::set<MemoryImage*> mImageSet;     // every image that holds texture data
+    uint64_t mGeneration = 0;             // counts Cleanup calls, under the display's lock
     std::vector<Matrix3> mTransformStack; // drawing maps positions through the last one
 
     // Process-wide values of the 3-D path, set from the device.

@@ -88,6 +88,7 @@ DDInterface::~DDInterface()
     mD3DTester.reset();
     {
         AutoCrit lock(mCritSect);
+        AutoCrit setLock(mImageSetLock);
         // Images that outlive the display forget it instead of reaching into a display that is gone.
         for (DDImage* image : mDDImageSet)
             image->mDDInterface = nullptr;
@@ -129,13 +130,13 @@ bool DDInterface::CheckResult(int32_t result, const std::string& label)
 
 void DDInterface::AddImage(DDImage* image)
 {
-    AutoCrit lock(mCritSect);
+    AutoCrit lock(mImageSetLock);
     mDDImageSet.insert(image);
 }
 
 void DDInterface::RemoveImage(DDImage* image)
 {
-    AutoCrit lock(mCritSect);
+    AutoCrit lock(mImageSetLock);
     mDDImageSet.erase(image);
 }
 

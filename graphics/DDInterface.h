@@ -142,7 +142,10 @@ public:
     Platform::WindowHandle mHWnd;
     bool mIsWindowed = true;
     std::unique_ptr<DDImage> mScreenImage;
-    std::set<DDImage*> mDDImageSet; // every live surface image of this display
+    std::set<DDImage*> mDDImageSet; // every live surface image of this display, under mImageSetLock
+    /// Guards mDDImageSet only, taken after mCritSect when both are: an image made on a helper thread joins the set
+    /// while another thread holds the display lock to make textures.
+    CritSect mImageSetLock;
     bool mVideoOnlyDraw = false;
     int mCursorWidth = 64; // cursor save areas
     int mCursorHeight = 64;

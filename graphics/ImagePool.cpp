@@ -1,13 +1,13 @@
 #include "graphics/ImagePool.h"
 
 #include "graphics/DDImage.h"
-#include "shell/CritSect.h"
 #include "shell/StringHelpers.h"
 #include "shell/TaskGroup.h"
 
-namespace Pyxo {
+#include <iterator>
+#include <vector>
 
-ImagePool::ImagePool(LockSource lock) : mLock(std::move(lock)) {}
+namespace Pyxo {
 
 ImagePool::~ImagePool()
 {
@@ -28,7 +28,7 @@ ImagePoolRef ImagePool::Get(const std::string& path, const std::string& variant,
     bool made = false;
     ImagePoolRef result;
     {
-        AutoCrit lock(mLock());
+        std::lock_guard lock(mLock);
         auto [it, inserted] = mEntries.try_emplace(key);
         entry = &it->second;
         made = inserted;
@@ -80,7 +80,7 @@ ImagePoolRef ImagePool::Get(const std::string& path, const std::string& variant,
 void ImagePool::Fill(ImagePoolEntry* entry, std::unique_ptr<DDImage> image)
 {
     {
-        AutoCrit lock(mLock());
+        std::lock_guard lock(mLock);
         entry->mImage = std::move(image);
     }
     {
@@ -94,27 +94,40 @@ void ImagePool::Sweep()
 {
     if (!mCleanUp.exchange(false))
         return;
-    AutoCrit lock(mLock());
-    std::erase_if(mEntries, [](const auto& item) { return item.second.mRefCount == 0; });
+    // Taken out of the map under the lock and freed after it: freeing an image takes the display's lock, and the
+    // pool's lock is never held while another is taken.
+    std::vector<decltype(mEntries)::node_type> unused;
+    {
+        std::lock_guard lock(mLock);
+        for (auto it = mEntries.begin(); it != mEntries.end();) {
+            const auto next = std::next(it);
+            if (it->second.mRefCount == 0)
+                unused.push_back(mEntries.extract(it));
+            it = next;
+        }
+    }
 }
 
 void ImagePool::Clear()
 {
-    AutoCrit lock(mLock());
-    mEntries.clear();
-    mCleanUp = false;
+    decltype(mEntries) entries;
+    {
+        std::lock_guard lock(mLock);
+        entries.swap(mEntries);
+        mCleanUp = false;
+    }
 }
 
 int ImagePool::RefCount(const std::string& path, const std::string& variant) const
 {
-    AutoCrit lock(mLock());
+    std::lock_guard lock(mLock);
     const auto it = mEntries.find(KeyOf(path, variant));
     return it == mEntries.end() ? -1 : it->second.mRefCount.load();
 }
 
 size_t ImagePool::Size() const
 {
-    AutoCrit lock(mLock());
+    std::lock_guard lock(mLock);
     return mEntries.size();
 }
 

@@ -13,7 +13,6 @@
 
 namespace Pyxo {
 
-class CritSect;
 class DDImage;
 class ImagePool;
 class TaskGroup;
@@ -28,17 +27,16 @@ struct ImagePoolEntry {
 
 /// The application's pool of shared images, one entry per (path, variant), case ignored. Owns its entries and
 /// their images. An entry whose last reference is released stays, and is handed out again as it is, until the
-/// sweep after the next update. Entries are asked for on the main and the resource-loading thread: the entry map
-/// is guarded by the lock the pool is given (the display's, so that drawing and the sweep exclude each other),
-/// the set of entries still being read by a lock of the pool's own, taken after the map's.
+/// sweep after the next update. Entries are asked for on the main, the loading and the loading's helper threads:
+/// the entry map is guarded by a lock of the pool's own, held only for the map itself (never while an image is read
+/// or freed, which take the display's lock: a loading thread asking for a new sheet does not wait for a helper that
+/// makes another sheet's textures), the set of entries still being read by a second lock, taken after the map's.
 class ImagePool {
 public:
-    /// The lock that guards the entry map, asked for at each use (the display's may come and go).
-    using LockSource = std::function<CritSect&()>;
     /// Reads an entry's image; null when there is none to read.
     using Reader = std::function<std::unique_ptr<DDImage>()>;
 
-    explicit ImagePool(LockSource lock);
+    ImagePool() = default;
     ImagePool(const ImagePool&) = delete;
     ImagePool& operator=(const ImagePool&) = delete;
     ~ImagePool(); // frees what is left, without the lock
@@ -69,7 +67,7 @@ private:
     /// Stores a new entry's image and lets the requests that wait for it go on.
     void Fill(ImagePoolEntry* entry, std::unique_ptr<DDImage> image);
 
-    LockSource mLock;
+    mutable std::mutex mLock;
     std::map<Key, ImagePoolEntry> mEntries; // under mLock
     std::atomic<bool> mCleanUp = false;     // an entry's count reached 0 since the last sweep
 

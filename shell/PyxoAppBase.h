@@ -8,6 +8,7 @@
 #include "platform/window/Cursor.h"
 #include "platform/window/WindowMessage.h"
 #include "shell/ButtonListener.h"
+#include "shell/CritSect.h"
 #include "shell/DialogListener.h"
 #include "shell/Ratio.h"
 
@@ -468,9 +469,11 @@ public:
     std::string mOpeningURL;
     uint32_t mOpeningURLTime = 0; // tick count
 
-    // Images: the live memory images and the pool of shared images, both under ImageLock.
+    // Images: the live memory images under mMemoryImageSetLock (taken after ImageLock when both are), and the pool
+    // of shared images under a lock of its own.
     std::set<MemoryImage*> mMemoryImageSet;
-    ImagePool mImagePool{[this]() -> CritSect& { return ImageLock(); }}; // swept after each update
+    CritSect mMemoryImageSetLock;
+    ImagePool mImagePool; // swept after each update
 
     // Main loop and frame timing.
     int mUpdateInterval = 10;      // ms per fixed update

@@ -31,7 +31,8 @@ namespace {
 
 constexpr int kThumbnailSize = 64;
 
-/// The display lock that guards the image set, held for the scope; nothing to hold without a display.
+/// The display lock, held for the scope before the image set's own (images read back make textures); nothing to
+/// hold without a display.
 class ImageSetLock {
 public:
     explicit ImageSetLock(DDInterface* display) : mSection(display ? &display->mCritSect : nullptr)
@@ -177,6 +178,7 @@ void PyxoAppBase::DumpImages()
 
     // The set stays locked for the whole dump, and is walked from a copy: reading an image back may make images.
     ImageSetLock lock(mDisplay.get());
+    AutoCrit setLock(mMemoryImageSetLock);
     struct Entry {
         MemoryImage* image;
         ImageMemoryUse use;
@@ -268,6 +270,7 @@ void PyxoAppBase::ShowVideoStats()
     std::array<int64_t, kFormats.size()> formatBytes{};
     {
         ImageSetLock lock(mDisplay.get());
+        AutoCrit setLock(mMemoryImageSetLock);
         imageCount = mMemoryImageSet.size();
         for (MemoryImage* image : mMemoryImageSet) {
             const ImageMemoryUse use = ImageMemoryUse::Of(*image);

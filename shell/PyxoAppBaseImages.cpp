@@ -33,13 +33,15 @@ CritSect& PyxoAppBase::ImageLock()
 
 void PyxoAppBase::AddMemoryImage(MemoryImage* image)
 {
-    AutoCrit lock(ImageLock());
+    // Without the display's lock: the load's helpers make images while one of them makes textures under it.
+    AutoCrit lock(mMemoryImageSetLock);
     mMemoryImageSet.insert(image);
 }
 
 void PyxoAppBase::RemoveMemoryImage(MemoryImage* image)
 {
     AutoCrit lock(ImageLock());
+    AutoCrit setLock(mMemoryImageSetLock);
     mMemoryImageSet.erase(image);
     if (mDisplay)
         mDisplay->DropTextureData(image);
@@ -54,6 +56,7 @@ void PyxoAppBase::RemoveImageTextures(MemoryImage* image)
 void PyxoAppBase::RecreateImageSurfaces()
 {
     AutoCrit lock(ImageLock());
+    AutoCrit setLock(mMemoryImageSetLock);
     for (MemoryImage* image : mMemoryImageSet)
         image->ReInit();
 }
@@ -61,6 +64,7 @@ void PyxoAppBase::RecreateImageSurfaces()
 void PyxoAppBase::FreeImageCaches()
 {
     AutoCrit lock(ImageLock());
+    AutoCrit setLock(mMemoryImageSetLock);
     for (MemoryImage* image : mMemoryImageSet)
         image->DeleteNativeData();
 }
@@ -68,6 +72,7 @@ void PyxoAppBase::FreeImageCaches()
 void PyxoAppBase::DropImageSurfaces()
 {
     AutoCrit lock(ImageLock());
+    AutoCrit setLock(mMemoryImageSetLock);
     for (MemoryImage* image : mMemoryImageSet)
         image->DeleteExtraBuffers();
 }

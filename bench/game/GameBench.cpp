@@ -214,6 +214,7 @@ struct Memory {
         const struct mallinfo2 info = mallinfo2();
         memory.mallocMb = double(info.uordblks + info.hblkhd) / 1048576.0;
         Pyxo::AutoCrit lock(app.ImageLock());
+        Pyxo::AutoCrit setLock(app.mMemoryImageSetLock);
         for (const Pyxo::MemoryImage* image : app.mMemoryImageSet) {
             const Pyxo::ImageMemoryUse use = Pyxo::ImageMemoryUse::Of(*image);
             memory.bitsMb += double(use.bits) / 1048576.0;

@@ -1,14 +1,17 @@
 // Animation files: stored pointers read as offsets from the saved base, and every damaged or hostile file
-// refused whole before anything is read through a pointer.
+// refused whole before anything is read through a pointer; the players of one load share each parsed file.
 #include "engine/AnmFile.h"
 
+#include "engine/AnimPlayer.h"
 #include "tests/engine/AnmFixture.h"
 #include "tests/engine/EngineTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -211,6 +214,68 @@ TEST_F(AnmFileLoad, ReadsThroughThePackLayerAndLogsARefusal)
     WriteBytes(mFolder / "anm" / "cut.anm", bad);
     EXPECT_EQ(AnmFile::Load("anm\\cut.anm"), nullptr);
     EXPECT_EQ(ContentWarningCount("anm\\cut.anm: "), 2);
+}
+
+TEST_F(AnmFileLoad, PlayersOfOneShareParseEachFileOnceAndKeepTheirOwnSequencesAndSheets)
+{
+    fs::current_path(mFolder);
+    WriteBytes(mFolder / "anm" / "desk.anm", WriteAnmFixture(TwoSequences(), kFarBase));
+    std::vector<uint8_t> torn = WriteAnmFixture(TwoSequences(), kFarBase);
+    torn.resize(torn.size() - 40);
+    WriteBytes(mFolder / "anm" / "torn.anm", torn);
+
+    AnimPlayer alone(nullptr, nullptr);
+    ASSERT_TRUE(alone.Load("desk"));
+    AnimPlayer first(nullptr, nullptr);
+    AnimPlayer second(nullptr, nullptr);
+    AnimPlayer brokenFirst(nullptr, nullptr);
+    AnimPlayer brokenSecond(nullptr, nullptr);
+    {
+        const AnmFile::Share share;
+        ASSERT_TRUE(first.Load("desk"));
+        ASSERT_TRUE(second.Load("desk"));
+        EXPECT_FALSE(brokenFirst.Load("torn"));
+        EXPECT_FALSE(brokenSecond.Load("torn"));
+    }
+    EXPECT_EQ(first.GetData(), second.GetData()) << "read and parsed once";
+    EXPECT_NE(first.GetData(), alone.GetData()) << "outside a share each load reads its own";
+    AnimPlayer after(nullptr, nullptr);
+    ASSERT_TRUE(after.Load("desk"));
+    EXPECT_NE(after.GetData(), first.GetData()) << "the share ended with its scope";
+    EXPECT_EQ(brokenFirst.GetData(), nullptr);
+    EXPECT_EQ(brokenSecond.GetData(), nullptr);
+    EXPECT_EQ(ContentWarningCount("anm\\torn.anm: image size beyond the end of the file"), 1);
+
+    // The shared file holds what a file read alone holds.
+    const auto frames = [](const AnmSequence& sequence) {
+        std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>> out;
+        for (const AnmFrame& f : sequence.block->frames)
+            out.emplace_back(f.x, f.y, f.width, f.height, f.offsetX, f.offsetY);
+        return out;
+    };
+    ASSERT_EQ(first.GetData()->Count(), alone.GetData()->Count());
+    for (int i = 0; i < alone.GetData()->Count(); ++i) {
+        const AnmSequence& shared = *first.GetData()->Sequence(i);
+        const AnmSequence& own = *alone.GetData()->Sequence(i);
+        EXPECT_EQ(shared.name, own.name);
+        EXPECT_EQ(shared.fileName, own.fileName);
+        EXPECT_EQ(shared.width, own.width);
+        EXPECT_EQ(shared.block->mode, own.block->mode);
+        EXPECT_EQ(shared.block->fps, own.block->fps);
+        EXPECT_EQ(frames(shared), frames(own));
+    }
+
+    // Each player plays and holds its sheets on its own.
+    ASSERT_TRUE(first.Play("bosswalk", false));
+    ASSERT_TRUE(second.Play("bossstand", false));
+    EXPECT_EQ(first.GetCurrentSequence()->name, "bosswalk");
+    EXPECT_EQ(second.GetCurrentSequence()->name, "bossstand");
+    EXPECT_EQ(first.GetCurrentFrame()->offsetX, 2);
+    EXPECT_EQ(second.GetCurrentFrame()->offsetX, 0);
+    EXPECT_TRUE(first.GetSheets()[0].requested);
+    EXPECT_FALSE(first.GetSheets()[1].requested);
+    EXPECT_FALSE(second.GetSheets()[0].requested);
+    EXPECT_TRUE(second.GetSheets()[1].requested);
 }
 
 } // namespace

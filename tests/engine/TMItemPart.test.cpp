@@ -48,9 +48,9 @@ protected:
     {
         ASSERT_NE(mPart->GetPlayer(), nullptr);
         ASSERT_TRUE(mPart->PlayAnimation(animation, false));
-        for (AnmSequence& sequence : mPart->GetPlayer()->GetData()->mSequences) {
-            sequence.image = Source(width, height, pixels).release();
-            sequence.imageRequested = true;
+        for (AnimPlayer::Sheet& sheet : mPart->GetPlayer()->GetSheets()) {
+            sheet.image = Source(width, height, pixels).release();
+            sheet.requested = true;
         }
     }
 
@@ -398,11 +398,11 @@ TEST_F(TMItemPartTest, ReleasedImagesAreRequestedAgain)
     const XmlText xml(R"(<part name="sign"/>)");
     part.Load(xml.Root());
     ASSERT_TRUE(part.AcquireSkinImages());
-    for (const AnmSequence& sequence : part.GetPlayer()->GetData()->mSequences)
-        EXPECT_TRUE(sequence.imageRequested);
+    for (const AnimPlayer::Sheet& sheet : part.GetPlayer()->GetSheets())
+        EXPECT_TRUE(sheet.requested);
     part.ReleaseImages(nullptr);
-    for (const AnmSequence& sequence : part.GetPlayer()->GetData()->mSequences)
-        EXPECT_FALSE(sequence.imageRequested);
+    for (const AnimPlayer::Sheet& sheet : part.GetPlayer()->GetSheets())
+        EXPECT_FALSE(sheet.requested);
 
     TMItemPart missing(&item);
     const XmlText none(R"(<part name="nofile"/>)");

@@ -563,6 +563,57 @@ TEST_F(D3DTexturesAhead, HelpersMakeTheTexelsTheDrawWouldAndTheDrawKeepsThem)
     }
 }
 
+// Helpers make their textures aside while the display is set up again: what they made for a display that is gone is
+// not taken in (the picture makes its textures at its first draw), and every picture that holds textures is in the
+// display's set and draws the texels it would have made at once.
+TEST_F(D3DTexturesAhead, TexturesMadeAsideForADisplaySetUpAgainAreNotTakenIn)
+{
+    const TextureLimits limits(1, 1, 64, 64, 65536);
+    constexpr int kPictures = 24;
+    std::vector<MemoryImage*> ahead;
+    std::vector<MemoryImage*> twins;
+    for (int i = 0; i < kPictures; ++i) {
+        std::vector<uint32_t> pixels(size_t(40 + i) * 30);
+        for (size_t p = 0; p < pixels.size(); ++p)
+            pixels[p] = 0x80000000u | uint32_t(i) << 16 | uint32_t(p);
+        ahead.push_back(&Image(pixels, 40 + i, 30, 0));
+        twins.push_back(&Image(pixels, 40 + i, 30, 0));
+    }
+    std::vector<std::thread> helpers;
+    for (int h = 0; h < 3; ++h)
+        helpers.emplace_back([&, h] {
+            for (int i = h; i < kPictures; i += 3)
+                (void)mD3D->PrepareTextureAhead(ahead[size_t(i)]);
+        });
+    // Set up again as it was (3-D, the same window): only the display's own set-up runs, under its lock.
+    for (int round = 0; round < 4; ++round)
+        ASSERT_EQ(mDisplay->Init(Platform::WindowHandle{}, true), DDInterface::RESULT_OK) << mDisplay->mErrorString;
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    for (int i = 0; i < kPictures; ++i) {
+        SCOPED_TRACE(i);
+        MemoryImage& made = *ahead[size_t(i)];
+        if (made.mD3DData != nullptr) {
+            EXPECT_EQ(mD3D->mImageSet.count(&made), 1u) << "textures held outside the display's set";
+        }
+        ASSERT_TRUE(mD3D->PrepareTexture(&made));
+        ASSERT_TRUE(mD3D->PrepareTexture(twins[size_t(i)]));
+        const Pyxo::TextureData& mine = *made.mD3DData;
+        const Pyxo::TextureData& twin = *twins[size_t(i)]->mD3DData;
+        ASSERT_EQ(mine.mTextures.size(), twin.mTextures.size());
+        for (size_t p = 0; p < mine.mTextures.size(); ++p) {
+            const Pyxo::TexturePiece& a = mine.mTextures[p];
+            const Pyxo::TexturePiece& b = twin.mTextures[p];
+            ASSERT_EQ(a.mWidth, b.mWidth);
+            ASSERT_EQ(a.mHeight, b.mHeight);
+            for (int y = 0; y < a.mHeight; ++y)
+                for (int x = 0; x < a.mWidth; ++x)
+                    ASSERT_EQ(Texel(a, x, y), Texel(b, x, y)) << "piece " << p << " at " << x << ", " << y;
+        }
+    }
+}
+
 TEST_F(D3DTexturesAhead, NothingIsMadeAheadWithoutThe3DPath)
 {
     MemoryImage& image = Image({1, 2, 3, 4}, 2, 2, 0);

@@ -1,7 +1,6 @@
 #include "graphics/ImagePool.h"
 
 #include "graphics/DDImage.h"
-#include "shell/CritSect.h"
 #include "tests/SuiteLabels.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +30,7 @@ protected:
         };
     }
 
-    Pyxo::CritSect mLock;
-    ImagePool mPool{[this]() -> Pyxo::CritSect& { return mLock; }};
+    ImagePool mPool;
     int mReads = 0;
     int mDeaths = 0;
 };

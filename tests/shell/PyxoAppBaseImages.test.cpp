@@ -3,6 +3,7 @@
 #include "graphics/DDInterface.h"
 #include "graphics/ImageLib.h"
 #include "graphics/ImagePool.h"
+#include "shell/CritSect.h"
 #include "shell/PyxoAppBase.h"
 #include "shell/TaskGroup.h"
 #include "tests/SuiteLabels.h"
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -311,6 +313,33 @@ TEST_F(PooledImages, ReadOnAGroupWaitsForAReadOfAnotherThread)
     EXPECT_EQ(mApp.mReads.load(), 1);
     opener.join();
     reader.join();
+}
+
+// A load's thread asks for its next sheet while a helper holds the display's lock to make another's textures: the
+// pool's entries have a lock of their own, and the request does not wait for the display's.
+TEST_F(PooledImages, ARequestDoesNotWaitForTheDisplaysLock)
+{
+    std::promise<void> held;
+    std::promise<void> asked;
+    std::atomic<bool> askedWhileHeld = false;
+    std::thread holder([&] {
+        Pyxo::AutoCrit lock(mApp.ImageLock());
+        held.set_value();
+        // Bounded only so that a request that does wait fails the test instead of hanging it.
+        askedWhileHeld = asked.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    });
+    held.get_future().wait();
+    Pyxo::TaskGroup group(1);
+    ImagePoolRef ref;
+    {
+        const ReadOn scope(&group);
+        ref = mApp.GetPooledImageLater(mPicture, "");
+    }
+    asked.set_value();
+    holder.join();
+    EXPECT_TRUE(askedWhileHeld.load()) << "the request waited for the display's lock";
+    group.Wait();
+    EXPECT_NE(static_cast<DDImage*>(ref), nullptr);
 }
 
 /// The pool on a display that draws in 3-D.
