@@ -27,7 +27,8 @@
 // it prints "e2e: frames checked <n> differing <d> drawn in <2-D|3-D>", and a frame that differs fails the run.
 // --frame-digests writes a line "<update count> <digest of the screen>" to the file for each frame the loop was
 // due to draw, whether it drew it or found it unchanged: two builds playing the same session (the clock is virtual)
-// show the same frames when the files are equal.
+// show the same frames when the files are equal. The clock stands still while the content loads, so that the
+// frames do not depend on how long the load took.
 // --draw keeps the program on the 2-D or the 3-D drawing path (switched as in the options once the display is up).
 //
 // With --skip-drawing every update runs but the program draws no frame (play that nobody watches, to spare the
@@ -125,7 +126,9 @@ public:
         if (loading) {
             const uint32_t real = std::clamp<uint32_t>(milliseconds, 1, 10);
             std::this_thread::sleep_for(std::chrono::milliseconds(real));
-            Advance(real);
+            // Frames compared between builds must not depend on how long the load took: the clock then waits.
+            if (mBot.Options().frameDigests.empty())
+                Advance(real);
         } else {
             Advance(milliseconds > 0 ? milliseconds + kOversleep : 0);
             if (milliseconds == 0)
