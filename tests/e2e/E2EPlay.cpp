@@ -27,8 +27,8 @@
 // it prints "e2e: frames checked <n> differing <d> drawn in <2-D|3-D>", and a frame that differs fails the run.
 // --frame-digests writes a line "<update count> <digest of the screen>" to the file for each frame the loop was
 // due to draw, whether it drew it or found it unchanged: two builds playing the same session (the clock is virtual)
-// show the same frames when the files are equal. The clock stands still while the content loads, so that the
-// frames do not depend on how long the load took.
+// show the same frames when the files are equal. The main thread waits out each load in one sleep, with the clock
+// standing still, so that the frames depend neither on how long the load took nor on where the loop stood then.
 // --draw keeps the program on the 2-D or the 3-D drawing path (switched as in the options once the display is up).
 //
 // With --skip-drawing every update runs but the program draws no frame (play that nobody watches, to spare the
@@ -123,12 +123,19 @@ public:
             gFramesDiffering = gApp->mFramesDiffering;
             gDrawsIn3D = gApp->Is3DAccelerated();
         }
-        if (loading) {
+        if (loading && !mBot.Options().frameDigests.empty()) {
+            // Frames compared between builds must not depend on how long the load took, nor on where the loop stood
+            // when it ended: the first sleep of the load waits it out, and the clock stands still meanwhile.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (gApp->mLoadingThreadStarted && !gApp->mLoadingThreadCompleted &&
+                   std::chrono::steady_clock::now() < giveUp) {
+                Platform::ServiceMessageBoxRequests();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        } else if (loading) {
             const uint32_t real = std::clamp<uint32_t>(milliseconds, 1, 10);
             std::this_thread::sleep_for(std::chrono::milliseconds(real));
-            // Frames compared between builds must not depend on how long the load took: the clock then waits.
-            if (mBot.Options().frameDigests.empty())
-                Advance(real);
+            Advance(real);
         } else {
             Advance(milliseconds > 0 ? milliseconds + kOversleep : 0);
             if (milliseconds == 0)
