@@ -8,17 +8,22 @@ ParticleSystemTable::~ParticleSystemTable()
 {
     const std::lock_guard lock(mLock);
     mSystems.clear();
+    mCount = 0;
 }
 
 void ParticleSystemTable::Add(const TMEffect* owner, TMParticleSystem* system)
 {
     const std::lock_guard lock(mLock);
-    if (system)
+    if (system) {
         mSystems.emplace(owner, std::unique_ptr<TMParticleSystem>(system));
+        mCount = mSystems.size();
+    }
 }
 
 void ParticleSystemTable::UpdateOwner(const TMEffect* owner, float dt)
 {
+    if (mCount == 0)
+        return;
     const std::lock_guard lock(mLock);
     const auto [first, last] = mSystems.equal_range(owner);
     for (auto it = first; it != last; ++it)
@@ -27,6 +32,8 @@ void ParticleSystemTable::UpdateOwner(const TMEffect* owner, float dt)
 
 bool ParticleSystemTable::AnyRunning(const TMEffect* owner) const
 {
+    if (mCount == 0)
+        return false;
     const std::lock_guard lock(mLock);
     const auto [first, last] = mSystems.equal_range(owner);
     for (auto it = first; it != last; ++it) {
@@ -45,9 +52,12 @@ void ParticleSystemTable::ClearAll()
 
 void ParticleSystemTable::RemoveOwner(const TMEffect* owner)
 {
+    if (mCount == 0)
+        return;
     const std::lock_guard lock(mLock);
     const auto [first, last] = mSystems.equal_range(owner);
     mSystems.erase(first, last);
+    mCount = mSystems.size();
 }
 
 size_t ParticleSystemTable::Count(const TMEffect* owner) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -36,4 +37,7 @@ public:
 private:
     mutable std::recursive_mutex mLock; // recursive: a system's update may reach the table again
     std::multimap<const TMEffect*, std::unique_ptr<TMParticleSystem>> mSystems;
+    /// mSystems' size, read without the lock: an empty table answers every owner at once (every widget with an
+    /// effect asks on every update).
+    std::atomic<size_t> mCount{0};
 };

@@ -59,6 +59,8 @@ TMCandyWidget::~TMCandyWidget()
 {
     // The effect goes before the children its targets name.
     mEffect.reset();
+    mSetsInOrder.clear();
+    mFirstSets.fill(nullptr);
     mTextures.clear();
     RemoveAllWidgets(true, false);
     mChildren.clear();
@@ -89,12 +91,12 @@ void TMCandyWidget::Update()
             bounds = GetScreenBounds();
         }
         const Pyxo::Rect clip = bounds.Intersection(kScreen);
-        for (auto& [id, texture] : mTextures) {
+        for (TMTexture* texture : mSetsInOrder) {
             texture->SetTransform(matrix);
             texture->SetClipRect(clip);
         }
     }
-    for (auto& [id, texture] : mTextures)
+    for (TMTexture* texture : mSetsInOrder)
         texture->Advance(dt);
     if (mEffect) {
         EngineServices* engine = EngineServices::Get();
@@ -418,13 +420,21 @@ TMTexture* TMCandyWidget::AddTexture(int id, std::unique_ptr<TMTexture> texture)
         return nullptr;
     // The next update gives the new set the widget's placement and clip.
     mBoundsDirty = true;
-    return mTextures.emplace(id, std::move(texture))->second.get();
+    // A set joins the end of the sets under its id.
+    const auto added = mTextures.emplace(id, std::move(texture));
+    TMTexture* set = added->second.get();
+    mSetsInOrder.insert(mSetsInOrder.begin() + std::distance(mTextures.begin(), added), set);
+    if (id >= 0 && id < kCachedIds && !mFirstSets[size_t(id)])
+        mFirstSets[size_t(id)] = set;
+    return set;
 }
 
 TMTexture* TMCandyWidget::GetTexture(int id, int index) const
 {
     if (index < 0)
         return nullptr;
+    if (index == 0 && id >= 0 && id < kCachedIds)
+        return mFirstSets[size_t(id)];
     auto [it, end] = mTextures.equal_range(id);
     for (; it != end && index > 0; ++it, --index) {
     }

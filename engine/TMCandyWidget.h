@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -142,6 +143,11 @@ protected:
     std::vector<EffectTarget> mEffectTargets;
     std::map<std::string, TMCandyWidget*> mChildren; // by name; owned through the container, which deletes them
     std::multimap<int, std::unique_ptr<TMTexture>> mTextures; // by texture id
+    /// The sets of mTextures in its order, for the walks of every update (sets are only ever added).
+    std::vector<TMTexture*> mSetsInOrder;
+    /// The first set under each of the ids below kCachedIds (null: none), which GetTexture answers at once.
+    static constexpr int kCachedIds = 4;
+    std::array<TMTexture*, kCachedIds> mFirstSets{};
     bool mHiding = false;
     bool mShowing = false;
     Pyxo::Matrix3 mWorldMatrix{true};

@@ -19,6 +19,13 @@ std::wstring LookUpVariable(const std::string& name)
     return engine->GetTextVars()->Get(name);
 }
 
+/// The version of the engine's variables, or 0 without them.
+uint64_t VariablesVersion()
+{
+    const EngineServices* engine = EngineServices::Get();
+    return engine && engine->GetTextVars() ? engine->GetTextVars()->Version() : 0;
+}
+
 bool HasFrames(const TMTexture* set)
 {
     return set && !set->mFrames.empty() && set->mFrames.front().GetRecord() != nullptr;
@@ -33,7 +40,8 @@ TMText::~TMText() = default;
 void TMText::Update()
 {
     // Variables are polled only while the text can be seen; a hidden text catches up on its first visible frame.
-    if (!mText.empty() && IsVisibleWithParents() && VariablesChanged())
+    // Values are compared only after some variable changed.
+    if (!mText.empty() && !mUsedVariables.empty() && IsVisibleWithParents() && VariablesChanged())
         mExpansionValid = false;
     if (mExpansionValid) {
         // The whole text again, unless an effect shortens it below; the image follows a changed length.
@@ -60,10 +68,15 @@ void TMText::Update()
 
 bool TMText::VariablesChanged()
 {
+    const uint64_t version = VariablesVersion();
+    if (version != 0 && version == mVariablesSeen)
+        return false;
+    ++mVariableComparisons;
     for (const auto& [name, value] : mUsedVariables) {
         if (LookUpVariable(name) != value)
             return true;
     }
+    mVariablesSeen = version;
     return false;
 }
 
@@ -94,6 +107,7 @@ void TMText::Expand()
         }
     }
     // A placeholder still open at the end is dropped.
+    mVariablesSeen = VariablesVersion();
     SendEffectMessage("onchange");
     mVisibleLength = static_cast<int>(mExpanded.size());
 }

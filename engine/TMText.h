@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,6 +71,8 @@ public:
     [[nodiscard]] int GetVisibleLength() const { return mVisibleLength; }
     [[nodiscard]] Pyxo::Image* GetImage() const { return mPicture; }
     [[nodiscard]] const TextAttr& GetTextAttr(int index) const { return mTextAttrs.at(size_t(index)); }
+    /// How often the values of the variables the text names were compared with those it shows (tests).
+    [[nodiscard]] int GetVariableComparisons() const { return mVariableComparisons; }
     /// The cached text image; null until drawn and after Deactivate.
     [[nodiscard]] Pyxo::MemoryImage* GetTextImage() const { return mTextImage.get(); }
 
@@ -95,6 +98,8 @@ private:
     bool mLayoutValid = false;
     bool mExpansionValid = false;
     std::map<std::string, std::wstring> mUsedVariables; // value of each named variable at the last expansion
+    uint64_t mVariablesSeen = 0; // the variables' version at which mUsedVariables held their values; 0: unknown
+    int mVariableComparisons = 0;
     std::wstring mExpanded;
     std::array<TextAttr, kLayers> mTextAttrs;
     int mVisibleLength = 0;

@@ -514,8 +514,11 @@ public:
     /// Tests: each frame, as built, is drawn again in full and the two compared byte for byte.
     bool mCheckFrames = false;
     int mFramesChecked = 0;
-    int mFramesCheckedInRegions = 0;             // of them, drawn in regions short of the whole screen
-    int mFramesDiffering = 0;                    // each one logged as an error
+    int mFramesCheckedInRegions = 0; // of them, drawn in regions short of the whole screen
+    int mFramesDiffering = 0;        // each one logged as an error
+    /// Tests: called at each frame the loop was due to draw, after the draw; the argument tells whether the
+    /// frame was drawn (false: the screen already showed it).
+    std::function<void(bool drawn)> mOnFrameDue;
     int mShowFPSMode = 0;                        // 0 frames per second, 1 mouse position
     std::unique_ptr<DebugOverlay> mDebugOverlay; // made on the first frame that shows it
 

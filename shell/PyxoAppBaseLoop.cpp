@@ -369,6 +369,8 @@ bool PyxoAppBase::DrawDirty()
     const bool drew = mWidgetManager->DrawScreen();
     if (mCheckFrames)
         CheckFrame();
+    if (mOnFrameDue)
+        mOnFrameDue(drew);
     if (mShowFPS) {
         Graphics g(mWidgetManager->mImage);
         mDebugOverlay->Draw(&g, mWidth, mHeight);

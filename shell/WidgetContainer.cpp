@@ -32,6 +32,20 @@ void RestoreFlags(ModalFlags& flags, const SavedFlags& saved)
     flags.mUnderFlags = saved.mUnder;
 }
 
+// Whether the manager's base modal widget is the node or below it.
+bool HoldsBaseModal(const WidgetContainer& node)
+{
+    if (node.mWidgetManager == nullptr) {
+        return false;
+    }
+    for (const WidgetContainer* up = node.mWidgetManager->mBaseModalWidget; up != nullptr; up = up->mParent) {
+        if (up == &node) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Withdraws the manager from a widget's subtree, deepest first, so that the manager drops every pointer it
 // holds into the subtree before the widget leaves the tree.
 void RemoveFromManager(Widget* widget)
@@ -104,8 +118,11 @@ WidgetContainer::WidgetList::iterator WidgetContainer::FindChild(const WidgetCon
                         [child](const Widget* w) { return static_cast<const WidgetContainer*>(w) == child; });
 }
 
+std::atomic<uint64_t> WidgetContainer::sStructureStamp{1};
+
 WidgetContainer::WidgetList::iterator WidgetContainer::InsertByZOrder(WidgetList::iterator where, Widget* widget)
 {
+    sStructureStamp.fetch_add(1, std::memory_order_relaxed);
     const int z = widget->mZOrder;
     while (where != mWidgets.end() && (*where)->mZOrder < z) {
         ++where;
@@ -128,6 +145,7 @@ void WidgetContainer::TakeOut(WidgetList::iterator it)
         }
     }
     mWidgets.erase(it);
+    sStructureStamp.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool WidgetContainer::QueueIfOffMainThread(std::function<void()> change)
@@ -445,12 +463,23 @@ void WidgetContainer::UpdateChildren(ModalFlags& flags, const float* fraction)
 
 void WidgetContainer::UpdateFractionAll(ModalFlags& flags, float fraction)
 {
+    // A subtree in which no node takes fractions is left out while it stays as it is, unless the base modal widget
+    // is in it: the pass notes reaching that one in the flags, for the nodes after it.
+    const uint64_t stamp = StructureStamp();
+    if (mFractionFreeAt == stamp && !HoldsBaseModal(*this)) {
+        return;
+    }
     const SavedFlags saved = ApplyFlagsMod(flags, mWidgetFlagsMod);
     if ((flags.GetFlags() & WidgetFlags::Update) != 0) {
         UpdateFraction(fraction);
     }
     UpdateChildren(flags, &fraction);
     RestoreFlags(flags, saved);
+    bool free = mIgnoresFractions && stamp == StructureStamp();
+    for (auto it = mWidgets.begin(); free && it != mWidgets.end(); ++it) {
+        free = static_cast<const WidgetContainer*>(*it)->mFractionFreeAt == stamp;
+    }
+    mFractionFreeAt = free ? stamp : 0;
 }
 
 void WidgetContainer::DrawAll(ModalFlags& flags, Graphics* g)

@@ -2,6 +2,7 @@
 
 #include "graphics/Rect.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -84,7 +85,8 @@ public:
     virtual void RemovedFromManager(WidgetManager* manager);
     virtual void Update(); // counts the call
     virtual void UpdateAll(ModalFlags& flags);
-    virtual void UpdateFraction(float /*fraction*/) {}
+    /// Does nothing here, and notes that it does nothing: an override need not (and must not) call it.
+    virtual void UpdateFraction(float /*fraction*/) { mIgnoresFractions = true; }
     virtual void UpdateFractionAll(ModalFlags& flags, float fraction);
     /// g arrives translated to this node's origin and is never null.
     virtual void Draw(Graphics* /*g*/) {}
@@ -130,6 +132,13 @@ public:
     Rect mDrawnArea;
     /// MarkAllDirty reached it: repainted whole with the next frame.
     bool mMarkedAll = false;
+    /// The structure stamp at which the manager's damage walk last went through the subtree as hidden (every node
+    /// of it then holds no drawn area and no shown picture); 0 once it was walked shown.
+    uint64_t mHiddenSettledAt = 0;
+
+    /// A number that changes with every change of any container's children (add, remove, reorder): what was
+    /// learnt about a subtree at one stamp holds while the stamp stays.
+    [[nodiscard]] static uint64_t StructureStamp() { return sStructureStamp.load(std::memory_order_relaxed); }
 
 protected:
     [[nodiscard]] WidgetList::iterator FindChild(const WidgetContainer* child);
@@ -148,6 +157,11 @@ private:
         UpdateWalk* mOuter = nullptr; // the pass this one interrupted, or null
     };
     UpdateWalk* mUpdateWalks = nullptr; // the innermost running pass; lives on the stack of its UpdateAll
+    bool mIgnoresFractions = false;     // this node's UpdateFraction is the one above, which does nothing
+    /// The structure stamp at which no node of the subtree was found to take fractions: the fractional pass
+    /// leaves the subtree out while the stamp stays.
+    uint64_t mFractionFreeAt = 0;
+    static std::atomic<uint64_t> sStructureStamp; // containers are built on loading threads too
 
     /// Visits the children in list order for UpdateAll (no fraction) or UpdateFractionAll, safe against children
     /// added, removed or reordered during the visit and against nested passes.

@@ -612,12 +612,17 @@ void WidgetManager::CollectDamage(WidgetContainer& node, const Point& origin, co
                                   const SubtreeFlags& flags, const Widget* cover)
 {
     bool covered = shown && cover != nullptr;
+    const uint64_t stamp = StructureStamp();
     for (Widget* child : node.mWidgets) {
         if (child == cover) {
             covered = false;
         }
         // What lies under an opaque cover of the screen is not drawn: it counts as hidden.
         const bool childShown = shown && child->mVisible && !covered;
+        if (!childShown && child->mHiddenSettledAt == stamp) {
+            // Walked hidden before, and no node has come or gone since: nothing in it drew or holds a picture.
+            continue;
+        }
         const SubtreeFlags childFlags{child->mWidgetFlagsMod.Apply(flags.mOver),
                                       child->mWidgetFlagsMod.Apply(flags.mUnder)};
         const Rect bounds(origin.mX + child->mX, origin.mY + child->mY, child->mWidth, child->mHeight);
@@ -673,6 +678,7 @@ void WidgetManager::CollectDamage(WidgetContainer& node, const Point& origin, co
         }
         child->mDrawnArea = area;
         CollectDamage(*child, Point(bounds.mX, bounds.mY), childClip, childShown, childFlags, nullptr);
+        child->mHiddenSettledAt = !childShown && stamp == StructureStamp() ? stamp : 0;
     }
 }
 

@@ -3,7 +3,7 @@
 //   e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] [--career <level>[-<level>]]
 //            [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] [--out <folder>]
 //            [--bounds <dialog>/<child>/...] [--stray-clicks] [--watch <seconds>] [--skip-drawing]
-//            [--full-frames] [--check-frames] [--draw 2d|3d]
+//            [--full-frames] [--check-frames] [--frame-digests <file>] [--draw 2d|3d]
 //
 // The game's entry runs as the real program runs it, with dummy video and audio, the user folders of the
 // environment (XDG_DATA_HOME, XDG_CONFIG_HOME), message boxes answered by the bot, and a virtual clock whose sleep
@@ -25,6 +25,10 @@
 // The program draws a frame only where something changed. --full-frames draws every frame in full instead;
 // --check-frames draws each frame as the program does, then again in full, and compares the two byte for byte:
 // it prints "e2e: frames checked <n> differing <d> drawn in <2-D|3-D>", and a frame that differs fails the run.
+// --frame-digests writes a line "<update count> <digest of the screen>" to the file for each frame the loop was
+// due to draw, whether it drew it or found it unchanged: two builds playing the same session (the clock is virtual)
+// show the same frames when the files are equal. The main thread waits out each load in one sleep, with the clock
+// standing still, so that the frames depend neither on how long the load took nor on where the loop stood then.
 // --draw keeps the program on the 2-D or the 3-D drawing path (switched as in the options once the display is up).
 //
 // With --skip-drawing every update runs but the program draws no frame (play that nobody watches, to spare the
@@ -54,6 +58,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -68,6 +74,23 @@ int gFramesChecked = 0;
 int gFramesInRegions = 0;
 int gFramesDiffering = 0;
 bool gDrawsIn3D = false;
+
+/// Writes each frame due as "<update count> <digest>" to the file; an unchanged frame repeats the last digest.
+std::function<void(bool)> FrameDigests(const fs::path& file)
+{
+    auto out = std::make_shared<std::ofstream>(file, std::ios::trunc);
+    auto last = std::make_shared<uint64_t>(0);
+    return [out, last](bool drawn) {
+        if (drawn || *last == 0) {
+            // FNV-1a over the pixels, a word at a time.
+            uint64_t digest = 14695981039346656037ull;
+            for (const uint32_t pixel : gApp->CopyScreenPixels())
+                digest = (digest ^ pixel) * 1099511628211ull;
+            *last = digest;
+        }
+        *out << gApp->mUpdateCount << ' ' << std::hex << *last << std::dec << '\n';
+    };
+}
 
 /// Virtual time: the main thread's sleep advances the clock at once and gives the bot its turn; other threads
 /// (the cursor, the loaders) sleep a little real time and leave the clock alone. Each of the main thread's sleeps
@@ -89,6 +112,8 @@ public:
         const bool loading = gApp && gApp->mLoadingThreadStarted && !gApp->mLoadingThreadCompleted;
         if (gApp) {
             gApp->mCheckFrames = mBot.Options().checkFrames;
+            if (!mBot.Options().frameDigests.empty() && !gApp->mOnFrameDue)
+                gApp->mOnFrameDue = FrameDigests(mBot.Options().frameDigests);
             if (gApp->mWidgetManager && mBot.Options().fullFrames)
                 gApp->mWidgetManager->mFrameDrawing = Pyxo::WidgetManager::FrameDrawing::Full;
             // The drawing path asked for, as a player switches it in the options.
@@ -100,7 +125,16 @@ public:
             gFramesDiffering = gApp->mFramesDiffering;
             gDrawsIn3D = gApp->Is3DAccelerated();
         }
-        if (loading) {
+        if (loading && !mBot.Options().frameDigests.empty()) {
+            // Frames compared between builds must not depend on how long the load took, nor on where the loop stood
+            // when it ended: the first sleep of the load waits it out, and the clock stands still meanwhile.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (gApp->mLoadingThreadStarted && !gApp->mLoadingThreadCompleted &&
+                   std::chrono::steady_clock::now() < giveUp) {
+                Platform::ServiceMessageBoxRequests();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        } else if (loading) {
             const uint32_t real = std::clamp<uint32_t>(milliseconds, 1, 10);
             std::this_thread::sleep_for(std::chrono::milliseconds(real));
             Advance(real);
@@ -234,7 +268,7 @@ int Usage(const char* why)
                  "[--career <level>[-<level>]] [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] "
                  "[--out <folder>] [--bounds <dialog>/<child>/...] "
                  "[--stray-clicks] [--watch <seconds>] [--skip-drawing] [--full-frames] [--check-frames] "
-                 "[--draw 2d|3d]\n",
+                 "[--frame-digests <file>] [--draw 2d|3d]\n",
                  why);
     return 2;
 }
@@ -308,6 +342,10 @@ int main(int argc, char** argv)
             options.skipDrawing = true;
             continue;
         }
+        if (option == "--frame-digests" && i + 1 < argc) {
+            options.frameDigests = argv[++i];
+            continue;
+        }
         if (option == "--full-frames" || option == "--check-frames") {
             (option == "--full-frames" ? options.fullFrames : options.checkFrames) = true;
             continue;
@@ -357,7 +395,7 @@ int main(int argc, char** argv)
         return Usage("--watch needs --career");
     if (options.watch > 0 && options.skipDrawing)
         return Usage("--skip-drawing is for headless play, not for a watch on a display");
-    if (options.skipDrawing && (options.fullFrames || options.checkFrames))
+    if (options.skipDrawing && (options.fullFrames || options.checkFrames || !options.frameDigests.empty()))
         return Usage("--skip-drawing draws no frame to draw in full or to compare");
     std::error_code error;
     options.data = fs::absolute(options.data, error);

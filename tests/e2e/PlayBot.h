@@ -46,6 +46,9 @@ struct PlayOptions {
     bool fullFrames = false;
     /// Every frame, as the program draws it, drawn again in full and compared byte for byte.
     bool checkFrames = false;
+    /// A file that gets a line "<update> <digest>" for each frame due (drawn or found unchanged): the program's
+    /// frames in order, to compare two builds' play of the same session.
+    std::filesystem::path frameDigests;
     int drawPath = 0; // 2 or 3: the 2-D or the 3-D drawing path kept; 0: as the program chooses
     /// Nobody looks at the screen: the program draws no frame; a frame the bot saves is drawn as it is saved. Off
     /// for any run whose frames are shown or compared.

@@ -316,6 +316,22 @@ TEST_F(TMCandyWidgetTest, TextureSetsByIdAndIndex)
     EXPECT_EQ(widget.GetTexture(3, 0), three);
     EXPECT_EQ(widget.GetTexture(2, 0), nullptr);
     EXPECT_EQ(widget.GetTexture(1, 0), nullptr) << "a null texture is ignored";
+    TMTexture* secondThree = widget.AddTexture(3, Texture("blue"));
+    TMTexture* seven = widget.AddTexture(7, Texture("red"));
+    EXPECT_EQ(widget.GetTexture(3, 0), three) << "the first under its id stays first";
+    EXPECT_EQ(widget.GetTexture(3, 1), secondThree);
+    EXPECT_EQ(widget.GetTexture(7, 0), seven);
+    EXPECT_EQ(widget.GetTexture(-1, 0), nullptr);
+    EXPECT_EQ(widget.GetTexture(0, -1), nullptr);
+
+    // Each update reaches every set: each takes the widget's placement.
+    widget.Resize(5, 7, 20, 10);
+    widget.Update();
+    for (const TMTexture* set : {normal, three, second, secondThree, seven}) {
+        EXPECT_EQ(set->mTransform.m[0][2], 5.0f);
+        EXPECT_EQ(set->mTransform.m[1][2], 7.0f);
+        EXPECT_EQ(set->mClipRect, Pyxo::Rect(5, 7, 20, 10));
+    }
 }
 
 TEST_F(TMCandyWidgetTest, TheNormalSetDrawsThroughTheScaledMatrixInsideItsClip)

@@ -180,6 +180,50 @@ TEST_F(TMTextTest, ReExpandsOnlyWhileVisibleAndAnnouncesTheChange)
     EXPECT_EQ(gChanges, 2);
 }
 
+// The values of the variables a text shows are compared only after some variable changed: a frame with no change
+// compares nothing, and a change re-expands just the texts whose values differ.
+TEST_F(TMTextTest, ComparesItsVariablesOnlyAfterOneChanged)
+{
+    mVars->Set("day", L"3");
+    mVars->Set("cafe", L"Blue");
+    auto day = Make(L"Day %day%", "counter");
+    auto cafe = Make(L"%cafe% cafe");
+    day->Update();
+    cafe->Update();
+    const int dayBefore = day->GetVariableComparisons();
+    const int cafeBefore = cafe->GetVariableComparisons();
+    for (int frame = 0; frame < 5; ++frame) {
+        day->Update();
+        cafe->Update();
+    }
+    mVars->Set("day", L"3");
+    mVars->SetNumber("day", 3);
+    day->Update();
+    EXPECT_EQ(day->GetVariableComparisons(), dayBefore) << "no frame, nor setting a value again, compares";
+    EXPECT_EQ(cafe->GetVariableComparisons(), cafeBefore);
+
+    mVars->Set("cafe", L"Green");
+    day->Update();
+    cafe->Update();
+    EXPECT_EQ(cafe->GetExpandedText(), L"Green cafe");
+    EXPECT_EQ(day->GetExpandedText(), L"Day 3");
+    EXPECT_EQ(gChanges, 1) << "the day's text is not expanded again";
+    day->Update();
+    cafe->Update();
+    EXPECT_EQ(day->GetVariableComparisons(), dayBefore + 1) << "compared once after the change";
+    EXPECT_EQ(cafe->GetVariableComparisons(), cafeBefore + 1) << "compared once, then expanded afresh";
+
+    // A value changed and changed back before the frame reads as it was; emptying the table does not.
+    mVars->Set("day", L"4");
+    mVars->Set("day", L"3");
+    day->Update();
+    EXPECT_EQ(gChanges, 1);
+    mVars->Clear();
+    day->Update();
+    EXPECT_EQ(day->GetExpandedText(), L"Day ");
+    EXPECT_EQ(gChanges, 2);
+}
+
 TEST_F(TMTextTest, AnEffectTypesTheTextIn)
 {
     auto text = Make(L"Hello", "typer");

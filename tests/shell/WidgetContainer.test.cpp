@@ -225,6 +225,56 @@ TEST(WidgetContainer, UpdatePassesNestedInAnUpdateLeaveTheOuterPassInPlace)
     EXPECT_EQ(log, (Log{"a:update", "c:update"}));
 }
 
+// The fractional pass leaves out subtrees in which no node takes fractions, but reaches every node that does: one
+// added deep in such a subtree, one whose updates were switched off and on again, and one after a base modal widget
+// inside such a subtree, which still gets the flags above the modal widget.
+TEST(WidgetContainer, TheFractionalPassReachesEveryNodeThatTakesFractions)
+{
+    Log log;
+    WidgetManager manager(nullptr);
+    ProbeWidget board(log, "board"), panel(log, "panel"), other(log, "other");
+    board.AddWidget(&panel);
+    manager.AddWidget(&board);
+    manager.AddWidget(&other);
+    manager.UpdateFrameFraction(0.5f);
+    manager.UpdateFrameFraction(0.5f);
+    EXPECT_TRUE(log.empty());
+
+    FractionProbe late(log, "late");
+    panel.AddWidget(&late);
+    manager.UpdateFrameFraction(0.5f);
+    manager.UpdateFrameFraction(0.5f);
+    EXPECT_EQ(log, (Log{"late:fraction", "late:fraction"})) << "added below a subtree that took none";
+
+    log.clear();
+    board.mWidgetFlagsMod.mRemoveFlags = WidgetFlags::Update;
+    manager.UpdateFrameFraction(0.5f);
+    EXPECT_TRUE(log.empty());
+    board.mWidgetFlagsMod.mRemoveFlags = 0;
+    manager.UpdateFrameFraction(0.5f);
+    EXPECT_EQ(log, (Log{"late:fraction"})) << "updates switched on again, with no change to the tree";
+
+    log.clear();
+    panel.RemoveWidget(&late);
+    manager.UpdateFrameFraction(0.5f);
+    EXPECT_TRUE(log.empty());
+
+    // Below the modal widget nothing updates; "after" comes after it, so it gets the flags above it.
+    ProbeWidget modal(log, "modal");
+    panel.AddWidget(&modal);
+    FractionProbe after(log, "after");
+    manager.AddWidget(&after);
+    manager.SetBaseModal(&modal, FlagsMod{0, WidgetFlags::Update});
+    manager.UpdateFrameFraction(0.5f);
+    manager.UpdateFrameFraction(0.5f);
+    EXPECT_EQ(log, (Log{"after:fraction", "after:fraction"}));
+    manager.SetBaseModal(nullptr, FlagsMod{});
+    panel.RemoveWidget(&modal);
+    manager.RemoveWidget(&after);
+    manager.RemoveWidget(&other);
+    manager.RemoveWidget(&board);
+}
+
 TEST(WidgetContainer, DetachedNodesAreNotUpdated)
 {
     Log log;
@@ -486,6 +536,40 @@ TEST(WidgetContainer, DrawPassDrawsOnlyTheDamagedRegions)
     EXPECT_EQ(log, (Log{"backdrop:draw@0,0", "plain:draw@50,10"}));
     manager.RemoveWidget(&plain);
     manager.RemoveWidget(&badge);
+    manager.RemoveWidget(&backdrop);
+}
+
+// A hidden subtree is drawn over once; while it stays hidden the walk for damage passes it by, and each time it is
+// shown and hidden again its area is repainted and drawn over again.
+TEST(WidgetContainer, HiddenSubtreesAreDrawnOverOnceAndRepaintedWhenShownAgain)
+{
+    Log log;
+    WidgetManager manager(nullptr);
+    FillingWidget backdrop(log, "backdrop", 0, 0, 100, 100), dialog(log, "dialog", 10, 10, 50, 50),
+        label(log, "label", 5, 5, 10, 10);
+    dialog.AddWidget(&label);
+    manager.AddWidget(&backdrop);
+    manager.AddWidget(&dialog);
+    WidgetTestKit::RecordingImage screen(100, 100);
+    manager.mImage = &screen;
+    manager.DrawScreen();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        log.clear();
+        dialog.SetVisible(false);
+        EXPECT_TRUE(manager.DrawScreen());
+        EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{Rect(10, 10, 50, 50)}));
+        EXPECT_EQ(log, (Log{"backdrop:draw@0,0"})) << "what it drew is drawn over";
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_FALSE(manager.DrawScreen()) << "nothing changes while it is hidden";
+        }
+        log.clear();
+        dialog.SetVisible(true);
+        EXPECT_TRUE(manager.DrawScreen());
+        EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{Rect(10, 10, 50, 50)}));
+        EXPECT_EQ(log, (Log{"backdrop:draw@0,0", "dialog:draw@10,10", "label:draw@15,15"}));
+    }
+    manager.RemoveWidget(&dialog);
     manager.RemoveWidget(&backdrop);
 }
 
