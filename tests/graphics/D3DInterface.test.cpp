@@ -167,6 +167,20 @@ protected:
     }
     /// The raw texel at (x, y) of a piece.
     static uint32_t Texel(const Pyxo::TexturePiece& piece, int x, int y) { return piece.mTexture->PixelAt(x, y); }
+    /// Two pictures' textures hold the same pieces, texel for texel.
+    static void ExpectSameTexels(const Pyxo::TextureData& mine, const Pyxo::TextureData& twin)
+    {
+        ASSERT_EQ(mine.mTextures.size(), twin.mTextures.size());
+        for (size_t p = 0; p < mine.mTextures.size(); ++p) {
+            const Pyxo::TexturePiece& a = mine.mTextures[p];
+            const Pyxo::TexturePiece& b = twin.mTextures[p];
+            ASSERT_EQ(a.mWidth, b.mWidth);
+            ASSERT_EQ(a.mHeight, b.mHeight);
+            for (int y = 0; y < a.mHeight; ++y)
+                for (int x = 0; x < a.mWidth; ++x)
+                    ASSERT_EQ(Texel(a, x, y), Texel(b, x, y)) << "piece " << p << " at " << x << ", " << y;
+        }
+    }
     std::string RegistryError() const
     {
         char text[256] = {};
@@ -549,17 +563,10 @@ TEST_F(D3DTexturesAhead, HelpersMakeTheTexelsTheDrawWouldAndTheDrawKeepsThem)
         ASSERT_TRUE(mD3D->PrepareTexture(twins[size_t(i)]));
         const Pyxo::TextureData& twin = *twins[size_t(i)]->mD3DData;
         ASSERT_EQ(made.mD3DData->mPixelFormat, twin.mPixelFormat);
-        ASSERT_EQ(made.mD3DData->mTextures.size(), twin.mTextures.size());
-        for (size_t p = 0; p < pieces.size(); ++p) {
+        ASSERT_EQ(made.mD3DData->mTextures.size(), pieces.size());
+        for (size_t p = 0; p < pieces.size(); ++p)
             EXPECT_EQ(made.mD3DData->mTextures[p].mTexture.Get(), pieces[p].mTexture.Get()) << "made again";
-            const Pyxo::TexturePiece& a = made.mD3DData->mTextures[p];
-            const Pyxo::TexturePiece& b = twin.mTextures[p];
-            ASSERT_EQ(a.mWidth, b.mWidth);
-            ASSERT_EQ(a.mHeight, b.mHeight);
-            for (int y = 0; y < a.mHeight; ++y)
-                for (int x = 0; x < a.mWidth; ++x)
-                    ASSERT_EQ(Texel(a, x, y), Texel(b, x, y)) << "piece " << p << " at " << x << ", " << y;
-        }
+        ExpectSameTexels(*made.mD3DData, twin);
     }
 }
 
@@ -599,18 +606,7 @@ TEST_F(D3DTexturesAhead, TexturesMadeAsideForADisplaySetUpAgainAreNotTakenIn)
         }
         ASSERT_TRUE(mD3D->PrepareTexture(&made));
         ASSERT_TRUE(mD3D->PrepareTexture(twins[size_t(i)]));
-        const Pyxo::TextureData& mine = *made.mD3DData;
-        const Pyxo::TextureData& twin = *twins[size_t(i)]->mD3DData;
-        ASSERT_EQ(mine.mTextures.size(), twin.mTextures.size());
-        for (size_t p = 0; p < mine.mTextures.size(); ++p) {
-            const Pyxo::TexturePiece& a = mine.mTextures[p];
-            const Pyxo::TexturePiece& b = twin.mTextures[p];
-            ASSERT_EQ(a.mWidth, b.mWidth);
-            ASSERT_EQ(a.mHeight, b.mHeight);
-            for (int y = 0; y < a.mHeight; ++y)
-                for (int x = 0; x < a.mWidth; ++x)
-                    ASSERT_EQ(Texel(a, x, y), Texel(b, x, y)) << "piece " << p << " at " << x << ", " << y;
-        }
+        ExpectSameTexels(*made.mD3DData, *twins[size_t(i)]->mD3DData);
     }
 }
 
