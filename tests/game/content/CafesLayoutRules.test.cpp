@@ -311,8 +311,9 @@ pugi::xml_node FindPart(const pugi::xml_node& object, const std::string& part)
 
 /// Everything of the HUD that can be up over a level of the cafe, in either mode, by its drawn rectangle: the
 /// panels, the Menu and upgrade buttons, the lives, the tray's shelf and parts, the achievement medals at each place
-/// the board can give them, and the ice reward's bar. Notes and splashes come and go (the notes have rules of their
-/// own); the tutorial banner is up on the first day only, in the first cafe.
+/// the board can give them, the ice reward's bar, and the goal and expert splashes at rest (up for seconds, while
+/// the guests wait on). Notes come and go and have rules of their own; the tutorial banner is up on the first day
+/// only, in the first cafe.
 std::vector<std::pair<std::string, Box>> HudWidgets(ContentChecker& checker, int cafe)
 {
     std::vector<std::pair<std::string, Box>> widgets;
@@ -320,8 +321,8 @@ std::vector<std::pair<std::string, Box>> HudWidgets(ContentChecker& checker, int
     const Box medalRow = hud.count("achievments") ? hud.at("achievments").box : Box{};
     Box medals;
     for (const auto& [path, control] : hud) {
-        if (path.empty() || path.rfind("tutorial", 0) == 0 || path.find("splash") != std::string::npos ||
-            path.rfind("globalclean", 0) == 0 || (path == "tutor_bg" && cafe != 1))
+        if (path.empty() || path.rfind("tutorial", 0) == 0 || path.rfind("globalclean", 0) == 0 ||
+            (path == "tutor_bg" && cafe != 1))
             continue;
         const bool button = std::string(control.element.attribute("type").value()) == "tmbutton";
         Box drawn = control.opaque;
