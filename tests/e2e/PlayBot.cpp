@@ -274,6 +274,58 @@ void PlayBot::Quit()
     Platform::PostMessage(Game()->mMainWindow, Platform::WM_CLOSE);
 }
 
+void PlayBot::SaveFrameOnce(const std::string& name)
+{
+    if (mFramesSaved.insert(name).second)
+        SaveFrame(name);
+}
+
+void PlayBot::SaveMoments()
+{
+    TMBoard_Game3* board = GameBoard();
+    if (!board || !Shown(board))
+        return;
+    if (Shown(board->GetBriefing())) {
+        SaveFrameOnce(board->mSurvival ? "briefing_survival" + std::to_string(board->mLevel)
+                                       : "briefing_day" + std::to_string(board->mLevel));
+    }
+    if (TBoard_Hud* hud = board->GetHud()) {
+        std::vector<int> open;
+        for (int id = 1; id <= 24; ++id) {
+            if (hud->IsTutorialHintVisible(id))
+                open.push_back(id);
+        }
+        const bool atRest = std::none_of(open.begin(), open.end(), [&](int id) {
+            const TMCandyWidget* hint = Find("hud/tutorial" + std::to_string(id));
+            return hint && hint->mAlpha < 1.0f;
+        });
+        if (open.size() >= 2 && atRest) {
+            std::string name = "day1_notes";
+            for (int id : open)
+                name += "_" + std::to_string(id);
+            SaveFrameOnce(name);
+        }
+    }
+    // A splash once it has come to rest, and the medals once one carries its stars.
+    for (const char* splash : {"hud/goal_splash", "hud/expert_splash"}) {
+        if (!Shown(Find(splash))) {
+            mMomentSince.erase(splash);
+            continue;
+        }
+        const uint32_t since = mMomentSince.try_emplace(splash, mNow).first->second;
+        if (mNow - since >= 1200)
+            SaveFrameOnce(std::string(splash).substr(4));
+    }
+    for (int kind = 1; kind <= 3; ++kind) {
+        for (int level = 1; level <= 5; ++level) {
+            char path[64];
+            std::snprintf(path, sizeof path, "hud/achievments/ach_%d_%02d", kind, level);
+            if (Shown(Find(path)))
+                SaveFrameOnce("medal_stars");
+        }
+    }
+}
+
 bool PlayBot::SaveFrame(const std::string& name)
 {
     TMEngine3* game = Game();
@@ -913,6 +965,8 @@ bool PlayBot::PlayLevel(bool survival)
             for (const char* page : {"comix00a", "comix00b", "comix00c", "comix05", "comix15", "comix25", "comix35",
                                      "comix45", "comix60"}) {
                 const std::string path = std::string("career_menu/comix/") + page;
+                if (Shown(Find(path)))
+                    SaveFrameOnce(std::string("comic_") + page);
                 if (Shown(Find(path)) && ClickPath(path + "/next_button")) {
                     mNextAction = mNow + kRetryMs;
                     return true;
@@ -925,6 +979,7 @@ bool PlayBot::PlayLevel(bool survival)
     }
     if (!Shown(board))
         return false;
+    SaveMoments();
     // The briefing card holds the level until "start".
     if (Shown(board->GetBriefing())) {
         if (ClickPath("briefing_dialog/start"))
@@ -963,6 +1018,13 @@ bool PlayBot::PlayLevel(bool survival)
     if (mOptions.strayClicks && LessonUnseen())
         return true;
     if (TBoard_Hud* hud = board->GetHud(); hud && !mOptions.strayClicks) {
+        // A note coming in is read before anything else is done, and two that come up together are read
+        // together: nothing is clicked while one still comes in.
+        bool noteComing = false;
+        for (int id = 1; id <= 24; ++id) {
+            const TMCandyWidget* hint = Find("hud/tutorial" + std::to_string(id));
+            noteComing = noteComing || (hud->IsTutorialHintVisible(id) && hint && hint->mAlpha < 1.0f);
+        }
         for (int id = 1; id <= 24; ++id) {
             const std::string path = "hud/tutorial" + std::to_string(id);
             // A note that closes and comes back, even in the same place, is something new to react to.
@@ -974,11 +1036,13 @@ bool PlayBot::PlayLevel(bool survival)
             mShownFor.try_emplace(path, mNow);
             if (!mHintFrameSaved)
                 mHintFrameSaved = SaveFrame("day1_hint");
-            if (TMCandyWidget* hint = Find(path); hint && !hint->IsShowing() && Click(hint, path)) {
+            if (TMCandyWidget* hint = Find(path); hint && !hint->IsShowing() && !noteComing && Click(hint, path)) {
                 mNextAction = mNow + kRetryMs;
                 return true;
             }
         }
+        if (noteComing)
+            return true;
     }
     if (board->mPauseCount > 0)
         return true;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,11 @@ public:
     /// Saves the screen as <out>/<name>.png; false when there is nothing to save, or once a frame could not be
     /// written.
     bool SaveFrame(const std::string& name);
+    /// Saves the frame under that name the first time only (a moment worth looking at: two notes up together, a
+    /// splash at rest, a comic page, a briefing card).
+    void SaveFrameOnce(const std::string& name);
+    /// Saves the frames of the play's moments worth looking at that the screen shows now.
+    void SaveMoments();
     [[nodiscard]] const PlayOptions& Options() const { return mOptions; }
     /// Every input the bot gave, one a line: "<game ms> click <what> at <x>,<y>", "<ms> key <virtual key>" or
     /// "<ms> char <unit>"; a click on a tutorial note says how long the note had been on screen ("shown <ms> ms").
@@ -187,6 +193,8 @@ private:
     bool mLevelEnded = false;
     bool mHintFrameSaved = false;
     bool mCareerFrameSaved = false;
+    std::set<std::string> mFramesSaved;           // by SaveFrameOnce
+    std::map<std::string, uint32_t> mMomentSince; // a splash's path: since when it has been on screen
     bool mServedEnough = false;
     int mLevelMoney = 0;
     float mLevelSeconds = 0.f;
