@@ -591,7 +591,7 @@ bool D3DInterface::TexturesHoldBits(const MemoryImage& image)
 
 bool D3DInterface::PrepareTexture(MemoryImage* image)
 {
-    return MakeTextures(image, TextureMaker::MainThread);
+    return MakeTextures(image);
 }
 
 bool D3DInterface::PrepareTextureAhead(MemoryImage* image)
@@ -614,7 +614,7 @@ D3DInterface::TexturesAside D3DInterface::MakeTexturesAside(MemoryImage* image)
             return aside;
         aside.mGeneration = mGeneration;
         if (image->mD3DData != nullptr) {
-            aside.mPrepared = MakeTextures(image, TextureMaker::Ahead, &aside);
+            aside.mPrepared = MakeTextures(image, &aside);
             HandOn(aside);
             return aside;
         }
@@ -624,7 +624,7 @@ D3DInterface::TexturesAside D3DInterface::MakeTexturesAside(MemoryImage* image)
     // their textures side by side.
     aside.mData = std::make_unique<TextureData>();
     aside.mPurge = image->mPurgeBits;
-    if (!FillTextures(*image, *aside.mData, TextureMaker::Ahead, formats, &aside)) {
+    if (!FillTextures(*image, *aside.mData, formats, &aside)) {
         aside.mData.reset();
         aside.mPrepared = false;
     }
@@ -664,7 +664,7 @@ bool D3DInterface::CollectError()
     return !sErrorString.empty();
 }
 
-bool D3DInterface::MakeTextures(MemoryImage* image, TextureMaker maker, TexturesAside* aside)
+bool D3DInterface::MakeTextures(MemoryImage* image, TexturesAside* aside)
 {
     // An image without pixels has no texture to draw from: its drawings draw nothing, as on the 2-D path.
     if (image == nullptr || mDD == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0)
@@ -682,14 +682,13 @@ bool D3DInterface::MakeTextures(MemoryImage* image, TextureMaker maker, Textures
         data->mHeight == image->GetHeight() && data->mBitsChangedCount == image->mBitsChangedCount &&
         data->mImageFlags == image->mD3DFlags)
         return true;
-    if (!FillTextures(*image, *data, maker, sSupportedTextureFormats, aside))
+    if (!FillTextures(*image, *data, sSupportedTextureFormats, aside))
         return false;
     FinishTextures(*image, purge);
     return data->mPixelFormat != kTextureFormatNone;
 }
 
-bool D3DInterface::FillTextures(MemoryImage& image, TextureData& data, TextureMaker maker, uint32_t formats,
-                                TexturesAside* aside)
+bool D3DInterface::FillTextures(MemoryImage& image, TextureData& data, uint32_t formats, TexturesAside* aside)
 {
     const int width = image.GetWidth();
     const int height = image.GetHeight();
@@ -735,7 +734,7 @@ bool D3DInterface::FillTextures(MemoryImage& image, TextureData& data, TextureMa
             TexturePiece& piece = data.mTextures[static_cast<size_t>(row) * static_cast<size_t>(data.mTexVecWidth) +
                                                  static_cast<size_t>(column)];
             if (piece.mTexture == nullptr) {
-                if (maker == TextureMaker::MainThread && mD3DDevice != nullptr)
+                if (aside == nullptr && mD3DDevice != nullptr)
                     CheckResult(mD3DDevice->SetTexture(0, nullptr), "SetTexture NULL");
                 Platform::SurfaceDesc desc;
                 desc.flags =
@@ -760,7 +759,7 @@ bool D3DInterface::FillTextures(MemoryImage& image, TextureData& data, TextureMa
                 }
                 data.mTexMemSize += int64_t{piece.mWidth} * piece.mHeight * bytes;
             }
-            if (!FillPiece(*this, maker == TextureMaker::Ahead ? aside : nullptr, data, piece, column, row, pixels)) {
+            if (!FillPiece(*this, aside, data, piece, column, row, pixels)) {
                 // Its texels are not the image's: the textures must not stand for its pixels.
                 data.mPixelFormat = kTextureFormatNone;
                 made = false;

@@ -41,12 +41,9 @@ class TextureData;
 /// under the display lock and that textures are made ahead on any thread (PrepareTextureAhead).
 class D3DInterface {
 public:
-    /// Who makes textures: the main thread for its draws (the device's bound texture let go before a piece is made,
-    /// a failing call recorded as the 3-D error), or a helper ahead of the first draw (the device left alone, a
-    /// failing call handed to the main thread, which records it at the next present).
-    enum class TextureMaker { MainThread, Ahead };
-
-    /// Textures made aside for an image by PrepareTextureAhead, before they are taken in.
+    /// Textures made ahead of the first draw, on any thread, by PrepareTextureAhead, before they are taken in. Made
+    /// so, they leave the device's bound texture alone and keep a failing call here for the main thread, which
+    /// records it at the next present.
     struct TexturesAside {
         std::unique_ptr<TextureData> mData; // null when nothing was made aside
         uint64_t mGeneration = 0;           // the display set-up they were made for
@@ -133,13 +130,13 @@ public:
     void SetLinearFilter(bool on);
     /// Cuts the polygon to the rectangle and draws what is left as a fan.
     void DrawClippedPolygon(const D3DPolygon& polygon, const Rect& clipRect);
-    /// PrepareTexture for the maker; ahead, with `aside` (generation and failure), under the display's lock.
-    bool MakeTextures(MemoryImage* image, TextureMaker maker, TexturesAside* aside = nullptr);
+    /// PrepareTexture. Without `aside`, for the main thread's draws: the device's bound texture is let go before a
+    /// piece is made and a failing call is recorded as the 3-D error. With it, ahead under the display's lock.
+    bool MakeTextures(MemoryImage* image, TexturesAside* aside = nullptr);
     /// Makes or refills the data's textures from the image's pixels in a format of the given set; false when the
     /// image has no pixels. A piece that cannot be made or filled leaves the data without a format. Ahead, a piece is
     /// made only while the display is still of the generation in `aside`, and a failing call goes to its mFailure.
-    bool FillTextures(MemoryImage& image, TextureData& data, TextureMaker maker, uint32_t formats,
-                      TexturesAside* aside);
+    bool FillTextures(MemoryImage& image, TextureData& data, uint32_t formats, TexturesAside* aside);
     /// After the textures hold the image's pixels: the bits they hold are dropped, or purged when asked for.
     static void FinishTextures(MemoryImage& image, bool purge);
 
