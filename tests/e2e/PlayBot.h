@@ -54,6 +54,10 @@ struct PlayOptions {
     /// Nobody looks at the screen: the program draws no frame; a frame the bot saves is drawn as it is saved. Off
     /// for any run whose frames are shown or compared.
     bool skipDrawing = false;
+    /// A short visit of every kind of screen instead of play: the settings, help (a page turned) and records from
+    /// the main menu; the comic before each of days 6, 16, 26, 36 and 46 (the career opened up to the day), its
+    /// briefing, the cafe for a few seconds, the escape menu and its quit; each survival cafe the same way.
+    bool tour = false;
 };
 
 /// How one level ended, as the screen showed it.
@@ -149,6 +153,13 @@ private:
     bool PrintBounds();
     /// The level in progress (briefing, hints, upgrade, comic, the play itself); false while nothing of it shows.
     bool PlayLevel(bool survival);
+    /// The comic's next page (or the last page's end), once the book has come to rest.
+    void TurnComicPage();
+    /// The tour: a screen opened from the main menu, looked at, a page turned when `turn` names a control, closed.
+    bool VisitScreen(const std::string& button, const std::string& dialog, const std::string& turn,
+                     const std::string& close);
+    /// The tour: a career day or survival cafe entered, run for a few seconds and left through the escape menu.
+    bool VisitLevel(int level, bool survival);
     void PlayTurn(bool survival);
     bool PlayMiniGame();
     /// The hasty player's part (PlayOptions::strayClicks): false when the turn must wait for the pace.
@@ -213,7 +224,8 @@ private:
     double mUnhintedSince = -1;  // game time since which the lesson waits for the player with no note shown
     double mLongestUnhinted = 0;
     int mStrayClicks = 0;
-    uint32_t mWatchStart = 0; // 0 until the watch begins
+    uint32_t mRunningSince = 0; // the tour: when the level visited started running; 0 before
+    uint32_t mWatchStart = 0;   // 0 until the watch begins
     uint32_t mNextWatchLine = 0;
     bool mWatchDone = false;
 };
