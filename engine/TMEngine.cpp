@@ -176,9 +176,17 @@ void TMEngine::WaitForLoadingThread()
 
 bool TMEngine::RunLoopStep(bool* updated)
 {
-    // A level loaded on its own thread is finished here, on the main thread.
-    if (mLoadingThreadCompleted && gCurrentBoard && gCurrentBoard->IsWaitingForLoad())
+    // A level loaded on its own thread is finished here, on the main thread, in a step of its own: the level's
+    // first frame (its texts set, its pictures' textures made) is the next step's, so that messages are pumped
+    // between the two and neither holds the main thread for both.
+    if (mLoadingThreadCompleted && gCurrentBoard && gCurrentBoard->IsWaitingForLoad()) {
+        if (updated)
+            *updated = false;
+        if (mExitLoopStep)
+            return false;
         gCurrentBoard->FinishLevelLoad();
+        return true;
+    }
     return PyxoAppBase::RunLoopStep(updated);
 }
 

@@ -191,7 +191,14 @@ TEST_F(TMEngineTest, TheLoopStepFinishesALevelLoadOnceTheLoaderIsDone)
     EXPECT_EQ(board.mFinished, 0) << "the loader has not finished";
 
     engine.mLoadingThreadCompleted = true;
-    engine.RunLoopStep(nullptr);
+    const int loopState = engine.mLoopState;
+    const uint32_t updates = engine.mUpdateCount;
+    EXPECT_TRUE(engine.RunLoopStep(nullptr));
+    EXPECT_EQ(board.mFinished, 1);
+    // The finishing step is the level's begin alone: the loop's own step (messages, an update, the first frame)
+    // comes with the next call.
+    EXPECT_EQ(engine.mLoopState, loopState);
+    EXPECT_EQ(engine.mUpdateCount, updates);
     engine.RunLoopStep(nullptr);
     EXPECT_EQ(board.mFinished, 1);
 }
