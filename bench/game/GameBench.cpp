@@ -97,12 +97,18 @@ public:
     bool DrawDirty() override
     {
         const auto start = WallClock::now();
-        const bool timeCpu = mTimeDrawCpu || mMeasuring;
+        const bool timeCpu = mMeasuring || mAwaitFirstFrame;
         const double cpuStart = timeCpu ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) : 0.0;
         const bool drawn = TMEngine3::DrawDirty();
         mLastDrawEnd = WallClock::now();
         mLastDrawCpu = timeCpu ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart : 0.0;
         ++mAllDraws;
+        if (mAwaitFirstFrame) {
+            // The level's first frame: the first draw after the level began, in the finishing step or after it.
+            mAwaitFirstFrame = false;
+            mFirstFrameEnd = mLastDrawEnd;
+            mFirstFrameCpu = mLastDrawCpu;
+        }
         if (mMeasuring) {
             mDrawSeconds += Seconds(mLastDrawEnd - start);
             mDrawCpu += mLastDrawCpu;
@@ -120,6 +126,8 @@ public:
             return TMEngine3::RunLoopStep(updated);
         const auto start = WallClock::now();
         const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        // The step begins the level before anything else it does, so any draw from here on is the level's.
+        mAwaitFirstFrame = true;
         const bool result = TMEngine3::RunLoopStep(updated);
         mFinishSeconds = Seconds(WallClock::now() - start);
         mFinishCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
@@ -133,7 +141,6 @@ public:
     }
 
     bool mMeasuring = false;
-    bool mTimeDrawCpu = false; // the main thread's CPU time of each draw is read
     double mUpdateSeconds = 0.0;
     double mDamagedPixels = 0.0; // the regions drawn, summed over the measured draws
     double mDrawSeconds = 0.0;
@@ -146,6 +153,9 @@ public:
     double mLastDrawCpu = 0.0;   // the main thread's CPU seconds in the last draw
     double mFinishSeconds = 0.0; // wall and CPU time of the last loop step that finished a level load
     double mFinishCpu = 0.0;
+    bool mAwaitFirstFrame = false; // a level began and has not been drawn yet
+    WallClock::time_point mFirstFrameEnd;
+    double mFirstFrameCpu = 0.0; // the main thread's CPU seconds in the level's first frame
 };
 
 TimedGame* gGame = nullptr;
@@ -299,20 +309,17 @@ public:
                     return;
                 mLoads[mLoad].finishWall = game->mFinishSeconds;
                 mLoads[mLoad].finishCpu = game->mFinishCpu;
-                // The level runs; its first frame is the next one drawn.
+                // The level runs; its first frame may have been drawn in the step that began it.
                 mLoadDone = true;
-                mDrawsAtLoad = game->mAllDraws;
-                game->mTimeDrawCpu = true;
                 return;
             }
-            if (game->mAllDraws == mDrawsAtLoad)
+            if (game->mAwaitFirstFrame)
                 return;
-            mLoads[mLoad].seconds = Seconds(game->mLastDrawEnd - mLoadStart);
+            mLoads[mLoad].seconds = Seconds(game->mFirstFrameEnd - mLoadStart);
             mLoads[mLoad].otherCpu = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - mLoadProcessCpu) -
                                      (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mLoadMainCpu);
-            mLoads[mLoad].firstFrameCpu = game->mLastDrawCpu;
+            mLoads[mLoad].firstFrameCpu = game->mFirstFrameCpu;
             mLoadMemory[mLoad] = Memory::Now(*game);
-            game->mTimeDrawCpu = false;
             mLoadStarted = false;
             ++mLoad;
             return;
@@ -536,7 +543,6 @@ private:
     size_t mLoad = 0;
     bool mLoadStarted = false;
     bool mLoadDone = false;
-    long mDrawsAtLoad = 0;
     WallClock::time_point mLoadStart;
     double mLoadProcessCpu = 0.0;
     double mLoadMainCpu = 0.0;
