@@ -47,8 +47,8 @@ void TMMiniGame::AddChild(const std::string& name, TMCandyWidget* child)
             EngineContentWarning("%s: minigame: \"%s\" is no button; it holds no part", mFile.c_str(), name.c_str());
         } else if (button->mWidth <= 0 || button->mHeight <= 0) {
             // A part on a button of no area cannot be clicked, and a lesson that waits for that click waits for good.
-            EngineContentWarning("%s: minigame: \"%s\" is %d x %d, too small to click; it holds no part",
-                                 mFile.c_str(), name.c_str(), button->mWidth, button->mHeight);
+            EngineContentWarning("%s: minigame: \"%s\" is %d x %d, too small to click; it holds no part", mFile.c_str(),
+                                 name.c_str(), button->mWidth, button->mHeight);
         } else {
             mWidgetPool.push_back(button);
         }

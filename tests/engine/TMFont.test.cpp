@@ -30,8 +30,8 @@ protected:
         WriteBytes(mFolder / "fonts" / "plain.txt", bytes);
         // A descriptor cut to one byte, and one that reads but shows nothing.
         WriteBytes(mFolder / "fonts" / "cut.txt", {'x'});
-        WriteBytes(mFolder / "fonts" / "blank.txt", {'C', 0, 'r', 0, 'e', 0, 'a', 0, 't', 0, 'e', 0, 'L', 0, 'a', 0,
-                                                     'y', 0, 'e', 0, 'r', 0, ' ', 0, 'M', 0, ';', 0});
+        WriteBytes(mFolder / "fonts" / "blank.txt", {'C', 0, 'r', 0, 'e', 0, 'a', 0, 't', 0, 'e', 0, 'L', 0,
+                                                     'a', 0, 'y', 0, 'e', 0, 'r', 0, ' ', 0, 'M', 0, ';', 0});
         mEngine = &MakeEngine();
         mFonts = std::make_unique<TMFont>(mEngine);
     }
@@ -107,7 +107,8 @@ TEST_F(TMFontTest, AnImageFontTakesItsScaleAndOneThatShowsNoTextGivesWayToASyste
         ASSERT_NE(standIn, nullptr);
         EXPECT_TRUE(standIn->IsValid());
         EXPECT_GT(standIn->CharWidth(L'a'), 0);
-        EXPECT_TRUE(ContentWarningHas(std::string("(an XML document): ") + c.told + "; the system font DejaVu Sans stands in"));
+        EXPECT_TRUE(
+            ContentWarningHas(std::string("(an XML document): ") + c.told + "; the system font DejaVu Sans stands in"));
     }
 }
 

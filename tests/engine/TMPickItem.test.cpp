@@ -58,7 +58,8 @@ TEST_F(TMPickItemTest, TheRegionIsNumberPairsOrRefusedWithTheLevel)
         EXPECT_EQ(!item->GetRegion().IsEmpty(), c.region);
         EXPECT_EQ(warnings.Lines().size(), c.told ? 1u : 0u);
         if (c.told) {
-            EXPECT_TRUE(warnings.Has(std::string("(an XML document): <object>: ") + c.told)) << warnings.Lines().front();
+            EXPECT_TRUE(warnings.Has(std::string("(an XML document): <object>: ") + c.told))
+                << warnings.Lines().front();
         }
         EXPECT_EQ(EngineLevelFaultCount() - faults, c.fault ? 1u : 0u) << "an unclickable object refuses the level";
         item->Unload();

@@ -59,8 +59,8 @@ TEST_F(XmlFiles, BooleansAgreeWithTrueOrAreFalseOrNumbersOrRefused)
         {"True", Refused},
         {"yes", Refused},
         {"2x", Refused},
-        {"4294967296", Refused},       // would wrap to 0
-        {"falsefalsefalsef", True},    // 16 units: too long for the reader's buffer, read as empty
+        {"4294967296", Refused},    // would wrap to 0
+        {"falsefalsefalsef", True}, // 16 units: too long for the reader's buffer, read as empty
         {"falsefalsefalse", Refused},
     };
     for (const auto& c : cases) {
@@ -218,7 +218,7 @@ TEST_F(XmlFiles, ContentNumbersAreReadWholeOrRefusedWithAWarningAndTheDefaultSta
         {"nan", "is not a number"},
         {"inf", "is not a number"},
         {"4294967396", "is beyond any number the game holds"}, // would wrap to 100
-        {"2147483648", "is beyond any number the game holds"},  // one past the highest
+        {"2147483648", "is beyond any number the game holds"}, // one past the highest
         {"-2147483649", "is beyond any number the game holds"},
         {"99999999999999999999", "is beyond any number the game holds"},
     };

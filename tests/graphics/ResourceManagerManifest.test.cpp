@@ -187,7 +187,8 @@ TEST_F(ManifestTest, ImageOptionsAndAnimation)
     // A list with a gap or nothing in it is refused whole, and told: no frame 0 made up from nothing.
     EXPECT_EQ(mManager.Image("map")->mAnimInfo.mFrameMap, std::vector<int>{});
     EXPECT_EQ(mManager.Image("emptymap")->mAnimInfo.mFrameMap, std::vector<int>{});
-    EXPECT_TRUE(log.Has("resources.xml: line 6: <Image id=\"map\">: framemap=\"4,,1\" is not a number; the value stays"));
+    EXPECT_TRUE(
+        log.Has("resources.xml: line 6: <Image id=\"map\">: framemap=\"4,,1\" is not a number; the value stays"));
     EXPECT_TRUE(log.Has("<Image id=\"emptymap\">: framemap=\"\" is not a number"));
 
     const auto* flags = mManager.Image("flags");
@@ -249,12 +250,13 @@ TEST_F(ManifestTest, SoundAndFontOptions)
 TEST_F(ManifestTest, NumbersAreReadWholeOrToldAndTheDefaultStays)
 {
     const struct {
-        const char* entry;    // one entry with id "x"
-        const char* told;     // the warning's words after the element; nullptr: read without a word
+        const char* entry; // one entry with id "x"
+        const char* told;  // the warning's words after the element; nullptr: read without a word
     } cases[] = {
         {R"(<Image id="x" path="a.png" rows="12abc"/>)", R"(rows="12abc" is not a number; the value stays)"},
         {R"(<Image id="x" path="a.png" rows="abc"/>)", R"(rows="abc" is not a number)"},
-        {R"(<Image id="x" path="a.png" cols="2147483648"/>)", R"(cols="2147483648" is beyond any number the game holds)"},
+        {R"(<Image id="x" path="a.png" cols="2147483648"/>)",
+         R"(cols="2147483648" is beyond any number the game holds)"},
         {R"(<Image id="x" path="a.png" cols="3" rows=" 1 "/>)", nullptr},
         {R"(<Image id="x" path="a.png" alphacolor="123456789"/>)", R"(alphacolor="123456789" is beyond any number)"},
         {R"(<Image id="x" path="a.png" alphacolor="0x00FF00"/>)", R"(alphacolor="0x00FF00" is not a number)"},
@@ -267,8 +269,8 @@ TEST_F(ManifestTest, NumbersAreReadWholeOrToldAndTheDefaultStays)
         SCOPED_TRACE(c.entry);
         const TestHelpers::LogCapture log;
         PeekManager manager(&mApp);
-        ASSERT_TRUE(manager.ParseResourcesFile(
-            Write(std::string("<ResourceManifest><Resources id=\"g\">\n") + c.entry + "</Resources></ResourceManifest>")))
+        ASSERT_TRUE(manager.ParseResourcesFile(Write(std::string("<ResourceManifest><Resources id=\"g\">\n") + c.entry +
+                                                     "</Resources></ResourceManifest>")))
             << manager.GetErrorText();
         EXPECT_EQ(log.Has(std::string("resources.xml: line 2: <") + (c.entry[1] == 'I' ? "Image" : "Sound") +
                           " id=\"x\">: " + (c.told ? c.told : "")),
