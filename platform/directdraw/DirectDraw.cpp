@@ -11,6 +11,7 @@
 #include "platform/window/WindowSystem.h"
 
 #include <new>
+#include <vector>
 #include <string_view>
 
 namespace Platform {
@@ -405,9 +406,9 @@ bool DirectDraw::ShowScreen(bool onlyIfChanged)
     const uint64_t changes = primary->ChangeCount();
     if (onlyIfChanged && primary == mShownSurface && changes == mShownChangeCount)
         return true;
-    WindowRect changed = primary->TakeChangedArea();
+    std::vector<WindowRect> changed = primary->TakeChangedAreas();
     if (primary != mShownSurface)
-        changed = {0, 0, primary->Width(), primary->Height()};
+        changed.assign(1, WindowRect{0, 0, primary->Width(), primary->Height()});
     const bool fullScreen = (mCooperativeLevel & DDSCL_EXCLUSIVE) != 0;
     WindowRect region{0, 0, primary->Width(), primary->Height()};
     if (!fullScreen) {

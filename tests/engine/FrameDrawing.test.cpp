@@ -81,7 +81,7 @@ protected:
     bool Frame()
     {
         mManager->UpdateFrame();
-        return mManager->DrawScreen();
+        return !mManager->DrawScreen().IsEmpty();
     }
 
     /// Frames until one draws nothing; false when the screen never settles.
