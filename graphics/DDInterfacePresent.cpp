@@ -237,7 +237,6 @@ bool DDInterface::Present(std::span<const Rect> parts)
     return !failed;
 }
 
-
 void DDInterface::ShowScreenChanges()
 {
     AutoCrit lock(mCritSect);

@@ -184,15 +184,15 @@ private:
     /// (D3DInterface::BeginRegion); null otherwise.
     [[nodiscard]] D3DInterface* RegionCutter() const;
 
-    DamageRegion mDamage;                 // of the last draw, in the widgets' plane
-    DamageRegion mDrawn;                  // the same in the screen image's coordinates, as DrawScreen returns it
+    DamageRegion mDamage;                  // of the last draw, in the widgets' plane
+    DamageRegion mDrawn;                   // the same in the screen image's coordinates, as DrawScreen returns it
     D3DInterface* mRegionCutter = nullptr; // borrowed from the display; see SetRegionCutter
-    DamageRegion mPendingDamage;          // what widgets taken out or reordered drew, for the next draw
-    std::vector<Rect> mChangedAreas;      // scratch of CollectDamage
-    std::vector<Rect> mWholeOnlyAreas;    // of the shown nodes: see WidgetContainer::DrawsWholeOnly
-    Rect mOverlayArea;                    // where the overlay drew last
-    bool mOverlayAreaKnown = false;       // it told
-    uint32_t mLastDrawnFlags[2] = {0, 0}; // the modal flags of the last draw (over, under)
+    DamageRegion mPendingDamage;           // what widgets taken out or reordered drew, for the next draw
+    std::vector<Rect> mChangedAreas;       // scratch of CollectDamage
+    std::vector<Rect> mWholeOnlyAreas;     // of the shown nodes: see WidgetContainer::DrawsWholeOnly
+    Rect mOverlayArea;                     // where the overlay drew last
+    bool mOverlayAreaKnown = false;        // it told
+    uint32_t mLastDrawnFlags[2] = {0, 0};  // the modal flags of the last draw (over, under)
     const Widget* mLastDrawnBaseModal = nullptr;
 
     std::mutex mQueuedChangesLock;

@@ -11,8 +11,8 @@
 #include "platform/window/WindowSystem.h"
 
 #include <new>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 namespace {

@@ -28,7 +28,8 @@ struct PrimaryLink {
 /// a lock count, a source colour key, an optional clipper, and for the primary of a flip chain its back buffer.
 /// Blits copy raw pixel values between surfaces of the same bit depth, stretch by nearest sample, skip pixels in
 /// the source's colour key, and are refused while either surface is locked. Every change is noted by its rectangle,
-/// so that the presenter sends only those to the window. Counted: Release frees it when the last reference goes. Not locked internally: the display's lock serialises every use across threads.
+/// so that the presenter sends only those to the window. Counted: Release frees it when the last reference goes. Not
+/// locked internally: the display's lock serialises every use across threads.
 class DirectDrawSurface {
 public:
     DirectDrawSurface(const DirectDrawSurface&) = delete;

@@ -32,10 +32,11 @@ public:
 
     /// Shows `region` of the pixels (width x height, rows `pitch` bytes apart from the top row, 16 or 32 bits);
     /// parts of the region outside the pixels show black. `changed` holds every pixel that changed since the
-    /// last call (rectangles in the pixels' coordinates); nothing is presented when none of the region did and the window
-    /// shows it already; only the changed parts are sent to the window's texture. False off the main thread, for a window without screen presence, a format SDL cannot
-    /// show, or an SDL failure (logged once per cause); after a failure the next call presents the region whole.
-    /// In full screen (`letterbox`) the region is placed by LetterboxRect.
+    /// last call (rectangles in the pixels' coordinates); nothing is presented when none of the region did and the
+    /// window shows it already; only the changed parts are sent to the window's texture. False off the main thread, for
+    /// a window without screen presence, a format SDL cannot show, or an SDL failure (logged once per cause); after a
+    /// failure the next call presents the region whole. In full screen (`letterbox`) the region is placed by
+    /// LetterboxRect.
     bool Show(WindowHandle window, const uint8_t* topRow, int32_t pitch, int width, int height,
               const PixelFormat& format, const WindowRect& region, bool letterbox,
               const std::vector<WindowRect>& changed);

@@ -1,27 +1,24 @@
 #!/bin/bash
-# The real program on a desktop with a window manager, at the still main menu, on one drawing path: whatever the
-# desktop does to the window, the window shows the same picture afterwards, pixel for pixel, as before it. The
-# picture is taken of the window (the pointer rests outside it, so no cursor is in it), once after the main menu
-# came, and compared after: a move; Alt+Enter twice (full screen and back) and a move; a minimise, a restore and a
-# move; another window laid over the left half of the game and taken away.
-# Usage: desktop_picture_kept.sh <ilvane-cafe> <e2e_play> <folder holding data.pak> 2d|3d
+# The game on a desktop with a window manager (e2e_play watching its main menu, touching nothing, held on one
+# drawing path as the options switch it), at the still main menu: whatever the desktop does to the window, the
+# window shows the same picture afterwards, pixel for pixel, as before it. The picture is taken of the window (the
+# pointer rests outside it, so no cursor belongs in it) once the menu stands still, and compared after: a move;
+# Alt+Enter twice (full screen and back) and a move; a minimise, a restore and a move; another window laid over the
+# left half of the game and taken away. Every wait is for a state, bounded in seconds.
+# Usage: desktop_picture_kept.sh <e2e_play> <folder holding data.pak> 2d|3d
 set -u
 
-program=$(realpath "${1:?usage: desktop_picture_kept.sh <ilvane-cafe> <e2e_play> <data folder> 2d|3d}")
-play=$(realpath "${2:?usage}")
-data=$(realpath "${3:?usage}")
-path=${4:?usage}
+play=$(realpath "${1:?usage: desktop_picture_kept.sh <e2e_play> <data folder> 2d|3d}")
+data=$(realpath "${2:?usage}")
+path=${3:?usage}
 source "$(dirname "$0")/xvfb_session.sh"
 source "$(dirname "$0")/desktop_session.sh"
 require_tools compare display
 
 case "$path" in
-2d) is3d=0 ;;
-3d) is3d=1 ;;
+2d | 3d) ;;
 *) fail "the drawing path is 2d or 3d, not $path" ;;
 esac
-
-read -r sx sy sw sh <<<"$(bounds_of main_menu/main_menu_dlg/right_page/settings)"
 
 start_desktop
 read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
@@ -31,26 +28,13 @@ rest_pointer() {
 }
 rest_pointer
 make_profile "Picture Tester"
-# The drawing path is the stored 3-D choice.
-settings_folder="$XDG_CONFIG_HOME/Ostrel Games/Ilvane Cafe"
-mkdir -p "$settings_folder"
-printf 'REGISTRY 1\nkey\nvalue "Is3D" dword %d\nend\n' "$is3d" >"$settings_folder/registry.txt"
 cd "$scratch"
-export ILVANE_LOG_DEBUG=1 # says when the content has loaded and which path draws
-start_program "$program" "Ilvane Cafe"
-wait_for_log "Resource Loading Time"
-if [ "$path" = 3d ]; then
-    grep -qF "Drawing through the 3-D device" "$scratch/program.log" || fail "the program does not draw through 3-D"
-else
-    grep -qF "Drawing through the 3-D device" "$scratch/program.log" && fail "the program draws through 3-D"
-fi
+start_program "$play" "Ilvane Cafe" --data "$data" --watch 3000 --draw "$path"
+wait_for_log "e2e: watching the main menu" 120
+grep -qF "e2e: watching the main menu drawn in ${path%d}-D" "$scratch/program.log" ||
+    fail "the program does not draw on the $path path"
 wait_placed
-
-# The splash leaves at a key; the main menu has come once its options button shows and the screen stands still.
-xdotool windowactivate --sync "$window" 2>/dev/null
-mark_region "$sx" "$sy" "$sw" "$sh"
-xdotool key --clearmodifiers Escape
-wait_region_changes "$sx" "$sy" "$sw" "$sh" || fail "the main menu did not show after a key"
+rest_pointer
 
 # window_shot FILE: the window's picture.
 window_shot() {
@@ -150,5 +134,12 @@ kill "$cover_pid" 2>/dev/null
 wait "$cover_pid" 2>/dev/null
 expect_picture "after another window over half of it went away:"
 
-close_program
+# The watch ends with the window closed by the window manager.
+wmctrl -i -c "$window"
+for _ in $(seq 1 300); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 30 s after its window was closed"
+app_pid=""
 echo "PASS: the window's picture was kept whole through a move, full screen and back, a minimise and a cover ($path)"
