@@ -33,6 +33,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
         return mRealDisplay ? PyxoAppBase::StartDisplay(window, isWindowed) : TestApp::StartDisplay(window, isWindowed);
     }
     bool DrawDirty() override { return PyxoAppBase::DrawDirty(); }
+    bool PresentDisplay(std::span<const Pyxo::Rect> parts) override
+    {
+        return mRealDisplay ? PyxoAppBase::PresentDisplay(parts) : TestApp::PresentDisplay(parts);
+    }
     void TakeScreenshot() override
     {
         ++mScreenshots;
