@@ -147,6 +147,11 @@ PlayBot::PlayBot(PlayOptions options) : mOptions(std::move(options)), mPace(mOpt
     mPhases.push_back({"name", [this] { return EnterName(); }});
     if (mOptions.open > 0)
         mPhases.push_back({"open", [this] { return OpenCareer(mOptions.open); }});
+    if (mOptions.careerFirst == 0 && mOptions.watch > 0) {
+        mPhases.push_back({"menu watch", [this] { return WatchMenu(); }});
+        mPhases.push_back({"watch end", [this] { return EndWatch(); }});
+        return;
+    }
     if (mOptions.careerFirst > 0 && mOptions.watch > 0) {
         mPhases.push_back({"watch", [this] { return PlayCareer(mOptions.careerFirst); }});
         mPhases.push_back({"watch end", [this] { return EndWatch(); }});
@@ -1209,6 +1214,16 @@ bool PlayBot::Watch()
     if (mNow - mWatchStart >= static_cast<uint32_t>(mOptions.watch) * 1000u)
         mWatchDone = true;
     return true;
+}
+
+bool PlayBot::WatchMenu()
+{
+    if (mWatchStart == 0) {
+        mWatchStart = mNow != 0 ? mNow : 1;
+        std::printf("e2e: watching the main menu drawn in %s\n", Game()->Is3DAccelerated() ? "3-D" : "2-D");
+        std::fflush(stdout);
+    }
+    return mNow - mWatchStart >= static_cast<uint32_t>(mOptions.watch) * 1000u;
 }
 
 bool PlayBot::EndWatch()
