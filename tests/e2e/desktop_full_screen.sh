@@ -29,11 +29,9 @@ wait_placed
 origin=$(client_origin)
 expect_set_ups 1
 
-# The splash leaves at a key: the main menu's options button shows once it has.
-xdotool windowactivate --sync "$window" 2>/dev/null
-mark_region "$sx" "$sy" "$sw" "$sh"
-xdotool key --clearmodifiers Escape
-wait_region_changes "$sx" "$sy" "$sw" "$sh" || fail "the main menu did not show after a key"
+# The splash leaves at a key, or by itself: the main menu shows once it has.
+skip_splash
+wait_region_settles "$sx" "$sy" "$sw" "$sh"
 
 # Alt+Enter there and back.
 xdotool key --clearmodifiers alt+Return
