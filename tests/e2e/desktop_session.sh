@@ -129,6 +129,23 @@ check_picture() {
     [ $((top * 100)) -le $((pixels * 90)) ] || fail "$what: one colour covers $top of $pixels pixels"
 }
 
+# expect_shown root|window FILE CHECK WHAT: screenshots (of the whole screen, or of the window) until CHECK FILE WHAT
+# passes on one, for 30 seconds at most: after a change of mode the program's first frame may still be on its way.
+# Then fails with the check's own words.
+expect_shown() {
+    local source=$1 file=$2 check=$3 what=$4 deadline target
+    deadline=$(deadline_in 30)
+    while :; do
+        target=root
+        [ "$source" = window ] && target=$window
+        import -window "$target" "$file" 2>/dev/null && ("$check" "$file" "$what") >"$scratch/check.out" 2>&1 && return
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.5
+    done
+    [ -s "$file" ] || fail "no screenshot of the $source"
+    fail "$(sed -n 's/^FAIL: //p' "$scratch/check.out" | head -n 1)"
+}
+
 # picture_rect SW SH: "x y w h" of the logical screen shown full screen on a screen of SW x SH: the largest
 # rectangle of its aspect that fits, centred (sizes rounded down, an odd pixel left to the bar after it).
 picture_rect() {
@@ -227,22 +244,6 @@ wait_region_settles() {
         sleep 0.3
     done
     fail "the screen never settled at $*"
-}
-
-# skip_splash: keys skip the splash's pictures (it would also end by itself) until the program says the menus took
-# over (a debug line: the test runs with ILVANE_LOG_DEBUG=1). A key is sent every two seconds, as a person waiting
-# would press again; a key that reaches the menu instead does nothing there.
-skip_splash() {
-    local deadline
-    deadline=$(deadline_in 60)
-    xdotool windowactivate --sync "$window" 2>/dev/null
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        grep -qF "splash: done" "$scratch/program.log" && return
-        kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the splash"
-        xdotool key --clearmodifiers Escape
-        sleep 2
-    done
-    fail "the splash never ended"
 }
 
 # click_until_changes X Y RX RY RW RH: clicks the logical point until the logical rectangle R changes (a click

@@ -22,7 +22,8 @@ app_pid=""
 xvfb_pid=""
 window=""
 cleanup() {
-    [ -n "$watchdog_pid" ] && { pkill -P "$watchdog_pid"; kill "$watchdog_pid"; } 2>/dev/null
+    trap '' USR1
+    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
@@ -51,8 +52,10 @@ watchdog_pid=""
 if [ -n "${ILVANE_TEST_SECONDS:-}" ]; then
     trap 'fail "the test ran out of its $ILVANE_TEST_SECONDS s"' USR1
     (
-        sleep "$ILVANE_TEST_SECONDS"
-        kill -USR1 $$ 2>/dev/null
+        trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+        sleep "$ILVANE_TEST_SECONDS" &
+        nap=$!
+        wait "$nap" && kill -USR1 $$
     ) >/dev/null 2>&1 &
     watchdog_pid=$!
 fi
@@ -142,6 +145,22 @@ expect_clean_exit() {
     status=$?
     app_pid=""
     [ "$status" -eq 0 ] || fail "the program exited with status $status"
+}
+
+# skip_splash: keys skip the splash's pictures (it would also end by itself) until the program says the menus took
+# over (a debug line: the test runs with ILVANE_LOG_DEBUG=1). A key is sent every two seconds, as a person waiting
+# would press again; a key that reaches the menu instead does nothing there.
+skip_splash() {
+    local deadline
+    deadline=$(deadline_in 60)
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        grep -qF "splash: done" "$scratch/program.log" && return
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the splash"
+        xdotool key --clearmodifiers Escape
+        sleep 2
+    done
+    fail "the splash never ended"
 }
 
 # start_in_xvfb PROGRAM WINDOW-TITLE [ARGUMENT...]: the server, then the program; sets $app_pid and $window.
