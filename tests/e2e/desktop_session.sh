@@ -288,5 +288,5 @@ make_profile() {
 # close_program: the window manager closes the window; the program must end with status 0.
 close_program() {
     wmctrl -i -c "$window"
-    expect_clean_exit 30 "its window was closed"
+    expect_clean_exit 90 "its window was closed"
 }

@@ -132,7 +132,8 @@ wait_for_window() {
 }
 
 # expect_clean_exit SECONDS WHAT: waits for the program $app_pid to end after WHAT (a quit the test asked for); it
-# must end within SECONDS and with status 0.
+# must end within SECONDS and with status 0. A guard against a hang, no timing check: a sanitizer build on a loaded
+# machine takes a while over its leak check at exit.
 expect_clean_exit() {
     local seconds=$1 what=$2 status deadline
     deadline=$(deadline_in "$seconds")

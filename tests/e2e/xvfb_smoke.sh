@@ -54,7 +54,7 @@ while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
     xdotool click 1
     sleep 3
 done
-expect_clean_exit 30 "quit was clicked"
+expect_clean_exit 90 "quit was clicked"
 
 "$check" --name "$name" || fail "pref.dat does not hold the profile"
 echo "PASS: the window showed $colours colours, took a name and quit cleanly"
