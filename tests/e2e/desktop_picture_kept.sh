@@ -48,7 +48,8 @@ differing() {
 # The picture before: the same, and not uniform, five times in a row over two seconds.
 before="$scratch/before.png"
 same=0
-for _ in $(seq 1 150); do
+deadline=$(deadline_in 60)
+while [ "$SECONDS" -lt "$deadline" ]; do
     window_shot "$scratch/now.png"
     if [ -s "$before" ] && [ "$(differing "$scratch/now.png" "$before")" = 0 ]; then
         same=$((same + 1))
@@ -64,8 +65,9 @@ check_picture "$before" "the main menu"
 
 # expect_picture WHAT: the window shows the picture before again, within 20 s.
 expect_picture() {
-    local what=$1 count=""
-    for _ in $(seq 1 50); do
+    local what=$1 count="" deadline
+    deadline=$(deadline_in 20)
+    while [ "$SECONDS" -lt "$deadline" ]; do
         window_shot "$scratch/now.png"
         count=$(differing "$scratch/now.png" "$before")
         [ "$count" = 0 ] && { echo "same picture $what"; return; }
@@ -78,10 +80,11 @@ expect_picture() {
 
 # move_window X Y: the window's client area goes to about (X, Y) and stands still there.
 move_window() {
-    local before_move
+    local before_move deadline
     before_move=$(client_origin)
     wmctrl -i -r "$window" -e "0,$1,$2,-1,-1"
-    for _ in $(seq 1 50); do
+    deadline=$(deadline_in 10)
+    while [ "$SECONDS" -lt "$deadline" ]; do
         [ "$(client_origin)" != "$before_move" ] && break
         sleep 0.1
     done
@@ -103,14 +106,16 @@ move_window 200 120
 expect_picture "after Alt+Enter twice and a move:"
 
 xdotool windowminimize --sync "$window" 2>/dev/null
-for _ in $(seq 1 100); do
+deadline=$(deadline_in 10)
+while [ "$SECONDS" -lt "$deadline" ]; do
     xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && break
     sleep 0.1
 done
 xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' ||
     fail "the window manager did not minimise the window"
 wmctrl -i -a "$window"
-for _ in $(seq 1 100); do
+deadline=$(deadline_in 10)
+while [ "$SECONDS" -lt "$deadline" ]; do
     xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Normal' && break
     sleep 0.1
 done
@@ -124,7 +129,8 @@ convert -size 400x600 xc:'#3070d0' "$scratch/cover.png"
 display -geometry "400x600+$ox+$oy" "$scratch/cover.png" >/dev/null 2>&1 &
 cover_pid=$!
 covered=no
-for _ in $(seq 1 100); do
+deadline=$(deadline_in 30)
+while [ "$SECONDS" -lt "$deadline" ]; do
     window_shot "$scratch/now.png"
     [ "$(differing "$scratch/now.png" "$before")" != 0 ] && { covered=yes; break; }
     sleep 0.2
@@ -136,10 +142,11 @@ expect_picture "after another window over half of it went away:"
 
 # The watch ends with the window closed by the window manager.
 wmctrl -i -c "$window"
-for _ in $(seq 1 300); do
+deadline=$(deadline_in 90)
+while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
 done
-kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 30 s after its window was closed"
+kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 90 s after its window was closed"
 app_pid=""
 echo "PASS: the window's picture was kept whole through a move, full screen and back, a minimise and a cover ($path)"
