@@ -174,6 +174,8 @@ void TMBoard_Game3::StartLevel()
         }
         mTutorial->Start(mLevel);
         mAchCounters.fill(0);
+        mTakings = 0;
+        mLosses = 0;
     }
     if (vars)
         vars->SetNumber("cafe", GetCafeIndex());
@@ -321,8 +323,12 @@ void TMBoard_Game3::OnLevelLoadFailed()
     GameScreens* screens = Screens();
     EngineLog("%s %d: the level could not be loaded; back to the %s", mSurvival ? "survival cafe" : "career day",
               mLevel, mSurvival ? "survival screen" : "career book");
-    if (screens)
-        screens->ShowScreen(mSurvival ? ScreenId::Survival : ScreenId::Career);
+    if (!screens)
+        return;
+    if (mSurvival)
+        screens->ShowScreen(ScreenId::Survival);
+    else
+        screens->ShowCareerRefused(mLevel);
 }
 
 bool TMBoard_Game3::OrderNamesProducts(const std::string& order) const
@@ -362,8 +368,8 @@ void TMBoard_Game3::FinishLevel()
         else
             EngineLog("survival cafe %d: no screen to show the result on", mLevel);
     } else {
-        mLastResult = OutcomeOf(mMoney, mNormalGoal, mExpertGoal);
-        if (!screens->ShowCareerResult(mMoney, *mLastResult, mLevel))
+        mLastDay = DayOf();
+        if (!screens->ShowCareerResult(*mLastDay))
             EngineLog("career day %d: no career book to show the result on", mLevel);
     }
     if (!pref.Save())
@@ -388,7 +394,7 @@ void TMBoard_Game3::ApplyMiniGameBonus(int kind, int amount)
     switch (kind) {
     case TMMiniGame::kRewardCoin: {
         const int perAmount = IsUpgradeOwned("bonus", "money") ? mLevelBonus.bonusCashUpgrade : mLevelBonus.bonusCash;
-        AddMoney(amount * perAmount);
+        EarnMoney(amount * perAmount);
         PlaySound("minigame_coin");
         break;
     }
@@ -422,22 +428,51 @@ void TMBoard_Game3::ApplyMiniGameBonus(int kind, int amount)
 
 void TMBoard_Game3::AwardAchievement(Achievement achievement, int target, int amount)
 {
-    if (target == 0)
+    if (target == 0 || amount <= 0)
         return;
-    mHud->ShowAchievementIcon(achievement, true);
+    // The row counts rewards, as the day's result does: its bar is full, and its medal shows, exactly when the
+    // rewards have earned the achievement. Counting the run's length instead filled the bar (or emptied it again)
+    // for a medal the day's page then did not award.
     int& counter = mAchCounters[IndexOf(achievement)];
-    const int n = counter + amount;
-    if (n > 0) {
-        mHud->HideAchievementLevels(achievement);
-        if (counter == 0) {
-            const int x = mHud->GetAchievementPos();
-            mHud->MoveAchievementRow(achievement, x);
-            mHud->SetAchievementPos(x + 40);
-        }
-        const int level = static_cast<int>(std::trunc(n * 5.0 / target));
-        mHud->ShowAchievementLevel(achievement, std::clamp(level, 1, 5));
+    if (counter == 0) {
+        const int x = mHud->GetAchievementPos();
+        mHud->MoveAchievementRow(achievement, x);
+        mHud->SetAchievementPos(x + 40);
     }
     ++counter;
+    mHud->HideAchievementLevels(achievement);
+    const int level = static_cast<int>(std::trunc(counter * 5.0 / target));
+    mHud->ShowAchievementLevel(achievement, std::clamp(level, 1, 5));
+    if (RewardsEarn(counter, target))
+        mHud->ShowAchievementIcon(achievement, true);
+}
+
+void TMBoard_Game3::EarnMoney(int amount)
+{
+    const int before = mMoney;
+    AddMoney(amount);
+    // What actually moved: the money never drops below 0, so a loss takes at most what there was.
+    const int moved = mMoney - before;
+    if (moved > 0)
+        mTakings += moved;
+    else
+        mLosses -= moved;
+}
+
+DayResult TMBoard_Game3::DayOf() const
+{
+    DayResult day;
+    day.outcome = OutcomeOf(mMoney, mNormalGoal, mExpertGoal);
+    day.money = mMoney;
+    day.level = mLevel;
+    DayAchievements achievements{mAchParams};
+    achievements.counts = mAchCounters;
+    day.achievements = achievements;
+    day.takings = mTakings;
+    day.losses = mLosses;
+    day.goal = mNormalGoal;
+    day.expertGoal = mExpertGoal;
+    return day;
 }
 
 int TMBoard_Game3::GetCafeIndex() const

@@ -126,7 +126,8 @@ public:
     [[nodiscard]] bool HasPendingUpgrades() const override { return !mPendingUpgrades.empty(); }
     [[nodiscard]] bool IsLevelLoading() const override { return IsWaitingForLoad(); }
     [[nodiscard]] float GetLevelProgress() override { return GetProgress(); }
-    void EarnMoney(int amount) override { AddMoney(amount); }
+    /// Adds the money and counts it as taken or lost for the day's result.
+    void EarnMoney(int amount) override;
     void RecycleOrder(TimePoint* order) override;
     void OpenEscapeMenu() override;
     void OpenUpgradeScreen() override;
@@ -151,8 +152,6 @@ public:
     {
         return mAchCounters[IndexOf(achievement)];
     }
-    /// A worker broke down (the no-broke achievement).
-    void IncrementBreakdownCounter() { ++mAchCounters[IndexOf(Achievement::NoBroke)]; }
     [[nodiscard]] const AchParams& GetAchParams() const override { return mAchParams; }
     [[nodiscard]] const LevelBonusParams& GetLevelBonus() const override { return mLevelBonus; }
     [[nodiscard]] TMBonus& GetChainBonus() override { return mChainBonus; }
@@ -176,11 +175,18 @@ public:
     [[nodiscard]] bool IsGoalSplashShown() const { return mGoalSplashShown; }
     [[nodiscard]] bool IsExpertSplashShown() const { return mExpertSplashShown; }
     /// The outcome of the last career day that ended; none before.
-    [[nodiscard]] std::optional<DayOutcome> GetLastResult() const { return mLastResult; }
+    [[nodiscard]] std::optional<DayOutcome> GetLastResult() const
+    {
+        return mLastDay ? std::optional<DayOutcome>(mLastDay->outcome) : std::nullopt;
+    }
     /// The place of the last survival score (kNotPlaced when it made no record), -1 before.
     [[nodiscard]] int GetLastPlace() const { return mLastPlace; }
 
 private:
+    /// A worker broke down (the no-broke achievement).
+    void IncrementBreakdownCounter() { ++mAchCounters[IndexOf(Achievement::NoBroke)]; }
+    /// The career day as it stands: its money, takings, losses, goals and achievement counts.
+    [[nodiscard]] DayResult DayOf() const;
     /// The owned flags of the current mode; null in career without a player file.
     [[nodiscard]] uint8_t* OwnedFlags() const;
     /// The achievement's step for a reward of that amount, toward the target number of rewards.
@@ -220,7 +226,9 @@ private:
     LevelBonusParams mLevelBonus;
     LevelOverrides mOverrides;
     std::set<std::string> mDroppedEventLogs; // reasons logged in this level
-    std::optional<DayOutcome> mLastResult;
+    int mTakings = 0; // career: the day's money taken in
+    int mLosses = 0;  // career: the day's money lost to guests who left
+    std::optional<DayResult> mLastDay;
     int mLastPlace = -1;
     CurrentInstance<TMBoard_Game3> mGameBoardView; // gGameBoard
 };

@@ -366,6 +366,7 @@ void PlayBot::Step(uint32_t now, bool loading)
     // Each level phase watches its own level from its start to its end.
     mLevelSeen = false;
     mLevelEnded = false;
+    mResultStoodAt = 0;
     mServedEnough = false;
     mPending.clear();
     mPace.ForgetSeen();
@@ -782,10 +783,16 @@ bool PlayBot::PlayCareer(int level)
         }
         return false;
     }
-    // The book counts the result up; the day is over once it stands.
+    // The book counts the result up; the day is over once it stands and its splash has gone, the page read.
     if (career->IsResultRunning())
         return false;
-    SaveFrame("career_result");
+    if (mResultStoodAt == 0) {
+        mResultStoodAt = std::max<uint32_t>(mNow, 1);
+        SaveFrame("career_result");
+    }
+    if (mNow - mResultStoodAt < kPageReadMs)
+        return false;
+    SaveFrame("career_page");
     return true;
 }
 

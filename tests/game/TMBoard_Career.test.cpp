@@ -7,7 +7,6 @@
 #include "engine/TextVars.h"
 #include "game/ConfirmDialogs.h"
 #include "game/TMBoard_MainMenu.h"
-#include "game/TMMiniGame.h"
 #include "platform/window/WindowSystem.h"
 #include "shell/WidgetManager.h"
 #include "tests/SuiteLabels.h"
@@ -164,6 +163,15 @@ protected:
 
     TMCandyWidget* Day(int day) { return mCareer->mSpread.dayButtons[static_cast<size_t>(day - 1)]; }
 
+    /// A day as the game board hands it over: the money all taken, the board's achievement values, no reward and
+    /// no breakdown unless counted.
+    DayResult Finished(int money, DayOutcome outcome, int level, std::array<int, kAchievementCount> counts = {})
+    {
+        DayResult day{outcome, money, level, DayAchievements{mGameBoard->GetAchParams(), counts}};
+        day.takings = money;
+        return day;
+    }
+
     std::unique_ptr<TMBoard_MainMenu> mMenu;
     ProfileRecord* mProfile = nullptr;
     std::unique_ptr<Watchdog> mWatchdog;
@@ -243,7 +251,7 @@ TEST_F(TMBoard_CareerTest, APassedDayOpensTheNextCountsUpAndGoesToTheRecords)
     mCareer->Show();
     Click(Day(3));
     mCareer->SetVisible(true);
-    mCareer->ShowLevelResult(300, DayOutcome::Goal, 3);
+    mCareer->ShowLevelResult(Finished(300, DayOutcome::Goal, 3));
     EXPECT_EQ(mProfile->furthestLevel, 4);
     // No breakdown on a level with the no-broke achievement: its icon, its flag and the bonus.
     const int money = 300 + mGameBoard->GetAchParams().bonusCash;
@@ -291,7 +299,7 @@ TEST_F(TMBoard_CareerTest, TheSuperPrizeComesWithExactlyAsManyAchievementsAsItAs
         mCareer->mSpread.achPrize->SetVisible(false);
         mCareer->Show();
         Click(Day(3));
-        mCareer->ShowLevelResult(300, DayOutcome::Goal, 3);
+        mCareer->ShowLevelResult(Finished(300, DayOutcome::Goal, 3));
         EXPECT_EQ(mCareer->mSpread.achPrize->mVisible, c.prize);
         EXPECT_EQ(mProfile->achievements[5 * 3 + 4], c.prize ? 1 : 0);
         EXPECT_EQ(mProfile->bestMoney[3], 300 + 50 + (c.prize ? 100 : 0));
@@ -300,17 +308,16 @@ TEST_F(TMBoard_CareerTest, TheSuperPrizeComesWithExactlyAsManyAchievementsAsItAs
 
 TEST_F(TMBoard_CareerTest, EachRewardOfTheDayEarnsItsOwnAchievement)
 {
-    // The case's achievement asks for one reward and the others for more than the board counts; a day with that
+    // The case's achievement asks for one reward and the others for more than the day counts; a day with that
     // reward (and a breakdown, so that no-broke is lost) earns its achievement alone: its icon first in the row,
-    // its flag and one bonus. The board's counts run on from case to case, as within one day.
+    // its flag and one bonus.
     const struct {
         const char* name;
-        int reward;
         size_t achievement;
     } cases[] = {
-        {"ice", TMMiniGame::kRewardIce, 0},
-        {"clean", TMMiniGame::kRewardClean, 1},
-        {"happy", TMMiniGame::kRewardHappy, 2},
+        {"ice", 0},
+        {"clean", 1},
+        {"happy", 2},
     };
     mProfile->furthestLevel = 3;
     for (const auto& c : cases) {
@@ -322,14 +329,15 @@ TEST_F(TMBoard_CareerTest, EachRewardOfTheDayEarnsItsOwnAchievement)
                                        "\" no_broke=\"1\" bonus_cash=\"50\" bonus_super=\"5\"/></level>")
                                           .c_str()));
         mGameBoard->ReadAchParams(level.child("level"));
-        mGameBoard->ApplyMiniGameBonus(c.reward, 1);
-        mGameBoard->IncrementBreakdownCounter();
+        std::array<int, kAchievementCount> counts{};
+        counts[c.achievement] = 1;
+        counts[IndexOf(Achievement::NoBroke)] = 1;
         mProfile->bestMoney[3] = 0;
         for (size_t k = 0; k < 4; ++k)
             mCareer->mSpread.achIcons[k]->SetVisible(false);
         mCareer->Show();
         Click(Day(3));
-        mCareer->ShowLevelResult(300, DayOutcome::Goal, 3);
+        mCareer->ShowLevelResult(Finished(300, DayOutcome::Goal, 3, counts));
         for (size_t k = 0; k < 4; ++k) {
             SCOPED_TRACE(k);
             EXPECT_EQ(mCareer->mSpread.achIcons[k]->mVisible, k == c.achievement);
@@ -346,7 +354,7 @@ TEST_F(TMBoard_CareerTest, ALowerReplayKeepsTheBestAndAFailedDayKeepsTheFurthest
     mProfile->bestMoney[3] = 5000;
     mCareer->Show();
     Click(Day(3));
-    mCareer->ShowLevelResult(400, DayOutcome::Expert, 3);
+    mCareer->ShowLevelResult(Finished(400, DayOutcome::Expert, 3));
     EXPECT_EQ(mProfile->bestMoney[3], 5000);
     EXPECT_EQ(mProfile->expert[3], 1) << "the expert flag is set all the same";
     EXPECT_EQ(mCareer->GetSplash(), mCareer->FindChild("expert_splash"));
@@ -354,7 +362,7 @@ TEST_F(TMBoard_CareerTest, ALowerReplayKeepsTheBestAndAFailedDayKeepsTheFurthest
     EXPECT_EQ(mProfile->furthestLevel, 5);
 
     Click(Day(5));
-    mCareer->ShowLevelResult(10, DayOutcome::Failed, 5);
+    mCareer->ShowLevelResult(Finished(10, DayOutcome::Failed, 5));
     EXPECT_EQ(mProfile->furthestLevel, 5);
     EXPECT_EQ(mProfile->bestMoney[5], 0);
     EXPECT_EQ(mCareer->GetSplash(), mCareer->FindChild("fail_splash"));
@@ -369,7 +377,7 @@ TEST_F(TMBoard_CareerTest, TheCareerTotalOfferedToTheRecordsStaysWithinRange)
         mProfile->bestMoney[static_cast<size_t>(level)] = 0x7FFFFF00;
     mCareer->Show();
     Click(Day(4));
-    mCareer->ShowLevelResult(1000, DayOutcome::Goal, 4);
+    mCareer->ShowLevelResult(Finished(1000, DayOutcome::Goal, 4));
     EXPECT_EQ(mGame->GetPref().GetHiScoreTable(false)[0].score, 0x7FFFFFFF);
 }
 
@@ -398,7 +406,7 @@ TEST_F(TMBoard_CareerTest, ComicsComeBeforeTheirDaysEveryTimeAndAfterTheLastDay)
     // The last day passed: the ending comic, no count-up under it, and its button leads to the menu.
     mCareer->SetVisible(true);
     mCareer->StartDay(59);
-    mCareer->ShowLevelResult(100, DayOutcome::Goal, 59);
+    mCareer->ShowLevelResult(Finished(100, DayOutcome::Goal, 59));
     EXPECT_EQ(mCareer->GetComicPage(), TMBoard_Career::kEndingComic);
     EXPECT_TRUE(ComicShown("comix60"));
     mCareer->Update();

@@ -219,7 +219,7 @@ TEST_F(GameBoardRulesTest, MiniGameRewardsPayMoneyStartCountdownsAndCountAchieve
     // The next career day counts afresh; workers count their breakdowns.
     mBoard3->StartLevel();
     EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::Freeze), 0);
-    mBoard3->IncrementBreakdownCounter();
+    mBoard3->ReportBreakdown();
     EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::NoBroke), 1);
 }
 
