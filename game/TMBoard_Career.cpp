@@ -314,7 +314,8 @@ void TMBoard_Career::PlaceDayMark(const Spread& spread)
 
 std::wstring TMBoard_Career::RefusedText(int level) const
 {
-    return FillIn(TMEngine::GetLocText("cr_refused"), {{"day", level - CareerCalendar::OffsetOf(CareerCalendar::CafeOfLevel(level))}});
+    return FillIn(TMEngine::GetLocText("cr_refused"),
+                  {{"day", level - CareerCalendar::OffsetOf(CareerCalendar::CafeOfLevel(level))}});
 }
 
 std::wstring TMBoard_Career::BriefText(int level) const
@@ -556,7 +557,8 @@ void TMBoard_Career::ShowLevelResult(const DayResult& finished)
         mComicPage = kEndingComic;
         ShowComic(true);
     }
-    SetShown(profile && level < profile->furthestLevel ? mNextButton : mPlayButton, true);
+    // Shown once the result stands and it can act: a button seen during the count-up took no click.
+    mResultButton = profile && level < profile->furthestLevel ? mNextButton : mPlayButton;
 
     if (TMCandyWidget* menu = screens ? screens->FindScreen(ScreenId::MainMenu) : nullptr) {
         if (mApp && mApp->mWidgetManager && menu->mWidgetManager)
@@ -587,6 +589,7 @@ void TMBoard_Career::ShowRefusedLevel(int level)
 void TMBoard_Career::ForgetDayPage()
 {
     mDayPage.reset();
+    mResultButton = nullptr;
     mRefusedLevel = 0;
 }
 
@@ -638,10 +641,15 @@ void TMBoard_Career::Update()
             vars->SetNumber("score", shown);
         if (mResultTime > kCountSeconds)
             mResultRunning = false;
-    } else {
+    }
+    if (!mResultRunning || !mVisible || mComicPage != 0) {
         mResultRunning = false;
         SetEnabled(mPlayButton, true);
         SetEnabled(mNextButton, true);
+        if (mResultButton) {
+            SetShown(mResultButton, true);
+            mResultButton = nullptr;
+        }
     }
     TMDialog::Update();
 }

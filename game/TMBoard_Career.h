@@ -134,6 +134,7 @@ private:
     int mResultMoney = 0;
     int mShownCafe = 1;
     TMCandyWidget* mSplash = nullptr;
+    TMCandyWidget* mResultButton = nullptr; // "next_button" or "play_button", shown once the result stands
     std::optional<DayPage> mDayPage;
     int mRefusedLevel = 0; // the level whose page says it could not be loaded; 0 none
     TextureHandle mPicture;

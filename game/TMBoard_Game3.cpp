@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
+#include <iterator>
 
 TMBoard_Game3* gGameBoard = nullptr;
 
@@ -352,6 +354,19 @@ void TMBoard_Game3::LoseLife()
 
 void TMBoard_Game3::FinishLevel()
 {
+    // A survival cafe's closing is told over the cafe, before the list it goes back to: what it earned, how long it
+    // stayed open and the day it reached.
+    if (mSurvival && Screens()) {
+        if (TextVars* vars = Vars()) {
+            const int seconds = static_cast<int>(mLevelTime);
+            wchar_t clock[32];
+            std::swprintf(clock, std::size(clock), L"%d:%02d", seconds / 60, seconds % 60);
+            vars->SetNumber("closed_money", mMoney);
+            vars->Set("closed_time", clock);
+            vars->SetNumber("closed_stage", GetStageCounter());
+        }
+        ShowConfirmDialog1("survclosed");
+    }
     Hide();
     GameScreens* screens = Screens();
     if (!screens) {

@@ -226,8 +226,8 @@ private:
     LevelBonusParams mLevelBonus;
     LevelOverrides mOverrides;
     std::set<std::string> mDroppedEventLogs; // reasons logged in this level
-    int mTakings = 0; // career: the day's money taken in
-    int mLosses = 0;  // career: the day's money lost to guests who left
+    int mTakings = 0;                        // career: the day's money taken in
+    int mLosses = 0;                         // career: the day's money lost to guests who left
     std::optional<DayResult> mLastDay;
     int mLastPlace = -1;
     CurrentInstance<TMBoard_Game3> mGameBoardView; // gGameBoard

@@ -7,6 +7,7 @@
 #include "engine/TMCandyWidget.h"
 #include "engine/TMLocTable.h"
 #include "engine/TMPickItem.h"
+#include "engine/TMText.h"
 #include "game/TBoard_Hud.h"
 #include "game/TMBoard_Briefing.h"
 #include "game/TMBoard_Career.h"
@@ -525,8 +526,11 @@ bool PlayBot::AnswerNotice()
         auto* notice = dynamic_cast<TMBoard_Confirm1*>(widget);
         if (!notice || !Shown(notice))
             continue;
-        if (Click(notice->mYesButton, "notice/btn_yes"))
-            Log("answered the notice box");
+        if (!Click(notice->mYesButton, "notice/btn_yes"))
+            return true;
+        const auto said = [](const TMText* text) { return text ? Narrow(text->GetExpandedText()) : std::string(); };
+        Log("answered the notice box: \"%s\" \"%s\"", said(notice->mText1).c_str(), said(notice->mText2).c_str());
+        SaveFrame("notice_" + std::to_string(++mNoticesAnswered));
         return true;
     }
     return false;
