@@ -32,8 +32,6 @@
 #include <cwchar>
 #include <iterator>
 
-TMBoard_Game3* gGameBoard = nullptr;
-
 CafeRules* CafeRules::Of(TMBoard_Game* board)
 {
     return dynamic_cast<TMBoard_Game3*>(board);
@@ -54,10 +52,8 @@ TextVars* Vars()
 
 // ---- Construction ------------------------------------------------------------------------------------------------
 
-TMBoard_Game3::TMBoard_Game3(Pyxo::PyxoAppBase* app, pugi::xml_node root)
-    : TMBoard_Game(app), mChainBonus(this), mGameBoardView(gGameBoard)
+TMBoard_Game3::TMBoard_Game3(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TMBoard_Game(app), mChainBonus(this)
 {
-    mGameBoardView.Publish(this);
     auto hud = std::make_unique<TBoard_Hud>(this, this, app, root);
     mHud = hud.get();
     auto escapeMenu = std::make_unique<TMBoard_EscapeMenu>(this, this, app, root);
@@ -87,7 +83,6 @@ TMBoard_Game3::~TMBoard_Game3()
 {
     // The loading thread calls this board's hooks: it is joined and the level let go of while they still exist.
     ReleaseLevel();
-    mGameBoardView.Withdraw();
     mTutorial.reset();
 }
 
@@ -645,11 +640,6 @@ void TMBoard_Game3::ReadAchParams(pugi::xml_node level)
         {"bonus_super_cash", &AchParams::bonusSuperCash},
     };
     XmlReadRecord(ach, kKeys, mAchParams);
-}
-
-int TMBoard_Game3::UpgradeKindFromText(const std::string& text)
-{
-    return UpgradeCatalogue::KindFromText(text);
 }
 
 void TMBoard_Game3::ReadUpgradeStages(pugi::xml_node level)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/CurrentInstance.h"
 #include "engine/TMBoard_Game.h"
 #include "engine/TMCountdown.h"
 #include "game/Achievement.h"
@@ -30,7 +29,7 @@ class TutorialScript;
 
 /// The cafe's playing field: the board base's hooks filled with the game's rules (career and survival modes,
 /// upgrades, the chain bonus, the mini-game, the tutorial, the HUD and the level results). One game board, made by
-/// the application's content loading and published in gGameBoard. Main thread, except ReadLevelConfig and
+/// the application's content loading. Main thread, except ReadLevelConfig and
 /// ReleaseLevelActors, which the level-loading thread calls while the board does not step.
 class TMBoard_Game3 : public TMBoard_Game, public CafeRules {
 public:
@@ -116,8 +115,6 @@ public:
     void ReadLevelOverrides(pugi::xml_node level);
     /// Puts back every value the level's overrides replaced, and clears the start values they set.
     void RestoreOverrides();
-    /// "func" 1, "vis" 2, anything else 0.
-    [[nodiscard]] static int UpgradeKindFromText(const std::string& text);
 
     // CafeRules: the rest, each the board's own state or step.
     [[nodiscard]] bool IsSurvival() const override { return mSurvival; }
@@ -167,8 +164,6 @@ public:
     [[nodiscard]] int GetLevelUpgradeKind() const { return mLevelUpgradeKind; }
     [[nodiscard]] const std::list<int>& GetPendingUpgrades() const { return mPendingUpgrades; }
     [[nodiscard]] const std::vector<UpgradeStage>& GetUpgradeStages() const { return mUpgradeStages; }
-    [[nodiscard]] const std::string& GetUpgradeSkin() const { return mUpgradeSkin; }
-    [[nodiscard]] const std::string& GetDefaultSkin() const { return mDefaultSkin; }
     [[nodiscard]] std::vector<UpgradeEntry>& GetFunctionalUpgrades() { return mUpgrades.Functional(); }
     [[nodiscard]] std::vector<UpgradeEntry>& GetVisualUpgrades() { return mUpgrades.Visual(); }
     [[nodiscard]] const std::array<uint8_t, kUpgradeFlagCount>& GetSurvivalFlags() const { return mSurvivalFlags; }
@@ -230,8 +225,4 @@ private:
     int mLosses = 0;                         // career: the day's money lost to guests who left
     std::optional<DayResult> mLastDay;
     int mLastPlace = -1;
-    CurrentInstance<TMBoard_Game3> mGameBoardView; // gGameBoard
 };
-
-/// The game board; set by its constructor, cleared by its destructor.
-extern TMBoard_Game3* gGameBoard;

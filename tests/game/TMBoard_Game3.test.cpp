@@ -65,7 +65,6 @@ TEST_F(GameBoardRulesTest, TheBoardHoldsItsScreensUnderTheirNames)
     ASSERT_NE(mBoard3->GetTutorial(), nullptr);
     const auto& top = mGame->mWidgetManager->mWidgets;
     EXPECT_NE(std::find(top.begin(), top.end(), mBoard3->GetEscapeMenu()), top.end());
-    EXPECT_EQ(gGameBoard, mBoard3);
 }
 
 TEST_F(GameBoardRulesTest, TheCafeRulesAreTheBoardsStateAndGoWithTheBoard)
