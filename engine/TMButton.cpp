@@ -158,6 +158,14 @@ void TMButton::MouseUp(int /*x*/, int /*y*/, int /*button*/, int /*clickCount*/)
     mLabelImageValid = false;
 }
 
+void TMButton::SetDisabled(bool disabled)
+{
+    // The label's image holds its colours: enabled again, a button kept drawing the disabled label.
+    if (disabled != mDisabled)
+        mLabelImageValid = false;
+    TMCandyWidget::SetDisabled(disabled);
+}
+
 void TMButton::Activate()
 {
     TMCandyWidget::Activate();

@@ -7,6 +7,7 @@
 #include "engine/TMCandyWidget.h"
 #include "engine/TMLocTable.h"
 #include "engine/TMPickItem.h"
+#include "engine/TMText.h"
 #include "game/TBoard_Hud.h"
 #include "game/TMBoard_Briefing.h"
 #include "game/TMBoard_Career.h"
@@ -440,6 +441,7 @@ void PlayBot::Step(uint32_t now, bool loading)
     // Each level phase watches its own level from its start to its end.
     mLevelSeen = false;
     mLevelEnded = false;
+    mResultStoodAt = 0;
     mServedEnough = false;
     mPending.clear();
     mPace.ForgetSeen();
@@ -598,8 +600,11 @@ bool PlayBot::AnswerNotice()
         auto* notice = dynamic_cast<TMBoard_Confirm1*>(widget);
         if (!notice || !Shown(notice))
             continue;
-        if (Click(notice->mYesButton, "notice/btn_yes"))
-            Log("answered the notice box");
+        if (!Click(notice->mYesButton, "notice/btn_yes"))
+            return true;
+        const auto said = [](const TMText* text) { return text ? Narrow(text->GetExpandedText()) : std::string(); };
+        Log("answered the notice box: \"%s\" \"%s\"", said(notice->mText1).c_str(), said(notice->mText2).c_str());
+        SaveFrame("notice_" + std::to_string(++mNoticesAnswered));
         return true;
     }
     return false;
@@ -864,10 +869,16 @@ bool PlayBot::PlayCareer(int level)
         }
         return false;
     }
-    // The book counts the result up; the day is over once it stands.
+    // The book counts the result up; the day is over once it stands and its splash has gone, the page read.
     if (career->IsResultRunning())
         return false;
-    SaveFrame("career_result");
+    if (mResultStoodAt == 0) {
+        mResultStoodAt = std::max<uint32_t>(mNow, 1);
+        SaveFrame("career_result");
+    }
+    if (mNow - mResultStoodAt < kPageReadMs)
+        return false;
+    SaveFrame("career_page");
     return true;
 }
 

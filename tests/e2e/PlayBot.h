@@ -206,6 +206,10 @@ private:
     // What the play saw.
     bool mLevelSeen = false;
     bool mLevelEnded = false;
+    int mNoticesAnswered = 0;
+    uint32_t mResultStoodAt = 0; // when the day's counted result stood; 0 before
+    /// How long the bot reads a day's page, its splash gone, before it goes on.
+    static constexpr uint32_t kPageReadMs = 3500;
     bool mHintFrameSaved = false;
     bool mCareerFrameSaved = false;
     std::set<std::string> mFramesSaved;           // by SaveFrameOnce
