@@ -579,14 +579,14 @@ TEST(WidgetContainer, AChangeOfOrderRedrawsTheMovedWidgetsArea)
         WidgetTestKit::RecordingImage screen(200, 200);
         manager.mImage = &screen;
         manager.DrawScreen();
-        ASSERT_FALSE(manager.DrawScreen());
+        ASSERT_TRUE(manager.DrawScreen().IsEmpty());
         log.clear();
 
         c.reorder(manager, low, high);
-        EXPECT_TRUE(manager.DrawScreen());
+        EXPECT_FALSE(manager.DrawScreen().IsEmpty());
         EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{c.area}));
         EXPECT_EQ(log, c.drawn);
-        EXPECT_FALSE(manager.DrawScreen()) << "once";
+        EXPECT_TRUE(manager.DrawScreen().IsEmpty()) << "once";
         manager.RemoveAllWidgets(false, false);
     }
 }
