@@ -90,6 +90,9 @@ void CursorTable::Draw(Pyxo::Graphics* g)
     if (!image)
         return;
     const Pyxo::WidgetManager& manager = *app->mWidgetManager;
+    // Outside the window the desktop shows its own pointer; ours stays away from the picture.
+    if (!manager.mMouseIn)
+        return;
     g->DrawImage(image, manager.mLastMouseX - current->hotSpotX, manager.mLastMouseY - current->hotSpotY);
 }
 
@@ -103,6 +106,8 @@ Pyxo::Rect CursorTable::Area() const
     if (!image)
         return {};
     const Pyxo::WidgetManager& manager = *app->mWidgetManager;
+    if (!manager.mMouseIn)
+        return {};
     return {manager.mLastMouseX - current->hotSpotX, manager.mLastMouseY - current->hotSpotY, image->GetWidth(),
             image->GetHeight()};
 }
@@ -122,6 +127,7 @@ void CursorTable::DescribePicture(PictureKey& key) const
         const std::lock_guard guard(record->lock);
         key.Add(record->image.get());
     }
+    key.Add(app->mWidgetManager->mMouseIn);
     key.Add(app->mWidgetManager->mLastMouseX - current->hotSpotX);
     key.Add(app->mWidgetManager->mLastMouseY - current->hotSpotY);
 }

@@ -46,7 +46,8 @@ public:
     [[nodiscard]] const Cursor* GetCurrent() const { return mCurrent; }
     /// The cursor of that name, or null.
     [[nodiscard]] const Cursor* Find(const std::string& name) const;
-    /// Draws the selected cursor at the mouse position less its hot spot, while shown.
+    /// Draws the selected cursor at the mouse position less its hot spot, while shown and while the pointer is in
+    /// the window.
     void Draw(Pyxo::Graphics* g);
     /// Writes into the key what Draw would show now.
     void DescribePicture(PictureKey& key) const;

@@ -118,7 +118,6 @@ void TMButton::RenderLabel()
 
 void TMButton::MouseEnter()
 {
-    MarkDirty();
     if (mListener)
         mListener->ButtonMouseEnter(mId);
     SelectCursor("active");
@@ -128,7 +127,6 @@ void TMButton::MouseEnter()
 
 void TMButton::MouseLeave()
 {
-    MarkDirty();
     if (mListener)
         mListener->ButtonMouseLeave(mId);
     SelectCursor("normal");
@@ -148,7 +146,6 @@ void TMButton::MouseDown(int /*x*/, int /*y*/, int /*button*/, int clickCount)
             mListener->ButtonPressClicks(mId, clickCount);
         PlaySound(mClickSound);
     }
-    MarkDirty();
     mLabelImageValid = false;
 }
 
@@ -158,8 +155,15 @@ void TMButton::MouseUp(int /*x*/, int /*y*/, int /*button*/, int /*clickCount*/)
     const bool appHasFocus = !mWidgetManager || mWidgetManager->mHasFocus;
     if (mIsOver && appHasFocus && mListener)
         mListener->ButtonRelease(mId);
-    MarkDirty();
     mLabelImageValid = false;
+}
+
+void TMButton::SetDisabled(bool disabled)
+{
+    // The label's image holds its colours: enabled again, a button kept drawing the disabled label.
+    if (disabled != mDisabled)
+        mLabelImageValid = false;
+    TMCandyWidget::SetDisabled(disabled);
 }
 
 void TMButton::Activate()
@@ -227,7 +231,6 @@ void TMButton::SetTextAttr(int index, Pyxo::Font* font, const Pyxo::Color& color
     if (index < 0 || index >= kLayers)
         return;
     mTextAttrs[size_t(index)] = TextAttr{font, color, hoverColor, disabledColor};
-    MarkDirty();
 }
 
 void TMButton::SetTextureAll(const TextureHandle& texture)
@@ -236,14 +239,12 @@ void TMButton::SetTextureAll(const TextureHandle& texture)
         if (TMTexture* set = GetTexture(state, 0))
             set->SetFrame(texture);
     }
-    MarkDirty();
 }
 
 void TMButton::SetStateTexture(const TextureHandle& texture, int state)
 {
     if (TMTexture* set = GetTexture(state, 0)) {
         set->SetFrame(texture);
-        MarkDirty();
     }
 }
 

@@ -55,6 +55,8 @@ public:
     // TMCandyWidget
     void Activate() override;
     void Deactivate() override; // also drops the label image
+    /// Also draws the label again, in the colour of the new state.
+    void SetDisabled(bool disabled) override;
 
     /// Reads a "tmbutton" element: the common attributes, label, layout, sounds, state textures and text layers.
     virtual void Load(pugi::xml_node node, Pyxo::PyxoAppBase* app);

@@ -105,6 +105,12 @@ void TMCandyWidget::Update()
     }
 }
 
+void TMCandyWidget::MarkDirty()
+{
+    mShownPicture.Clear();
+    Widget::MarkDirty();
+}
+
 bool TMCandyWidget::PictureChanged()
 {
     mNextPicture.Clear();

@@ -52,6 +52,9 @@ public:
     /// Whether what Draw shows differs from the last time the manager asked, before a draw.
     bool PictureChanged() override;
     void PictureHidden() override { mShownPicture.Clear(); }
+    /// The widget's picture changed in a way its description does not tell: the description is forgotten, so that
+    /// the next comparison repaints the widget.
+    void MarkDirty() override;
     [[nodiscard]] bool DescribesItsPicture() const override { return true; }
     /// When its world matrix or a shown texture set's transform is more than a move by whole pixels.
     bool DrawsWholeOnly() override;

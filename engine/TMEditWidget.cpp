@@ -39,7 +39,7 @@ TMEditWidget::~TMEditWidget() = default;
 
 void TMEditWidget::MarkDirty()
 {
-    WidgetContainer::MarkDirty();
+    TMCandyWidget::MarkDirty();
     mImageValid = false;
 }
 

@@ -62,7 +62,6 @@ void TMSlider::SetValue(int value)
 
 void TMSlider::MouseDown(int x, int y, int /*button*/, int /*clickCount*/)
 {
-    MarkDirty();
     if (y < mZoneY || y > mZoneY + mZoneHeight || x < mZoneX || x > mZoneX + mZoneWidth)
         return;
     if (x > mWidth - mDeadZoneRight) {

@@ -15,8 +15,7 @@ std::array<bool, kAchievementCount> EarnedBy(const DayAchievements& day)
 {
     const AchParams& targets = day.targets;
     const auto reached = [&day](Achievement achievement, int target) {
-        const int count = day.CountOf(achievement);
-        return count != 0 && count >= target;
+        return RewardsEarn(day.CountOf(achievement), target);
     };
     std::array<bool, kAchievementCount> earned{};
     earned[IndexOf(Achievement::Freeze)] = reached(Achievement::Freeze, targets.freeze);
@@ -56,11 +55,14 @@ DayScore ScoreDay(const DayResult& day, ProfileRecord& profile)
     if (day.achievements) {
         const AchParams& targets = day.achievements->targets;
         score.earned = EarnedBy(*day.achievements);
-        const auto earnedCount = static_cast<int>(std::count(score.earned.begin(), score.earned.end(), true));
+        const int earnedCount = score.EarnedCount();
+        score.medalBonus = targets.bonusCash;
         score.money += earnedCount * targets.bonusCash;
         score.prize = earnedCount >= targets.bonusSuper;
-        if (score.prize)
+        if (score.prize) {
+            score.prizeBonus = targets.bonusSuperCash;
             score.money += targets.bonusSuperCash;
+        }
     }
     if (profile.bestMoney[slot] >= score.money)
         return score;

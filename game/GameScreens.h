@@ -49,8 +49,10 @@ public:
     virtual void ResetCareerDay() = 0;
     /// The career book's cafe and tabs, once the book has landed on its page.
     virtual void ShowCareerCafe() = 0;
-    /// A finished career day's money and outcome in the career book, which then shows; false without a career book.
-    virtual bool ShowCareerResult(int money, DayOutcome outcome, int level) = 0;
+    /// A finished career day in the career book, which then shows; false without a career book.
+    virtual bool ShowCareerResult(const DayResult& day) = 0;
+    /// The career book, open on the day whose level could not be loaded, says so.
+    virtual void ShowCareerRefused(int level) = 0;
     /// The game board to the front and the career level loading on it; false without a game board.
     virtual bool PlayCareerLevel(int level) = 0;
     /// The same for the survival cafe (1-3): a level is played one way, whichever screen starts it.
@@ -59,9 +61,6 @@ public:
     virtual void FocusGameBoard() = 0;
     /// A level is being played on the game board.
     [[nodiscard]] virtual bool IsLevelRunning() const = 0;
-    /// What the day just played on the game board counted toward the level's achievements, for what it scores;
-    /// none without a game board.
-    [[nodiscard]] virtual std::optional<DayAchievements> GetDayAchievements() const = 0;
 
     [[nodiscard]] virtual TMPref& GetPref() = 0;
 

@@ -216,7 +216,8 @@ void TBoard_Hud::Activate()
     ShowWidget(mBound.achievements);
     for (TMCandyWidget* icon : mBound.achIcons)
         HideWidget(icon);
-    if (mRules && mRules->GetAchParams().noBroke != 0)
+    // The medal the day's result awards without a breakdown, and only then.
+    if (mRules && mRules->GetAchParams().noBroke == 1)
         ShowWidget(mBound.achIcons[IndexOf(Achievement::NoBroke)]);
     for (auto& row : mBound.achLevels) {
         for (TMCandyWidget* icon : row)

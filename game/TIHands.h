@@ -22,8 +22,8 @@ protected:
     TIHands& operator=(const TIHands&) = default;
 };
 
-/// The hands of the level's "boss" slot, or null when the slot is empty or holds no character with hands.
-[[nodiscard]] inline TIHands* BossHands()
+/// The hands of the object that visits, or null when it has none (anything but the player's character).
+[[nodiscard]] inline TIHands* HandsOf(TMItem* visitor)
 {
-    return dynamic_cast<TIHands*>(gBoss);
+    return dynamic_cast<TIHands*>(visitor);
 }

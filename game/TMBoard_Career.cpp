@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -53,6 +56,52 @@ void GiveTexture(TMCandyWidget* widget, const TextureHandle& texture)
 {
     if (auto* text = dynamic_cast<TMText*>(widget))
         text->SetTextureAll(texture);
+}
+
+/// The text with each "%name%" of the values replaced by its number; other placeholders stay for the text control.
+std::wstring FillIn(std::wstring text, std::initializer_list<std::pair<const char*, int>> values)
+{
+    for (const auto& [name, value] : values) {
+        const std::wstring placeholder = L"%" + std::wstring(name, name + std::strlen(name)) + L"%";
+        const std::wstring number = std::to_wstring(value);
+        for (size_t at = text.find(placeholder); at != std::wstring::npos; at = text.find(placeholder, at))
+            text.replace(at, placeholder.size(), number), at += number.size();
+    }
+    return text;
+}
+
+/// The finished day's account, a line each: how it ended, the takings, what the guests who left cost, the money
+/// at closing against the goals that judged it, each medal's bonus and the prize, and the level's best when the day
+/// did not beat it. With the page's "Result" line the parts add up to the result.
+std::wstring DayDebrief(const DayResult& day, const DayScore& score, int best)
+{
+    const auto line = [](const char* key, std::initializer_list<std::pair<const char*, int>> values) {
+        return FillIn(TMEngine::GetLocText(key), values) + L"\n";
+    };
+    const char* headline = day.outcome == DayOutcome::Expert ? "cr_debrief_expert"
+                           : day.outcome == DayOutcome::Goal ? "cr_debrief_goal"
+                                                             : "cr_debrief_lost";
+    std::wstring text = line(headline, {});
+    text += line("cr_debrief_takings", {{"takings", day.takings}});
+    text += line("cr_debrief_losses", {{"losses", day.losses}});
+    if (!IsPassed(day.outcome)) {
+        text += line("cr_debrief_short", {{"money", day.money}, {"goal", day.goal}, {"short", day.goal - day.money}});
+        text += line("cr_debrief_lost_medals", {});
+        return text;
+    }
+    text += line("cr_debrief_closing", {{"money", day.money}, {"goal", day.goal}, {"expert", day.expertGoal}});
+    const int medals = score.EarnedCount();
+    if (medals > 0) {
+        text += line("cr_debrief_medals",
+                     {{"medals", medals}, {"bonus", score.medalBonus}, {"total", medals * score.medalBonus}});
+    } else {
+        text += line("cr_debrief_no_medals", {});
+    }
+    if (score.prize)
+        text += line("cr_debrief_prize", {{"prize", score.prizeBonus}});
+    if (!score.newBest && best > score.money)
+        text += line("cr_debrief_best", {{"best", best}});
+    return text;
 }
 
 /// Binds one spread's controls; the copy has no day buttons.
@@ -263,6 +312,12 @@ void TMBoard_Career::PlaceDayMark(const Spread& spread)
     spread.dayMark->Show();
 }
 
+std::wstring TMBoard_Career::RefusedText(int level) const
+{
+    return FillIn(TMEngine::GetLocText("cr_refused"),
+                  {{"day", level - CareerCalendar::OffsetOf(CareerCalendar::CafeOfLevel(level))}});
+}
+
 std::wstring TMBoard_Career::BriefText(int level) const
 {
     const std::string key = level == FurthestLevel() ? "breif_qq" : "breif_l" + std::to_string(level);
@@ -331,12 +386,19 @@ void TMBoard_Career::RefreshDay(bool animate, bool levelDone)
     TextVars* vars = Vars();
     if (vars) {
         vars->SetNumber("day", mSelectedDay);
-        vars->Set("brief_debrief", BriefText(level));
+        vars->Set("brief_debrief", level == mRefusedLevel ? RefusedText(level) : BriefText(level));
     }
     Message(mSpread.briefDebrief, "onshow");
-    ShowStoredResult(mSpread, level);
-    if (vars)
+    const bool dayPage = mDayPage && mDayPage->day.level == level;
+    if (dayPage)
+        ShowDayPage(*mDayPage);
+    else
+        ShowStoredResult(mSpread, level);
+    // A finished day's result is counted up by Update, then stays.
+    if (vars && !dayPage)
         vars->SetNumber("score", profile && level >= 1 && level <= kLastLevel ? profile->bestMoney[size_t(level)] : 0);
+    else if (vars && !mResultRunning)
+        vars->SetNumber("score", mDayPage->score.money);
 
     const std::string picture = level == FurthestLevel() ? "briefing_qq" : Numbered("briefing_%02d", level);
     if (picture != mPictureName) {
@@ -359,6 +421,7 @@ void TMBoard_Career::TurnToCafe(int cafe)
     SetShown(mCafeTitles[shown], false);
     SetShown(mCafeTabs[shown], true);
 
+    ForgetDayPage();
     // The copy holds the present page while the book turns to the new cafe.
     const int level = mOffset + mSelectedDay;
     if (TextVars* vars = Vars()) {
@@ -400,6 +463,7 @@ void TMBoard_Career::TurnToCafe(int cafe)
 void TMBoard_Career::StartDay(int level)
 {
     mResultRunning = false;
+    ForgetDayPage();
     level = std::clamp(level, 1, kLastLevel);
     mLevelToStart = level;
     SetCafeOfLevel(level);
@@ -459,26 +523,30 @@ void TMBoard_Career::ShowComic(bool show)
 
 // ---- A finished day ----------------------------------------------------------------------------------------------
 
-void TMBoard_Career::ShowLevelResult(int money, DayOutcome outcome, int level)
+void TMBoard_Career::ShowLevelResult(const DayResult& finished)
 {
     TMEngine::PlaySound("debriefing_money");
-    level = std::clamp(level, 1, kLastLevel);
+    DayResult day = finished;
+    day.level = std::clamp(day.level, 1, kLastLevel);
+    const int level = day.level;
     SetCafeOfLevel(level);
     if (mSelectedDay < 1 || mSelectedDay > mDayCount)
         mSelectedDay = level - mOffset; // a day not started from the book
     GameScreens* screens = Screens();
     ProfileRecord* profile = Profile();
     // Without a player (whose file the screens hold) the day is only counted up.
-    DayScore score{outcome, money};
+    DayScore score{day.outcome, day.money};
     if (profile) {
-        score = ScoreDay({outcome, money, level, screens->GetDayAchievements()}, *profile);
+        score = ScoreDay(day, *profile);
         if (score.recordTotal)
             screens->GetPref().InsertHiScore(false, profile->Name(), *score.recordTotal);
     }
+    mRefusedLevel = 0;
+    mDayPage = DayPage{day, score, profile ? profile->bestMoney[static_cast<size_t>(level)] : score.money};
     mResultTime = 0.0f;
     mResultMoney = score.money;
     mResultRunning = true;
-    mSplash = FindChild(std::string(NameOf(outcome)) + "_splash");
+    mSplash = FindChild(std::string(NameOf(day.outcome)) + "_splash");
     SetShown(mSplash, false);
     for (TMCandyWidget* button : {mPlayButton, mNextButton}) {
         SetEnabled(button, false);
@@ -489,7 +557,8 @@ void TMBoard_Career::ShowLevelResult(int money, DayOutcome outcome, int level)
         mComicPage = kEndingComic;
         ShowComic(true);
     }
-    SetShown(profile && level < profile->furthestLevel ? mNextButton : mPlayButton, true);
+    // Shown once the result stands and it can act: a button seen during the count-up took no click.
+    mResultButton = profile && level < profile->furthestLevel ? mNextButton : mPlayButton;
 
     if (TMCandyWidget* menu = screens ? screens->FindScreen(ScreenId::MainMenu) : nullptr) {
         if (mApp && mApp->mWidgetManager && menu->mWidgetManager)
@@ -500,12 +569,60 @@ void TMBoard_Career::ShowLevelResult(int money, DayOutcome outcome, int level)
         mWidgetManager->SetFocus(this);
         mWidgetManager->BringToFront(this);
     }
-    // The day's page shows the level's stored result: the new best with its achievements, or the one it did not
-    // beat.
     const int selected = mSelectedDay;
     ShowCafe(true);
     mSelectedDay = selected;
     RefreshDay(false, true);
+}
+
+void TMBoard_Career::ShowRefusedLevel(int level)
+{
+    ForgetDayPage();
+    level = std::clamp(level, 1, kLastLevel);
+    SetCafeOfLevel(level);
+    mSelectedDay = level - mOffset;
+    mRefusedLevel = level;
+    ShowCafe(false);
+    RefreshDay(false, false);
+}
+
+void TMBoard_Career::ForgetDayPage()
+{
+    mDayPage.reset();
+    mResultButton = nullptr;
+    mRefusedLevel = 0;
+}
+
+void TMBoard_Career::ShowDayPage(const DayPage& page)
+{
+    // The page shows the day just played, not the level's stored best: its stamp, its medals and its figures.
+    for (TMCandyWidget* widget : {mSpread.photoExpert, mSpread.photoGoal, mSpread.photoStar, mSpread.achPrize})
+        SetShown(widget, false);
+    for (size_t k = 0; k < kAchievementCount; ++k) {
+        SetShown(mSpread.achIcons[k], false);
+        SetShown(mSpread.achBackgrounds[k], false);
+    }
+    if (IsPassed(page.score.outcome)) {
+        TMCandyWidget* stamp = page.score.outcome == DayOutcome::Expert ? mSpread.photoExpert : mSpread.photoGoal;
+        SetShown(stamp, true);
+        Message(stamp, "onshow");
+    }
+    int iconX = 40;
+    for (const Achievement achievement : kAchievements) {
+        if (!page.score.Earned(achievement))
+            continue;
+        const size_t k = IndexOf(achievement);
+        for (TMCandyWidget* widget : {mSpread.achIcons[k], mSpread.achBackgrounds[k]}) {
+            if (widget) {
+                widget->Move(iconX, 0);
+                SetShown(widget, true);
+            }
+        }
+        iconX += 40;
+    }
+    SetShown(mSpread.achPrize, page.score.prize);
+    if (TextVars* vars = Vars())
+        vars->Set("brief_debrief", DayDebrief(page.day, page.score, page.best));
 }
 
 void TMBoard_Career::Update()
@@ -524,10 +641,15 @@ void TMBoard_Career::Update()
             vars->SetNumber("score", shown);
         if (mResultTime > kCountSeconds)
             mResultRunning = false;
-    } else {
+    }
+    if (!mResultRunning || !mVisible || mComicPage != 0) {
         mResultRunning = false;
         SetEnabled(mPlayButton, true);
         SetEnabled(mNextButton, true);
+        if (mResultButton) {
+            SetShown(mResultButton, true);
+            mResultButton = nullptr;
+        }
     }
     TMDialog::Update();
 }
@@ -568,6 +690,7 @@ void TMBoard_Career::OnControl(intptr_t controlId)
     GameScreens* screens = Screens();
     if (controlId == IdOf(mBackButton)) {
         mResultRunning = false;
+        ForgetDayPage();
         if (screens) {
             SetShown(screens->FindScreen(ScreenId::Game), false);
             screens->TurnBook(nullptr, true, BookTarget::MainMenu);
@@ -606,6 +729,7 @@ void TMBoard_Career::OnControl(intptr_t controlId)
         if (ShowConfirmDialog2("delcareer") != 1 || !screens)
             return;
         mResultRunning = false;
+        ForgetDayPage();
         screens->GetPref().ResetProfile();
         // Kept only in memory, the reset would come back after a restart.
         if (!screens->GetPref().Save())
@@ -625,6 +749,7 @@ void TMBoard_Career::OnControl(intptr_t controlId)
     }
     if (controlId == IdOf(mCurrentDay)) {
         mResultRunning = false;
+        ForgetDayPage();
         SetShown(mNextButton, false);
         SetShown(mPlayButton, true);
         const int before = mShownCafe;
@@ -643,6 +768,7 @@ void TMBoard_Career::OnControl(intptr_t controlId)
         if (controlId != IdOf(mSpread.dayButtons[static_cast<size_t>(day - 1)]))
             continue;
         mSelectedDay = day;
+        ForgetDayPage();
         RefreshDay(false, false);
         SetShown(mPlayButton, true);
         SetShown(mNextButton, false);

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <optional>
 #include <string>
 
 struct ProfileRecord;
@@ -31,9 +32,13 @@ public:
     void AddChild(const std::string& name, TMCandyWidget* child) override;
     void OnControl(intptr_t controlId) override;
 
-    /// A career day ended with the money and the outcome; the game board makes the book visible and saves the
-    /// player file afterwards.
-    void ShowLevelResult(int money, DayOutcome outcome, int level);
+    /// A career day ended: it is scored into the profile and its page shows, beside the result counted up, how it
+    /// ended, its takings, what the guests who left cost, the money at closing against the goals, each medal's
+    /// bonus and the prize (the parts add up to the result), with this day's stamp and medals. The game board makes
+    /// the book visible and saves the player file afterwards.
+    void ShowLevelResult(const DayResult& day);
+    /// The level could not be loaded: the book opens on its day, whose page says so.
+    void ShowRefusedLevel(int level);
     /// The shown cafe and its furthest open day from the profile's furthest level (taken within 1..60).
     void LoadFromProfile();
     /// Tabs, locks and the photo of the shown cafe; with resetDay, selects the cafe's furthest open day.
@@ -105,6 +110,17 @@ private:
     /// Photos and achievement icons of the level's stored result (steps shared by the book and its copy).
     void ShowStoredResult(Spread& spread, int level);
     [[nodiscard]] std::wstring BriefText(int level) const;
+    [[nodiscard]] std::wstring RefusedText(int level) const;
+
+    /// The finished day the right page shows until another day is chosen or started.
+    struct DayPage {
+        DayResult day;
+        DayScore score;
+        int best = 0; // the level's best money after the day
+    };
+    void ShowDayPage(const DayPage& page);
+    /// The right page goes back to the selected day's brief and stored result.
+    void ForgetDayPage();
     void StartLevelLoad();
 
     int mComicPage = 0;
@@ -118,6 +134,9 @@ private:
     int mResultMoney = 0;
     int mShownCafe = 1;
     TMCandyWidget* mSplash = nullptr;
+    TMCandyWidget* mResultButton = nullptr; // "next_button" or "play_button", shown once the result stands
+    std::optional<DayPage> mDayPage;
+    int mRefusedLevel = 0; // the level whose page says it could not be loaded; 0 none
     TextureHandle mPicture;
     std::string mPictureName = "briefing_00";
     TextureHandle mCafePicture;

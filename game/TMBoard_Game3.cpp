@@ -29,8 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-TMBoard_Game3* gGameBoard = nullptr;
+#include <cwchar>
+#include <iterator>
 
 CafeRules* CafeRules::Of(TMBoard_Game* board)
 {
@@ -52,10 +52,8 @@ TextVars* Vars()
 
 // ---- Construction ------------------------------------------------------------------------------------------------
 
-TMBoard_Game3::TMBoard_Game3(Pyxo::PyxoAppBase* app, pugi::xml_node root)
-    : TMBoard_Game(app), mChainBonus(this), mGameBoardView(gGameBoard)
+TMBoard_Game3::TMBoard_Game3(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TMBoard_Game(app), mChainBonus(this)
 {
-    mGameBoardView.Publish(this);
     auto hud = std::make_unique<TBoard_Hud>(this, this, app, root);
     mHud = hud.get();
     auto escapeMenu = std::make_unique<TMBoard_EscapeMenu>(this, this, app, root);
@@ -85,7 +83,6 @@ TMBoard_Game3::~TMBoard_Game3()
 {
     // The loading thread calls this board's hooks: it is joined and the level let go of while they still exist.
     ReleaseLevel();
-    mGameBoardView.Withdraw();
     mTutorial.reset();
 }
 
@@ -174,6 +171,8 @@ void TMBoard_Game3::StartLevel()
         }
         mTutorial->Start(mLevel);
         mAchCounters.fill(0);
+        mTakings = 0;
+        mLosses = 0;
     }
     if (vars)
         vars->SetNumber("cafe", GetCafeIndex());
@@ -321,8 +320,12 @@ void TMBoard_Game3::OnLevelLoadFailed()
     GameScreens* screens = Screens();
     EngineLog("%s %d: the level could not be loaded; back to the %s", mSurvival ? "survival cafe" : "career day",
               mLevel, mSurvival ? "survival screen" : "career book");
-    if (screens)
-        screens->ShowScreen(mSurvival ? ScreenId::Survival : ScreenId::Career);
+    if (!screens)
+        return;
+    if (mSurvival)
+        screens->ShowScreen(ScreenId::Survival);
+    else
+        screens->ShowCareerRefused(mLevel);
 }
 
 bool TMBoard_Game3::OrderNamesProducts(const std::string& order) const
@@ -346,6 +349,19 @@ void TMBoard_Game3::LoseLife()
 
 void TMBoard_Game3::FinishLevel()
 {
+    // A survival cafe's closing is told over the cafe, before the list it goes back to: what it earned, how long it
+    // stayed open and the day it reached.
+    if (mSurvival && Screens()) {
+        if (TextVars* vars = Vars()) {
+            const int seconds = static_cast<int>(mLevelTime);
+            wchar_t clock[32];
+            std::swprintf(clock, std::size(clock), L"%d:%02d", seconds / 60, seconds % 60);
+            vars->SetNumber("closed_money", mMoney);
+            vars->Set("closed_time", clock);
+            vars->SetNumber("closed_stage", GetStageCounter());
+        }
+        ShowConfirmDialog1("survclosed");
+    }
     Hide();
     GameScreens* screens = Screens();
     if (!screens) {
@@ -362,8 +378,8 @@ void TMBoard_Game3::FinishLevel()
         else
             EngineLog("survival cafe %d: no screen to show the result on", mLevel);
     } else {
-        mLastResult = OutcomeOf(mMoney, mNormalGoal, mExpertGoal);
-        if (!screens->ShowCareerResult(mMoney, *mLastResult, mLevel))
+        mLastDay = DayOf();
+        if (!screens->ShowCareerResult(*mLastDay))
             EngineLog("career day %d: no career book to show the result on", mLevel);
     }
     if (!pref.Save())
@@ -388,7 +404,7 @@ void TMBoard_Game3::ApplyMiniGameBonus(int kind, int amount)
     switch (kind) {
     case TMMiniGame::kRewardCoin: {
         const int perAmount = IsUpgradeOwned("bonus", "money") ? mLevelBonus.bonusCashUpgrade : mLevelBonus.bonusCash;
-        AddMoney(amount * perAmount);
+        EarnMoney(amount * perAmount);
         PlaySound("minigame_coin");
         break;
     }
@@ -422,22 +438,51 @@ void TMBoard_Game3::ApplyMiniGameBonus(int kind, int amount)
 
 void TMBoard_Game3::AwardAchievement(Achievement achievement, int target, int amount)
 {
-    if (target == 0)
+    if (target == 0 || amount <= 0)
         return;
-    mHud->ShowAchievementIcon(achievement, true);
+    // The row counts rewards, as the day's result does: its bar is full, and its medal shows, exactly when the
+    // rewards have earned the achievement. Counting the run's length instead filled the bar (or emptied it again)
+    // for a medal the day's page then did not award.
     int& counter = mAchCounters[IndexOf(achievement)];
-    const int n = counter + amount;
-    if (n > 0) {
-        mHud->HideAchievementLevels(achievement);
-        if (counter == 0) {
-            const int x = mHud->GetAchievementPos();
-            mHud->MoveAchievementRow(achievement, x);
-            mHud->SetAchievementPos(x + 40);
-        }
-        const int level = static_cast<int>(std::trunc(n * 5.0 / target));
-        mHud->ShowAchievementLevel(achievement, std::clamp(level, 1, 5));
+    if (counter == 0) {
+        const int x = mHud->GetAchievementPos();
+        mHud->MoveAchievementRow(achievement, x);
+        mHud->SetAchievementPos(x + 40);
     }
     ++counter;
+    mHud->HideAchievementLevels(achievement);
+    const int level = static_cast<int>(std::trunc(counter * 5.0 / target));
+    mHud->ShowAchievementLevel(achievement, std::clamp(level, 1, 5));
+    if (RewardsEarn(counter, target))
+        mHud->ShowAchievementIcon(achievement, true);
+}
+
+void TMBoard_Game3::EarnMoney(int amount)
+{
+    const int before = mMoney;
+    AddMoney(amount);
+    // What actually moved: the money never drops below 0, so a loss takes at most what there was.
+    const int moved = mMoney - before;
+    if (moved > 0)
+        mTakings += moved;
+    else
+        mLosses -= moved;
+}
+
+DayResult TMBoard_Game3::DayOf() const
+{
+    DayResult day;
+    day.outcome = OutcomeOf(mMoney, mNormalGoal, mExpertGoal);
+    day.money = mMoney;
+    day.level = mLevel;
+    DayAchievements achievements{mAchParams};
+    achievements.counts = mAchCounters;
+    day.achievements = achievements;
+    day.takings = mTakings;
+    day.losses = mLosses;
+    day.goal = mNormalGoal;
+    day.expertGoal = mExpertGoal;
+    return day;
 }
 
 int TMBoard_Game3::GetCafeIndex() const
@@ -596,11 +641,6 @@ void TMBoard_Game3::ReadAchParams(pugi::xml_node level)
         {"bonus_super_cash", &AchParams::bonusSuperCash},
     };
     XmlReadRecord(ach, kKeys, mAchParams);
-}
-
-int TMBoard_Game3::UpgradeKindFromText(const std::string& text)
-{
-    return UpgradeCatalogue::KindFromText(text);
 }
 
 void TMBoard_Game3::ReadUpgradeStages(pugi::xml_node level)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/CurrentInstance.h"
 #include "engine/TMBoard_Game.h"
 #include "engine/TMCountdown.h"
 #include "game/Achievement.h"
@@ -30,7 +29,7 @@ class TutorialScript;
 
 /// The cafe's playing field: the board base's hooks filled with the game's rules (career and survival modes,
 /// upgrades, the chain bonus, the mini-game, the tutorial, the HUD and the level results). One game board, made by
-/// the application's content loading and published in gGameBoard. Main thread, except ReadLevelConfig and
+/// the application's content loading. Main thread, except ReadLevelConfig and
 /// ReleaseLevelActors, which the level-loading thread calls while the board does not step.
 class TMBoard_Game3 : public TMBoard_Game, public CafeRules {
 public:
@@ -116,8 +115,6 @@ public:
     void ReadLevelOverrides(pugi::xml_node level);
     /// Puts back every value the level's overrides replaced, and clears the start values they set.
     void RestoreOverrides();
-    /// "func" 1, "vis" 2, anything else 0.
-    [[nodiscard]] static int UpgradeKindFromText(const std::string& text);
 
     // CafeRules: the rest, each the board's own state or step.
     [[nodiscard]] bool IsSurvival() const override { return mSurvival; }
@@ -126,7 +123,8 @@ public:
     [[nodiscard]] bool HasPendingUpgrades() const override { return !mPendingUpgrades.empty(); }
     [[nodiscard]] bool IsLevelLoading() const override { return IsWaitingForLoad(); }
     [[nodiscard]] float GetLevelProgress() override { return GetProgress(); }
-    void EarnMoney(int amount) override { AddMoney(amount); }
+    /// Adds the money and counts it as taken or lost for the day's result.
+    void EarnMoney(int amount) override;
     void RecycleOrder(TimePoint* order) override;
     void OpenEscapeMenu() override;
     void OpenUpgradeScreen() override;
@@ -151,8 +149,6 @@ public:
     {
         return mAchCounters[IndexOf(achievement)];
     }
-    /// A worker broke down (the no-broke achievement).
-    void IncrementBreakdownCounter() { ++mAchCounters[IndexOf(Achievement::NoBroke)]; }
     [[nodiscard]] const AchParams& GetAchParams() const override { return mAchParams; }
     [[nodiscard]] const LevelBonusParams& GetLevelBonus() const override { return mLevelBonus; }
     [[nodiscard]] TMBonus& GetChainBonus() override { return mChainBonus; }
@@ -168,19 +164,24 @@ public:
     [[nodiscard]] int GetLevelUpgradeKind() const { return mLevelUpgradeKind; }
     [[nodiscard]] const std::list<int>& GetPendingUpgrades() const { return mPendingUpgrades; }
     [[nodiscard]] const std::vector<UpgradeStage>& GetUpgradeStages() const { return mUpgradeStages; }
-    [[nodiscard]] const std::string& GetUpgradeSkin() const { return mUpgradeSkin; }
-    [[nodiscard]] const std::string& GetDefaultSkin() const { return mDefaultSkin; }
     [[nodiscard]] std::vector<UpgradeEntry>& GetFunctionalUpgrades() { return mUpgrades.Functional(); }
     [[nodiscard]] std::vector<UpgradeEntry>& GetVisualUpgrades() { return mUpgrades.Visual(); }
     [[nodiscard]] const std::array<uint8_t, kUpgradeFlagCount>& GetSurvivalFlags() const { return mSurvivalFlags; }
     [[nodiscard]] bool IsGoalSplashShown() const { return mGoalSplashShown; }
     [[nodiscard]] bool IsExpertSplashShown() const { return mExpertSplashShown; }
     /// The outcome of the last career day that ended; none before.
-    [[nodiscard]] std::optional<DayOutcome> GetLastResult() const { return mLastResult; }
+    [[nodiscard]] std::optional<DayOutcome> GetLastResult() const
+    {
+        return mLastDay ? std::optional<DayOutcome>(mLastDay->outcome) : std::nullopt;
+    }
     /// The place of the last survival score (kNotPlaced when it made no record), -1 before.
     [[nodiscard]] int GetLastPlace() const { return mLastPlace; }
 
 private:
+    /// A worker broke down (the no-broke achievement).
+    void IncrementBreakdownCounter() { ++mAchCounters[IndexOf(Achievement::NoBroke)]; }
+    /// The career day as it stands: its money, takings, losses, goals and achievement counts.
+    [[nodiscard]] DayResult DayOf() const;
     /// The owned flags of the current mode; null in career without a player file.
     [[nodiscard]] uint8_t* OwnedFlags() const;
     /// The achievement's step for a reward of that amount, toward the target number of rewards.
@@ -220,10 +221,8 @@ private:
     LevelBonusParams mLevelBonus;
     LevelOverrides mOverrides;
     std::set<std::string> mDroppedEventLogs; // reasons logged in this level
-    std::optional<DayOutcome> mLastResult;
+    int mTakings = 0;                        // career: the day's money taken in
+    int mLosses = 0;                         // career: the day's money lost to guests who left
+    std::optional<DayResult> mLastDay;
     int mLastPlace = -1;
-    CurrentInstance<TMBoard_Game3> mGameBoardView; // gGameBoard
 };
-
-/// The game board; set by its constructor, cleared by its destructor.
-extern TMBoard_Game3* gGameBoard;

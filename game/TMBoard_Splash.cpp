@@ -1,6 +1,7 @@
 #include "game/TMBoard_Splash.h"
 
 #include "engine/CursorTable.h"
+#include "engine/EngineLog.h"
 #include "engine/TMEngine.h"
 #include "engine/TMTexture.h"
 #include "game/GameScreens.h"
@@ -97,6 +98,7 @@ void TMBoard_Splash::KeyDown(int /*key*/)
 void TMBoard_Splash::Deactivate()
 {
     TMDialog::Deactivate();
+    EngineLog("splash: done, the menus take over");
     ShowCursor(true);
     if (mApp && mApp->mWidgetManager)
         mApp->mWidgetManager->SetFocus(nullptr);

@@ -322,7 +322,7 @@ void TMClient::Update()
 
 bool TMClient::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
 {
-    TIHands* boss = BossHands();
+    TIHands* boss = HandsOf(by);
     if (!boss || by != gBoss || mState != kReady)
         return false;
     if (mValue.empty()) {

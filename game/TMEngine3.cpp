@@ -239,13 +239,21 @@ void TMEngine3::ShowCareerCafe()
     mBoards.career->ShowCafeTabs();
 }
 
-bool TMEngine3::ShowCareerResult(int money, DayOutcome outcome, int level)
+bool TMEngine3::ShowCareerResult(const DayResult& day)
 {
     if (!mBoards.career)
         return false;
-    mBoards.career->ShowLevelResult(money, outcome, level);
+    mBoards.career->ShowLevelResult(day);
     mBoards.career->Show();
     return true;
+}
+
+void TMEngine3::ShowCareerRefused(int level)
+{
+    if (!mBoards.career)
+        return;
+    mBoards.career->Show();
+    mBoards.career->ShowRefusedLevel(level);
 }
 
 bool TMEngine3::PlayCareerLevel(int level)
@@ -273,17 +281,6 @@ void TMEngine3::FocusGameBoard()
 {
     if (mBoards.game && mWidgetManager)
         mWidgetManager->SetFocus(mBoards.game);
-}
-
-std::optional<DayAchievements> TMEngine3::GetDayAchievements() const
-{
-    if (!mBoards.game)
-        return std::nullopt;
-    const TMBoard_Game3& board = *mBoards.game;
-    DayAchievements day{board.GetAchParams()};
-    for (const Achievement achievement : kAchievements)
-        day.counts[IndexOf(achievement)] = board.GetAchievementCounter(achievement);
-    return day;
 }
 
 bool TMEngine3::IsLevelRunning() const

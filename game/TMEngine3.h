@@ -62,12 +62,12 @@ public:
     void ShowHelpAfresh() override;
     void ResetCareerDay() override;
     void ShowCareerCafe() override;
-    bool ShowCareerResult(int money, DayOutcome outcome, int level) override;
+    bool ShowCareerResult(const DayResult& day) override;
+    void ShowCareerRefused(int level) override;
     bool PlayCareerLevel(int level) override;
     bool PlaySurvivalLevel(int cafe) override;
     void FocusGameBoard() override;
     [[nodiscard]] bool IsLevelRunning() const override;
-    [[nodiscard]] std::optional<DayAchievements> GetDayAchievements() const override;
     [[nodiscard]] TMPref& GetPref() override { return mPref; }
 
 private:

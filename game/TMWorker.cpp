@@ -303,7 +303,7 @@ bool TMWorker::Interact(TMItem* by, bool checkOnly, int32_t* /*extra*/)
 {
     if (!by || by != gBoss || !mConfig)
         return false;
-    const TIHands* boss = BossHands();
+    const TIHands* boss = HandsOf(by);
     if (boss && boss->GetSecondHand() == "wash") {
         if (checkOnly)
             return true;

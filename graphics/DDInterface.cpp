@@ -150,6 +150,10 @@ bool DDInterface::SetCursorImage(Image* image)
     AutoCrit lock(mCritSect);
     if (mCursorImage == image)
         return false;
+    // The window keeps showing the old cursor until the next present sends what lies under it.
+    if (mHasOldCursorArea)
+        mOwedParts.Add(Rect(mCursorX - mCursorWidth / 2, mCursorY - mCursorHeight / 2, mCursorWidth, mCursorHeight)
+                           .Intersection(Rect(0, 0, mWidth, mHeight)));
     mCursorImage = image;
     return true;
 }
@@ -275,6 +279,9 @@ int DDInterface::Init(Platform::WindowHandle window, bool isWindowed)
     if (mIs3D)
         OutputDebug(L"Drawing through the 3-D device\n");
     mInitialized = true;
+    // A new primary holds no picture yet.
+    mOwesWhole = true;
+    mOwedParts.Clear();
     return RESULT_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/process/StandInLibrary.h"
 #include "platform/window/WindowMessage.h"
 #include "shell/CritSect.h"
+#include "shell/DamageRegion.h"
 #include "shell/Ratio.h"
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,19 @@ public:
     int Init(Platform::WindowHandle window, bool isWindowed);
     /// Presents the frame (or the rectangle); true when the last presenting call succeeded.
     bool Redraw(const Rect* rect = nullptr);
+    /// Presents the parts of the frame (draw-surface coordinates; none: the whole frame), together with what the
+    /// window lost since the last present and the drawn cursor's old and new place; true when the last presenting
+    /// call succeeded. Only the whole frame is split against tearing or flipped.
+    bool Present(std::span<const Rect> parts);
+    /// The window lost its picture (moved, exposed, restored, its mode or focus changed where the desktop repaints):
+    /// the next present sends the area again, in draw-surface coordinates; all of the window without one.
+    void LosePicture(const Rect* area = nullptr);
+    /// Whether the window lacks part of the frame, so that the next present is due even for a frame that changed
+    /// nothing.
+    [[nodiscard]] bool OwesPicture();
+    /// The drawing of damaged regions through the 3-D device, for the widget manager; it draws regions only while
+    /// 3-D is on and the device is up (D3DInterface::DrawsRegions). Lives as long as the display.
+    [[nodiscard]] D3DInterface* RegionCutter() const { return mD3DInterface.get(); }
     /// Moves the software cursor. Cursor thread.
     void SetCursorPos(int x, int y);
     /// Main thread: shows on screen what the cursor thread drew onto the primary since the last present.
@@ -160,6 +175,9 @@ public:
     std::unique_ptr<DDImage> mOldCursorAreaImage;
     std::unique_ptr<DDImage> mNewCursorAreaImage;
     std::string mErrorString; // "label: error name" of the last failure
+    /// What the window lacks, sent with the next present (under mCritSect): all of it, or these parts.
+    bool mOwesWhole = true;
+    DamageRegion mOwedParts;
 
     bool m3DMayNotHaveWorked = false; // a 3-D failure turned 3-D off during this run; asked about at exit
 };

@@ -44,6 +44,26 @@ Platform::WindowPoint ClientOrigin(Platform::WindowHandle window)
 
 bool DDInterface::Redraw(const Rect* rect)
 {
+    return Present(rect ? std::span<const Rect>(rect, 1) : std::span<const Rect>());
+}
+
+void DDInterface::LosePicture(const Rect* area)
+{
+    AutoCrit lock(mCritSect);
+    if (area)
+        mOwedParts.Add(*area);
+    else
+        mOwesWhole = true;
+}
+
+bool DDInterface::OwesPicture()
+{
+    AutoCrit lock(mCritSect);
+    return mOwesWhole || !mOwedParts.IsEmpty();
+}
+
+bool DDInterface::Present(std::span<const Rect> parts)
+{
     AutoCrit lock(mCritSect);
     if (!mInitialized || !mDD || !mPrimarySurface || !mDrawSurface)
         return false;
@@ -61,13 +81,28 @@ bool DDInterface::Redraw(const Rect* rect)
         mD3DInterface->Flush();
     }
 
+    const Rect surface(0, 0, mWidth, mHeight);
+    const auto cursorArea = [&](int x, int y) {
+        return Rect(x - mCursorWidth / 2, y - mCursorHeight / 2, mCursorWidth, mCursorHeight);
+    };
+    // The parts go to the window alone only where they land unscaled; what the window lost and the drawn cursor's
+    // old place (on the window now) and new place go with them.
+    const bool whole = parts.empty() || mOwesWhole || mIsWidescreen;
+    DamageRegion region;
+    if (!whole) {
+        for (const Rect& part : parts)
+            region.Add(part);
+        for (const Rect& owed : mOwedParts.Rects())
+            region.Add(owed);
+        if (mHasOldCursorArea)
+            region.Add(cursorArea(mCursorX, mCursorY));
+        if (mCursorImage)
+            region.Add(cursorArea(mNextCursorX, mNextCursorY));
+        region.Clip(surface);
+    }
+
     WindowRect source{0, 0, mWidth, mHeight};
     WindowRect dest = ToWindowRect(mPresentationRect);
-    // A part is presented alone only where it lands unscaled and no drawn cursor goes over the frame.
-    if (mIsWidescreen || mCursorImage)
-        rect = nullptr;
-    if (rect)
-        source = dest = ToWindowRect(*rect);
     uint32_t bltFlags = Platform::DDBLT_WAIT;
     if (mIsWidescreen) {
         fx.ddfx = Platform::DDBLTFX_ARITHSTRETCHY;
@@ -75,6 +110,18 @@ bool DDInterface::Redraw(const Rect* rect)
     }
     const Platform::WindowPoint origin = ClientOrigin(mHWnd);
     dest = Offset(dest, origin.x, origin.y);
+    // Each part of the draw surface onto the primary, unscaled, where the presentation puts the surface.
+    const auto blitParts = [&](Platform::DirectDrawSurface* from) {
+        HResult partResult = Platform::DD_OK;
+        for (const Rect& part : region.Rects()) {
+            const WindowRect partSource = ToWindowRect(part);
+            const WindowRect partDest = Offset(partSource, dest.left, dest.top);
+            partResult = mPrimarySurface->Blt(&partDest, from, &partSource, bltFlags, &fx);
+            if (Platform::Failed(partResult))
+                break;
+        }
+        return partResult;
+    };
 
     // Finishes whatever drawing is still pending on the draw surface.
     Platform::SurfaceDesc pending;
@@ -92,14 +139,20 @@ bool DDInterface::Redraw(const Rect* rect)
             mCursorX = mNextCursorX.load();
             mCursorY = mNextCursorY.load();
             DrawCursorTo(mSecondarySurface.Get(), true);
-            result = mPrimarySurface->Blt(&dest, mSecondarySurface.Get(), &source, bltFlags, &fx);
+            result = whole ? mPrimarySurface->Blt(&dest, mSecondarySurface.Get(), &source, bltFlags, &fx)
+                           : blitParts(mSecondarySurface.Get());
         } else {
             mCursorX = mNextCursorX.load();
             mCursorY = mNextCursorY.load();
             DrawCursorTo(mDrawSurface.Get(), false);
             bool presented = false;
-            // A part of the frame is blitted at once: only the whole frame is split against tearing.
-            if (waitForVSync && mScanLineFailCount < 3 && !rect) {
+            // Parts of the frame are blitted at once: only the whole frame is split against tearing.
+            if (!whole) {
+                if (waitForVSync)
+                    mDD->WaitForVerticalBlank(Platform::DDWAITVB_BLOCKBEGIN);
+                result = blitParts(mDrawSurface.Get());
+                presented = true;
+            } else if (waitForVSync && mScanLineFailCount < 3) {
                 // Against tearing: blit the top half once the beam has passed the middle of the window, the
                 // bottom half once it has wrapped or passed the window's bottom.
                 const int logicalHeight = mApp ? mApp->mHeight : mHeight;
@@ -168,10 +221,18 @@ bool DDInterface::Redraw(const Rect* rect)
         }
     } else {
         label = "Redraw FullScreen Blt";
-        result = mPrimarySurface->Blt(&dest, mDrawSurface.Get(), &source, bltFlags, &fx);
+        result = whole ? mPrimarySurface->Blt(&dest, mDrawSurface.Get(), &source, bltFlags, &fx)
+                       : blitParts(mDrawSurface.Get());
     }
     mInRedraw = false;
     const bool failed = CheckResult(result, label);
+    if (!failed) {
+        // The window holds the whole frame again; a failed present owes all of it to the next.
+        mOwesWhole = false;
+        mOwedParts.Clear();
+    } else {
+        mOwesWhole = true;
+    }
     mDD->ShowScreen(false);
     return !failed;
 }

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -34,6 +35,7 @@ struct RegistryKeyHandle;
 
 namespace Pyxo {
 
+class DamageRegion;
 class DDImage;
 class DDInterface;
 class DebugOverlay;
@@ -200,10 +202,8 @@ public:
     virtual void TakeScreenshot();
     /// The pixels of the draw surface, rows top to bottom; empty without one.
     std::vector<uint32_t> CopyScreenPixels();
-    /// The frame just drawn, drawn again in full and compared (mCheckFrames).
-    void CheckFrame();
-    /// The rows of the screen image that the last draw touched, whole rows; empty when none.
-    [[nodiscard]] Rect DamagedRows() const;
+    /// The frame just drawn in the region, drawn again in full and compared (mCheckFrames).
+    void CheckFrame(const DamageRegion& drawn);
     /// Writes "_dump/imagelist.html" under the application-data folder: every memory image with a thumbnail and
     /// its memory use, largest first, with each image and thumbnail file beside the page.
     virtual void DumpImages();
@@ -219,6 +219,9 @@ public:
     virtual bool DrawDirty();
     /// Presents the screen (or the rectangle), recovering lost surfaces.
     virtual void Redraw(const Rect* rect);
+    /// Presents the parts of the screen (screen image coordinates, apart from each other; none: all of it),
+    /// recovering lost surfaces. The display adds what the window lost since the last present.
+    void RedrawParts(std::span<const Rect> parts);
     virtual void PreInit() {}
     virtual void RunMainLoop();
     /// One step of the loop: the message pump and one queued input message, or one frame. updated tells
@@ -244,8 +247,8 @@ public:
     virtual std::unique_ptr<DDInterface> CreateDisplay();
     /// Starts the display for the window; a DDInterface::Result.
     virtual int StartDisplay(Platform::WindowHandle window, bool isWindowed);
-    /// Presents the frame (or the rectangle); false when presenting failed (surfaces lost).
-    virtual bool PresentDisplay(const Rect* rect);
+    /// Presents the parts of the frame (none: all of it); false when presenting failed (surfaces lost).
+    virtual bool PresentDisplay(std::span<const Rect> parts);
     /// The sound manager for the window (no window with mNoSound); null when none can be made.
     virtual std::unique_ptr<SoundManager> CreateSoundManager(Platform::WindowHandle window, bool useFMod);
     /// The part of the desktop that windows may cover, in screen coordinates; none while the window system cannot

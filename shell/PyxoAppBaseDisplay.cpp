@@ -35,9 +35,9 @@ int PyxoAppBase::StartDisplay(Platform::WindowHandle window, bool isWindowed)
     return mDisplay ? mDisplay->Init(window, isWindowed) : DDInterface::RESULT_FAIL;
 }
 
-bool PyxoAppBase::PresentDisplay(const Rect* rect)
+bool PyxoAppBase::PresentDisplay(std::span<const Rect> parts)
 {
-    return mDisplay && mDisplay->Redraw(rect);
+    return mDisplay && mDisplay->Present(parts);
 }
 
 std::optional<Platform::WindowRect> PyxoAppBase::DesktopWorkArea()
@@ -183,6 +183,7 @@ void PyxoAppBase::AdoptDisplaySurfaces()
     if (mDisplay)
         mRefreshRate = mDisplay->mRefreshRate;
     mWidgetManager->mImage = mDisplay ? mDisplay->GetScreenImage() : nullptr;
+    mWidgetManager->SetRegionCutter(mDisplay ? mDisplay->RegionCutter() : nullptr);
     // The pointer lands where the picture is shown: scaled and moved with it where the display letterboxes it.
     if (mDisplay && mDisplay->mPresentationRect.mWidth > 0 && mDisplay->mPresentationRect.mHeight > 0)
         mWidgetManager->SetPointerMapping(Rect(0, 0, mDisplay->mWidth, mDisplay->mHeight), mDisplay->mPresentationRect);
@@ -241,6 +242,7 @@ void PyxoAppBase::SetSurfaceOnlyDraw(bool surfaceOnly)
         return;
     mDisplay->SetSurfaceOnlyDraw(surfaceOnly);
     mWidgetManager->mImage = mDisplay->GetScreenImage();
+    mWidgetManager->SetRegionCutter(mDisplay->RegionCutter());
     mWidgetManager->MarkAllDirty();
 }
 
@@ -292,10 +294,15 @@ bool PyxoAppBase::Is3DRecommended() const
 
 void PyxoAppBase::Redraw(const Rect* rect)
 {
+    RedrawParts(rect ? std::span<const Rect>(rect, 1) : std::span<const Rect>());
+}
+
+void PyxoAppBase::RedrawParts(std::span<const Rect> parts)
+{
     if (mInDraw || mShutdown || mScreenSaverActive || !mDisplay)
         return;
     ++mRedrawCount;
-    if (PresentDisplay(rect)) {
+    if (PresentDisplay(parts)) {
         if (mSurfacesLost) {
             mSurfacesLost = false;
             mLastRecoveryTime = 0;

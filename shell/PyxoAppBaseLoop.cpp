@@ -366,33 +366,36 @@ bool PyxoAppBase::DrawDirty()
         mDebugOverlay->Update(mShowFPSMode, mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
     }
     mInDraw = true;
-    const bool drew = mWidgetManager->DrawScreen();
+    const DamageRegion& drawn = mWidgetManager->DrawScreen();
     if (mCheckFrames)
-        CheckFrame();
+        CheckFrame(drawn);
     if (mOnFrameDue)
-        mOnFrameDue(drew);
+        mOnFrameDue(!drawn.IsEmpty());
     if (mShowFPS) {
         Graphics g(mWidgetManager->mImage);
         mDebugOverlay->Draw(&g, mWidth, mHeight);
     }
     mInDraw = false;
-    const uint32_t drawn = Platform::GetTickCount();
-    if (!drew && now - mLastDrawTime < 1000) {
+    const uint32_t drawnTick = Platform::GetTickCount();
+    // A frame that changed nothing is presented only where the window lost its picture, or once a second.
+    if (drawn.IsEmpty() && !mDisplay->OwesPicture() && now - mLastDrawTime < 1000) {
         mLastDrawSkipped = true;
         mHasUpdated = false;
         return false;
     }
 
     ++mDrawCount;
-    const int drawDuration = static_cast<int>(drawn - now);
+    const int drawDuration = static_cast<int>(drawnTick - now);
     mDrawTime += drawDuration;
     mLastDrawTime = now;
-    // Only the rows the draw touched go to the screen.
-    const Rect rows = drew && !mShowFPS ? DamagedRows() : Rect();
-    Redraw(IsEmptyRect(rows) ? nullptr : &rows);
+    // The regions the draw made go to the window; the debug overlay draws over all of it.
+    if (drawn.IsEmpty() || mShowFPS)
+        RedrawParts({});
+    else
+        RedrawParts(drawn.Rects());
     AddElapsedTime();
     const uint32_t presented = Platform::GetTickCount();
-    mScreenBltTime = static_cast<int>(presented - drawn);
+    mScreenBltTime = static_cast<int>(presented - drawnTick);
     if (mLoadingThreadStarted && !mLoadingThreadCompleted)
         mNextDrawTime = presented + static_cast<uint32_t>(std::max(drawDuration, 15) + 35);
     else
@@ -402,21 +405,11 @@ bool PyxoAppBase::DrawDirty()
     return true;
 }
 
-Rect PyxoAppBase::DamagedRows() const
-{
-    const Image* image = mWidgetManager->mImage;
-    if (!image)
-        return Rect();
-    const Rect damage = mWidgetManager->LastDamage().Bounds();
-    const Rect rows(0, damage.mY - mWidgetManager->mMouseDestRect.mY, image->GetWidth(), damage.mHeight);
-    return rows.Intersection(Rect(0, 0, image->GetWidth(), image->GetHeight()));
-}
-
-void PyxoAppBase::CheckFrame()
+void PyxoAppBase::CheckFrame(const DamageRegion& drawn)
 {
     const std::vector<uint32_t> built = CopyScreenPixels();
     const Rect screen = mWidgetManager->ScreenArea();
-    if (mWidgetManager->LastDamage().Area() < int64_t{screen.mWidth} * screen.mHeight)
+    if (drawn.Area() < int64_t{screen.mWidth} * screen.mHeight)
         ++mFramesCheckedInRegions;
     mWidgetManager->RedrawScreenInFull();
     const std::vector<uint32_t> full = CopyScreenPixels();

@@ -98,6 +98,15 @@ bool IsKeyMessage(uint32_t message)
            message == Platform::WM_SYSKEYUP;
 }
 
+// The window may have lost pixels of its picture: moved or resized (the desktop does not carry the picture along),
+// exposed, restored, its mode changed, or its focus changed where the window manager repaints the frame.
+bool LosesPicture(uint32_t message)
+{
+    using namespace Platform;
+    return message == WM_MOVE || message == WM_SIZE || message == WM_PAINT || message == WM_ACTIVATEAPP ||
+           message == WM_DISPLAYCHANGE;
+}
+
 bool IsQueuedMessage(uint32_t message)
 {
     using namespace Platform;
@@ -132,6 +141,9 @@ void PyxoAppBase::CreateCursors()
 intptr_t PyxoAppBase::WindowProc(Platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     using namespace Platform;
+    // The platform names no exposed area: the next present sends all of the window.
+    if (mDisplay && window == mMainWindow && LosesPicture(message))
+        mDisplay->LosePicture();
     switch (message) {
     case WM_ERASEBKGND:
         return 1;

@@ -308,7 +308,8 @@ void WidgetContainer::MarkDirtyChild(WidgetContainer* child)
     if (child->mDirty) {
         return;
     }
-    MarkDirty();
+    // A child's mark is no change of this node's own picture.
+    MarkDirtyUp();
     child->mDirty = true;
     if (mParent != nullptr) {
         return;
@@ -331,6 +332,11 @@ void WidgetContainer::MarkDirtyChild(WidgetContainer* child)
 }
 
 void WidgetContainer::MarkDirty()
+{
+    MarkDirtyUp();
+}
+
+void WidgetContainer::MarkDirtyUp()
 {
     if (mParent != nullptr) {
         mParent->MarkDirtyChild(this);
@@ -361,7 +367,7 @@ void WidgetContainer::MarkDirtyOverlaps(WidgetContainer* child)
         if (!below->mHasAlpha && !below->mHasTransparencies && below->Contains(visible.mX, visible.mY) &&
             below->Contains(right, bottom)) {
             // Nothing below an opaque cover shows through.
-            below->MarkDirty();
+            below->MarkDirtyUp();
             break;
         }
         if (below->Intersects(child)) {
@@ -391,7 +397,7 @@ void WidgetContainer::AddedToManager(WidgetManager* manager)
     for (Widget* child : std::vector<Widget*>(mWidgets.begin(), mWidgets.end())) {
         child->mWidgetManager = manager;
         child->AddedToManager(manager);
-        MarkDirty();
+        MarkDirtyUp();
     }
 }
 

@@ -78,6 +78,8 @@ public:
     virtual void MoveInFront(Widget* widget, Widget* other);
     [[nodiscard]] virtual Point GetAbsPos() const;
     virtual void MarkDirtyChild(WidgetContainer* child);
+    /// The node's own picture changed: marked, and repainted with the next frame. A node that describes its
+    /// picture (DescribesItsPicture) forgets the description instead, so that the next comparison repaints it.
     virtual void MarkDirty();
     virtual void MarkDirtyOverlaps(WidgetContainer* child);
     virtual void MarkDirtyFull();
@@ -142,6 +144,9 @@ public:
 
 protected:
     [[nodiscard]] WidgetList::iterator FindChild(const WidgetContainer* child);
+    /// Marks the node and its ancestors for the damage walk without telling of a change of its own picture: what
+    /// the tree's bookkeeping marks (a child's mark, a sibling under a translucent one, children added).
+    void MarkDirtyUp();
     /// Queues the change for the manager's main thread when called on another thread; true when queued.
     bool QueueIfOffMainThread(std::function<void()> change);
 

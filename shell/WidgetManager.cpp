@@ -546,7 +546,7 @@ void WidgetManager::FillModalFlags(ModalFlags& flags) const
     flags.mUnderFlags = mBelowModalFlagsMod.Apply(flags.mOverFlags);
 }
 
-bool WidgetManager::UpdateFrame()
+void WidgetManager::UpdateFrame()
 {
     ApplyQueuedChanges();
     ModalFlags flags;
@@ -554,15 +554,13 @@ bool WidgetManager::UpdateFrame()
     ++mUpdateCnt;
     mLastWMUpdateCount = mUpdateCnt;
     UpdateAll(flags);
-    return mDirty;
 }
 
-bool WidgetManager::UpdateFrameFraction(float fraction)
+void WidgetManager::UpdateFrameFraction(float fraction)
 {
     ModalFlags flags;
     FillModalFlags(flags);
     UpdateFractionAll(flags, fraction);
-    return mDirty;
 }
 
 const Widget* WidgetManager::OpaqueScreenCover() const
@@ -597,10 +595,9 @@ Rect WidgetManager::ScreenArea() const
 
 D3DInterface* WidgetManager::RegionCutter() const
 {
-    if (mApp == nullptr || !mApp->mDisplay || !mApp->mDisplay->mD3DInterface || !DDImage::Check3D(mImage))
+    if (mRegionCutter == nullptr || !DDImage::Check3D(mImage))
         return nullptr;
-    D3DInterface* d3d = mApp->mDisplay->mD3DInterface.get();
-    return d3d->DrawsRegions() ? d3d : nullptr;
+    return mRegionCutter->DrawsRegions() ? mRegionCutter : nullptr;
 }
 
 void WidgetManager::AddDamage(const Rect& area)
@@ -745,15 +742,23 @@ void WidgetManager::FindDamage()
     }
 }
 
-bool WidgetManager::DrawScreen()
+const DamageRegion& WidgetManager::DrawScreen()
 {
     FindDamage();
     mDirty = false;
+    mDrawn.Clear();
     if (mDamage.IsEmpty()) {
         // The screen already shows this frame.
-        return false;
+        return mDrawn;
     }
-    return DrawRegions(mDamage.Rects());
+    DrawRegions(mDamage.Rects());
+    // The regions are apart in the plane, and stay so moved by the mapping's origin and cut to the image.
+    const Rect image = mImage != nullptr ? Rect(0, 0, mImage->GetWidth(), mImage->GetHeight()) : Rect();
+    for (const Rect& region : mDamage.Rects()) {
+        mDrawn.Add(Rect(region.mX - mMouseDestRect.mX, region.mY - mMouseDestRect.mY, region.mWidth, region.mHeight)
+                       .Intersection(image));
+    }
+    return mDrawn;
 }
 
 bool WidgetManager::RedrawScreenInFull()

@@ -91,17 +91,22 @@ public:
     /// every frame: a switch for tests, which compare the two.
     enum class FrameDrawing { Changes, Full };
 
-    /// One fixed update of the tree; returns whether anything is dirty.
-    bool UpdateFrame();
-    bool UpdateFrameFraction(float fraction);
-    /// Draws the damaged regions of mImage (see FrameDrawing), then the application's overlay over them; true when
-    /// any widget was drawn. Widgets under an opaque widget that covers the whole screen are not drawn.
-    bool DrawScreen();
+    /// One fixed update of the tree. What it changed is found by the next DrawScreen, not reported here.
+    void UpdateFrame();
+    void UpdateFrameFraction(float fraction);
+    /// Draws the damaged regions of mImage (see FrameDrawing), then the application's overlay over them, and
+    /// returns them in the screen image's coordinates: what the present sends to the window. Empty when nothing
+    /// changed. Widgets under an opaque widget that covers the whole screen are not drawn. The region stays valid
+    /// until the next DrawScreen.
+    const DamageRegion& DrawScreen();
     /// Tests: the frame that DrawScreen just made, drawn again as FrameDrawing::Full would have drawn it.
     bool RedrawScreenInFull();
-    /// The regions the last DrawScreen drew, in the widgets' plane (the screen image's pixels offset by the
-    /// pointer mapping's origin); empty when it drew nothing.
-    [[nodiscard]] const DamageRegion& LastDamage() const { return mDamage; }
+    /// Tests and benchmarks: what the last DrawScreen returned. The frame path takes it from DrawScreen.
+    [[nodiscard]] const DamageRegion& LastDamage() const { return mDrawn; }
+    /// The display's drawing of damaged regions through its 3-D device (borrowed; null for none), given by the
+    /// application with the screen image whenever the display is set up. Used only while the screen image is that
+    /// device's render target and the device draws regions (D3DInterface::DrawsRegions).
+    void SetRegionCutter(D3DInterface* cutter) { mRegionCutter = cutter; }
     /// The part of the widgets' plane that lands on the screen image; empty without one.
     [[nodiscard]] Rect ScreenArea() const;
     /// An area of the widgets' plane to draw again with the next frame (what a widget taken out or reordered drew).
@@ -179,13 +184,15 @@ private:
     /// (D3DInterface::BeginRegion); null otherwise.
     [[nodiscard]] D3DInterface* RegionCutter() const;
 
-    DamageRegion mDamage;                 // of the last draw
-    DamageRegion mPendingDamage;          // what widgets taken out or reordered drew, for the next draw
-    std::vector<Rect> mChangedAreas;      // scratch of CollectDamage
-    std::vector<Rect> mWholeOnlyAreas;    // of the shown nodes: see WidgetContainer::DrawsWholeOnly
-    Rect mOverlayArea;                    // where the overlay drew last
-    bool mOverlayAreaKnown = false;       // it told
-    uint32_t mLastDrawnFlags[2] = {0, 0}; // the modal flags of the last draw (over, under)
+    DamageRegion mDamage;                  // of the last draw, in the widgets' plane
+    DamageRegion mDrawn;                   // the same in the screen image's coordinates, as DrawScreen returns it
+    D3DInterface* mRegionCutter = nullptr; // borrowed from the display; see SetRegionCutter
+    DamageRegion mPendingDamage;           // what widgets taken out or reordered drew, for the next draw
+    std::vector<Rect> mChangedAreas;       // scratch of CollectDamage
+    std::vector<Rect> mWholeOnlyAreas;     // of the shown nodes: see WidgetContainer::DrawsWholeOnly
+    Rect mOverlayArea;                     // where the overlay drew last
+    bool mOverlayAreaKnown = false;        // it told
+    uint32_t mLastDrawnFlags[2] = {0, 0};  // the modal flags of the last draw (over, under)
     const Widget* mLastDrawnBaseModal = nullptr;
 
     std::mutex mQueuedChangesLock;

@@ -12,6 +12,7 @@
 
 #include <new>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 namespace {
@@ -405,9 +406,9 @@ bool DirectDraw::ShowScreen(bool onlyIfChanged)
     const uint64_t changes = primary->ChangeCount();
     if (onlyIfChanged && primary == mShownSurface && changes == mShownChangeCount)
         return true;
-    WindowRect changed = primary->TakeChangedArea();
+    std::vector<WindowRect> changed = primary->TakeChangedAreas();
     if (primary != mShownSurface)
-        changed = {0, 0, primary->Width(), primary->Height()};
+        changed.assign(1, WindowRect{0, 0, primary->Width(), primary->Height()});
     const bool fullScreen = (mCooperativeLevel & DDSCL_EXCLUSIVE) != 0;
     WindowRect region{0, 0, primary->Width(), primary->Height()};
     if (!fullScreen) {

@@ -80,13 +80,27 @@ const TexelView& DirectDrawSurface::Texels()
 
 void DirectDrawSurface::NoteChanged(const WindowRect& area)
 {
-    mChangedArea = mChangedArea.Union(area.Intersection(WholeSurface()));
     ++mChangeCount;
+    const WindowRect changed = area.Intersection(WholeSurface());
+    if (changed.IsEmpty())
+        return;
+    for (const WindowRect& known : mChangedAreas) {
+        if (known.Intersection(changed) == changed)
+            return;
+    }
+    if (mChangedAreas.size() < kMaxChangedAreas) {
+        mChangedAreas.push_back(changed);
+        return;
+    }
+    WindowRect all = changed;
+    for (const WindowRect& known : mChangedAreas)
+        all = all.Union(known);
+    mChangedAreas.assign(1, all);
 }
 
-WindowRect DirectDrawSurface::TakeChangedArea()
+std::vector<WindowRect> DirectDrawSurface::TakeChangedAreas()
 {
-    return std::exchange(mChangedArea, WindowRect{});
+    return std::exchange(mChangedAreas, {});
 }
 
 uint8_t* DirectDrawSurface::DrawingTopRow()
@@ -329,28 +343,12 @@ HResult DirectDrawSurface::Blt(const WindowRect* destRect, DirectDrawSurface* so
     const int64_t destWidth = dest.Width();
     const int64_t destHeight = dest.Height();
     if (!keyed && destWidth == srcWidth && destHeight == srcHeight) {
-        // A plain copy: whole rows. The primary takes only the rows that differ, so that the presenter sees which
-        // part of the screen is new, and nothing when the frame is the one already there.
+        // A plain copy: whole rows.
         const size_t rowBytes = static_cast<size_t>(visible.Width()) * static_cast<size_t>(bytes);
         const uint8_t* in = srcTop + (visible.top - dest.top) * srcPitch + (visible.left - dest.left) * bytes;
-        if (!mPrimaryLink || source == this) {
-            for (int y = visible.top; y < visible.bottom; ++y, in += srcPitch)
-                std::memcpy(PixelAddress(visible.left, y), in, rowBytes);
-            NoteChanged(visible);
-            return DD_OK;
-        }
-        int firstChanged = visible.bottom;
-        int lastChanged = visible.top - 1;
-        for (int y = visible.top; y < visible.bottom; ++y, in += srcPitch) {
-            uint8_t* out = PixelAddress(visible.left, y);
-            if (std::memcmp(out, in, rowBytes) == 0)
-                continue;
-            std::memcpy(out, in, rowBytes);
-            firstChanged = std::min(firstChanged, y);
-            lastChanged = y;
-        }
-        if (firstChanged <= lastChanged)
-            NoteChanged({visible.left, firstChanged, visible.right, lastChanged + 1});
+        for (int y = visible.top; y < visible.bottom; ++y, in += srcPitch)
+            std::memcpy(PixelAddress(visible.left, y), in, rowBytes);
+        NoteChanged(visible);
         return DD_OK;
     }
     // Each visible column's source offset, worked out once rather than per pixel.

@@ -27,11 +27,10 @@ struct PrimaryLink {
 /// A surface of the in-memory DirectDraw stand-in: pixels in memory in one pixel format, rows at a signed pitch,
 /// a lock count, a source colour key, an optional clipper, and for the primary of a flip chain its back buffer.
 /// Blits copy raw pixel values between surfaces of the same bit depth, stretch by nearest sample, skip pixels in
-/// the source's colour key, and are refused while either surface is locked. A plain copy onto the primary writes
-/// only the rows that differ, so that a frame like the last one leaves the primary unchanged. Counted: Release frees it
-/// when the last reference goes. Not locked internally: one thread uses a surface at a time. The display's lock
-/// serialises the uses of the surfaces it shares; a texture made ahead on a helper thread is that thread's alone
-/// until it is taken in under that lock.
+/// the source's colour key, and are refused while either surface is locked. Every change is noted by its rectangle,
+/// so that the presenter sends only those to the window. Counted: Release frees it when the last reference goes. Not
+/// locked internally: one thread uses a surface at a time. The display's lock serialises the uses of the surfaces it
+/// shares; a texture made ahead on a helper thread is that thread's alone until it is taken in under that lock.
 class DirectDrawSurface {
 public:
     DirectDrawSurface(const DirectDrawSurface&) = delete;
@@ -72,8 +71,10 @@ public:
     [[nodiscard]] const uint8_t* TopRow() const;
     /// Raised by every change of the pixels, so that the presenter sees whether there is anything new.
     [[nodiscard]] uint64_t ChangeCount() const { return mChangeCount.load(); }
-    /// The rectangle holding every pixel changed since the last call (empty when none), and starts afresh.
-    WindowRect TakeChangedArea();
+    /// Rectangles holding every pixel changed since the last call (none when nothing changed), and starts afresh.
+    /// Past kMaxChangedAreas they are one rectangle around all of them.
+    std::vector<WindowRect> TakeChangedAreas();
+    static constexpr size_t kMaxChangedAreas = 16;
     /// The raw pixel value at (x, y); 0 outside the surface.
     [[nodiscard]] uint32_t PixelAt(int x, int y) const;
     void SetPixelAt(int x, int y, uint32_t value);
@@ -99,7 +100,7 @@ private:
     [[nodiscard]] WindowRect ClipBounds() const;
     HResult ColorFill(const WindowRect& dest, uint32_t value);
     [[nodiscard]] WindowRect WholeSurface() const { return {0, 0, mWidth, mHeight}; }
-    /// Raises the change count and adds `area` to the changed area.
+    /// Raises the change count and adds `area` to the changed areas.
     void NoteChanged(const WindowRect& area);
 
     std::atomic<uint32_t> mRefCount = 1;
@@ -122,7 +123,7 @@ private:
     ComRef<DirectDrawSurface> mBackBuffer;     // the primary of a flip chain
     std::shared_ptr<PrimaryLink> mPrimaryLink; // set on a primary
     std::atomic<uint64_t> mChangeCount = 0;
-    WindowRect mChangedArea;                // since TakeChangedArea; empty when nothing changed
+    std::vector<WindowRect> mChangedAreas;  // since TakeChangedAreas
     std::unique_ptr<SurfaceTexels> mTexels; // made when the surface is first sampled as a texture
 };
 

@@ -170,7 +170,7 @@ bool ScreenPresenter::Upload(const uint8_t* topRow, int32_t pitch, int width, in
 
 bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t pitch, int width, int height,
                            const PixelFormat& format, const WindowRect& region, bool letterbox,
-                           const WindowRect& changed)
+                           const std::vector<WindowRect>& changed)
 {
     if (!IsMainThread() || !VideoRunning() || !topRow)
         return false;
@@ -214,18 +214,26 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
 
     const bool same = mShownValid && region == mShownRegion && letterbox == mShownLetterbox &&
                       outputWidth == mShownOutputWidth && outputHeight == mShownOutputHeight;
-    // The changed pixels in the texture's coordinates.
-    WindowRect dirty{0, 0, regionWidth, regionHeight};
+    // The changed pixels in the texture's coordinates: all of it unless the window shows this region already.
+    const WindowRect texture{0, 0, regionWidth, regionHeight};
+    mDirty.clear();
     if (same) {
-        const WindowRect moved{changed.left - region.left, changed.top - region.top, changed.right - region.left,
-                               changed.bottom - region.top};
-        dirty = moved.Intersection(dirty);
-        if (dirty.IsEmpty())
+        for (const WindowRect& area : changed) {
+            const WindowRect moved{area.left - region.left, area.top - region.top, area.right - region.left,
+                                   area.bottom - region.top};
+            if (const WindowRect dirty = moved.Intersection(texture); !dirty.IsEmpty())
+                mDirty.push_back(dirty);
+        }
+        if (mDirty.empty())
             return true; // the window shows this picture already
+    } else {
+        mDirty.push_back(texture);
     }
     mShownValid = false;
-    if (!Upload(topRow, pitch, width, height, static_cast<int>(format.rgbBitCount / 8), region, dirty))
-        return false;
+    for (const WindowRect& dirty : mDirty) {
+        if (!Upload(topRow, pitch, width, height, static_cast<int>(format.rgbBitCount / 8), region, dirty))
+            return false;
+    }
 
     SDL_Rect target{0, 0, outputWidth, outputHeight};
     if (letterbox) {

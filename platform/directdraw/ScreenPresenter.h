@@ -32,12 +32,14 @@ public:
 
     /// Shows `region` of the pixels (width x height, rows `pitch` bytes apart from the top row, 16 or 32 bits);
     /// parts of the region outside the pixels show black. `changed` holds every pixel that changed since the
-    /// last call (in the pixels' coordinates); nothing is presented when none of the region did and the window
-    /// shows it already. False off the main thread, for a window without screen presence, a format SDL cannot
-    /// show, or an SDL failure (logged once per cause); after a failure the next call presents the region whole.
-    /// In full screen (`letterbox`) the region is placed by LetterboxRect.
+    /// last call (rectangles in the pixels' coordinates); nothing is presented when none of the region did and the
+    /// window shows it already; only the changed parts are sent to the window's texture. False off the main thread, for
+    /// a window without screen presence, a format SDL cannot show, or an SDL failure (logged once per cause); after a
+    /// failure the next call presents the region whole. In full screen (`letterbox`) the region is placed by
+    /// LetterboxRect.
     bool Show(WindowHandle window, const uint8_t* topRow, int32_t pitch, int width, int height,
-              const PixelFormat& format, const WindowRect& region, bool letterbox, const WindowRect& changed);
+              const PixelFormat& format, const WindowRect& region, bool letterbox,
+              const std::vector<WindowRect>& changed);
 
     /// Pictures handed to SDL so far.
     [[nodiscard]] uint64_t PresentCount() const { return mPresentCount; }
@@ -74,7 +76,8 @@ private:
     int mShownOutputHeight = 0;
     uint32_t mSdlWindowId = 0;
     bool mWatching = false;
-    std::vector<uint8_t> mScratch; // rows of a region partly outside the pixels
+    std::vector<uint8_t> mScratch;  // rows of a region partly outside the pixels
+    std::vector<WindowRect> mDirty; // scratch of Show: the texture's parts to send
     uint64_t mPresentCount = 0;
 };
 

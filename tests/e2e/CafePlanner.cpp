@@ -333,6 +333,12 @@ std::optional<Action> NextAction(const Cafe& cafe)
         return Action{ActionKind::Serve, guest->place, "serve"};
     }
 
+    // The wash cleans only from the second hand. A serve from the first hand moves the second hand's wash into
+    // the first, where it cleans nothing and holds a hand: the bin takes it before another wash is fetched, so the
+    // boss never carries a wash it cannot use.
+    if (cafe.first == kWash && cafe.second.empty() && !cafe.trashBin.empty())
+        return Action{ActionKind::Throw, cafe.trashBin, "throw away the wash the first hand cannot use"};
+
     // A broken workplace makes nothing until it is washed; nor does an idle one too dirty for another run whose
     // product a guest waits for.
     const auto wanted = [&](const Workplace& place) {

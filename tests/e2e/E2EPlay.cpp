@@ -38,6 +38,8 @@
 // With --watch (and --career) the program runs on the display of the environment ($DISPLAY) with the real clock:
 // the bot goes into the career level, stops playing once guests wait, prints an "e2e: watch" line with the level's
 // state every 200 ms for that many seconds, and then closes the window. Scripts act on the window meanwhile.
+// Without --career it stays at the main menu, touching nothing, says "e2e: watching the main menu drawn in
+// <2-D|3-D>" once it shows, and closes the window after that many seconds. --draw holds in a watch too.
 
 #include "game/GameEntry.h"
 #include "game/TMEngine3.h"
@@ -92,6 +94,15 @@ std::function<void(bool)> FrameDigests(const fs::path& file)
     };
 }
 
+/// The drawing path asked for (2 or 3; 0 leaves it), as a player switches it in the options, once the content has
+/// loaded. Main thread, between frames.
+void KeepDrawPath(int draw)
+{
+    const bool loading = gApp && gApp->mLoadingThreadStarted && !gApp->mLoadingThreadCompleted;
+    if (draw != 0 && gApp && !loading && gApp->mDisplay && gApp->Is3DAccelerated() != (draw == 3))
+        gApp->Set3DAcceleration(draw == 3, true);
+}
+
 /// Virtual time: the main thread's sleep advances the clock at once and gives the bot its turn; other threads
 /// (the cursor, the loaders) sleep a little real time and leave the clock alone. Each of the main thread's sleeps
 /// lasts kOversleep longer than asked, as on a machine that draws about ten frames a second: the loop catches up
@@ -116,10 +127,7 @@ public:
                 gApp->mOnFrameDue = FrameDigests(mBot.Options().frameDigests);
             if (gApp->mWidgetManager && mBot.Options().fullFrames)
                 gApp->mWidgetManager->mFrameDrawing = Pyxo::WidgetManager::FrameDrawing::Full;
-            // The drawing path asked for, as a player switches it in the options.
-            const int draw = mBot.Options().drawPath;
-            if (draw != 0 && !loading && gApp->mDisplay && gApp->Is3DAccelerated() != (draw == 3))
-                gApp->Set3DAcceleration(draw == 3, true);
+            KeepDrawPath(mBot.Options().drawPath);
             gFramesChecked = gApp->mFramesChecked;
             gFramesInRegions = gApp->mFramesCheckedInRegions;
             gFramesDiffering = gApp->mFramesDiffering;
@@ -183,6 +191,7 @@ public:
             "E2EWatch", [this](Platform::WindowHandle, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
                 if (message == Platform::WM_TIMER && !mInside) {
                     mInside = true;
+                    KeepDrawPath(mBot.Options().drawPath);
                     mBot.Step(TickCount());
                     mInside = false;
                 }
@@ -397,8 +406,8 @@ int main(int argc, char** argv)
         return Usage("--data is needed");
     if (options.tour && (options.watch > 0 || options.strayClicks || !options.bounds.empty()))
         return Usage("--tour visits the screens; it goes with no watch, stray clicks or bounds");
-    if (options.watch > 0 && options.careerFirst == 0)
-        return Usage("--watch needs --career");
+    if (options.watch > 0 && (options.survivalFirst > 0 || options.careerLast > options.careerFirst))
+        return Usage("--watch takes one career level or none (the main menu)");
     if (options.watch > 0 && options.skipDrawing)
         return Usage("--skip-drawing is for headless play, not for a watch on a display");
     if (options.skipDrawing && (options.fullFrames || options.checkFrames || !options.frameDigests.empty()))

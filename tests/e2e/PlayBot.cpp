@@ -7,6 +7,7 @@
 #include "engine/TMCandyWidget.h"
 #include "engine/TMLocTable.h"
 #include "engine/TMPickItem.h"
+#include "engine/TMText.h"
 #include "game/TBoard_Hud.h"
 #include "game/TMBoard_Briefing.h"
 #include "game/TMBoard_Career.h"
@@ -147,6 +148,11 @@ PlayBot::PlayBot(PlayOptions options) : mOptions(std::move(options)), mPace(mOpt
     mPhases.push_back({"name", [this] { return EnterName(); }});
     if (mOptions.open > 0)
         mPhases.push_back({"open", [this] { return OpenCareer(mOptions.open); }});
+    if (mOptions.careerFirst == 0 && mOptions.watch > 0) {
+        mPhases.push_back({"menu watch", [this] { return WatchMenu(); }});
+        mPhases.push_back({"watch end", [this] { return EndWatch(); }});
+        return;
+    }
     if (mOptions.careerFirst > 0 && mOptions.watch > 0) {
         mPhases.push_back({"watch", [this] { return PlayCareer(mOptions.careerFirst); }});
         mPhases.push_back({"watch end", [this] { return EndWatch(); }});
@@ -435,6 +441,7 @@ void PlayBot::Step(uint32_t now, bool loading)
     // Each level phase watches its own level from its start to its end.
     mLevelSeen = false;
     mLevelEnded = false;
+    mResultStoodAt = 0;
     mServedEnough = false;
     mPending.clear();
     mPace.ForgetSeen();
@@ -593,8 +600,11 @@ bool PlayBot::AnswerNotice()
         auto* notice = dynamic_cast<TMBoard_Confirm1*>(widget);
         if (!notice || !Shown(notice))
             continue;
-        if (Click(notice->mYesButton, "notice/btn_yes"))
-            Log("answered the notice box");
+        if (!Click(notice->mYesButton, "notice/btn_yes"))
+            return true;
+        const auto said = [](const TMText* text) { return text ? Narrow(text->GetExpandedText()) : std::string(); };
+        Log("answered the notice box: \"%s\" \"%s\"", said(notice->mText1).c_str(), said(notice->mText2).c_str());
+        SaveFrame("notice_" + std::to_string(++mNoticesAnswered));
         return true;
     }
     return false;
@@ -859,10 +869,16 @@ bool PlayBot::PlayCareer(int level)
         }
         return false;
     }
-    // The book counts the result up; the day is over once it stands.
+    // The book counts the result up; the day is over once it stands and its splash has gone, the page read.
     if (career->IsResultRunning())
         return false;
-    SaveFrame("career_result");
+    if (mResultStoodAt == 0) {
+        mResultStoodAt = std::max<uint32_t>(mNow, 1);
+        SaveFrame("career_result");
+    }
+    if (mNow - mResultStoodAt < kPageReadMs)
+        return false;
+    SaveFrame("career_page");
     return true;
 }
 
@@ -1209,6 +1225,16 @@ bool PlayBot::Watch()
     if (mNow - mWatchStart >= static_cast<uint32_t>(mOptions.watch) * 1000u)
         mWatchDone = true;
     return true;
+}
+
+bool PlayBot::WatchMenu()
+{
+    if (mWatchStart == 0) {
+        mWatchStart = mNow != 0 ? mNow : 1;
+        std::printf("e2e: watching the main menu drawn in %s\n", Game()->Is3DAccelerated() ? "3-D" : "2-D");
+        std::fflush(stdout);
+    }
+    return mNow - mWatchStart >= static_cast<uint32_t>(mOptions.watch) * 1000u;
 }
 
 bool PlayBot::EndWatch()

@@ -42,7 +42,8 @@ struct PlayOptions {
     /// only while a note shows it; a lesson that waits for the player longer than 10 s of game time with no note in
     /// sight fails the run.
     bool strayClicks = false;
-    int watch = 0; // with a career level: seconds to watch it running without playing, then quit; 0: play
+    /// Seconds to watch without playing, then quit: the career level running, or without one the main menu; 0: play.
+    int watch = 0;
     /// Every frame drawn in full (the program draws only frames in which something changed).
     bool fullFrames = false;
     /// Every frame, as the program draws it, drawn again in full and compared byte for byte.
@@ -169,6 +170,9 @@ private:
     /// Watching instead of playing: once clients wait, one "e2e: watch" line on stdout every kWatchMs with what
     /// the level shows (the clock, every client's patience) and the application's window state.
     bool Watch();
+    /// Watching the main menu, touching nothing: "e2e: watching the main menu drawn in <2-D|3-D>" once, then
+    /// PlayOptions::watch seconds.
+    bool WatchMenu();
     bool EndWatch();
     /// The cafe as a player sees it now, with the pace's record of what changed when.
     [[nodiscard]] CafePlan::Cafe LookAtCafe();
@@ -202,6 +206,10 @@ private:
     // What the play saw.
     bool mLevelSeen = false;
     bool mLevelEnded = false;
+    int mNoticesAnswered = 0;
+    uint32_t mResultStoodAt = 0; // when the day's counted result stood; 0 before
+    /// How long the bot reads a day's page, its splash gone, before it goes on.
+    static constexpr uint32_t kPageReadMs = 3500;
     bool mHintFrameSaved = false;
     bool mCareerFrameSaved = false;
     std::set<std::string> mFramesSaved;           // by SaveFrameOnce

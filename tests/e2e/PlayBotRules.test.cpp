@@ -167,6 +167,24 @@ TEST(CafePlanner, TakesOrdersAndWashesAsAPlayerWould)
     action = NextAction(cafe);
     ASSERT_TRUE(action);
     EXPECT_EQ(action->kind, ActionKind::FetchWash);
+
+    // A serve from the first hand moves the wash into it, where it cleans nothing: it goes to the bin before
+    // another wash is fetched, and the boss never holds two.
+    cafe = CornerCafe();
+    cafe.first = "wash";
+    cafe.workplaces[0].state = 1;
+    cafe.workplaces[0].tidiness = 0.f;
+    for (int step = 0; step < 4; ++step) {
+        action = NextAction(cafe);
+        ASSERT_TRUE(action);
+        EXPECT_FALSE(action->kind == ActionKind::FetchWash && (cafe.first == "wash" || cafe.second == "wash"))
+            << "step " << step << ": " << action->why;
+        Apply(cafe, *action);
+        if (action->kind == ActionKind::Clean)
+            break;
+    }
+    EXPECT_EQ(cafe.workplaces[0].tidiness, 100.f);
+    EXPECT_TRUE(cafe.first.empty() && cafe.second.empty());
 }
 
 TEST(CafePlanner, NeverActsOnAWishOrProductThatHasJustAppeared)

@@ -29,25 +29,21 @@ wait_placed
 origin=$(client_origin)
 expect_set_ups 1
 
-# The splash leaves at a key: the main menu's options button shows once it has.
-xdotool windowactivate --sync "$window" 2>/dev/null
-mark_region "$sx" "$sy" "$sw" "$sh"
-xdotool key --clearmodifiers Escape
-wait_region_changes "$sx" "$sy" "$sw" "$sh" || fail "the main menu did not show after a key"
+# The splash leaves at a key, or by itself: the main menu shows once it has.
+skip_splash
+wait_region_settles "$sx" "$sy" "$sw" "$sh"
 
 # Alt+Enter there and back.
 xdotool key --clearmodifiers alt+Return
 wait_mode full
 expect_set_ups 2
-import -window root "$scratch/full_alt_enter.png" 2>/dev/null || fail "no screenshot of the screen"
-check_full_screen "$scratch/full_alt_enter.png" "full screen after Alt+Enter"
+expect_shown root "$scratch/full_alt_enter.png" check_full_screen "full screen after Alt+Enter"
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers alt+Return
 wait_mode window
 expect_set_ups 3
 [ "$(client_origin)" = "$origin" ] || fail "the window came back at $(client_origin), not at $origin"
-import -window "$window" "$scratch/window_again.png" 2>/dev/null || fail "no screenshot of the window"
-check_picture "$scratch/window_again.png" "the window after full screen"
+expect_shown window "$scratch/window_again.png" check_picture "the window after full screen"
 
 # The options' check box, in the window and then in full screen.
 options_to_full_screen_and_back() {
@@ -59,8 +55,7 @@ options_to_full_screen_and_back() {
 options_to_full_screen_and_back
 wait_mode full
 expect_set_ups 4
-import -window root "$scratch/full_options.png" 2>/dev/null || fail "no screenshot of the screen"
-check_full_screen "$scratch/full_options.png" "full screen from the options"
+expect_shown root "$scratch/full_options.png" check_full_screen "full screen from the options"
 options_to_full_screen_and_back
 wait_mode window
 expect_set_ups 5

@@ -19,7 +19,8 @@ origin=$(client_origin)
 expect_set_ups 1
 
 wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
-for _ in $(seq 1 150); do
+deadline=$(deadline_in 60)
+while [ "$SECONDS" -lt "$deadline" ]; do
     wait_for_window "Ilvane Display Pattern"
     is_full_screen && break
     sleep 0.2
@@ -36,7 +37,8 @@ for p in "${points[@]}"; do
     format+="%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)] "
 done
 seen=""
-for _ in $(seq 1 50); do
+deadline=$(deadline_in 30)
+while [ "$SECONDS" -lt "$deadline" ]; do
     import -window root "$scratch/full.png" 2>/dev/null &&
         seen=$(timeout 20 convert "$scratch/full.png" -format "${format% }" info: 2>/dev/null)
     [ "$seen" = "$expected" ] && break
@@ -46,7 +48,8 @@ done
 
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers alt+Return
-for _ in $(seq 1 150); do
+deadline=$(deadline_in 60)
+while [ "$SECONDS" -lt "$deadline" ]; do
     wait_for_window "Ilvane Display Pattern"
     ! is_full_screen && [ "$(client_size)" = "800 600" ] && break
     sleep 0.2

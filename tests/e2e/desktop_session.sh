@@ -11,11 +11,12 @@ start_desktop() {
     start_xvfb
     export XDG_CACHE_HOME="$scratch/cache"
     mkdir -p "$XDG_CACHE_HOME"
-    local attempt wm_pid
+    local attempt wm_pid deadline
     for attempt in 1 2 3; do
         openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
         wm_pid=$!
-        for _ in $(seq 1 200); do
+        deadline=$(deadline_in 30)
+        while [ "$SECONDS" -lt "$deadline" ]; do
             wmctrl -m >/dev/null 2>&1 && return
             kill -0 "$wm_pid" 2>/dev/null || break
             sleep 0.1
@@ -29,8 +30,9 @@ start_desktop() {
 
 # wait_for_log TEXT [SECONDS]: waits until the program's output holds the text.
 wait_for_log() {
-    local text=$1 limit=${2:-60}
-    for _ in $(seq 1 $((limit * 10))); do
+    local text=$1 deadline
+    deadline=$(deadline_in "${2:-60}")
+    while [ "$SECONDS" -lt "$deadline" ]; do
         grep -qF "$text" "$scratch/program.log" && return
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting for \"$text\""
         sleep 0.1
@@ -54,24 +56,32 @@ is_full_screen() {
         [ "$(client_size "${1:-$window}")" = "$(xdotool getdisplaygeometry)" ]
 }
 
-# wait_placed: the window manager has framed the window and it stands still (the same origin twice in a row).
+# wait_placed: the window manager has framed the window and it stands still: the same origin for two seconds and
+# three looks in a row. The program undoes the manager's placement when it next pumps its events, which on a loaded
+# machine comes well after the manager's move: an origin seen twice a moment apart can still be the manager's.
 wait_placed() {
-    local last="" now=""
-    for _ in $(seq 1 100); do
+    local last="" now="" since=0 looks=0 deadline
+    deadline=$(deadline_in 60)
+    while [ "$SECONDS" -lt "$deadline" ]; do
         if xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
             now=$(client_origin)
-            [ -n "$now" ] && [ "$now" = "$last" ] && return
-            last=$now
+            if [ -n "$now" ] && [ "$now" = "$last" ]; then
+                looks=$((looks + 1))
+                [ "$looks" -ge 3 ] && [ $((SECONDS - since)) -ge 3 ] && return
+            else
+                last=$now since=$SECONDS looks=1
+            fi
         fi
         sleep 0.3
     done
-    fail "the window was never placed by the window manager"
+    fail "the window was never placed by the window manager (last seen at ${last:-nowhere})"
 }
 
 # wait_mode full|window: after a change of screen mode the program made a new window; waits for it and its state.
 wait_mode() {
-    local mode=$1
-    for _ in $(seq 1 100); do
+    local mode=$1 deadline
+    deadline=$(deadline_in 60)
+    while [ "$SECONDS" -lt "$deadline" ]; do
         wait_for_window "Ilvane Cafe"
         if [ "$mode" = full ]; then
             is_full_screen && return
@@ -92,13 +102,15 @@ set_up_count() {
 # expect_set_ups N: the display has been set up N times, and stays so while the window manager answers (the
 # count is watched for three seconds after it was reached).
 expect_set_ups() {
-    local expected=$1 count=0
-    for _ in $(seq 1 200); do
+    local expected=$1 count=0 deadline
+    deadline=$(deadline_in 30)
+    while [ "$SECONDS" -lt "$deadline" ]; do
         count=$(set_up_count)
         [ "$count" -ge "$expected" ] && break
         sleep 0.1
     done
-    for _ in $(seq 1 30); do
+    deadline=$(deadline_in 3)
+    while [ "$SECONDS" -lt "$deadline" ]; do
         count=$(set_up_count)
         [ "$count" -eq "$expected" ] || fail "the display was set up $count times, not $expected"
         sleep 0.1
@@ -115,6 +127,23 @@ check_picture() {
     top=$(convert "$file" -format %c histogram:info:- | sort -rn | head -n 1 | sed 's/^ *\([0-9]*\):.*/\1/')
     [ "$colours" -ge 16 ] || fail "$what shows $colours colours"
     [ $((top * 100)) -le $((pixels * 90)) ] || fail "$what: one colour covers $top of $pixels pixels"
+}
+
+# expect_shown root|window FILE CHECK WHAT: screenshots (of the whole screen, or of the window) until CHECK FILE WHAT
+# passes on one, for 30 seconds at most: after a change of mode the program's first frame may still be on its way.
+# Then fails with the check's own words.
+expect_shown() {
+    local source=$1 file=$2 check=$3 what=$4 deadline target
+    deadline=$(deadline_in 30)
+    while :; do
+        target=root
+        [ "$source" = window ] && target=$window
+        import -window "$target" "$file" 2>/dev/null && ("$check" "$file" "$what") >"$scratch/check.out" 2>&1 && return
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.5
+    done
+    [ -s "$file" ] || fail "no screenshot of the $source"
+    fail "$(sed -n 's/^FAIL: //p' "$scratch/check.out" | head -n 1)"
 }
 
 # picture_rect SW SH: "x y w h" of the logical screen shown full screen on a screen of SW x SH: the largest
@@ -178,15 +207,16 @@ region_shot() {
     import -window root -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$file" 2>/dev/null
 }
 
-# mark_region X Y W H, then wait_region_changes X Y W H [TRIES]: after an action, the logical rectangle shows
+# mark_region X Y W H, then wait_region_changes X Y W H [SECONDS]: after an action, the logical rectangle shows
 # something else than it did when marked, and has stopped changing (the same twice in a row). False when it did
-# not within TRIES polls (100 unless given).
+# not within SECONDS (30 unless given).
 mark_region() {
     region_shot "$@" "$scratch/region_before.png"
 }
 wait_region_changes() {
-    local tries=${5:-100} previous=""
-    for _ in $(seq 1 "$tries"); do
+    local previous="" deadline
+    deadline=$(deadline_in "${5:-30}")
+    while [ "$SECONDS" -lt "$deadline" ]; do
         region_shot "$1" "$2" "$3" "$4" "$scratch/region_now.png"
         if ! cmp -s "$scratch/region_now.png" "$scratch/region_before.png"; then
             [ -n "$previous" ] && cmp -s "$scratch/region_now.png" "$previous" && return 0
@@ -202,8 +232,9 @@ wait_region_changes() {
 
 # wait_region_settles X Y W H: the logical rectangle shows the same picture, not a uniform one, twice in a row.
 wait_region_settles() {
-    local previous=""
-    for _ in $(seq 1 100); do
+    local previous="" deadline
+    deadline=$(deadline_in 30)
+    while [ "$SECONDS" -lt "$deadline" ]; do
         region_shot "$@" "$scratch/region_now.png"
         if [ "$(convert "$scratch/region_now.png" -format '%k' info:)" -gt 1 ]; then
             [ -n "$previous" ] && cmp -s "$scratch/region_now.png" "$previous" && return
@@ -223,7 +254,7 @@ click_until_changes() {
     mark_region "$@"
     for _ in 1 2 3; do
         click_logical "$x" "$y"
-        wait_region_changes "$@" 20 && return
+        wait_region_changes "$@" 10 && return
     done
     fail "a click at $x,$y changed nothing at $*"
 }
@@ -257,5 +288,5 @@ make_profile() {
 # close_program: the window manager closes the window; the program must end with status 0.
 close_program() {
     wmctrl -i -c "$window"
-    expect_clean_exit 30 "its window was closed"
+    expect_clean_exit 90 "its window was closed"
 }

@@ -95,7 +95,7 @@ xdotool type --delay 50 "$name"
 xdotool key --clearmodifiers Return
 sleep 2
 click "$quitX" "$quitY"
-expect_clean_exit 60 "quit was clicked"
+expect_clean_exit 90 "quit was clicked"
 
 "$check" --name "$name" || fail "pref.dat does not hold the profile"
 echo "PASS: the card held $changed changed pixels of $pixels and the quit beside it; the name was stored"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Plays the program in process with e2e_play from a first start in fresh user folders (the first career day with
 # its tutorial and the first survival cafe, or the cafe alone), then reads pref.dat back with e2e_pref_check: one
-# profile with the typed name, the day passed, the career and survival records in their tables. Also: the settings
+# profile with the typed name, the day passed, the career and survival records in their tables; the closed survival
+# cafe's notice, before the cafe list, with its money, time and day. Also: the settings
 # file is written, no crash report, no log line about the content. On failure the bot's frames and log stay in the
 # output folder.
 # Usage: plays_a_day_and_a_survival_cafe.sh <e2e_play> <e2e_pref_check> <folder holding data.pak> <output folder>
@@ -43,6 +44,11 @@ last=$(tail -n 1 "$scratch/play.out")
 survival_money=$(sed -n 's/.*survival 1 money \([0-9-]*\) place \([0-9-]*\).*/\1/p' <<<"$last")
 survival_place=$(sed -n 's/.*survival 1 money \([0-9-]*\) place \([0-9-]*\).*/\2/p' <<<"$last")
 [ -n "$survival_money" ] && [ -n "$survival_place" ] || fail "no survival result in: $last"
+# The closed cafe says what it reached before the cafe list: its money, the time it stayed open, the day reached.
+closed=$(grep -o 'answered the notice box: "The cafe has closed[^"]*" "[^"]*"' "$out/e2e_log.txt" | tail -n 1)
+[ -n "$closed" ] || fail "the closed survival cafe told nothing before the cafe list"
+grep -q "earned \$$survival_money in [0-9]*:[0-9][0-9] open and reached day [1-9]" <<<"$closed" ||
+    fail "the closed survival cafe's notice does not hold its money ($survival_money), time and day: $closed"
 check_args=(--name "$name" --survival-money "$survival_money" --survival-place "$survival_place")
 if [ "$mode" = both ]; then
     result=$(sed -n 's/.*career 1 money [0-9-]* result \([a-z]*\).*/\1/p' <<<"$last")

@@ -22,6 +22,8 @@ app_pid=""
 xvfb_pid=""
 window=""
 cleanup() {
+    trap '' USR1
+    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
@@ -38,6 +40,26 @@ fail() {
     exit 1
 }
 
+# Waits are bounded in seconds of wall time, not in polls: on a loaded machine one poll (a screenshot, a search of
+# the windows) can take seconds. deadline_in SECONDS prints the time at which a wait that starts now gives up.
+deadline_in() {
+    echo $((SECONDS + $1))
+}
+
+# A test still running after $ILVANE_TEST_SECONDS (CTest sets it a little inside the test's timeout) fails with its
+# own message, instead of being killed by CTest without one.
+watchdog_pid=""
+if [ -n "${ILVANE_TEST_SECONDS:-}" ]; then
+    trap 'fail "the test ran out of its $ILVANE_TEST_SECONDS s"' USR1
+    (
+        trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+        sleep "$ILVANE_TEST_SECONDS" &
+        nap=$!
+        wait "$nap" && kill -USR1 $$
+    ) >/dev/null 2>&1 &
+    watchdog_pid=$!
+fi
+
 export XDG_CONFIG_HOME="$scratch/config"
 export XDG_DATA_HOME="$scratch/data"
 export XDG_RUNTIME_DIR="$scratch/run"
@@ -47,13 +69,11 @@ unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy # no sound device is needed to show a window
 # In a sanitizer build, leaks inside the system's display libraries are not the program's.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-# On an X display the program runs beside the OpenGL driver's own threads, which it neither starts nor stops. The
-# leak check at exit stops every thread of the process to scan their memory, and stopping those threads as the
-# driver tears them down crashes the checker now and then ("Tracer caught signal 11"), failing a run in which
-# nothing was wrong. So the programs started here keep the sanitizers' memory and behaviour checks but make no leak
-# check at exit; the same game and framework code is leak-checked where no driver thread runs: e2e_play headless
-# and the unit suites.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# The leak check at exit stops every thread of the process to scan its memory; the OpenGL driver's own threads (its
+# rasterizer's workers, its shader cache's writer), torn down by the driver meanwhile, crashed the checker now and
+# then ("Tracer caught signal 11"). Told to use no worker threads and no shader cache, the software GL driver starts
+# none, so the program on X is leak-checked like everything else.
+export LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true
 
 # start_xvfb: starts the server (it picks a free display number and writes it to a pipe) and waits until it takes
 # clients; sets $DISPLAY. The screen is 1280 x 1024 (5:4); $ILVANE_XVFB_SCREEN (WxHxDEPTH) tries another by hand.
@@ -71,8 +91,9 @@ start_xvfb() {
     fi
     export DISPLAY=":$display"
     # The number comes once the server listens; a loaded machine may still turn the first client away.
-    local ready=no
-    for _ in $(seq 1 100); do
+    local ready=no deadline
+    deadline=$(deadline_in 20)
+    while [ "$SECONDS" -lt "$deadline" ]; do
         xdotool getdisplaygeometry >/dev/null 2>&1 && { ready=yes; break; }
         sleep 0.1
     done
@@ -94,9 +115,10 @@ wait_for_window() {
     # SDL may replace the X window of a shown window once when the first frame makes its renderer, and a search
     # that meets the old window as it goes fails with an X error: the window counts once two searches a moment
     # apart find the same one.
-    local found="" seen=""
+    local found="" seen="" deadline
+    deadline=$(deadline_in 40)
     window=""
-    for _ in $(seq 1 150); do
+    while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window appeared"
         found=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)
         if [ -n "$found" ] && [ "$found" = "$seen" ] && xdotool getwindowgeometry "$found" >/dev/null 2>&1; then
@@ -110,10 +132,12 @@ wait_for_window() {
 }
 
 # expect_clean_exit SECONDS WHAT: waits for the program $app_pid to end after WHAT (a quit the test asked for); it
-# must end within SECONDS and with status 0.
+# must end within SECONDS and with status 0. A guard against a hang, no timing check: a sanitizer build on a loaded
+# machine takes a while over its leak check at exit.
 expect_clean_exit() {
-    local seconds=$1 what=$2 status
-    for _ in $(seq 1 $((seconds * 10))); do
+    local seconds=$1 what=$2 status deadline
+    deadline=$(deadline_in "$seconds")
+    while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -122,6 +146,22 @@ expect_clean_exit() {
     status=$?
     app_pid=""
     [ "$status" -eq 0 ] || fail "the program exited with status $status"
+}
+
+# skip_splash: keys skip the splash's pictures (it would also end by itself) until the program says the menus took
+# over (a debug line: the test runs with ILVANE_LOG_DEBUG=1). A key is sent every two seconds, as a person waiting
+# would press again; a key that reaches the menu instead does nothing there.
+skip_splash() {
+    local deadline
+    deadline=$(deadline_in 60)
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        grep -qF "splash: done" "$scratch/program.log" && return
+        kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the splash"
+        xdotool key --clearmodifiers Escape
+        sleep 2
+    done
+    fail "the splash never ended"
 }
 
 # start_in_xvfb PROGRAM WINDOW-TITLE [ARGUMENT...]: the server, then the program; sets $app_pid and $window.

@@ -24,30 +24,37 @@ read -r qx qy qw qh <<<"$bounds"
 [ -n "${qh:-}" ] && [ "$qw" -gt 0 ] && [ "$qh" -gt 0 ] || { cat "$scratch/bounds.log"; fail "no bounds for quit: $bounds"; }
 
 cd "$scratch"
+export ILVANE_LOG_DEBUG=1 # the program says when the splash is over
 start_in_xvfb "$program" "Ilvane Cafe"
 xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
 # The splash leaves at a key; Escape types nothing into the name dialog behind it.
-sleep 3
-for _ in 1 2 3 4; do
-    xdotool key --clearmodifiers Escape
-    sleep 1
-done
+skip_splash
 
+# The name card's first frame may still be on its way: screenshots until one shows the game, 30 s at most.
 shot="$scratch/shot.png"
-import -window "$window" "$shot" 2>/dev/null || fail "no screenshot of the window"
-colours=$(convert "$shot" -format '%k' info:)
-pixels=$(convert "$shot" -format '%[fx:w*h]' info:)
-top=$(convert "$shot" -format %c histogram:info:- | sort -rn | head -n 1 | sed 's/^ *\([0-9]*\):.*/\1/')
+deadline=$(deadline_in 30)
+while :; do
+    import -window "$window" "$shot" 2>/dev/null || fail "no screenshot of the window"
+    colours=$(convert "$shot" -format '%k' info:)
+    pixels=$(convert "$shot" -format '%[fx:w*h]' info:)
+    top=$(convert "$shot" -format %c histogram:info:- | sort -rn | head -n 1 | sed 's/^ *\([0-9]*\):.*/\1/')
+    [ "$colours" -ge 16 ] && [ $((top * 100)) -le $((pixels * 90)) ] && break
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.5
+done
 [ "$colours" -ge 16 ] || fail "the window shows $colours colours"
 [ $((top * 100)) -le $((pixels * 90)) ] || fail "one colour covers $top of $pixels pixels"
 
 xdotool type --delay 50 "$name"
 xdotool key --clearmodifiers Return
-sleep 2
+# "quit" is clicked until the program ends: a click while the card is still closing reaches nothing.
 xdotool mousemove --window "$window" $((qx + qw / 2)) $((qy + qh / 2))
-sleep 0.3
-xdotool click 1
-expect_clean_exit 60 "quit was clicked"
+deadline=$(deadline_in 60)
+while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+    xdotool click 1
+    sleep 3
+done
+expect_clean_exit 90 "quit was clicked"
 
 "$check" --name "$name" || fail "pref.dat does not hold the profile"
 echo "PASS: the window showed $colours colours, took a name and quit cleanly"

@@ -57,8 +57,9 @@ protected:
 
     /// The cursor drawn into a 16 x 16 target with the mouse at (x, y), as rows of '#' (the cursor's colour, up to
     /// the blend's rounding).
-    std::string DrawAt(int x, int y, uint32_t rgb)
+    std::string DrawAt(int x, int y, uint32_t rgb, bool pointerIn = true)
     {
+        mEngine->mWidgetManager->mMouseIn = pointerIn;
         mEngine->mWidgetManager->mLastMouseX = x;
         mEngine->mWidgetManager->mLastMouseY = y;
         Pyxo::MemoryImage target(mEngine);
@@ -138,7 +139,7 @@ TEST_F(CursorTableTest, SelectionReachesTheShellCursorState)
     }
 }
 
-TEST_F(CursorTableTest, DrawsTheSelectedCursorUnderTheMouseLessItsHotSpotWhileShown)
+TEST_F(CursorTableTest, DrawsTheSelectedCursorUnderTheMouseLessItsHotSpotWhileShownAndThePointerIsIn)
 {
     EXPECT_EQ(DrawAt(8, 8, 0xFF0000), Nothing()) << "nothing selected";
     mTable->Set("normal");
@@ -148,6 +149,8 @@ TEST_F(CursorTableTest, DrawsTheSelectedCursorUnderTheMouseLessItsHotSpotWhileSh
     EXPECT_FALSE(mTable->IsShown());
     EXPECT_EQ(DrawAt(8, 8, 0xFF0000), Nothing()) << "hidden";
     mTable->Show();
+    EXPECT_EQ(DrawAt(8, 8, 0xFF0000, false), Nothing()) << "the pointer outside the window";
+    EXPECT_TRUE(Pyxo::IsEmptyRect(mTable->Area())) << "the pointer outside the window";
     mTable->Set("active");
     EXPECT_EQ(DrawAt(8, 8, 0x0000FF), Block(8, 8));
 }

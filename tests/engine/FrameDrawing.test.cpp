@@ -81,7 +81,7 @@ protected:
     bool Frame()
     {
         mManager->UpdateFrame();
-        return mManager->DrawScreen();
+        return !mManager->DrawScreen().IsEmpty();
     }
 
     /// Frames until one draws nothing; false when the screen never settles.
@@ -145,6 +145,9 @@ TEST_F(FrameDrawingTest, EachKindOfChangeRepaintsItsAreaInTheNextFrameOnce)
         {"a child's change", [this] { mGrandchildSet->mSourceRect = Pyxo::Rect(0, 0, 2, 2); }, grandchild},
         {"a texture shown", [this] { mGrandchildSet->mShown = false; }, grandchild},
         {"taken out", [this] { mRoot->RemoveWidget(mText); }, text},
+        // A change the description cannot tell: the widget marks itself, and only its own picture is forgotten.
+        {"a mark", [this] { mChild->MarkDirty(); }, child},
+        {"a child's mark", [this] { mGrandchild->MarkDirty(); }, grandchild},
         // These two leave the child elsewhere.
         {"effect offset (inside its clip)", [this] { mChild->SetOffsetX(12); }, child},
         {"move", [this] { mChild->Move(30, 40); }, Rect(10, 10, 120, 130)},

@@ -15,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cwctype>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,10 +54,14 @@ std::string Spread(const std::string& name, bool withButtons)
     std::string icons;
     for (int n = 1; n <= 4; ++n)
         icons += Control("tmtext", "ach_" + std::to_string(n)) + Control("tmtext", "ach_" + std::to_string(n) + "_bg");
+    // Both buttons where nothing else of the fixture lies, as in the book, one over the other.
     const std::string right =
-        Control("tmbutton", "next_button") + Control("tmbutton", "play_button") + Control("tmtext", "photo_briefing") +
-        Control("tmtext", "brief_debrief") + Control("tmtext", "photo_goal") + Control("tmtext", "photo_expert") +
-        Control("tmtext", "photo_star") + Control("tmtext", "ach_prize") + Box("achievment_bg", icons);
+        Control("tmbutton", "next_button", 300, 500) + Control("tmbutton", "play_button", 300, 500) +
+        Control("tmtext", "photo_briefing") + Control("tmtext", "brief_debrief") + Control("tmtext", "photo_goal") +
+        Control("tmtext", "photo_expert") + Control("tmtext", "photo_star") + Control("tmtext", "ach_prize") +
+        "<element type=\"tmdialog\" name=\"achievment_bg\" width=\"200\" height=\"40\" visible=\"true\" "
+        "mousevisible=\"false\">" +
+        icons + "</element>";
     return Box(name, Box("left_page", left) + Box("right_page", right), name == "career_dlg");
 }
 
@@ -63,6 +72,15 @@ constexpr const char* kQuestionBox = R"(
     <element type="tmbutton" name="btn_no" x="250" y="200" width="100" height="40" visible="true"/>
   </element>
   <element name="dialogbox_1button" type="tmdialog" x="200" y="150" width="400" height="300"/>)";
+
+// The HUD's medals, one icon per achievement.
+constexpr const char* kHud = R"(
+  <element type="tmdialog" name="hud" x="0" y="0" width="800" height="600" mousevisible="false">
+    <element type="tmdialog" name="achievments" x="0" y="0" width="200" height="40" mousevisible="false">
+      <element type="tmtext" name="ach_1" width="30" height="30"/><element type="tmtext" name="ach_2" width="30" height="30"/>
+      <element type="tmtext" name="ach_3" width="30" height="30"/><element type="tmtext" name="ach_4" width="30" height="30"/>
+    </element>
+  </element>)";
 
 constexpr const char* kBriefing = R"(
   <element type="tmdialog" name="briefing_dialog" x="140" y="60" width="520" height="480">
@@ -83,7 +101,7 @@ std::string CareerUi()
     return "<root><element type=\"tmdialog\" name=\"career_menu\" width=\"800\" height=\"600\">" +
            Spread("career_dlg", true) + Spread("career_dlg_fake", false) + tabs + Control("tmbutton", "reset_button") +
            Control("tmbutton", "current_day") + Box("comix", comix, false) + Control("tmtext", "expert_splash") +
-           Control("tmtext", "goal_splash") + Control("tmtext", "fail_splash") + "</element>" + kBriefing +
+           Control("tmtext", "goal_splash") + Control("tmtext", "fail_splash") + "</element>" + kBriefing + kHud +
            "<element type=\"tmdialog\" name=\"main_menu\" width=\"800\" height=\"600\"/>" + kQuestionBox + "</root>";
 }
 
@@ -112,7 +130,15 @@ protected:
         // The real start-up, so that the question box runs the engine's loop on posted window messages.
         WriteMinimalContent();
         WriteXml(mFolder / "cfg" / "loc.xml", R"(<root><loc id="app_title" text="Fixture Cafe"/>
-            <loc id="breif_qq" text="Next day"/><loc id="breif_l3" text="Day three"/></root>)");
+            <loc id="breif_qq" text="Next day"/><loc id="breif_l3" text="Day three"/>
+            <loc id="cr_debrief_expert" text="won expert"/><loc id="cr_debrief_goal" text="won goal"/>
+            <loc id="cr_debrief_lost" text="lost"/><loc id="cr_debrief_takings" text="takings %takings%"/>
+            <loc id="cr_debrief_losses" text="losses %losses%"/>
+            <loc id="cr_debrief_closing" text="closing %money% goal %goal% expert %expert%"/>
+            <loc id="cr_debrief_short" text="closing %money% goal %goal% short %short%"/>
+            <loc id="cr_debrief_medals" text="medals %medals% x %bonus% = %total%"/>
+            <loc id="cr_debrief_no_medals" text="medals 0 x 0 = 0"/><loc id="cr_debrief_prize" text="prize %prize%"/>
+            <loc id="cr_debrief_best" text="best %best%"/><loc id="cr_refused" text="day %day% refused"/></root>)");
         ASSERT_EQ(InitExitCode(*mGame), -1);
         mGame->mRunning = true;
         mGame->mDeferredMessages.clear();
@@ -163,6 +189,15 @@ protected:
     }
 
     TMCandyWidget* Day(int day) { return mCareer->mSpread.dayButtons[static_cast<size_t>(day - 1)]; }
+
+    /// A day as the game board hands it over: the money all taken, the board's achievement values, no reward and
+    /// no breakdown unless counted.
+    DayResult Finished(int money, DayOutcome outcome, int level, std::array<int, kAchievementCount> counts = {})
+    {
+        DayResult day{outcome, money, level, DayAchievements{mGameBoard->GetAchParams(), counts}};
+        day.takings = money;
+        return day;
+    }
 
     std::unique_ptr<TMBoard_MainMenu> mMenu;
     ProfileRecord* mProfile = nullptr;
@@ -243,7 +278,7 @@ TEST_F(TMBoard_CareerTest, APassedDayOpensTheNextCountsUpAndGoesToTheRecords)
     mCareer->Show();
     Click(Day(3));
     mCareer->SetVisible(true);
-    mCareer->ShowLevelResult(300, DayOutcome::Goal, 3);
+    mCareer->ShowLevelResult(Finished(300, DayOutcome::Goal, 3));
     EXPECT_EQ(mProfile->furthestLevel, 4);
     // No breakdown on a level with the no-broke achievement: its icon, its flag and the bonus.
     const int money = 300 + mGameBoard->GetAchParams().bonusCash;
@@ -252,8 +287,6 @@ TEST_F(TMBoard_CareerTest, APassedDayOpensTheNextCountsUpAndGoesToTheRecords)
     EXPECT_TRUE(mCareer->mSpread.achIcons[3]->mVisible);
     EXPECT_EQ(mCareer->mSpread.achIcons[3]->mX, 40);
     EXPECT_EQ(mProfile->expert[3], 0);
-    EXPECT_TRUE(mCareer->mNextButton->mVisible);
-    EXPECT_FALSE(mCareer->mPlayButton->mVisible);
     EXPECT_EQ(mGame->GetPref().GetHiScoreTable(false)[0].Name(), L"Tester");
     EXPECT_EQ(mGame->GetPref().GetHiScoreTable(false)[0].score, 300 + money);
 
@@ -270,6 +303,8 @@ TEST_F(TMBoard_CareerTest, APassedDayOpensTheNextCountsUpAndGoesToTheRecords)
         mCareer->Update();
     EXPECT_EQ(Var("score"), std::to_wstring(money));
     EXPECT_FALSE(mCareer->IsResultRunning());
+    EXPECT_TRUE(mCareer->mNextButton->mVisible) << "the next day, once the result stands";
+    EXPECT_FALSE(mCareer->mPlayButton->mVisible);
 }
 
 TEST_F(TMBoard_CareerTest, TheSuperPrizeComesWithExactlyAsManyAchievementsAsItAsksFor)
@@ -291,7 +326,7 @@ TEST_F(TMBoard_CareerTest, TheSuperPrizeComesWithExactlyAsManyAchievementsAsItAs
         mCareer->mSpread.achPrize->SetVisible(false);
         mCareer->Show();
         Click(Day(3));
-        mCareer->ShowLevelResult(300, DayOutcome::Goal, 3);
+        mCareer->ShowLevelResult(Finished(300, DayOutcome::Goal, 3));
         EXPECT_EQ(mCareer->mSpread.achPrize->mVisible, c.prize);
         EXPECT_EQ(mProfile->achievements[5 * 3 + 4], c.prize ? 1 : 0);
         EXPECT_EQ(mProfile->bestMoney[3], 300 + 50 + (c.prize ? 100 : 0));
@@ -300,17 +335,16 @@ TEST_F(TMBoard_CareerTest, TheSuperPrizeComesWithExactlyAsManyAchievementsAsItAs
 
 TEST_F(TMBoard_CareerTest, EachRewardOfTheDayEarnsItsOwnAchievement)
 {
-    // The case's achievement asks for one reward and the others for more than the board counts; a day with that
+    // The case's achievement asks for one reward and the others for more than the day counts; a day with that
     // reward (and a breakdown, so that no-broke is lost) earns its achievement alone: its icon first in the row,
-    // its flag and one bonus. The board's counts run on from case to case, as within one day.
+    // its flag and one bonus.
     const struct {
         const char* name;
-        int reward;
         size_t achievement;
     } cases[] = {
-        {"ice", TMMiniGame::kRewardIce, 0},
-        {"clean", TMMiniGame::kRewardClean, 1},
-        {"happy", TMMiniGame::kRewardHappy, 2},
+        {"ice", 0},
+        {"clean", 1},
+        {"happy", 2},
     };
     mProfile->furthestLevel = 3;
     for (const auto& c : cases) {
@@ -322,14 +356,15 @@ TEST_F(TMBoard_CareerTest, EachRewardOfTheDayEarnsItsOwnAchievement)
                                        "\" no_broke=\"1\" bonus_cash=\"50\" bonus_super=\"5\"/></level>")
                                           .c_str()));
         mGameBoard->ReadAchParams(level.child("level"));
-        mGameBoard->ApplyMiniGameBonus(c.reward, 1);
-        mGameBoard->IncrementBreakdownCounter();
+        std::array<int, kAchievementCount> counts{};
+        counts[c.achievement] = 1;
+        counts[IndexOf(Achievement::NoBroke)] = 1;
         mProfile->bestMoney[3] = 0;
         for (size_t k = 0; k < 4; ++k)
             mCareer->mSpread.achIcons[k]->SetVisible(false);
         mCareer->Show();
         Click(Day(3));
-        mCareer->ShowLevelResult(300, DayOutcome::Goal, 3);
+        mCareer->ShowLevelResult(Finished(300, DayOutcome::Goal, 3, counts));
         for (size_t k = 0; k < 4; ++k) {
             SCOPED_TRACE(k);
             EXPECT_EQ(mCareer->mSpread.achIcons[k]->mVisible, k == c.achievement);
@@ -346,7 +381,7 @@ TEST_F(TMBoard_CareerTest, ALowerReplayKeepsTheBestAndAFailedDayKeepsTheFurthest
     mProfile->bestMoney[3] = 5000;
     mCareer->Show();
     Click(Day(3));
-    mCareer->ShowLevelResult(400, DayOutcome::Expert, 3);
+    mCareer->ShowLevelResult(Finished(400, DayOutcome::Expert, 3));
     EXPECT_EQ(mProfile->bestMoney[3], 5000);
     EXPECT_EQ(mProfile->expert[3], 1) << "the expert flag is set all the same";
     EXPECT_EQ(mCareer->GetSplash(), mCareer->FindChild("expert_splash"));
@@ -354,10 +389,12 @@ TEST_F(TMBoard_CareerTest, ALowerReplayKeepsTheBestAndAFailedDayKeepsTheFurthest
     EXPECT_EQ(mProfile->furthestLevel, 5);
 
     Click(Day(5));
-    mCareer->ShowLevelResult(10, DayOutcome::Failed, 5);
+    mCareer->ShowLevelResult(Finished(10, DayOutcome::Failed, 5));
     EXPECT_EQ(mProfile->furthestLevel, 5);
     EXPECT_EQ(mProfile->bestMoney[5], 0);
     EXPECT_EQ(mCareer->GetSplash(), mCareer->FindChild("fail_splash"));
+    for (int i = 0; i < 201; ++i)
+        mCareer->Update();
     EXPECT_TRUE(mCareer->mPlayButton->mVisible);
     EXPECT_FALSE(mCareer->mNextButton->mVisible);
 }
@@ -369,7 +406,7 @@ TEST_F(TMBoard_CareerTest, TheCareerTotalOfferedToTheRecordsStaysWithinRange)
         mProfile->bestMoney[static_cast<size_t>(level)] = 0x7FFFFF00;
     mCareer->Show();
     Click(Day(4));
-    mCareer->ShowLevelResult(1000, DayOutcome::Goal, 4);
+    mCareer->ShowLevelResult(Finished(1000, DayOutcome::Goal, 4));
     EXPECT_EQ(mGame->GetPref().GetHiScoreTable(false)[0].score, 0x7FFFFFFF);
 }
 
@@ -398,7 +435,7 @@ TEST_F(TMBoard_CareerTest, ComicsComeBeforeTheirDaysEveryTimeAndAfterTheLastDay)
     // The last day passed: the ending comic, no count-up under it, and its button leads to the menu.
     mCareer->SetVisible(true);
     mCareer->StartDay(59);
-    mCareer->ShowLevelResult(100, DayOutcome::Goal, 59);
+    mCareer->ShowLevelResult(Finished(100, DayOutcome::Goal, 59));
     EXPECT_EQ(mCareer->GetComicPage(), TMBoard_Career::kEndingComic);
     EXPECT_TRUE(ComicShown("comix60"));
     mCareer->Update();
@@ -490,6 +527,228 @@ TEST_F(TMBoard_CareerTest, ADayButtonSelectsAnOpenDayAndPlayStartsIt)
     Click(mCareer->mPlayButton);
     EXPECT_FALSE(mCareer->mVisible);
     EXPECT_TRUE(mGameBoard->IsWaitingForLoad());
+}
+
+/// The numbers of the debrief's line that begins with the word, in order; empty without such a line.
+std::vector<int> DebriefLine(const std::wstring& debrief, const std::wstring& word)
+{
+    std::wistringstream lines(debrief);
+    for (std::wstring line; std::getline(lines, line);) {
+        if (line.rfind(word + L" ", 0) != 0)
+            continue;
+        std::vector<int> numbers;
+        std::wistringstream words(line);
+        for (std::wstring token; words >> token;) {
+            if (!token.empty() && (std::iswdigit(token[0]) || token[0] == L'-'))
+                numbers.push_back(std::stoi(token));
+        }
+        return numbers;
+    }
+    return {};
+}
+
+TEST_F(TMBoard_CareerTest, TheDaysPageShowsThePartsThatAddUpToTheResultAndTheStampTheGoalsGive)
+{
+    // Goal 100, expert 200; 50 per medal, the prize (100) for two. Each row: what the day took in and lost, its
+    // rewards and breakdowns.
+    const struct {
+        const char* name;
+        int takings;
+        int losses;
+        std::array<int, kAchievementCount> counts; // ice, clean, happy rewards; breakdowns
+        DayOutcome outcome;
+        int medals;
+        bool prize;
+    } cases[] = {
+        {"won with two medals, the prize and a penalty", 180, 30, {0, 1, 0, 0}, DayOutcome::Goal, 2, true},
+        {"won with one medal", 140, 0, {0, 0, 0, 0}, DayOutcome::Goal, 1, false},
+        {"expert without medals", 250, 0, {0, 0, 0, 1}, DayOutcome::Expert, 0, false},
+        {"expert with a penalty and the prize", 260, 40, {1, 1, 0, 0}, DayOutcome::Expert, 3, true},
+        {"lost with a penalty", 90, 20, {0, 1, 0, 0}, DayOutcome::Failed, 0, false},
+        {"lost without one", 60, 0, {0, 0, 0, 0}, DayOutcome::Failed, 0, false},
+    };
+    pugi::xml_document level;
+    ASSERT_TRUE(level.load_string(R"(<level><achparams freeze="1" clean="1" candy="1" no_broke="1" bonus_cash="50"
+        bonus_super="2" bonus_super_cash="100"/></level>)"));
+    mGameBoard->ReadAchParams(level.child("level"));
+    mProfile->furthestLevel = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mProfile->bestMoney[3] = 0;
+        mCareer->Show();
+        Click(Day(3));
+        DayResult day{OutcomeOf(c.takings - c.losses, 100, 200), c.takings - c.losses, 3,
+                      DayAchievements{mGameBoard->GetAchParams(), c.counts}};
+        day.takings = c.takings;
+        day.losses = c.losses;
+        day.goal = 100;
+        day.expertGoal = 200;
+        ASSERT_EQ(day.outcome, c.outcome);
+        mCareer->ShowLevelResult(day);
+        for (int i = 0; i < 201; ++i)
+            mCareer->Update();
+        const std::wstring debrief = Var("brief_debrief");
+        SCOPED_TRACE(std::string(debrief.begin(), debrief.end()));
+        const int result = std::stoi(Var("score"));
+
+        const std::vector<int> takings = DebriefLine(debrief, L"takings");
+        const std::vector<int> losses = DebriefLine(debrief, L"losses");
+        const std::vector<int> closing = DebriefLine(debrief, L"closing");
+        ASSERT_EQ(takings.size(), 1u);
+        ASSERT_EQ(losses.size(), 1u);
+        ASSERT_GE(closing.size(), 2u);
+        EXPECT_EQ(takings[0], c.takings);
+        EXPECT_EQ(losses[0], c.losses);
+        EXPECT_EQ(closing[0], takings[0] - losses[0]);
+        // The stamp is the one the money at closing earns against the goals the page shows; a lost day's line
+        // gives the goal and what the day fell short of it.
+        ASSERT_EQ(closing.size(), 3u);
+        const bool lost = debrief.find(L"short") != std::wstring::npos;
+        const DayOutcome stamped =
+            lost ? OutcomeOf(closing[0], closing[1], closing[1] + 1) : OutcomeOf(closing[0], closing[1], closing[2]);
+        EXPECT_EQ(stamped, c.outcome);
+        if (lost) {
+            EXPECT_EQ(closing[2], closing[1] - closing[0]);
+        }
+        EXPECT_EQ(mCareer->mSpread.photoExpert->mVisible, c.outcome == DayOutcome::Expert);
+        EXPECT_EQ(mCareer->mSpread.photoGoal->mVisible, c.outcome == DayOutcome::Goal);
+        EXPECT_EQ(debrief.rfind(c.outcome == DayOutcome::Failed ? L"lost" : L"won", 0), 0u);
+
+        const std::vector<int> medals = DebriefLine(debrief, L"medals");
+        const std::vector<int> prize = DebriefLine(debrief, L"prize");
+        int parts = closing[0];
+        if (c.outcome != DayOutcome::Failed) {
+            ASSERT_EQ(medals.size(), 3u);
+            EXPECT_EQ(medals[0], c.medals);
+            EXPECT_EQ(medals[2], medals[0] * medals[1]);
+            parts += medals[2];
+        } else {
+            EXPECT_TRUE(medals.empty()) << "a lost day earns no medal";
+        }
+        EXPECT_EQ(prize.empty(), !c.prize);
+        if (!prize.empty())
+            parts += prize[0];
+        EXPECT_EQ(parts, result) << "the parts add up to the result";
+        int icons = 0;
+        for (TMCandyWidget* icon : mCareer->mSpread.achIcons)
+            icons += icon->mVisible ? 1 : 0;
+        EXPECT_EQ(icons, c.medals) << "the page's medals are the day's";
+        EXPECT_EQ(mCareer->mSpread.achPrize->mVisible, c.prize);
+    }
+}
+
+TEST_F(TMBoard_CareerTest, AReplayBelowTheBestShowsItsOwnMedalsAndTheBestBeside)
+{
+    mProfile->furthestLevel = 4;
+    mProfile->bestMoney[3] = 900;
+    mProfile->expert[3] = 1;
+    for (size_t k = 0; k < 5; ++k)
+        mProfile->achievements[5 * 3 + k] = 1; // every medal and the prize, kept from the best day
+    mCareer->Show();
+    Click(Day(3));
+    std::array<int, kAchievementCount> breakdown{};
+    breakdown[IndexOf(Achievement::NoBroke)] = 1;
+    mCareer->ShowLevelResult(Finished(300, DayOutcome::Goal, 3, breakdown));
+    EXPECT_TRUE(mCareer->mSpread.photoGoal->mVisible) << "this day's stamp, not the stored expert one";
+    EXPECT_FALSE(mCareer->mSpread.photoExpert->mVisible);
+    for (TMCandyWidget* icon : mCareer->mSpread.achIcons)
+        EXPECT_FALSE(icon->mVisible);
+    EXPECT_FALSE(mCareer->mSpread.achPrize->mVisible);
+    EXPECT_EQ(DebriefLine(Var("brief_debrief"), L"best"), std::vector<int>{900});
+    Click(Day(2));
+    Click(Day(3));
+    EXPECT_TRUE(mCareer->mSpread.photoExpert->mVisible) << "chosen again, the day shows its stored best";
+    EXPECT_EQ(Var("score"), L"900");
+}
+
+TEST_F(TMBoard_CareerTest, TheHudsMedalsAreThePagesAfterAScriptedDay)
+{
+    // Freeze asks for two rewards, clean for one, candy for three; one row per day.
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> rewards; // kind, amount
+        bool breakdown;
+    } cases[] = {
+        {"a long ice run is one reward of two", {{TMMiniGame::kRewardIce, 3}, {TMMiniGame::kRewardClean, 1}}, false},
+        {"two ice rewards and a breakdown", {{TMMiniGame::kRewardIce, 1}, {TMMiniGame::kRewardIce, 1}}, true},
+        {"candy two of three", {{TMMiniGame::kRewardHappy, 1}, {TMMiniGame::kRewardHappy, 2}}, false},
+        {"candy three of three",
+         {{TMMiniGame::kRewardHappy, 1}, {TMMiniGame::kRewardHappy, 1}, {TMMiniGame::kRewardHappy, 1}},
+         true},
+    };
+    pugi::xml_document level;
+    ASSERT_TRUE(level.load_string(R"(<level><params normal="10" expert="1000"/><achparams freeze="2" clean="1"
+        candy="3" no_broke="1" bonus_cash="50" bonus_super="5"/></level>)"));
+    mGameBoard->mLevel = 3;
+    mGameBoard->ReadGoalParams(level.child("level"));
+    TMCandyWidget* hudMedals = mGameBoard->FindChild("hud")->FindChild("achievments");
+    ASSERT_NE(hudMedals, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mProfile->furthestLevel = 3;
+        mProfile->bestMoney[3] = 0;
+        mGameBoard->ReadAchParams(level.child("level"));
+        mGameBoard->SetVisible(true);
+        mGameBoard->StartLevel();
+        mGameBoard->EarnMoney(50);
+        for (const auto& [kind, amount] : c.rewards)
+            mGameBoard->ApplyMiniGameBonus(kind, amount);
+        if (c.breakdown)
+            mGameBoard->ReportBreakdown();
+        std::array<bool, kAchievementCount> onHud{};
+        for (const Achievement achievement : kAchievements) {
+            const std::string name = "ach_" + std::to_string(NumberOf(achievement));
+            onHud[IndexOf(achievement)] = hudMedals->FindChild(name)->mVisible;
+        }
+        mGameBoard->ResetLevel();
+        mGameBoard->FinishLevel();
+        ASSERT_TRUE(mCareer->mVisible);
+        for (const Achievement achievement : kAchievements) {
+            SCOPED_TRACE(NumberOf(achievement));
+            EXPECT_EQ(mCareer->mSpread.achIcons[IndexOf(achievement)]->mVisible, onHud[IndexOf(achievement)]);
+        }
+    }
+}
+
+TEST_F(TMBoard_CareerTest, NextDayActsOnItsFirstClick)
+{
+    // Clicked as a player does, as soon as it shows: it shows only once it can act.
+    mProfile->furthestLevel = 4;
+    mCareer->Show();
+    Click(Day(3));
+    Pyxo::WidgetManager& manager = *mGame->mWidgetManager;
+    manager.AddWidget(mCareer.get());
+    mCareer->ShowLevelResult(Finished(300, DayOutcome::Goal, 3));
+    int steps = 0;
+    while (!mCareer->mNextButton->mVisible && steps++ < 400) {
+        mMenu->Update(); // the book's page turn
+        mCareer->Update();
+        EXPECT_FALSE(mCareer->mPlayButton->mVisible);
+    }
+    ASSERT_TRUE(mCareer->mNextButton->mVisible);
+    EXPECT_FALSE(mCareer->mNextButton->mDisabled);
+    Pyxo::Point at;
+    for (Pyxo::Widget* w = mCareer->mNextButton; w; w = dynamic_cast<Pyxo::Widget*>(w->mParent)) {
+        at.mX += w->mX;
+        at.mY += w->mY;
+    }
+    manager.MouseMove(at.mX + 5, at.mY + 5);
+    manager.MouseDown(at.mX + 5, at.mY + 5, 1);
+    manager.MouseUp(at.mX + 5, at.mY + 5, 1);
+    EXPECT_FALSE(mCareer->mVisible);
+    EXPECT_TRUE(mGameBoard->IsWaitingForLoad()) << "day 4 loads";
+    manager.RemoveWidget(mCareer.get());
+}
+
+TEST_F(TMBoard_CareerTest, ALevelRefusedAtLoadIsSaidOnItsDaysPage)
+{
+    mProfile->furthestLevel = 5;
+    mGame->ShowCareerRefused(4);
+    EXPECT_TRUE(mCareer->mVisible);
+    EXPECT_EQ(mCareer->GetSelectedDay(), 4);
+    EXPECT_EQ(Var("brief_debrief"), L"day 4 refused");
+    Click(Day(3));
+    EXPECT_EQ(Var("brief_debrief"), L"Day three") << "another day is briefed as usual";
 }
 
 } // namespace

@@ -65,7 +65,6 @@ TEST_F(GameBoardRulesTest, TheBoardHoldsItsScreensUnderTheirNames)
     ASSERT_NE(mBoard3->GetTutorial(), nullptr);
     const auto& top = mGame->mWidgetManager->mWidgets;
     EXPECT_NE(std::find(top.begin(), top.end(), mBoard3->GetEscapeMenu()), top.end());
-    EXPECT_EQ(gGameBoard, mBoard3);
 }
 
 TEST_F(GameBoardRulesTest, TheCafeRulesAreTheBoardsStateAndGoWithTheBoard)
@@ -219,7 +218,7 @@ TEST_F(GameBoardRulesTest, MiniGameRewardsPayMoneyStartCountdownsAndCountAchieve
     // The next career day counts afresh; workers count their breakdowns.
     mBoard3->StartLevel();
     EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::Freeze), 0);
-    mBoard3->IncrementBreakdownCounter();
+    mBoard3->ReportBreakdown();
     EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::NoBroke), 1);
 }
 

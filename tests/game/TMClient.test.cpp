@@ -695,7 +695,6 @@ protected:
     {
         ClientSceneFixture::SetUp();
         mBoard = std::make_unique<TMBoard_Game3>(nullptr, pugi::xml_node());
-        ASSERT_EQ(gGameBoard, mBoard.get());
     }
 
     void TearDown() override

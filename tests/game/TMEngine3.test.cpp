@@ -122,7 +122,6 @@ TEST_F(TMEngine3Test, TheBoardsStandInOrderWithTheSplashShownOnTopOnceLoaded)
     // A splash without pictures hands over at once to the menu background and the main menu.
     for (Pyxo::Widget* board : tree)
         EXPECT_EQ(board->mVisible, board == game.GetBoards().menu || board == game.GetBoards().mainMenu);
-    EXPECT_EQ(gGameBoard, game.GetBoards().game);
 
     // The screens find one another through the application, each name leading to its own board.
     ASSERT_EQ(Screens(), static_cast<GameScreens*>(&game));

@@ -243,20 +243,47 @@ TEST_F(DDInterfaceTest, RedrawPresentsTheDrawSurfaceOnThePrimary)
 {
     EXPECT_FALSE(mDisplay->Redraw()) << "nothing to present before the set-up";
     ASSERT_EQ(StartWindowed(), DDInterface::RESULT_OK);
-    mDisplay->mDrawSurface->SetPixelAt(0, 0, 0x112233);
-    mDisplay->mDrawSurface->SetPixelAt(799, 599, 0x445566);
-    mDisplay->mDrawSurface->SetPixelAt(10, 10, 0x778899);
+    Platform::DirectDrawSurface* draw = mDisplay->mDrawSurface.Get();
+    Platform::DirectDrawSurface* primary = mDisplay->mPrimarySurface.Get();
+    draw->SetPixelAt(799, 599, 0x445566);
+    draw->SetPixelAt(10, 10, 0x778899);
     const Rect part(0, 0, 5, 5);
     ASSERT_TRUE(mDisplay->Redraw(&part));
-    EXPECT_EQ(mDisplay->mPrimarySurface->PixelAt(0, 0), 0x112233u);
-    EXPECT_EQ(mDisplay->mPrimarySurface->PixelAt(10, 10), 0u) << "only the rectangle";
-    ASSERT_TRUE(mDisplay->Redraw());
-    EXPECT_EQ(mDisplay->mPrimarySurface->PixelAt(799, 599), 0x445566u);
-    EXPECT_EQ(mDisplay->mPrimarySurface->PixelAt(10, 10), 0x778899u);
+    EXPECT_EQ(primary->PixelAt(799, 599), 0x445566u) << "a new window lacks the whole frame: it goes whole first";
+
+    // Then only the parts given, and with them whatever the window lost since: all of it, or the area named.
+    struct Step {
+        const char* what;
+        const Rect* lost; // null: the whole window
+        bool loses;
+        uint32_t atPart, atTen, atCorner; // (0, 0), (10, 10), (799, 599) on the window afterwards
+    };
+    const Rect ten(10, 10, 1, 1);
+    const Step steps[] = {
+        {"the part alone", nullptr, false, 0x000001, 0x778899, 0x445566},
+        {"an area lost", &ten, true, 0x000002, 0x000002, 0x445566},
+        {"the window lost", nullptr, true, 0x000003, 0x000003, 0x000003},
+        {"paid: the part alone again", nullptr, false, 0x000004, 0x000003, 0x000003},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        draw->SetPixelAt(0, 0, step.atPart);
+        draw->SetPixelAt(10, 10, step.atPart);
+        draw->SetPixelAt(799, 599, step.atPart);
+        if (step.loses)
+            mDisplay->LosePicture(step.lost);
+        EXPECT_EQ(mDisplay->OwesPicture(), step.loses);
+        ASSERT_TRUE(mDisplay->Redraw(&part));
+        EXPECT_FALSE(mDisplay->OwesPicture());
+        EXPECT_EQ(primary->PixelAt(0, 0), step.atPart);
+        EXPECT_EQ(primary->PixelAt(10, 10), step.atTen);
+        EXPECT_EQ(primary->PixelAt(799, 599), step.atCorner);
+    }
 
     InjectDirectDrawFailure(DirectDrawCall::Blt, DDERR_SURFACELOST, 0, 1);
     EXPECT_FALSE(mDisplay->Redraw());
     EXPECT_EQ(mDisplay->mErrorString, "Redraw Windowed: DDERR_SURFACELOST");
+    EXPECT_TRUE(mDisplay->OwesPicture()) << "a failed present owes the whole frame";
 }
 
 TEST_F(DDInterfaceTest, FullScreenFlipsOrBlitsTheFrame)

@@ -11,6 +11,7 @@
 #include "platform/directdraw/DirectDrawSurface.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/VirtualKeys.h"
+#include "platform/window/WindowSystem.h"
 #include "shell/DebugOverlay.h"
 #include "shell/PerfTimer.h"
 #include "shell/StrFormat.h"
@@ -32,6 +33,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,10 @@ public:
         return mRealDisplay ? PyxoAppBase::StartDisplay(window, isWindowed) : TestApp::StartDisplay(window, isWindowed);
     }
     bool DrawDirty() override { return PyxoAppBase::DrawDirty(); }
+    bool PresentDisplay(std::span<const Pyxo::Rect> parts) override
+    {
+        return mRealDisplay ? PyxoAppBase::PresentDisplay(parts) : TestApp::PresentDisplay(parts);
+    }
     void TakeScreenshot() override
     {
         ++mScreenshots;
@@ -495,6 +501,36 @@ TEST_F(DebugAids, WindowedVerticalSyncSleepsOutTheRefreshPeriod)
         EXPECT_EQ(mClock.TickCount() - before, softWait ? 11u : 0u) << "16 ms after the last draw began";
         app.mWidgetManager->RemoveWidget(&widget);
     }
+}
+
+TEST_F(DebugAids, AWindowThatLostItsPictureGetsItWholeWithTheNextFrame)
+{
+    // The desktop does not carry the picture along when it moves, exposes or restores the window: the next frame
+    // sends all of it, even when nothing in it changed.
+    DebugApp& app = Started();
+    Pyxo::Widget widget;
+    widget.Resize(0, 0, 800, 600);
+    app.mWidgetManager->AddWidget(&widget);
+    Platform::WindowPoint origin{0, 0};
+    Platform::ClientToScreen(app.mMainWindow, origin);
+    Platform::DirectDrawSurface* primary = app.mDisplay->mPrimarySurface;
+    for (uint32_t message : {Platform::WM_MOVE, Platform::WM_SIZE, Platform::WM_PAINT, Platform::WM_ACTIVATEAPP,
+                             Platform::WM_DISPLAYCHANGE}) {
+        SCOPED_TRACE(message);
+        app.mWidgetManager->MarkAllDirty();
+        mClock.Advance(20);
+        ASSERT_TRUE(app.DrawDirty());
+        mClock.Advance(20);
+        EXPECT_FALSE(app.DrawDirty()) << "a frame that changed nothing is not presented";
+        const uint32_t shown = primary->PixelAt(origin.x + 700, origin.y + 500);
+        primary->SetPixelAt(origin.x + 700, origin.y + 500, ~shown & 0xFFFFFF); // what the window lost
+        app.WindowProc(app.mMainWindow, message, message == Platform::WM_ACTIVATEAPP ? 1 : 0, 0);
+        mClock.Advance(20);
+        EXPECT_TRUE(app.DrawDirty());
+        EXPECT_EQ(primary->PixelAt(origin.x + 700, origin.y + 500), shown);
+        app.mDeferredMessages.clear();
+    }
+    app.mWidgetManager->RemoveWidget(&widget);
 }
 
 TEST_F(DebugAids, DrawsPauseForTheLoaderOnlyUntilItHasFinished)

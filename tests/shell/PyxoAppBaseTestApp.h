@@ -17,6 +17,7 @@
 
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,7 @@ public:
         return result;
     }
 
-    bool PresentDisplay(const Pyxo::Rect*) override
+    bool PresentDisplay(std::span<const Pyxo::Rect>) override
     {
         ++mPresents;
         if (mPresentResults.empty())

@@ -397,13 +397,13 @@ TEST(WidgetContainer, DrawPassTranslatesEachChildAndDrawsBottomToTop)
 
     WidgetTestKit::RecordingImage screen(800, 600);
     manager.mImage = &screen;
-    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_FALSE(manager.DrawScreen().IsEmpty());
     EXPECT_EQ(log, (Log{"board:draw@100,50", "low:draw@110,70", "high:draw@130,90", "inner:draw@131,92"}));
     EXPECT_FALSE(board.mDirty);
     EXPECT_FALSE(high.mDirty);
 
     log.clear();
-    EXPECT_FALSE(manager.DrawScreen()) << "nothing dirty, nothing drawn";
+    EXPECT_TRUE(manager.DrawScreen().IsEmpty()) << "nothing dirty, nothing drawn";
     EXPECT_TRUE(log.empty());
 }
 
@@ -489,7 +489,7 @@ TEST(WidgetContainer, DrawPassDrawsOnlyTheDamagedRegions)
     manager.AddWidget(&far);
     WidgetTestKit::RecordingImage screen(100, 100);
     manager.mImage = &screen;
-    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_FALSE(manager.DrawScreen().IsEmpty());
     EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{Rect(0, 0, 100, 100)})) << "all of it, once";
 
     const auto fills = [&screen] {
@@ -503,17 +503,17 @@ TEST(WidgetContainer, DrawPassDrawsOnlyTheDamagedRegions)
     };
     fills();
     log.clear();
-    EXPECT_FALSE(manager.DrawScreen());
+    EXPECT_TRUE(manager.DrawScreen().IsEmpty());
     EXPECT_TRUE(log.empty());
 
     badge.mChanged = true;
-    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_FALSE(manager.DrawScreen().IsEmpty());
     EXPECT_EQ(log, (Log{"backdrop:draw@0,0", "badge:draw@10,10"}));
     EXPECT_EQ(fills(), (std::vector<Rect>{Rect(10, 10, 10, 10), Rect(10, 10, 10, 10)})) << "cut to the badge";
 
     log.clear();
     badge.Resize(30, 10, 10, 10);
-    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_FALSE(manager.DrawScreen().IsEmpty());
     EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{Rect(10, 10, 10, 10), Rect(30, 10, 10, 10)}))
         << "the old area and the new";
     EXPECT_EQ(log, (Log{"backdrop:draw@0,0", "backdrop:draw@0,0", "badge:draw@30,10"}));
@@ -521,7 +521,7 @@ TEST(WidgetContainer, DrawPassDrawsOnlyTheDamagedRegions)
 
     log.clear();
     manager.RemoveWidget(&far);
-    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_FALSE(manager.DrawScreen().IsEmpty());
     EXPECT_EQ(log, (Log{"backdrop:draw@0,0"})) << "what it covered is drawn over";
     EXPECT_EQ(fills(), (std::vector<Rect>{Rect(70, 70, 10, 10)}));
 
@@ -531,7 +531,7 @@ TEST(WidgetContainer, DrawPassDrawsOnlyTheDamagedRegions)
     manager.DrawScreen();
     log.clear();
     plain.MarkDirty();
-    EXPECT_TRUE(manager.DrawScreen());
+    EXPECT_FALSE(manager.DrawScreen().IsEmpty());
     EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{Rect(50, 10, 5, 5)}));
     EXPECT_EQ(log, (Log{"backdrop:draw@0,0", "plain:draw@50,10"}));
     manager.RemoveWidget(&plain);
@@ -579,14 +579,14 @@ TEST(WidgetContainer, AChangeOfOrderRedrawsTheMovedWidgetsArea)
         WidgetTestKit::RecordingImage screen(200, 200);
         manager.mImage = &screen;
         manager.DrawScreen();
-        ASSERT_FALSE(manager.DrawScreen());
+        ASSERT_TRUE(manager.DrawScreen().IsEmpty());
         log.clear();
 
         c.reorder(manager, low, high);
-        EXPECT_TRUE(manager.DrawScreen());
+        EXPECT_FALSE(manager.DrawScreen().IsEmpty());
         EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{c.area}));
         EXPECT_EQ(log, c.drawn);
-        EXPECT_FALSE(manager.DrawScreen()) << "once";
+        EXPECT_TRUE(manager.DrawScreen().IsEmpty()) << "once";
         manager.RemoveAllWidgets(false, false);
     }
 }
@@ -609,15 +609,15 @@ TEST(WidgetContainer, HiddenSubtreesAreDrawnOverOnceAndRepaintedWhenShownAgain)
         SCOPED_TRACE(round);
         log.clear();
         dialog.SetVisible(false);
-        EXPECT_TRUE(manager.DrawScreen());
+        EXPECT_FALSE(manager.DrawScreen().IsEmpty());
         EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{Rect(10, 10, 50, 50)}));
         EXPECT_EQ(log, (Log{"backdrop:draw@0,0"})) << "what it drew is drawn over";
         for (int frame = 0; frame < 3; ++frame) {
-            EXPECT_FALSE(manager.DrawScreen()) << "nothing changes while it is hidden";
+            EXPECT_TRUE(manager.DrawScreen().IsEmpty()) << "nothing changes while it is hidden";
         }
         log.clear();
         dialog.SetVisible(true);
-        EXPECT_TRUE(manager.DrawScreen());
+        EXPECT_FALSE(manager.DrawScreen().IsEmpty());
         EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{Rect(10, 10, 50, 50)}));
         EXPECT_EQ(log, (Log{"backdrop:draw@0,0", "dialog:draw@10,10", "label:draw@15,15"}));
     }

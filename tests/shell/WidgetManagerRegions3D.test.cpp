@@ -50,6 +50,7 @@ protected:
         ASSERT_EQ(StartWindowed3D("Ilvane Tests\\3-D regions"), Pyxo::DDInterface::RESULT_OK) << mDisplay->mErrorString;
         mManager = mApp->mWidgetManager.get();
         mManager->mImage = mDisplay->GetScreenImage();
+        mManager->SetRegionCutter(mDisplay->RegionCutter());
         // A picture of texels that differ from their neighbours, so that any shift of a sample shows.
         mPicture = std::make_unique<Pyxo::MemoryImage>(mApp.get());
         std::vector<uint32_t> texels(size_t{37} * 29);
@@ -117,13 +118,13 @@ TEST_F(Regions3DTest, PicturesCrossingARegionsEdgeDrawAsInTheFullRedraw)
             g->FillRect(0, 0, 13, 9);
         })));
     }
-    ASSERT_TRUE(mManager->DrawScreen());
-    ASSERT_FALSE(mManager->DrawScreen()) << "a frame with no change draws nothing";
+    ASSERT_FALSE(mManager->DrawScreen().IsEmpty());
+    ASSERT_TRUE(mManager->DrawScreen().IsEmpty()) << "a frame with no change draws nothing";
 
     badgeColour = Pyxo::Color(30, 200, 30, 96);
     for (PictureWidget* badge : badges)
         badge->mChanged = true;
-    ASSERT_TRUE(mManager->DrawScreen());
+    ASSERT_FALSE(mManager->DrawScreen().IsEmpty());
     std::vector<Rect> expected;
     for (const PictureWidget* badge : badges)
         expected.push_back(badge->GetRect());
@@ -138,7 +139,7 @@ TEST_F(Regions3DTest, PicturesCrossingARegionsEdgeDrawAsInTheFullRedraw)
         differing += built[i] != full[i] ? 1 : 0;
     EXPECT_EQ(differing, 0u);
 
-    ASSERT_FALSE(mManager->DrawScreen()) << "nothing changed since";
+    ASSERT_TRUE(mManager->DrawScreen().IsEmpty()) << "nothing changed since";
 }
 
 } // namespace

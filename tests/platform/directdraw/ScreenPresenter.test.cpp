@@ -92,10 +92,14 @@ protected:
         return origin;
     }
 
-    /// One frame as the display presents it: the draw surface onto the primary under the window, then shown.
-    bool Present()
+    /// One frame as the display presents it: the draw surface (or the part of it that changed) onto the primary
+    /// under the window, then shown.
+    bool Present(const WindowRect* part = nullptr)
     {
-        EXPECT_EQ(mPrimary->Blt(&mDest, mDraw.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        const WindowRect source = part ? *part : WindowRect{0, 0, kWidth, kHeight};
+        const WindowRect dest{mDest.left + source.left, mDest.top + source.top, mDest.left + source.right,
+                              mDest.top + source.bottom};
+        EXPECT_EQ(mPrimary->Blt(&dest, mDraw.get(), &source, DDBLT_WAIT, nullptr), DD_OK);
         return mDD->ShowScreen(false);
     }
 
@@ -150,16 +154,17 @@ TEST_F(ScreenPresenterTest, AStillScreenIsNotPresentedAgainAndEveryChangeIs)
     EXPECT_EQ(mDD->PresentCount(), 1u);
     EXPECT_EQ(Shown(), Drawn());
 
-    // The same frame, drawn again and again, reaches neither the primary's change count nor the window.
+    // Nothing sent to the primary: the window is not presented again.
     const uint64_t changes = mPrimary->ChangeCount();
     for (int frame = 0; frame < 3; ++frame)
-        EXPECT_TRUE(Present());
+        EXPECT_TRUE(mDD->ShowScreen(false));
     EXPECT_EQ(mPrimary->ChangeCount(), changes);
     EXPECT_EQ(mDD->PresentCount(), 1u);
     EXPECT_TRUE(mDD->ShowScreen(true));
     EXPECT_EQ(mDD->PresentCount(), 1u);
 
-    // A pixel here and a row there: each changed frame is presented, and the window shows the whole frame.
+    // A pixel here and there, each sent as the part that changed: each is presented, and the window shows the
+    // whole frame.
     struct Change {
         int x;
         int y;
@@ -169,7 +174,8 @@ TEST_F(ScreenPresenterTest, AStillScreenIsNotPresentedAgainAndEveryChangeIs)
                                  Change{kWidth / 2, kHeight / 2, 0x0000FFu}}) {
         const uint64_t before = mDD->PresentCount();
         mDraw->SetPixelAt(change.x, change.y, change.value);
-        ASSERT_TRUE(Present());
+        const WindowRect part{change.x, change.y, change.x + 1, change.y + 1};
+        ASSERT_TRUE(Present(&part));
         EXPECT_EQ(mDD->PresentCount(), before + 1) << "change at " << change.x << ", " << change.y;
         EXPECT_EQ(Shown(), Drawn()) << "change at " << change.x << ", " << change.y;
     }
@@ -194,7 +200,7 @@ TEST_F(ScreenPresenterTest, AnExposedOrResizedWindowIsPresentedWholeAgain)
         ASSERT_TRUE(Present());
         EXPECT_EQ(mDD->PresentCount(), before + 1) << "window event " << kind;
         EXPECT_EQ(Shown(), Drawn()) << "window event " << kind;
-        ASSERT_TRUE(Present());
+        ASSERT_TRUE(mDD->ShowScreen(false));
         EXPECT_EQ(mDD->PresentCount(), before + 1) << "once only, after window event " << kind;
     }
     // Another window's events change nothing here.
@@ -204,7 +210,7 @@ TEST_F(ScreenPresenterTest, AnExposedOrResizedWindowIsPresentedWholeAgain)
     other.window.event = SDL_WINDOWEVENT_EXPOSED;
     ASSERT_EQ(SDL_PushEvent(&other), 1);
     const uint64_t before = mDD->PresentCount();
-    ASSERT_TRUE(Present());
+    ASSERT_TRUE(mDD->ShowScreen(false));
     EXPECT_EQ(mDD->PresentCount(), before);
 }
 
@@ -227,7 +233,7 @@ TEST_F(ScreenPresenterTest, AFailedPresentIsShownAgainByTheNextCheck)
         EXPECT_EQ(mDD->PresentCount(), before + 1);
         EXPECT_EQ(Shown(), Drawn());
         EXPECT_TRUE(mDD->ShowScreen(true));
-        EXPECT_TRUE(Present());
+        EXPECT_TRUE(mDD->ShowScreen(false));
         EXPECT_EQ(mDD->PresentCount(), before + 1);
     }
 }
@@ -240,11 +246,11 @@ TEST_F(ScreenPresenterTest, TheBarsBesideALetterboxedPictureAreShownAgainAfterAF
     const WindowRect whole{0, 0, kPicture, kHeight};
     ScreenPresenter presenter;
     InjectDirectDrawFailure(DirectDrawCall::ScreenClear, DDERR_GENERIC, 0, 1);
-    const auto show = [&](const WindowRect& changed) {
+    const auto show = [&](const std::vector<WindowRect>& changed) {
         return presenter.Show(mWindow, reinterpret_cast<const uint8_t*>(pixels.data()), kPicture * 4, kPicture, kHeight,
                               kFormatX888, whole, true, changed);
     };
-    EXPECT_FALSE(show(whole));
+    EXPECT_FALSE(show({whole}));
     EXPECT_EQ(presenter.PresentCount(), 0u);
     EXPECT_TRUE(show({})) << "nothing changed, but nothing was shown either";
     EXPECT_EQ(presenter.PresentCount(), 1u);
