@@ -7,11 +7,19 @@ set -u
 
 program=$(realpath "${1:?usage: terminated_with_a_box_up.sh <ilvane-cafe>}")
 source "$(dirname "$0")/xvfb_session.sh"
-require_tools xdotool
+require_tools xwininfo
 cd "$scratch"
 mkdir -p "$XDG_DATA_HOME/Ostrel Games/Ilvane/pref.dat.lock"
 start_xvfb
-start_program "$program" "Progress not saved"
+"$program" >"$scratch/program.log" 2>&1 &
+app_pid=$!
+# The box's title is UTF-8 only, which xdotool's search does not read.
+for _ in $(seq 1 600); do
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its box appeared"
+    xwininfo -root -tree 2>/dev/null | grep -qF '"Progress not saved"' && break
+    sleep 0.1
+done
+xwininfo -root -tree 2>/dev/null | grep -qF '"Progress not saved"' || fail "the box that says it cannot save never appeared"
 grep -q 'cannot take the lock .*pref.dat.lock' "$scratch/program.log" ||
     fail "the log does not name the lock that cannot be taken"
 
