@@ -255,6 +255,8 @@ void PyxoAppBase::Init()
         dataFolder += "/" + mCompanyFolder;
     dataFolder += "/" + mProductName;
     SetAppDataFolder(dataFolder);
+    // Installed, the working folder is the read-only data folder: a crash report goes where the player may write.
+    CrashCatcher::SetReportFolder(dataFolder);
     if (mDemoFileName.empty() || mDemoFileName[0] != '/')
         mDemoFileName = GetAppDataFolder() + mDemoFileName;
 
