@@ -557,6 +557,31 @@ bool WidgetManager::UpdateFrame()
     return mDirty;
 }
 
+uint32_t WidgetManager::QuietUpdateFrames()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mQueuedChangesLock);
+        if (!mQueuedChanges.empty()) {
+            return 0;
+        }
+    }
+    ModalFlags flags;
+    FillModalFlags(flags);
+    return QuietUpdatesAll(flags);
+}
+
+void WidgetManager::SkipUpdateFrames(uint32_t count)
+{
+    if (count == 0) {
+        return;
+    }
+    ModalFlags flags;
+    FillModalFlags(flags);
+    mUpdateCnt += static_cast<int>(count);
+    mLastWMUpdateCount = mUpdateCnt;
+    SkipUpdatesAll(flags, count);
+}
+
 bool WidgetManager::UpdateFrameFraction(float fraction)
 {
     ModalFlags flags;

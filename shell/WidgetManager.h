@@ -94,6 +94,10 @@ public:
     /// One fixed update of the tree; returns whether anything is dirty.
     bool UpdateFrame();
     bool UpdateFrameFraction(float fraction);
+    /// How many coming UpdateFrame calls would only advance what SkipUpdateFrames makes up for (0: the next is due).
+    [[nodiscard]] uint32_t QuietUpdateFrames();
+    /// Leaves the tree where `count` quiet UpdateFrame calls would have left it.
+    void SkipUpdateFrames(uint32_t count);
     /// Draws the damaged regions of mImage (see FrameDrawing), then the application's overlay over them; true when
     /// any widget was drawn. Widgets under an opaque widget that covers the whole screen are not drawn.
     bool DrawScreen();
