@@ -242,7 +242,8 @@ uint32_t TMTimer::QuietUpdates(double dt, uint32_t limit) const
 {
     if (!mRunning || !std::isfinite(dt))
         return limit; // Update returns at once
-    if (mResetInUpdate || (mDuration > 0.0f && mDuration < dt))
+    // (mResetInUpdate only speaks of the Update it was set in: the next one clears it first.)
+    if (mDuration > 0.0f && mDuration < dt)
         return 0;
     const bool pingPong = mType == PingPong;
     const bool forward = (mDirection == Forward && !pingPong) || (pingPong && mPingForward);
@@ -287,6 +288,7 @@ void TMTimer::SkipUpdates(uint32_t count, double dt)
     mCyclesStepped = 0;
     if (!mRunning || !std::isfinite(dt))
         return;
+    mResetInUpdate = false;
     const bool pingPong = mType == PingPong;
     const bool forward = (mDirection == Forward && !pingPong) || (pingPong && mPingForward);
     const bool backward = (mDirection == Backward && !pingPong) || (pingPong && !mPingForward);
