@@ -2,8 +2,9 @@
 
 #include "platform/log/Log.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstdarg>
+#include <mutex>
 
 void EngineLog(const char* format, ...)
 {
@@ -23,25 +24,51 @@ void EngineContentWarning(const char* format, ...)
 
 namespace {
 
-std::atomic<unsigned> gLevelFaults{0};
+/// The file of every level fault told, in order; a count is a place in it.
+struct LevelFaults {
+    std::mutex lock;
+    std::vector<std::string> files;
+};
+
+LevelFaults& TheLevelFaults()
+{
+    static LevelFaults faults;
+    return faults;
+}
 
 } // namespace
 
-void EngineLevelFault(const char* format, ...)
+void EngineLevelFault(const std::string& file, const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
     Platform::LogV(Platform::LogLevel::Warning, kContentLogArea, format, arguments);
     va_end(arguments);
-    EngineNoteLevelFault();
+    EngineNoteLevelFault(file);
 }
 
-void EngineNoteLevelFault()
+void EngineNoteLevelFault(const std::string& file)
 {
-    gLevelFaults.fetch_add(1, std::memory_order_relaxed);
+    LevelFaults& faults = TheLevelFaults();
+    const std::lock_guard lock(faults.lock);
+    faults.files.push_back(file);
 }
 
 unsigned EngineLevelFaultCount()
 {
-    return gLevelFaults.load(std::memory_order_relaxed);
+    LevelFaults& faults = TheLevelFaults();
+    const std::lock_guard lock(faults.lock);
+    return static_cast<unsigned>(faults.files.size());
+}
+
+std::vector<std::string> EngineLevelFaultFiles(unsigned since)
+{
+    LevelFaults& faults = TheLevelFaults();
+    const std::lock_guard lock(faults.lock);
+    std::vector<std::string> files;
+    for (size_t i = since; i < faults.files.size(); ++i) {
+        if (std::find(files.begin(), files.end(), faults.files[i]) == files.end())
+            files.push_back(faults.files[i]);
+    }
+    return files;
 }

@@ -47,7 +47,7 @@ void PathGraph::LoadLevelLayer(pugi::xml_node level)
     // The route search refuses every route while an edge names a point that is not there; said once, here.
     for (const PathEdge& edge : mWorking.Edges()) {
         for (const std::string* point : {&edge.p1, &edge.p2}) {
-            if (mWorking.HasPoint(*point))
+            if (mWorking.HasPoint(*point) || mBase.WasRefused(*point) || mLevel.WasRefused(*point))
                 continue;
             const bool fromLevel = std::any_of(mLevel.Edges().begin(), mLevel.Edges().end(),
                                                [&](const PathEdge& e) { return e.p1 == edge.p1 && e.p2 == edge.p2; });

@@ -39,6 +39,7 @@ void PathLayer::Clear()
 {
     mPoints.clear();
     mEdges.clear();
+    mRefused.clear();
     mComposite = false;
 }
 
@@ -50,12 +51,15 @@ void PathLayer::LoadLayer(pugi::xml_node element)
         point.name = XmlReadString(node, "name");
         point.direction = XmlReadString(node, "direction");
         // A walk point has no default place: one off the scene leaves the walks it joins, and the day, unplayable.
-        const bool x =
-            IsPlace(XmlGetAttrIntWithin(node, "x", point.x, EngineServices::kSceneLeft, EngineServices::kSceneRight));
-        const bool y =
-            IsPlace(XmlGetAttrIntWithin(node, "y", point.y, EngineServices::kSceneTop, EngineServices::kSceneBottom));
+        // Told once, by the reader, as what it is; the edges that name it are not told again.
+        constexpr const char* kLeftOut = "the point is left out and the day cannot be played";
+        const bool x = IsPlace(XmlReadNumber(node, "x", point.x, EngineServices::kSceneLeft,
+                                             EngineServices::kSceneRight, {}, XmlOutside::Refuse, kLeftOut));
+        const bool y = x && IsPlace(XmlReadNumber(node, "y", point.y, EngineServices::kSceneTop,
+                                                  EngineServices::kSceneBottom, {}, XmlOutside::Refuse, kLeftOut));
         if (!x || !y) {
-            EngineNoteLevelFault();
+            mRefused.insert(point.name);
+            EngineNoteLevelFault(XmlFileOf(node));
             continue;
         }
         if (point.name == kPathSelf) {

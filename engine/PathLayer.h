@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ public:
     void DropZeroLengthEdges();
 
     [[nodiscard]] bool HasPoint(const std::string& name) const;
+    /// A point of that name was read and refused (its place is no number or lies off the scene): told already.
+    [[nodiscard]] bool WasRefused(const std::string& name) const { return mRefused.count(name) != 0; }
     [[nodiscard]] bool GetPointPosition(const std::string& name, int32_t& x, int32_t& y) const;
 
     /// Shortest route by Euclidean length from start to target into the route. Of two equally long routes the one
@@ -87,5 +90,6 @@ private:
     std::map<std::string, PathPoint> mPoints; // by name, byte-wise order
     std::vector<PathEdge> mEdges;             // load order
     std::vector<RouteSegment> mRoute;         // walking order
+    std::set<std::string> mRefused;           // names of the points LoadLayer refused
     bool mComposite = false;
 };

@@ -20,6 +20,7 @@
 #include <exception>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -201,9 +202,15 @@ void TMBoard_Game::LoadLevel(int level, bool survival)
     mEvents.mMode = survival ? EventQueue::kModeGenerated : EventQueue::kModeFixed;
     mEvents.Load(levelNode, [this](const std::string& order) { return OrderNamesProducts(order); });
     ReadLevelConfig(root, levelNode);
-    if (EngineLevelFaultCount() != faults)
-        return AbandonLoad("%s: %s hold%s what the day cannot be played with", fileName, sceneName.c_str(),
-                           survival ? "" : "s");
+    if (EngineLevelFaultCount() != faults) {
+        // Named by the files that hold the faults: the level file, the scene, or the game's configuration.
+        const std::vector<std::string> files = EngineLevelFaultFiles(faults);
+        std::string named;
+        for (size_t i = 0; i < files.size(); ++i)
+            named += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + files[i];
+        return AbandonLoad("%s hold%s what level %d (%s) cannot be played with", named.c_str(),
+                           files.size() == 1 ? "s" : "", level, fileName);
+    }
 
     mSceneDoc.reset();
     mLevelDoc.reset();

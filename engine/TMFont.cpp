@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr const char* kStandInFace = "DejaVu Sans";
+
 std::unique_ptr<Pyxo::Font> MakeSystemFont(Pyxo::PyxoAppBase* app, pugi::xml_node node)
 {
     const std::string face = XmlReadString(node, "face");
@@ -24,18 +26,43 @@ std::unique_ptr<Pyxo::Font> MakeSystemFont(Pyxo::PyxoAppBase* app, pugi::xml_nod
     return std::make_unique<Pyxo::SysFont>(app, face, size, 0, bold, italic, underline);
 }
 
+/// Whether the font shows any letter or digit: one that shows none leaves every text blank, and an edit that
+/// takes only what it can show takes nothing (a name card that cannot be passed).
+bool ShowsALetter(Pyxo::Font& font)
+{
+    for (const char* range : {"AZ", "az", "09"}) {
+        for (wchar_t c = wchar_t(range[0]); c <= wchar_t(range[1]); ++c) {
+            if (font.CharWidth(c) > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+/// What stands in for an image font that cannot show text: the system's sans-serif face at its default size.
+std::unique_ptr<Pyxo::Font> StandInFont(Pyxo::PyxoAppBase* app)
+{
+    return std::make_unique<Pyxo::SysFont>(app, kStandInFace, 0, 0, false, false, false);
+}
+
 std::unique_ptr<Pyxo::Font> MakeImageFont(Pyxo::PyxoAppBase* app, pugi::xml_node node, const std::string& name)
 {
     const std::string face = XmlReadString(node, "face");
     auto font = std::make_unique<Pyxo::ImageFont>(app, face);
     if (!font->mFontData->mInitialized) {
-        EngineContentWarning("font \"%s\": descriptor %s did not load; left out", name.c_str(), face.c_str());
-        return nullptr;
+        EngineContentWarning("%s: font \"%s\": descriptor %s did not load; the system font %s stands in",
+                             XmlFileOf(node).c_str(), name.c_str(), face.c_str(), kStandInFace);
+        return StandInFont(app);
     }
     float scale = 1.0f;
     XmlGetAttrFloat(node, "scale", scale);
     font->SetScale(scale);
     font->Prepare();
+    if (!ShowsALetter(*font)) {
+        EngineContentWarning("%s: font \"%s\": descriptor %s shows no letter or digit; the system font %s stands in",
+                             XmlFileOf(node).c_str(), name.c_str(), face.c_str(), kStandInFace);
+        return StandInFont(app);
+    }
     return font;
 }
 

@@ -6,31 +6,27 @@
 #include "engine/TMItemPart.h"
 #include "engine/XmlConfig.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <vector>
 
 NamedRegistry<TMPickItem> gPickItems;
 
 namespace {
 
-// Whitespace-separated signed integers in (x, y) pairs, up to the first token that is not a number; an unpaired
-// last number is dropped.
-std::vector<Pyxo::Point> ParsePolygon(const std::string& text)
+/// The longest click region the scene may write, in bytes.
+constexpr size_t kRegionSize = 2048;
+
+std::vector<Pyxo::Point> ReadPolygon(pugi::xml_node node)
 {
+    // Whole numbers in (x, y) pairs. A region with a word among its numbers leaves the object unclickable, and
+    // whatever waits for a click on it waits for good: the level is refused.
+    std::vector<int32_t> numbers;
+    if (XmlReadNumberList(node, "rgn", numbers, kRegionSize, {},
+                          "the object cannot be clicked and the day cannot be played") == XmlNumber::Refused)
+        EngineNoteLevelFault(XmlFileOf(node));
+    if (numbers.size() % 2 != 0)
+        EngineContentWarning("%s: rgn holds %zu numbers; the last, without a partner, is left out",
+                             XmlElementPath(node).c_str(), numbers.size());
     std::vector<Pyxo::Point> points;
-    std::vector<int> numbers;
-    const char* at = text.c_str();
-    for (;;) {
-        char* end = nullptr;
-        errno = 0;
-        const long value = std::strtol(at, &end, 10);
-        if (end == at)
-            break;
-        numbers.push_back(static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX)));
-        at = end;
-    }
     for (size_t i = 0; i + 1 < numbers.size(); i += 2)
         points.push_back({numbers[i], numbers[i + 1]});
     return points;
@@ -107,16 +103,20 @@ void TMPickItem::Load(pugi::xml_node node)
         pick.owner = XmlReadString(child, "owner");
         pick.direction = XmlReadString(child, "direction");
         // A pick point has no default place: one off the scene is off every walk, and what it serves is never reached.
-        const XmlNumber x =
-            XmlGetAttrIntWithin(child, "offs_x", pick.x, EngineServices::kSceneLeft, EngineServices::kSceneRight);
-        const XmlNumber y =
-            XmlGetAttrIntWithin(child, "offs_y", pick.y, EngineServices::kSceneTop, EngineServices::kSceneBottom);
-        const auto refused = [](XmlNumber read) { return read == XmlNumber::Clamped || read == XmlNumber::Refused; };
-        if (refused(x) || refused(y))
-            EngineNoteLevelFault();
+        constexpr const char* kLeftOut = "the pick point is left out and the day cannot be played";
+        const XmlNumber x = XmlReadNumber(child, "offs_x", pick.x, EngineServices::kSceneLeft,
+                                          EngineServices::kSceneRight, {}, XmlOutside::Refuse, kLeftOut);
+        const XmlNumber y = x == XmlNumber::Refused
+                                ? x
+                                : XmlReadNumber(child, "offs_y", pick.y, EngineServices::kSceneTop,
+                                                EngineServices::kSceneBottom, {}, XmlOutside::Refuse, kLeftOut);
+        if (x == XmlNumber::Refused || y == XmlNumber::Refused) {
+            EngineNoteLevelFault(XmlFileOf(child));
+            continue;
+        }
         mPicks.push_back(std::move(pick));
     }
-    mRegion = PolygonRegion(ParsePolygon(XmlReadString(node, "rgn", 2048)));
+    mRegion = PolygonRegion(ReadPolygon(node));
 }
 
 void TMPickItem::Unload()

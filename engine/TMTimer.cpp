@@ -17,6 +17,8 @@ constexpr uint32_t kRange = 2;
 constexpr float kEndless = -1.0f;
 // The longest timer or control time a file may give, in seconds: beyond any day.
 constexpr float kLongestTime = 600.0f;
+// The shortest: one update step of the game's fixed 100 Hz.
+constexpr float kShortestTime = 0.01f;
 
 int32_t TimerType(const std::string& text)
 {
@@ -57,12 +59,19 @@ void TMTimer::Load(pugi::xml_node timer)
     std::string text;
     if (XmlGetAttrString(timer, "type", text))
         mType = TimerType(text);
-    // A time beyond any day would hold what waits for the timer (a screen's slide, a client's leave) for good.
+    // A time beyond any day would hold what waits for the timer (a screen's slide, a client's leave) for good; so
+    // would a time of nothing, whose controls past its end never come (a card that never closes): the shortest
+    // timer lasts one update step.
     float duration = mDuration;
     if (XmlGetAttrFloat(timer, "ftime", duration)) {
         mDuration = duration;
         if (duration != kEndless)
-            XmlGetAttrFloatWithin(timer, "ftime", mDuration, 0.0f, kLongestTime);
+            XmlGetAttrFloatWithin(timer, "ftime", mDuration, kShortestTime, kLongestTime);
+    }
+    if (mDuration != kEndless && !(mDuration >= kShortestTime)) {
+        EngineContentWarning("%s: no ftime that can be read; read as %g", XmlElementPath(timer).c_str(),
+                             double(kShortestTime));
+        mDuration = kShortestTime;
     }
     if (XmlGetAttrString(timer, "direction", text)) {
         if (text == "forward") {

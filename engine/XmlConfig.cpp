@@ -3,6 +3,7 @@
 #include "engine/EngineLog.h"
 #include "graphics/PakFile.h"
 #include "platform/window/Utf16Conversion.h"
+#include "shell/ContentNumber.h"
 #include "shell/StringHelpers.h"
 
 #include <algorithm>
@@ -363,39 +364,9 @@ bool XmlGetAttrWString(pugi::xml_node node, const char* name, std::wstring& out,
     return true;
 }
 
-bool ParseContentNumber(std::string_view text, double& out)
-{
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative)
-        text.remove_prefix(1);
-    double value = 0.0;
-    double scale = 1.0;
-    bool digit = false;
-    bool point = false;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') {
-            digit = true;
-            if (point)
-                value += (c - '0') / (scale *= 10.0);
-            else
-                value = value * 10.0 + (c - '0');
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (!digit || !std::isfinite(value))
-        return false;
-    out = negative ? -value : value;
-    return true;
-}
-
 namespace {
 
 constexpr size_t kShownSize = 64;
-constexpr double kLowestNumber = std::numeric_limits<int32_t>::min();
-constexpr double kHighestNumber = std::numeric_limits<int32_t>::max();
 
 std::string WhereOf(pugi::xml_node node, std::string_view where)
 {
@@ -422,20 +393,18 @@ float FloatOf(std::string_view text)
 /// refused, out kept), then the caller's bounds on the value as the engine holds it (else the nearer bound).
 template <class Value>
 XmlNumber ReadValue(pugi::xml_node node, const char* name, Value& out, double low, double high, std::string_view where,
-                    XmlOutside outside)
+                    XmlOutside outside, std::string_view refusal)
 {
+    const std::string kept = refusal.empty() ? std::string("the value stays") : std::string(refusal);
     std::string text;
     if (!XmlGetAttrString(node, name, text))
         return XmlNumber::Missing;
     double number = 0.0;
-    const char* fault = nullptr;
-    if (!ParseContentNumber(text, number))
-        fault = "is not a number";
-    else if (!(number >= kLowestNumber && number <= kHighestNumber))
-        fault = "is beyond any number the game holds";
-    if (fault) {
-        EngineContentWarning("%s: %s=\"%s\" %s; the value stays", WhereOf(node, where).c_str(), name,
-                             XmlReadString(node, name, kShownSize).c_str(), fault);
+    const Pyxo::ContentNumberFault fault = Pyxo::CheckContentNumber(text, number);
+    if (fault != Pyxo::ContentNumberFault::None) {
+        EngineContentWarning("%s: %s=\"%s\" %s; %s", WhereOf(node, where).c_str(), name,
+                             XmlReadString(node, name, kShownSize).c_str(), Pyxo::ContentNumberFaultText(fault),
+                             kept.c_str());
         return XmlNumber::Refused;
     }
     Value value{};
@@ -448,8 +417,8 @@ XmlNumber ReadValue(pugi::xml_node node, const char* name, Value& out, double lo
         return XmlNumber::Read;
     }
     if (outside == XmlOutside::Refuse) {
-        EngineContentWarning("%s: %s=\"%s\" is outside %g to %g; the value stays", WhereOf(node, where).c_str(), name,
-                             XmlReadString(node, name, kShownSize).c_str(), low, high);
+        EngineContentWarning("%s: %s=\"%s\" is outside %g to %g; %s", WhereOf(node, where).c_str(), name,
+                             XmlReadString(node, name, kShownSize).c_str(), low, high, kept.c_str());
         return XmlNumber::Refused;
     }
     out = static_cast<Value>(double(value) < low ? low : high);
@@ -461,39 +430,50 @@ XmlNumber ReadValue(pugi::xml_node node, const char* name, Value& out, double lo
 } // namespace
 
 XmlNumber XmlReadNumber(pugi::xml_node node, const char* name, int32_t& out, double low, double high,
-                        std::string_view where, XmlOutside outside)
+                        std::string_view where, XmlOutside outside, std::string_view refusal)
 {
-    return ReadValue(node, name, out, low, high, where, outside);
+    return ReadValue(node, name, out, low, high, where, outside, refusal);
 }
 
 XmlNumber XmlReadNumber(pugi::xml_node node, const char* name, float& out, double low, double high,
-                        std::string_view where, XmlOutside outside)
+                        std::string_view where, XmlOutside outside, std::string_view refusal)
 {
-    return ReadValue(node, name, out, low, high, where, outside);
+    return ReadValue(node, name, out, low, high, where, outside, refusal);
+}
+
+XmlNumber XmlReadNumberList(pugi::xml_node node, const char* name, std::vector<int32_t>& out, size_t size,
+                            std::string_view where, std::string_view refusal)
+{
+    std::string text;
+    if (!XmlGetAttrString(node, name, text, size))
+        return XmlNumber::Missing;
+    std::vector<int32_t> numbers;
+    size_t at = 0;
+    for (;;) {
+        at = text.find_first_not_of(" \t\r\n", at);
+        if (at == std::string::npos)
+            break;
+        const size_t end = std::min(text.find_first_of(" \t\r\n", at), text.size());
+        const std::string_view token = std::string_view(text).substr(at, end - at);
+        int32_t number = 0;
+        const Pyxo::ContentNumberFault fault = Pyxo::CheckContentInt(token, number);
+        if (fault != Pyxo::ContentNumberFault::None) {
+            const std::string shown(token.substr(0, kShownSize));
+            EngineContentWarning("%s: %s: \"%s\" (number %zu) %s; %s", WhereOf(node, where).c_str(), name,
+                                 shown.c_str(), numbers.size() + 1, Pyxo::ContentNumberFaultText(fault),
+                                 refusal.empty() ? "the value stays" : std::string(refusal).c_str());
+            return XmlNumber::Refused;
+        }
+        numbers.push_back(number);
+        at = end;
+    }
+    out = std::move(numbers);
+    return XmlNumber::Read;
 }
 
 bool XmlGetAttrInt(pugi::xml_node node, const char* name, int32_t& out)
 {
     return XmlReadNumber(node, name, out) == XmlNumber::Read;
-}
-
-bool XmlGetAttrFixed(pugi::xml_node node, const char* name, int32_t& integerPart, int32_t& fraction, uint32_t& scale)
-{
-    std::string text;
-    if (!XmlGetAttrString(node, name, text))
-        return false;
-    const size_t dot = text.find('.');
-    integerPart = ParseInt(std::string_view(text).substr(0, dot));
-    if (dot == std::string::npos) {
-        fraction = 0;
-        scale = 0;
-        return true;
-    }
-    fraction = ParseInt(std::string_view(text).substr(dot + 1), &scale);
-    // "-0.5": the integer part has lost the sign, so the fraction carries it.
-    if (!text.empty() && text[0] == '-' && fraction > 0)
-        fraction = -fraction;
-    return true;
 }
 
 bool XmlGetAttrFloat(pugi::xml_node node, const char* name, float& out)
@@ -573,8 +553,16 @@ bool XmlGetAttrBool(pugi::xml_node node, const char* name, bool& out)
         out = true;
         return true;
     }
-    // A flag, not a content number: "false" and "yes" read as 0, as the engine always read them.
-    out = ParseInt(NarrowFromUtf8(attribute.value(), kXmlNarrowSize)) != 0;
+    // Otherwise a word the content writes for no, or a number: 0 is false, any other true. Anything else is a
+    // fault, told, and the default stays.
+    if (std::string_view(attribute.value()) == "false") {
+        out = false;
+        return true;
+    }
+    int32_t number = 0;
+    if (XmlReadNumber(node, name, number) != XmlNumber::Read)
+        return false;
+    out = number != 0;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ContentNumber.h"
+
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <string_view>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 /// The one way the engine and the game read their configuration: UTF-16LE XML files read whole through the pack
 /// layer into a DOM, queried with XPath, and typed attribute readers with the engine's own number rules (no locale,
@@ -107,16 +110,23 @@ enum class XmlOutside { Clamp, Refuse };
 /// The one reader of content numbers. The whole text must be a number (ParseContentNumber) within the 32-bit whole
 /// numbers, or it is refused and the caller's default stays ("1e300", "abc", "", "4294967396", "nan", "12abc"); a
 /// number outside [low, high] reads as the nearer bound, or is refused as well when `outside` says so. `where` stands
-/// for the element's file and place in the warning when not empty. A whole number takes the whole part of a fraction; a
-/// float is the engine's integer part + fraction / scale.
+/// for the element's file and place in the warning when not empty; `refusal` says what a refusal leaves in place of
+/// "the value stays" (a caller that drops the whole element says so). A whole number takes the whole part of a
+/// fraction; a float is the engine's integer part + fraction / scale.
 XmlNumber XmlReadNumber(pugi::xml_node node, const char* name, int32_t& out,
                         double low = -std::numeric_limits<double>::infinity(),
                         double high = std::numeric_limits<double>::infinity(), std::string_view where = {},
-                        XmlOutside outside = XmlOutside::Clamp);
+                        XmlOutside outside = XmlOutside::Clamp, std::string_view refusal = {});
 XmlNumber XmlReadNumber(pugi::xml_node node, const char* name, float& out,
                         double low = -std::numeric_limits<double>::infinity(),
                         double high = std::numeric_limits<double>::infinity(), std::string_view where = {},
-                        XmlOutside outside = XmlOutside::Clamp);
+                        XmlOutside outside = XmlOutside::Clamp, std::string_view refusal = {});
+/// A list of whole numbers separated by blanks (a click region's corners), each read as XmlReadNumber reads one;
+/// the value is cut to size - 1 bytes. One token that is not a number refuses the whole list with one warning
+/// naming it and its place in the list (out untouched); Missing leaves out untouched too. An empty value is an
+/// empty list.
+XmlNumber XmlReadNumberList(pugi::xml_node node, const char* name, std::vector<int32_t>& out,
+                            size_t size = kXmlNarrowSize, std::string_view where = {}, std::string_view refusal = {});
 
 /// XmlReadNumber without bounds; true when read (false and out untouched when missing or refused).
 bool XmlGetAttrInt(pugi::xml_node node, const char* name, int32_t& out);
@@ -134,10 +144,6 @@ inline std::string XmlReadString(pugi::xml_node node, const char* name, size_t s
     XmlGetAttrString(node, name, value, size);
     return value;
 }
-/// The raw text as integer part, fraction and scale (10 to the number of fraction digits; 0 without a '.'); a value
-/// starting with '-' is negative as a whole, so the fraction takes the sign. False when missing. Unchecked: content
-/// numbers are read by XmlReadNumber.
-bool XmlGetAttrFixed(pugi::xml_node node, const char* name, int32_t& integerPart, int32_t& fraction, uint32_t& scale);
 /// XmlReadNumber without bounds; true when read ("1.25" 1.25, "-0.5" -0.5, ".5" 0.5, "2." 2).
 bool XmlGetAttrFloat(pugi::xml_node node, const char* name, float& out);
 /// XmlReadNumber for a value that must lie within [low, high] for the game to go on (a time within a day, a place
@@ -146,8 +152,9 @@ XmlNumber XmlGetAttrFloatWithin(pugi::xml_node node, const char* name, float& ou
 /// The same for a whole number.
 XmlNumber XmlGetAttrIntWithin(pugi::xml_node node, const char* name, int32_t& out, int32_t low, int32_t high);
 /// True when the value and "true" agree up to the end of the shorter (so "t", "tru", "trueish" and an empty value
-/// are true, "True" is not), and for any value of 16 units or more; otherwise ParseInt(value) != 0. False when
-/// missing.
+/// are true, "True" is not), and for any value of 16 units or more; "false" is false; otherwise a number read as
+/// XmlReadNumber reads it, true when not 0. False, out untouched, when missing or when the value is none of these
+/// (a content warning then).
 bool XmlGetAttrBool(pugi::xml_node node, const char* name, bool& out);
 
 /// One name of a flag list and the bits it stands for.
@@ -232,9 +239,9 @@ pugi::xml_node XmlInsertChildElement(pugi::xml_node node, const std::wstring& na
 
 // ---- Parsing -----------------------------------------------------------------------------------------------------
 
-/// True when the whole text is a number: an optional '-', digits with at most one '.', at least one digit ("12",
-/// "-0.5", ".5", "2."); out is its value. No blanks, exponents, signs other than '-', "nan" or "inf".
-[[nodiscard]] bool ParseContentNumber(std::string_view text, double& out);
+/// The content's one number syntax (shell/ContentNumber.h): the whole text, an optional '-', digits with at most
+/// one '.'.
+using Pyxo::ParseContentNumber;
 
 /// An optional leading '-', then decimal digits up to the first other character ("12abc" 12, "abc" 0, " 5" 0).
 /// Wraps as 32-bit arithmetic does when the digits do not fit. scale, when given, receives 10 to the number of

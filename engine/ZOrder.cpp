@@ -68,7 +68,7 @@ void ForEachColumn(const Points& sorted, Visit visit)
 
 } // namespace
 
-ZOrder::ZOrder() = default;
+ZOrder::ZOrder(size_t ownerLimit) : mOwnerLimit(std::min(ownerLimit, kMaxOwners)) {}
 
 ZOrder::~ZOrder() = default;
 
@@ -131,7 +131,7 @@ void ZOrder::Rasterise(TMItemPart* part)
 {
     // The part is registered next: its place + 1 names it in the grid.
     const size_t owner = mRegistered.size() + 1;
-    if (owner > kMaxOwners) {
+    if (owner > mOwnerLimit) {
         if (!mOwnersReported)
             EngineContentWarning("Too many parts with a base line; <%s:%s> and those after it stand behind",
                                  ItemName(part), part->GetName().c_str());

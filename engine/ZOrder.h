@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,7 +30,9 @@ public:
         TMItemPart* owner = nullptr; // borrowed
     };
 
-    ZOrder();
+    /// At most ownerLimit parts with a base line take a place on the grid (no more than its cells can name); those
+    /// after are told once and stand behind.
+    explicit ZOrder(size_t ownerLimit = kMaxOwners);
     ~ZOrder();
     ZOrder(const ZOrder&) = delete;
     ZOrder& operator=(const ZOrder&) = delete;
@@ -98,6 +101,7 @@ private:
     /// kWidth x kHeight, cell (x, y) at x * kHeight + y; null until the first base line, then kept (and cleared)
     /// from one level to the next.
     std::unique_ptr<PackedCell[]> mGrid;
+    size_t mOwnerLimit;           // at most kMaxOwners
     bool mOwnersReported = false; // the grid's limit of owners was reported for this level
 };
 

@@ -9,6 +9,7 @@
 #include "game/CafeRules.h"
 #include "game/CareerCalendar.h"
 #include "game/ScreenControls.h"
+#include "platform/window/VirtualKeys.h"
 #include "shell/WidgetManager.h"
 
 #include <cstdio>
@@ -94,6 +95,10 @@ void TMBoard_Briefing::Fill(const CafeRules& rules)
     const char* goalKey = survival ? "mn04_endless_goal" : "mn04_goal";
     const char* expertKey = survival ? "mn04_endless_expert" : "mn04_expert";
     const char* settingsKey = survival ? "mn04_endless_ready" : "mn04_ready";
+    // A survival cafe has no career day: its card is headed with the cafe's own title.
+    char titleKey[32] = "mn04_title";
+    if (survival)
+        std::snprintf(titleKey, sizeof titleKey, "mn04_endless_title_l%02d", level);
 
     if (mGoalText)
         mGoalText->SetText(Localised(goalKey));
@@ -101,6 +106,8 @@ void TMBoard_Briefing::Fill(const CafeRules& rules)
         mExpertText->SetText(Localised(expertKey));
     if (mSettingsText)
         mSettingsText->SetText(Localised(settingsKey));
+    if (auto* title = dynamic_cast<TMText*>(FindChild("title")))
+        title->SetText(Localised(titleKey));
 
     TMEngine* engine = TMEngine::GetEngine();
     TextVars* vars = engine ? engine->GetTextVars() : nullptr;
@@ -156,6 +163,13 @@ void TMBoard_Briefing::Deactivate()
         PopModal();
     if (mWidgetManager && mBoard && mBoard->mWidgetManager)
         mWidgetManager->SetFocus(mBoard);
+}
+
+void TMBoard_Briefing::KeyUp(int key)
+{
+    TMDialog::KeyUp(key);
+    if (key == static_cast<int>(Platform::VK_ESCAPE) && mBoard && mBoard != this)
+        mBoard->KeyUp(key);
 }
 
 void TMBoard_Briefing::OnControl(intptr_t controlId)

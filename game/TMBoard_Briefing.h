@@ -25,6 +25,9 @@ public:
     void OnHide() override;
     void Activate() override;
     void Deactivate() override;
+    /// Escape goes to the board, whose key rule closes the card: the open card holds the focus, and keys do not
+    /// travel to the parent by themselves.
+    void KeyUp(int key) override;
     void OnControl(intptr_t controlId) override;
 
     [[nodiscard]] const std::string& GetPictureName() const { return mPictureName; }

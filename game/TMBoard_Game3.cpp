@@ -544,7 +544,8 @@ void TMBoard_Game3::ReadLevelConfig(pugi::xml_node root, pugi::xml_node level)
     if (!mSurvival && TutorialScript::FindRow(mLevel)) {
         const TimePoint* first = mEvents.FindFirstListed("client");
         if (first && first->params.empty())
-            EngineLevelFault("%s: the tutorial's first client orders nothing; a day with it cannot be played",
+            EngineLevelFault(LevelFileName(),
+                             "%s: the tutorial's first client orders nothing; a day with it cannot be played",
                              LevelFileName().c_str());
     }
     // Told once here rather than at every click, which the board then ignores.

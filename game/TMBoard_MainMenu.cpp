@@ -377,6 +377,10 @@ void TMBoard_MainMenu::TurnPage(TMCandyWidget* page, bool backwards, BookTarget 
         EngineLog("main menu: no page to turn to");
         return;
     }
+    // A turn that starts over one still running gives back what that one hid.
+    for (Pyxo::Widget* widget : mHiddenForTurn)
+        widget->SetVisible(true);
+    mHiddenForTurn.clear();
     mTurningPage = page;
     mTurnTime = 0.0f;
     mTurning = true;
@@ -432,6 +436,23 @@ void TMBoard_MainMenu::TurnPage(TMCandyWidget* page, bool backwards, BookTarget 
         break;
     }
     BringToFrontOf(parent, ChildOf(parent, "f_cover"));
+
+    // The turning page covers only part of the spread: what waits under it on the spread would stand on the bare
+    // book beside it, so it waits out the turn hidden. What was brought in front of the page (the bookmark) stays.
+    mHiddenForTurn.clear();
+    if (Pyxo::WidgetContainer* screen = page->mParent) {
+        const Pyxo::Rect spread = page->GetRect();
+        for (Pyxo::Widget* widget : screen->mWidgets) {
+            if (widget == page)
+                break;
+            const Pyxo::Rect overlap = spread.Intersection(widget->GetRect());
+            if (widget->mVisible && overlap.mWidth > 0 && overlap.mHeight > 0 &&
+                std::find(mOverSpread.begin(), mOverSpread.end(), widget) != mOverSpread.end()) {
+                widget->SetVisible(false);
+                mHiddenForTurn.push_back(widget);
+            }
+        }
+    }
 }
 
 void TMBoard_MainMenu::Update()
@@ -507,6 +528,11 @@ void TMBoard_MainMenu::EndTurn()
                 parent->BringToFront(widget);
         }
     }
+    for (Pyxo::Widget* widget : mHiddenForTurn) {
+        if (parent && parent->HasWidget(widget))
+            widget->SetVisible(true);
+    }
+    mHiddenForTurn.clear();
     mOverSpread.clear();
 
     const BookTarget target = mTargetScreen;

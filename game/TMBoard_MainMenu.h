@@ -84,7 +84,8 @@ private:
     bool mTurning = false;
     bool mBackwards = false;
     TMCandyWidget* mTurningPage = nullptr;
-    std::vector<Pyxo::Widget*> mOverSpread; // what the page's screen lays over it, in front again when the turn ends
+    std::vector<Pyxo::Widget*> mOverSpread;    // what the page's screen lays over it, in front again when the turn ends
+    std::vector<Pyxo::Widget*> mHiddenForTurn; // of those, the ones shown again when the turn ends
     BookTarget mTargetScreen = BookTarget::None;
     float mTurnTime = 0.0f;
 };

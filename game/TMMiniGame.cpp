@@ -28,12 +28,13 @@ constexpr const char* kChainMessages[TMMiniGame::kKindCount] = {"onchaincoin", "
 } // namespace
 
 TMMiniGame::TMMiniGame(TMCandyWidget* hud, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
-    : TMDialog(hud, app), mRules(rules)
+    : TMDialog(hud, app), mRules(rules), mFile(XmlFileOf(root))
 {
     LoadByName(root, "minigame");
-    if (mWidgetPool.size() < size_t(kMaxParts) || mEffectPool.size() < size_t(kMaxParts))
-        EngineContentWarning("minigame: %zu part widgets and %zu effect elements for a tray of %d; fewer parts fit",
-                             mWidgetPool.size(), mEffectPool.size(), kMaxParts);
+    mCapacity = std::min({size_t(kMaxParts), mWidgetPool.size(), mEffectPool.size()});
+    if (mCapacity < size_t(kMaxParts))
+        EngineContentWarning("%s: minigame: %zu part widgets and %zu effect elements for a tray of %d; %zu parts fit",
+                             mFile.c_str(), mWidgetPool.size(), mEffectPool.size(), kMaxParts, mCapacity);
 }
 
 TMMiniGame::~TMMiniGame() = default;
@@ -41,10 +42,16 @@ TMMiniGame::~TMMiniGame() = default;
 void TMMiniGame::AddChild(const std::string& name, TMCandyWidget* child)
 {
     if (child && name.rfind("tray", 0) == 0) {
-        if (auto* button = dynamic_cast<TMButton*>(child))
+        auto* button = dynamic_cast<TMButton*>(child);
+        if (!button) {
+            EngineContentWarning("%s: minigame: \"%s\" is no button; it holds no part", mFile.c_str(), name.c_str());
+        } else if (button->mWidth <= 0 || button->mHeight <= 0) {
+            // A part on a button of no area cannot be clicked, and a lesson that waits for that click waits for good.
+            EngineContentWarning("%s: minigame: \"%s\" is %d x %d, too small to click; it holds no part", mFile.c_str(),
+                                 name.c_str(), button->mWidth, button->mHeight);
+        } else {
             mWidgetPool.push_back(button);
-        else
-            EngineContentWarning("minigame: \"%s\" is no button; it holds no part", name.c_str());
+        }
     } else if (child && name.rfind("effect_ele", 0) == 0) {
         mEffectPool.push_back(child);
     }
@@ -202,7 +209,9 @@ void TMMiniGame::AddRandomPart(int stage)
 
 void TMMiniGame::PlacePart(Part part, bool enabled, bool atFront)
 {
-    if (mTray.size() >= size_t(kMaxParts)) {
+    if (mCapacity == 0)
+        return; // a tray without a button to show a part holds none
+    if (mTray.size() >= mCapacity) {
         mPending.push_back(mTray.front().kind);
         RemovePart(0, kRemoveQuiet);
     }
@@ -326,7 +335,7 @@ void TMMiniGame::Update()
     if (IsBoardLoading())
         return;
 
-    while (mTray.size() < size_t(kMaxParts) && !mPending.empty()) {
+    while (mTray.size() < mCapacity && !mPending.empty()) {
         const int kind = mPending.front();
         mPending.pop_front();
         AddPart(kind, true, true);

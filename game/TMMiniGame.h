@@ -8,6 +8,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <string>
 #include <vector>
 
 class CafeRules;
@@ -103,4 +104,6 @@ protected:
     std::map<int, std::array<float, kKindCount>> mWeights; // by stage index
     float mSpeed = 0.0f;                                   // pixels per second
     bool mPoolEmptyLogged = false;
+    size_t mCapacity = kMaxParts; // parts the tray holds: no more than it has buttons and bursts for
+    std::string mFile;            // the file the tray's description was read from, for warnings
 };

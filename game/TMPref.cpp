@@ -1,5 +1,6 @@
 #include "game/TMPref.h"
 
+#include "engine/EngineLog.h"
 #include "engine/TMEngine.h"
 #include "engine/TMLocTable.h"
 #include "engine/TMMusicPlayer.h"
@@ -9,6 +10,7 @@
 #include "platform/log/Log.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Utf16Conversion.h"
+#include "shell/ContentNumber.h"
 #include "shell/PyxoAppBase.h"
 
 #include <algorithm>
@@ -643,9 +645,15 @@ void TMPref::SetDefaultTable(HiScoreTable& table, const char* kind) const
         std::string value;
         if (texts) {
             for (wchar_t unit : texts->GetText(id))
-                value.push_back(unit < 0x80 ? char(unit) : '?');
+                value.push_back(unit > 0 && unit < 0x80 ? char(unit) : '?');
         }
-        table[k].score = ParseInt(value);
+        // No text is a score of 0; a text that is no score is told, and the row starts at 0 too.
+        int32_t score = 0;
+        const Pyxo::ContentNumberFault fault = Pyxo::CheckContentInt(value, score);
+        if (!value.empty() && fault != Pyxo::ContentNumberFault::None)
+            EngineContentWarning("%s: <loc id=\"%s\">: text=\"%.64s\" %s; the score is 0", TMLocTable::kFileName, id,
+                                 value.c_str(), Pyxo::ContentNumberFaultText(fault));
+        table[k].score = score;
     }
 }
 

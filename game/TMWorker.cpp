@@ -208,7 +208,8 @@ void TMWorker::LoadLevelState(pugi::xml_node node)
         // A worker whose product names no slot of the trays makes what no one can take or want: its part of the
         // day never comes, and there is no product to put in its place.
         if (!MaskNamesProducts(mConfig->product, LevelProducts()))
-            EngineLevelFault("%s: worker \"%s\": product=\"%s\" names no product; a day with it cannot be played",
+            EngineLevelFault(kConfigFile,
+                             "%s: worker \"%s\": product=\"%s\" names no product; a day with it cannot be played",
                              kConfigFile, mSkin.c_str(), mConfig->product.c_str());
         mConfig->boundWorker = this;
         TMEngine* engine = TMEngine::GetEngine();

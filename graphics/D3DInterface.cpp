@@ -172,15 +172,27 @@ struct ImagePixels {
     }
 };
 
+/// Whether a call of a texture fill failed: on the main thread recorded as the 3-D error, ahead kept in `aside`
+/// for the main thread (a helper writes nothing that another thread reads).
+bool FillFailed(D3DInterface& d3d, D3DInterface::TexturesAside* aside, int32_t result, const char* label)
+{
+    if (aside == nullptr)
+        return d3d.CheckResult(result, label);
+    if (result >= 0)
+        return false;
+    aside->mFailure = std::string(label) + ": " + GetDirectXErrorString(result);
+    return true;
+}
+
 /// Fills a piece from the image: the part of the image it holds, then its last texel and row over the rest of
-/// the piece.
-void FillPiece(D3DInterface& d3d, const TextureData& data, const TexturePiece& piece, int column, int row,
-               const ImagePixels& pixels)
+/// the piece. False when the piece could not be locked: it holds no pixels of the image.
+bool FillPiece(D3DInterface& d3d, D3DInterface::TexturesAside* aside, const TextureData& data,
+               const TexturePiece& piece, int column, int row, const ImagePixels& pixels)
 {
     Platform::SurfaceDesc desc;
-    if (d3d.CheckResult(piece.mTexture->Lock(nullptr, &desc, Platform::DDLOCK_WAIT | Platform::DDLOCK_WRITEONLY),
-                        "Lock Texture"))
-        return;
+    if (FillFailed(d3d, aside, piece.mTexture->Lock(nullptr, &desc, Platform::DDLOCK_WAIT | Platform::DDLOCK_WRITEONLY),
+                   "Lock Texture"))
+        return false;
     const int format = data.mPixelFormat;
     const int bytes = BytesPerTexel(format);
     const int x = column * data.mTexPieceWidth;
@@ -211,7 +223,8 @@ void FillPiece(D3DInterface& d3d, const TextureData& data, const TexturePiece& p
             std::memcpy(desc.surface + static_cast<ptrdiff_t>(j) * desc.pitch, last,
                         static_cast<size_t>(piece.mWidth) * static_cast<size_t>(bytes));
     }
-    d3d.CheckResult(piece.mTexture->Unlock(nullptr), "Texture Unlock");
+    FillFailed(d3d, aside, piece.mTexture->Unlock(nullptr), "Texture Unlock");
+    return true;
 }
 
 /// Holds the display's lock for a scope, when there is a display.
@@ -247,11 +260,15 @@ bool D3DInterface::CheckResult(int32_t result, const std::string& label)
 {
     if (result >= 0)
         return false;
-    const std::string text = label + ": " + GetDirectXErrorString(result);
+    RecordError(label + ": " + GetDirectXErrorString(result));
+    return true;
+}
+
+void D3DInterface::RecordError(const std::string& text)
+{
     sErrorString = text;
     if (mDisplay != nullptr && mDisplay->mApp != nullptr)
         mDisplay->mApp->RegistryWriteString("Test3D\\RuntimeError", text);
-    return true;
 }
 
 bool D3DInterface::InitFromDisplay(DDInterface* display)
@@ -500,8 +517,12 @@ void D3DInterface::Cleanup()
         image->mD3DData = nullptr;
     }
     mImageSet.clear();
-    // Textures made aside meanwhile are not taken in.
+    // Textures made aside meanwhile are not taken in, and a failure handed on belonged to the display that goes.
     ++mGeneration;
+    {
+        const std::lock_guard<std::mutex> handedOn(mHandedOnLock);
+        mHandedOnError.clear();
+    }
     mD3DDevice.Reset();
     mD3D.Reset();
     mDDSDrawSurface.Reset();
@@ -570,40 +591,80 @@ bool D3DInterface::TexturesHoldBits(const MemoryImage& image)
 
 bool D3DInterface::PrepareTexture(MemoryImage* image)
 {
-    return MakeTextures(image, true);
+    return MakeTextures(image);
 }
 
 bool D3DInterface::PrepareTextureAhead(MemoryImage* image)
 {
+    TexturesAside aside = MakeTexturesAside(image);
+    if (aside.mData == nullptr)
+        return aside.mPrepared;
+    return TakeInTextures(*image, std::move(aside));
+}
+
+D3DInterface::TexturesAside D3DInterface::MakeTexturesAside(MemoryImage* image)
+{
+    TexturesAside aside;
     if (image == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0)
-        return false;
-    uint64_t generation = 0;
+        return aside;
     uint32_t formats = 0;
     {
         DisplayLock lock(mDisplay);
         if (mDisplay == nullptr || !mDisplay->mInitialized || !mDisplay->mIs3D || mDD == nullptr)
-            return false;
-        if (image->mD3DData != nullptr)
-            return MakeTextures(image, false);
-        generation = mGeneration;
+            return aside;
+        aside.mGeneration = mGeneration;
+        if (image->mD3DData != nullptr) {
+            aside.mPrepared = MakeTextures(image, &aside);
+            HandOn(aside);
+            return aside;
+        }
         formats = sSupportedTextureFormats;
     }
     // Made aside, without the display's lock (no other thread reaches the image yet): the load's helpers make
-    // their textures side by side. Taken in under the lock, unless the display was set up again meanwhile.
-    auto data = std::make_unique<TextureData>();
-    const bool purge = image->mPurgeBits;
-    if (!FillTextures(*image, *data, false, formats, &generation))
-        return false;
-    DisplayLock lock(mDisplay);
-    if (generation != mGeneration)
-        return false;
-    image->mD3DData = data.release();
-    mImageSet.insert(image);
-    FinishTextures(*image, purge);
-    return image->mD3DData->mPixelFormat != kTextureFormatNone;
+    // their textures side by side.
+    aside.mData = std::make_unique<TextureData>();
+    aside.mPurge = image->mPurgeBits;
+    if (!FillTextures(*image, *aside.mData, formats, &aside)) {
+        aside.mData.reset();
+        aside.mPrepared = false;
+    }
+    return aside;
 }
 
-bool D3DInterface::MakeTextures(MemoryImage* image, bool unbind)
+bool D3DInterface::TakeInTextures(MemoryImage& image, TexturesAside aside)
+{
+    DisplayLock lock(mDisplay);
+    // Made for a display that was set up again meanwhile: the image makes its textures at its first draw.
+    if (aside.mData == nullptr || aside.mGeneration != mGeneration)
+        return false;
+    HandOn(aside);
+    image.mD3DData = aside.mData.release();
+    mImageSet.insert(&image);
+    FinishTextures(image, aside.mPurge);
+    return image.mD3DData->mPixelFormat != kTextureFormatNone;
+}
+
+void D3DInterface::HandOn(const TexturesAside& aside)
+{
+    if (aside.mFailure.empty())
+        return;
+    const std::lock_guard<std::mutex> handedOn(mHandedOnLock);
+    mHandedOnError = aside.mFailure;
+}
+
+bool D3DInterface::CollectError()
+{
+    std::string handedOn;
+    {
+        const std::lock_guard<std::mutex> guard(mHandedOnLock);
+        handedOn.swap(mHandedOnError);
+    }
+    if (!handedOn.empty())
+        RecordError(handedOn);
+    return !sErrorString.empty();
+}
+
+bool D3DInterface::MakeTextures(MemoryImage* image, TexturesAside* aside)
 {
     // An image without pixels has no texture to draw from: its drawings draw nothing, as on the 2-D path.
     if (image == nullptr || mDD == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0)
@@ -621,14 +682,13 @@ bool D3DInterface::MakeTextures(MemoryImage* image, bool unbind)
         data->mHeight == image->GetHeight() && data->mBitsChangedCount == image->mBitsChangedCount &&
         data->mImageFlags == image->mD3DFlags)
         return true;
-    if (!FillTextures(*image, *data, unbind, sSupportedTextureFormats, nullptr))
+    if (!FillTextures(*image, *data, sSupportedTextureFormats, aside))
         return false;
     FinishTextures(*image, purge);
     return data->mPixelFormat != kTextureFormatNone;
 }
 
-bool D3DInterface::FillTextures(MemoryImage& image, TextureData& data, bool unbind, uint32_t formats,
-                                const uint64_t* generation)
+bool D3DInterface::FillTextures(MemoryImage& image, TextureData& data, uint32_t formats, TexturesAside* aside)
 {
     const int width = image.GetWidth();
     const int height = image.GetHeight();
@@ -674,7 +734,7 @@ bool D3DInterface::FillTextures(MemoryImage& image, TextureData& data, bool unbi
             TexturePiece& piece = data.mTextures[static_cast<size_t>(row) * static_cast<size_t>(data.mTexVecWidth) +
                                                  static_cast<size_t>(column)];
             if (piece.mTexture == nullptr) {
-                if (unbind && mD3DDevice != nullptr)
+                if (aside == nullptr && mD3DDevice != nullptr)
                     CheckResult(mD3DDevice->SetTexture(0, nullptr), "SetTexture NULL");
                 Platform::SurfaceDesc desc;
                 desc.flags =
@@ -688,7 +748,7 @@ bool D3DInterface::FillTextures(MemoryImage& image, TextureData& data, bool unbi
                 {
                     DisplayLock lock(mDisplay);
                     // Made aside: a display set up again meanwhile has another device, or none.
-                    if (mDD != nullptr && (generation == nullptr || *generation == mGeneration))
+                    if (mDD != nullptr && (aside == nullptr || aside->mGeneration == mGeneration))
                         created = mDD->CreateSurface(desc, piece.mTexture.Put());
                 }
                 if (Platform::Failed(created) || piece.mTexture == nullptr) {
@@ -699,7 +759,12 @@ bool D3DInterface::FillTextures(MemoryImage& image, TextureData& data, bool unbi
                 }
                 data.mTexMemSize += int64_t{piece.mWidth} * piece.mHeight * bytes;
             }
-            FillPiece(*this, data, piece, column, row, pixels);
+            if (!FillPiece(*this, aside, data, piece, column, row, pixels)) {
+                // Its texels are not the image's: the textures must not stand for its pixels.
+                data.mPixelFormat = kTextureFormatNone;
+                made = false;
+                break;
+            }
         }
     }
 

@@ -7,6 +7,8 @@
 #include "platform/window/WindowMessage.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,9 +38,20 @@ class TextureData;
 /// of surface images that are the 3-D draw surface. A failing device call is recorded as the 3-D error text
 /// (mErrorString), which makes the display turn 3-D off at the next present, and is written to the registry as
 /// "Test3D\RuntimeError". Owned by the display. Main thread, except that the set of textured images changes
-/// under the display lock.
+/// under the display lock and that textures are made ahead on any thread (PrepareTextureAhead).
 class D3DInterface {
 public:
+    /// Textures made ahead of the first draw, on any thread, by PrepareTextureAhead, before they are taken in. Made
+    /// so, they leave the device's bound texture alone and keep a failing call here for the main thread, which
+    /// records it at the next present.
+    struct TexturesAside {
+        std::unique_ptr<TextureData> mData; // null when nothing was made aside
+        uint64_t mGeneration = 0;           // the display set-up they were made for
+        bool mPurge = false;                // the image asked for its bits to go
+        bool mPrepared = false;             // without data: whether the image's own textures were made in place
+        std::string mFailure;               // a failing call, "label: error name"; empty when none failed
+    };
+
     D3DInterface();
     virtual ~D3DInterface();
     D3DInterface(const D3DInterface&) = delete;
@@ -62,12 +75,24 @@ public:
     /// image then makes them at its first draw); the device's bound texture is left alone. False when the display
     /// does not draw through the 3-D device or the textures were not taken in.
     bool PrepareTextureAhead(MemoryImage* image);
+    /// PrepareTextureAhead's two steps, apart so that a test can set the display up again between them. The first
+    /// makes the textures aside (or, for an image that has textures already, makes them in place under the lock);
+    /// the second takes them in, and hands a failure on to the main thread, unless the display was set up again.
+    TexturesAside MakeTexturesAside(MemoryImage* image);
+    bool TakeInTextures(MemoryImage& image, TexturesAside aside);
+    /// Main thread: records a failure that helpers handed on as the 3-D error text (and in the registry), then
+    /// whether that text is set. The present asks it before it shows a 3-D frame.
+    bool CollectError();
+    /// Any thread, under the display's lock for the aside's generation: keeps its failure for CollectError.
+    void HandOn(const TexturesAside& aside);
     /// Deletes the image's texture data and takes it out of the set.
     void RemoveTextureData(MemoryImage* image);
     /// Copies the textures back into the image's bits; false when they do not hold its current pixels.
     bool ReadTextureBits(MemoryImage* image);
     /// False for a non-negative result; otherwise records "label: error name" and returns true.
     bool CheckResult(int32_t result, const std::string& label);
+    /// Main thread: sets the 3-D error text and writes it to the registry.
+    void RecordError(const std::string& text);
     /// The same for a label in static text, made into a string only on failure: every draw checks its calls.
     bool CheckResult(int32_t result, const char* label)
     {
@@ -105,11 +130,13 @@ public:
     void SetLinearFilter(bool on);
     /// Cuts the polygon to the rectangle and draws what is left as a fan.
     void DrawClippedPolygon(const D3DPolygon& polygon, const Rect& clipRect);
-    /// PrepareTexture; `unbind` lets go of the device's texture before a piece is made (the main thread's draws).
-    bool MakeTextures(MemoryImage* image, bool unbind);
+    /// PrepareTexture. Without `aside`, for the main thread's draws: the device's bound texture is let go before a
+    /// piece is made and a failing call is recorded as the 3-D error. With it, ahead under the display's lock.
+    bool MakeTextures(MemoryImage* image, TexturesAside* aside = nullptr);
     /// Makes or refills the data's textures from the image's pixels in a format of the given set; false when the
-    /// image has no pixels. With a generation, a piece is made only while the display is still of it.
-    bool FillTextures(MemoryImage& image, TextureData& data, bool unbind, uint32_t formats, const uint64_t* generation);
+    /// image has no pixels. A piece that cannot be made or filled leaves the data without a format. Ahead, a piece is
+    /// made only while the display is still of the generation in `aside`, and a failing call goes to its mFailure.
+    bool FillTextures(MemoryImage& image, TextureData& data, uint32_t formats, TexturesAside* aside);
     /// After the textures hold the image's pixels: the bits they hold are dropped, or purged when asked for.
     static void FinishTextures(MemoryImage& image, bool purge);
 
@@ -149,6 +176,8 @@ public:
     bool mTransformedDraw = false;
     std::set<MemoryImage*> mImageSet;     // every image that holds texture data
     uint64_t mGeneration = 0;             // counts Cleanup calls, under the display's lock
+    std::mutex mHandedOnLock;             // guards mHandedOnError
+    std::string mHandedOnError;           // a helper's failure for the current display, until CollectError
     std::vector<Matrix3> mTransformStack; // drawing maps positions through the last one
 
     // Process-wide values of the 3-D path, set from the device.

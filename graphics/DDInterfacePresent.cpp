@@ -51,7 +51,7 @@ bool DDInterface::Redraw(const Rect* rect)
     mInRedraw = true;
 
     if (mIs3D) {
-        if (!D3DInterface::sErrorString.empty()) {
+        if (mD3DInterface->CollectError()) {
             // A 3-D error during the frame: report failure so that the application starts the display again.
             mInRedraw = false;
             mIs3D = false;

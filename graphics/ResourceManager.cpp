@@ -8,6 +8,7 @@
 #include "graphics/MemoryImage.h"
 #include "graphics/SysFont.h"
 #include "graphics/XMLParser.h"
+#include "shell/ContentNumber.h"
 #include "shell/PyxoAppBase.h"
 #include "shell/SoundManager.h"
 #include "shell/StrFormat.h"
@@ -20,6 +21,8 @@
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace Pyxo {
@@ -48,100 +51,94 @@ std::string NarrowAttribute(const XMLItem& item, const wchar_t* name)
     return value ? Narrow(*value) : std::string();
 }
 
-bool IsBlank(wchar_t c)
+/// The manifest's element as a content warning names it: the file, the line, the element and its id.
+std::string ManifestPlace(const XMLParser* parser, const XMLItem& item, const std::string& id)
 {
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
+    std::string place = parser ? parser->GetFileName() + ": line " + std::to_string(parser->GetLineNumber()) : "";
+    return place + ": <" + Narrow(item.value) + " id=\"" + id + "\">";
 }
 
-/// The ASCII run of the text from pos on, after leading blanks, for the number parsers.
-std::string NumberText(const std::wstring& text, size_t pos = 0)
+/// A value's text as the content number reader takes it: one byte per unit, '?' for what is not ASCII (which no
+/// number holds).
+std::string NumberText(std::wstring_view text)
 {
-    while (pos < text.size() && IsBlank(text[pos]))
-        ++pos;
     std::string out;
-    for (; pos < text.size() && text[pos] > 0 && text[pos] < 128; ++pos)
-        out += char(text[pos]);
+    for (const wchar_t unit : text)
+        out += unit > 0 && unit < 128 ? char(unit) : '?';
     return out;
 }
 
-/// Like atoi: optional sign and leading digits, 0 when there are none; clamped to int instead of overflowing.
-int ReadInt(const std::wstring& text, size_t pos = 0)
+/// The manifest allows blanks around a number (" 0.25", "100, 200"); what is between them must be one.
+std::string_view Trimmed(std::string_view text)
 {
-    const std::string digits = NumberText(text, pos);
-    size_t i = 0;
-    bool negative = false;
-    if (i < digits.size() && (digits[i] == '+' || digits[i] == '-'))
-        negative = digits[i++] == '-';
-    int64_t value = 0;
-    for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i)
-        value = std::min<int64_t>(value * 10 + (digits[i] - '0'), int64_t(INT_MAX) + 1);
-    value = negative ? -value : value;
-    return int(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-/// Like scanf "%d": nothing when no number leads the text (or it does not fit).
-std::optional<int> ScanInt(const std::wstring& text)
+void WarnRefused(const std::string& place, const wchar_t* name, std::wstring_view value, ContentNumberFault fault)
 {
-    std::string digits = NumberText(text);
-    if (!digits.empty() && digits[0] == '+')
-        digits.erase(0, 1);
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc())
-        return std::nullopt;
-    return value;
+    constexpr size_t kShown = 64;
+    ContentWarning("%s: %s=\"%s\" %s; the value stays", place.c_str(), Narrow(name).c_str(),
+                   NumberText(value.substr(0, kShown)).c_str(), ContentNumberFaultText(fault));
 }
 
-/// Like scanf "%lf".
-std::optional<double> ScanDouble(const std::wstring& text)
+/// The attribute's number, read as every content number is (shell/ContentNumber.h); a value that is not one is
+/// warned and out keeps its default. False when missing or refused.
+template <class Value>
+bool ReadNumber(const std::string& place, const XMLItem& item, const wchar_t* name, Value& out)
 {
-    std::string digits = NumberText(text);
-    if (!digits.empty() && digits[0] == '+')
-        digits.erase(0, 1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc())
-        return std::nullopt;
-    return value;
-}
-
-/// Like scanf "%x": hexadecimal digits after an optional sign and "0x"; saturates at 32 bits.
-std::optional<uint32_t> ScanHex(const std::wstring& text)
-{
-    const std::string digits = NumberText(text);
-    size_t i = 0;
-    bool negative = false;
-    if (i < digits.size() && (digits[i] == '+' || digits[i] == '-'))
-        negative = digits[i++] == '-';
-    if (i + 2 < digits.size() && digits[i] == '0' && (digits[i + 1] | 0x20) == 'x' &&
-        isxdigit(static_cast<unsigned char>(digits[i + 2])))
-        i += 2;
-    uint64_t value = 0;
-    const size_t first = i;
-    for (; i < digits.size() && isxdigit(static_cast<unsigned char>(digits[i])); ++i) {
-        const char c = digits[i];
-        const int nibble = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-        value = std::min<uint64_t>(value * 16 + uint64_t(nibble), 0xFFFFFFFFu);
+    const std::wstring* text = FindAttribute(item, name);
+    if (!text)
+        return false;
+    const std::string narrow = NumberText(*text);
+    const std::string_view number = Trimmed(narrow);
+    ContentNumberFault fault = ContentNumberFault::None;
+    Value value{};
+    if constexpr (std::is_same_v<Value, double>) {
+        fault = CheckContentNumber(number, value);
+    } else if constexpr (std::is_same_v<Value, uint32_t>) {
+        fault = CheckContentHex(number, value);
+    } else {
+        int32_t whole = 0;
+        fault = CheckContentInt(number, whole);
+        value = whole;
     }
-    if (i == first)
-        return std::nullopt;
-    const uint32_t result = uint32_t(value);
-    return negative ? uint32_t(0u - result) : result;
+    if (fault != ContentNumberFault::None) {
+        WarnRefused(place, name, *text, fault);
+        return false;
+    }
+    out = value;
+    return true;
 }
 
-/// Comma-separated ints: one read at the start and one after every ',', so an empty text gives [0].
-std::vector<int> ReadIntList(const std::wstring& text)
+/// Comma-separated whole numbers, blanks around each allowed; one that is not a number (an empty one too, as in
+/// "4,,1" or "") refuses the whole list (out keeps its default) with a warning.
+void ReadNumberList(const std::string& place, const XMLItem& item, const wchar_t* name, std::vector<int>& out)
 {
+    const std::wstring* text = FindAttribute(item, name);
+    if (!text)
+        return;
     std::vector<int> list;
-    size_t pos = 0;
+    const std::string narrow = NumberText(*text);
+    size_t at = 0;
     for (;;) {
-        list.push_back(ReadInt(text, pos));
-        const size_t comma = text.find(L',', pos);
-        if (comma == std::wstring::npos)
+        const size_t comma = std::min(narrow.find(',', at), narrow.size());
+        const std::string_view token = Trimmed(std::string_view(narrow).substr(at, comma - at));
+        int32_t number = 0;
+        const ContentNumberFault fault = CheckContentInt(token, number);
+        if (fault != ContentNumberFault::None) {
+            WarnRefused(place, name, *text, fault);
+            return;
+        }
+        list.push_back(number);
+        if (comma == narrow.size())
             break;
-        pos = comma + 1;
+        at = comma + 1;
     }
-    return list;
+    out = std::move(list);
 }
 
 std::string RemoveTrailingSlash(std::string path)
@@ -434,15 +431,13 @@ bool ResourceManager::ParseImageResource(XMLItem& item)
         res.mAlphaImage = mDefaultPath + Narrow(*alpha);
     if (const std::wstring* grid = FindAttribute(item, L"alphagrid"))
         res.mAlphaGridImage = mDefaultPath + Narrow(*grid);
-    if (const std::wstring* color = FindAttribute(item, L"alphacolor")) {
-        if (std::optional<uint32_t> value = ScanHex(*color))
-            res.mAlphaColor = *value;
-    }
+    const std::string place = ManifestPlace(mXMLParser.get(), item, res.mId);
+    uint32_t alphaColor = res.mAlphaColor;
+    if (ReadNumber(place, item, L"alphacolor", alphaColor))
+        res.mAlphaColor = alphaColor;
     res.mVariant = NarrowAttribute(item, L"variant");
-    if (const std::wstring* rows = FindAttribute(item, L"rows"))
-        res.mRows = ReadInt(*rows);
-    if (const std::wstring* cols = FindAttribute(item, L"cols"))
-        res.mCols = ReadInt(*cols);
+    ReadNumber(place, item, L"rows", res.mRows);
+    ReadNumber(place, item, L"cols", res.mCols);
     // Every cel holds at least one pixel, so no picture the readers accept has more. The loaded image bounds them
     // again by its own pixels before the animation is completed.
     if (uint64_t(std::max(res.mRows, 1)) * uint64_t(std::max(res.mCols, 1)) > ImageLib::kMaxPixels)
@@ -463,16 +458,11 @@ bool ResourceManager::ParseImageResource(XMLItem& item)
             return Fail("Invalid animation type.");
     }
     if (anim.mAnimType != AnimInfo::AnimType_None) {
-        if (const std::wstring* value = FindAttribute(item, L"framedelay"))
-            anim.mFrameDelay = ReadInt(*value);
-        if (const std::wstring* value = FindAttribute(item, L"begindelay"))
-            res.mBeginDelay = ReadInt(*value);
-        if (const std::wstring* value = FindAttribute(item, L"enddelay"))
-            res.mEndDelay = ReadInt(*value);
-        if (const std::wstring* value = FindAttribute(item, L"perframedelay"))
-            anim.mPerFrameDelay = ReadIntList(*value);
-        if (const std::wstring* value = FindAttribute(item, L"framemap"))
-            anim.mFrameMap = ReadIntList(*value);
+        ReadNumber(place, item, L"framedelay", anim.mFrameDelay);
+        ReadNumber(place, item, L"begindelay", res.mBeginDelay);
+        ReadNumber(place, item, L"enddelay", res.mEndDelay);
+        ReadNumberList(place, item, L"perframedelay", anim.mPerFrameDelay);
+        ReadNumberList(place, item, L"framemap", anim.mFrameMap);
         // Completed when the image is loaded: the frame lists grow with the cels, which only the image bounds.
     }
     return true;
@@ -485,14 +475,9 @@ bool ResourceManager::ParseSoundResource(XMLItem& item)
     if (!ParseCommonResource(item, std::move(owned), mSoundMap))
         return false;
 
-    if (const std::wstring* volume = FindAttribute(item, L"volume")) {
-        if (std::optional<double> value = ScanDouble(*volume))
-            res.mVolume = *value;
-    }
-    if (const std::wstring* pan = FindAttribute(item, L"pan")) {
-        if (std::optional<int> value = ScanInt(*pan))
-            res.mPanning = *value;
-    }
+    const std::string place = ManifestPlace(mXMLParser.get(), item, res.mId);
+    ReadNumber(place, item, L"volume", res.mVolume);
+    ReadNumber(place, item, L"pan", res.mPanning);
     return true;
 }
 
@@ -506,8 +491,8 @@ bool ResourceManager::ParseFontResource(XMLItem& item)
     if (res.mPath.compare(0, 5, "!sys:") == 0) {
         res.mSysFont = true;
         res.mPath.erase(0, 5);
-        const std::wstring* size = FindAttribute(item, L"size");
-        res.mSize = size ? ReadInt(*size) : 0;
+        res.mSize = 0;
+        ReadNumber(ManifestPlace(mXMLParser.get(), item, res.mId), item, L"size", res.mSize);
         if (res.mSize <= 0)
             return Fail("SysFont needs point size");
         // Text taller than any screen would only cost memory.

@@ -29,7 +29,9 @@ struct PrimaryLink {
 /// Blits copy raw pixel values between surfaces of the same bit depth, stretch by nearest sample, skip pixels in
 /// the source's colour key, and are refused while either surface is locked. A plain copy onto the primary writes
 /// only the rows that differ, so that a frame like the last one leaves the primary unchanged. Counted: Release frees it
-/// when the last reference goes. Not locked internally: the display's lock serialises every use across threads.
+/// when the last reference goes. Not locked internally: one thread uses a surface at a time. The display's lock
+/// serialises the uses of the surfaces it shares; a texture made ahead on a helper thread is that thread's alone
+/// until it is taken in under that lock.
 class DirectDrawSurface {
 public:
     DirectDrawSurface(const DirectDrawSurface&) = delete;

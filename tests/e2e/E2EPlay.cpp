@@ -267,7 +267,7 @@ int Usage(const char* why)
                  "e2e_play: %s\nusage: e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] "
                  "[--career <level>[-<level>]] [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] "
                  "[--out <folder>] [--bounds <dialog>/<child>/...] "
-                 "[--stray-clicks] [--watch <seconds>] [--skip-drawing] [--full-frames] [--check-frames] "
+                 "[--stray-clicks] [--tour] [--watch <seconds>] [--skip-drawing] [--full-frames] [--check-frames] "
                  "[--frame-digests <file>] [--draw 2d|3d]\n",
                  why);
     return 2;
@@ -342,6 +342,10 @@ int main(int argc, char** argv)
             options.skipDrawing = true;
             continue;
         }
+        if (option == "--tour") {
+            options.tour = true;
+            continue;
+        }
         if (option == "--frame-digests" && i + 1 < argc) {
             options.frameDigests = argv[++i];
             continue;
@@ -391,6 +395,8 @@ int main(int argc, char** argv)
     }
     if (options.data.empty())
         return Usage("--data is needed");
+    if (options.tour && (options.watch > 0 || options.strayClicks || !options.bounds.empty()))
+        return Usage("--tour visits the screens; it goes with no watch, stray clicks or bounds");
     if (options.watch > 0 && options.careerFirst == 0)
         return Usage("--watch needs --career");
     if (options.watch > 0 && options.skipDrawing)

@@ -11,6 +11,7 @@
 #include "game/TMBoard_Briefing.h"
 #include "game/TMBoard_Career.h"
 #include "game/TMBoard_Confirm1.h"
+#include "game/TMBoard_Confirm2.h"
 #include "game/TMBoard_EscapeMenu.h"
 #include "game/TMBoard_Game3.h"
 #include "game/TMBoard_Help.h"
@@ -153,6 +154,22 @@ PlayBot::PlayBot(PlayOptions options) : mOptions(std::move(options)), mPace(mOpt
     }
     // Each level as a player who got that far: the career open up to it (a survival cafe opens with the cafe's
     // first career day).
+    if (mOptions.tour) {
+        mPhases.push_back({"settings", [this] { return VisitScreen("settings", "options", "", "options/cancel"); }});
+        mPhases.push_back({"help", [this] { return VisitScreen("help", "help", "help/next_btn", "help/close"); }});
+        mPhases.push_back({"records", [this] { return VisitScreen("scores", "hiscores", "", "hiscores/close"); }});
+        for (int level : {6, 16, 26, 36, 46}) {
+            const std::string name = "comic before day " + std::to_string(level);
+            mPhases.push_back({"open " + name, [this, level] { return OpenCareer(level); }});
+            mPhases.push_back({name, [this, level] { return VisitLevel(level, false); }});
+            mPhases.push_back({name + " menu", [this] { return BackToMainMenu(); }});
+        }
+        for (int cafe = 1; cafe <= 3; ++cafe) {
+            const std::string name = "survival cafe " + std::to_string(cafe);
+            mPhases.push_back({name, [this, cafe] { return VisitLevel(cafe, true); }});
+            mPhases.push_back({name + " menu", [this] { return BackToMainMenu(); }});
+        }
+    }
     for (int level = mOptions.careerFirst; level > 0 && level <= mOptions.careerLast; ++level) {
         const std::string name = "career " + std::to_string(level);
         mPhases.push_back({"open " + name, [this, level] { return OpenCareer(level); }});
@@ -272,6 +289,58 @@ void PlayBot::Quit()
         return;
     mQuitPosted = true;
     Platform::PostMessage(Game()->mMainWindow, Platform::WM_CLOSE);
+}
+
+void PlayBot::SaveFrameOnce(const std::string& name)
+{
+    if (mFramesSaved.insert(name).second)
+        SaveFrame(name);
+}
+
+void PlayBot::SaveMoments()
+{
+    TMBoard_Game3* board = GameBoard();
+    if (!board || !Shown(board))
+        return;
+    if (Shown(board->GetBriefing())) {
+        SaveFrameOnce(board->mSurvival ? "briefing_survival" + std::to_string(board->mLevel)
+                                       : "briefing_day" + std::to_string(board->mLevel));
+    }
+    if (TBoard_Hud* hud = board->GetHud()) {
+        std::vector<int> open;
+        for (int id = 1; id <= 24; ++id) {
+            if (hud->IsTutorialHintVisible(id))
+                open.push_back(id);
+        }
+        const bool atRest = std::none_of(open.begin(), open.end(), [&](int id) {
+            const TMCandyWidget* hint = Find("hud/tutorial" + std::to_string(id));
+            return hint && hint->mAlpha < 1.0f;
+        });
+        if (open.size() >= 2 && atRest) {
+            std::string name = "day1_notes";
+            for (int id : open)
+                name += "_" + std::to_string(id);
+            SaveFrameOnce(name);
+        }
+    }
+    // A splash once it has come to rest, and the medals once one carries its stars.
+    for (const char* splash : {"hud/goal_splash", "hud/expert_splash"}) {
+        if (!Shown(Find(splash))) {
+            mMomentSince.erase(splash);
+            continue;
+        }
+        const uint32_t since = mMomentSince.try_emplace(splash, mNow).first->second;
+        if (mNow - since >= 1200)
+            SaveFrameOnce(std::string(splash).substr(4));
+    }
+    for (int kind = 1; kind <= 3; ++kind) {
+        for (int level = 1; level <= 5; ++level) {
+            char path[64];
+            std::snprintf(path, sizeof path, "hud/achievments/ach_%d_%02d", kind, level);
+            if (Shown(Find(path)))
+                SaveFrameOnce("medal_stars");
+        }
+    }
 }
 
 bool PlayBot::SaveFrame(const std::string& name)
@@ -782,6 +851,14 @@ bool PlayBot::PlayCareer(int level)
         }
         return false;
     }
+    // The last day's result ends the career: the ending's pages over the book, turned to the main menu.
+    if (ShownPath("career_menu/comix")) {
+        if (Ready(0)) {
+            mNextAction = mNow;
+            TurnComicPage();
+        }
+        return false;
+    }
     // The book counts the result up; the day is over once it stands.
     if (career->IsResultRunning())
         return false;
@@ -909,22 +986,12 @@ bool PlayBot::PlayLevel(bool survival)
 
     // The comic before the first day.
     if (!Shown(board) && ShownPath("career_menu/comix")) {
-        if (!game->GetBoards().mainMenu->IsTurning()) {
-            for (const char* page : {"comix00a", "comix00b", "comix00c", "comix05", "comix15", "comix25", "comix35",
-                                     "comix45", "comix60"}) {
-                const std::string path = std::string("career_menu/comix/") + page;
-                if (Shown(Find(path)) && ClickPath(path + "/next_button")) {
-                    mNextAction = mNow + kRetryMs;
-                    return true;
-                }
-            }
-            if (ClickPath("career_menu/comix/next_button"))
-                mNextAction = mNow + kRetryMs;
-        }
+        TurnComicPage();
         return true;
     }
     if (!Shown(board))
         return false;
+    SaveMoments();
     // The briefing card holds the level until "start".
     if (Shown(board->GetBriefing())) {
         if (ClickPath("briefing_dialog/start"))
@@ -963,6 +1030,13 @@ bool PlayBot::PlayLevel(bool survival)
     if (mOptions.strayClicks && LessonUnseen())
         return true;
     if (TBoard_Hud* hud = board->GetHud(); hud && !mOptions.strayClicks) {
+        // A note coming in is read before anything else is done, and two that come up together are read
+        // together: nothing is clicked while one still comes in.
+        bool noteComing = false;
+        for (int id = 1; id <= 24; ++id) {
+            const TMCandyWidget* hint = Find("hud/tutorial" + std::to_string(id));
+            noteComing = noteComing || (hud->IsTutorialHintVisible(id) && hint && hint->mAlpha < 1.0f);
+        }
         for (int id = 1; id <= 24; ++id) {
             const std::string path = "hud/tutorial" + std::to_string(id);
             // A note that closes and comes back, even in the same place, is something new to react to.
@@ -974,11 +1048,13 @@ bool PlayBot::PlayLevel(bool survival)
             mShownFor.try_emplace(path, mNow);
             if (!mHintFrameSaved)
                 mHintFrameSaved = SaveFrame("day1_hint");
-            if (TMCandyWidget* hint = Find(path); hint && !hint->IsShowing() && Click(hint, path)) {
+            if (TMCandyWidget* hint = Find(path); hint && !hint->IsShowing() && !noteComing && Click(hint, path)) {
                 mNextAction = mNow + kRetryMs;
                 return true;
             }
         }
+        if (noteComing)
+            return true;
     }
     if (board->mPauseCount > 0)
         return true;
@@ -988,6 +1064,115 @@ bool PlayBot::PlayLevel(bool survival)
         return true;
     PlayTurn(survival);
     return true;
+}
+
+void PlayBot::TurnComicPage()
+{
+    if (Game()->GetBoards().mainMenu->IsTurning())
+        return;
+    for (const char* page :
+         {"comix00a", "comix00b", "comix00c", "comix05", "comix15", "comix25", "comix35", "comix45", "comix60"}) {
+        const std::string path = std::string("career_menu/comix/") + page;
+        if (Shown(Find(path)))
+            SaveFrameOnce(std::string("comic_") + page);
+        if (Shown(Find(path)) && ClickPath(path + "/next_button")) {
+            mNextAction = mNow + kRetryMs;
+            return;
+        }
+    }
+    if (ClickPath("career_menu/comix/next_button"))
+        mNextAction = mNow + kRetryMs;
+}
+
+bool PlayBot::VisitScreen(const std::string& button, const std::string& dialog, const std::string& turn,
+                          const std::string& close)
+{
+    TMEngine3* game = Game();
+    TMCandyWidget* screen = Board(dialog);
+    const bool resting = Shown(screen) && !screen->IsShowing() && !game->GetBoards().mainMenu->IsTurning();
+    switch (mSubStep) {
+    case 0:
+        if (resting) {
+            SaveFrame(dialog);
+            mSubStep = turn.empty() ? 2 : 1;
+            mNextAction = mNow + kRetryMs;
+        } else if (!Shown(screen) && Ready(kRetryMs)) {
+            ClickPath("main_menu/main_menu_dlg/right_page/" + button);
+        }
+        return false;
+    case 1:
+        if (resting && Ready(kRetryMs) && ClickPath(turn))
+            mSubStep = 2;
+        return false;
+    case 2:
+        if (!Shown(screen)) {
+            mSubStep = 3;
+        } else if (resting && Ready(kRetryMs)) {
+            ClickPath(close);
+        }
+        return false;
+    default:
+        return BackToMainMenu();
+    }
+}
+
+bool PlayBot::VisitLevel(int level, bool survival)
+{
+    constexpr uint32_t kRunMs = 4000;
+    TMEngine3* game = Game();
+    TMBoard_Game3* board = game->GetBoards().game;
+    // Into the book, the day or cafe chosen, "play".
+    if (mSubStep < 3) {
+        if (survival)
+            PlaySurvival(level);
+        else
+            PlayCareer(level);
+        mRunningSince = 0;
+        return false;
+    }
+    if (!Ready(0))
+        return false;
+    mNextAction = mNow;
+    // The question the escape menu's quit asks.
+    for (Pyxo::Widget* widget : game->mWidgetManager->mWidgets) {
+        if (auto* question = dynamic_cast<TMBoard_Confirm2*>(widget); question && Shown(question)) {
+            if (Click(question->mYesButton, "question/btn_yes"))
+                mNextAction = mNow + kRetryMs;
+            return false;
+        }
+    }
+    if (mSubStep == 4) {
+        if (!Shown(board) && !board->mRunning && !board->IsLoadingInProgress()) {
+            SaveFrame(survival ? "survival_left" : "career_left");
+            return true;
+        }
+        TMCandyWidget* escape = board->GetEscapeMenu();
+        if (Shown(escape) && !escape->IsShowing() && ClickPath("escape_menu/escape_dlg/right_page/quit"))
+            mNextAction = mNow + kRetryMs;
+        return false;
+    }
+    if (!Shown(board) && ShownPath("career_menu/comix")) {
+        if (!mCareerFrameSaved)
+            mCareerFrameSaved = SaveFrame("comic_" + std::to_string(level));
+        TurnComicPage();
+        return false;
+    }
+    if (!Shown(board))
+        return false;
+    if (Shown(board->GetBriefing())) {
+        if (ClickPath("briefing_dialog/start"))
+            mNextAction = mNow + kRetryMs;
+        return false;
+    }
+    if (!board->mRunning)
+        return false;
+    if (mRunningSince == 0)
+        mRunningSince = mNow;
+    if (mNow - mRunningSince >= kRunMs && ClickPath("hud/menu_btn")) {
+        mSubStep = 4;
+        mNextAction = mNow + kRetryMs;
+    }
+    return false;
 }
 
 bool PlayBot::Watch()

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ struct PlayOptions {
     /// Nobody looks at the screen: the program draws no frame; a frame the bot saves is drawn as it is saved. Off
     /// for any run whose frames are shown or compared.
     bool skipDrawing = false;
+    /// A short visit of every kind of screen instead of play: the settings, help (a page turned) and records from
+    /// the main menu; the comic before each of days 6, 16, 26, 36 and 46 (the career opened up to the day), its
+    /// briefing, the cafe for a few seconds, the escape menu and its quit; each survival cafe the same way.
+    bool tour = false;
 };
 
 /// How one level ended, as the screen showed it.
@@ -91,6 +96,11 @@ public:
     /// Saves the screen as <out>/<name>.png; false when there is nothing to save, or once a frame could not be
     /// written.
     bool SaveFrame(const std::string& name);
+    /// Saves the frame under that name the first time only (a moment worth looking at: two notes up together, a
+    /// splash at rest, a comic page, a briefing card).
+    void SaveFrameOnce(const std::string& name);
+    /// Saves the frames of the play's moments worth looking at that the screen shows now.
+    void SaveMoments();
     [[nodiscard]] const PlayOptions& Options() const { return mOptions; }
     /// Every input the bot gave, one a line: "<game ms> click <what> at <x>,<y>", "<ms> key <virtual key>" or
     /// "<ms> char <unit>"; a click on a tutorial note says how long the note had been on screen ("shown <ms> ms").
@@ -143,6 +153,13 @@ private:
     bool PrintBounds();
     /// The level in progress (briefing, hints, upgrade, comic, the play itself); false while nothing of it shows.
     bool PlayLevel(bool survival);
+    /// The comic's next page (or the last page's end), once the book has come to rest.
+    void TurnComicPage();
+    /// The tour: a screen opened from the main menu, looked at, a page turned when `turn` names a control, closed.
+    bool VisitScreen(const std::string& button, const std::string& dialog, const std::string& turn,
+                     const std::string& close);
+    /// The tour: a career day or survival cafe entered, run for a few seconds and left through the escape menu.
+    bool VisitLevel(int level, bool survival);
     void PlayTurn(bool survival);
     bool PlayMiniGame();
     /// The hasty player's part (PlayOptions::strayClicks): false when the turn must wait for the pace.
@@ -187,6 +204,8 @@ private:
     bool mLevelEnded = false;
     bool mHintFrameSaved = false;
     bool mCareerFrameSaved = false;
+    std::set<std::string> mFramesSaved;           // by SaveFrameOnce
+    std::map<std::string, uint32_t> mMomentSince; // a splash's path: since when it has been on screen
     bool mServedEnough = false;
     int mLevelMoney = 0;
     float mLevelSeconds = 0.f;
@@ -205,7 +224,8 @@ private:
     double mUnhintedSince = -1;  // game time since which the lesson waits for the player with no note shown
     double mLongestUnhinted = 0;
     int mStrayClicks = 0;
-    uint32_t mWatchStart = 0; // 0 until the watch begins
+    uint32_t mRunningSince = 0; // the tour: when the level visited started running; 0 before
+    uint32_t mWatchStart = 0;   // 0 until the watch begins
     uint32_t mNextWatchLine = 0;
     bool mWatchDone = false;
 };

@@ -122,28 +122,35 @@ barista_tidiness_rate)
     ;;
 walk_point_not_a_number)
     change scenes/cafe1.xml 'name="walk05"' 'name="walk05"' 'y="[0-9]+"' 'y="nan"'
-    warning='scenes\\cafe1.xml: .*walk05.*y="nan" is not a number'
+    warning='scenes\\cafe1.xml: .*walk05.*y="nan" is not a number; the point is left out'
     expect=refused
+    refused_by='scenes\\cafe1.xml'
+    not_told='which does not exist'
     ;;
 walk_point_far_off)
     change scenes/cafe1.xml 'name="walk05"' 'name="walk05"' 'y="[0-9]+"' 'y="1e30"'
-    warning='scenes\\cafe1.xml: .*walk05.*y="1e30" is not a number'
+    warning='scenes\\cafe1.xml: .*walk05.*y="1e30" is not a number; the point is left out'
     expect=refused
+    refused_by='scenes\\cafe1.xml'
+    not_told='which does not exist'
     ;;
 boss_start_not_a_number)
     change scenes/cafe1.xml '<graph name="boss">' 'name="start"' 'x="[0-9]+"' 'x="nan"'
     warning='scenes\\cafe1.xml: .*<point name="start">.*x="nan" is not a number'
     expect=refused
+    refused_by='scenes\\cafe1.xml'
     ;;
 pick_point_far_off)
     change scenes/cafe1.xml '<point owner="boss"' '<point owner="boss"' 'offs_y="[0-9]+"' 'offs_y="-2147483648"'
-    warning='scenes\\cafe1.xml: .*<point>.*offs_y="-2147483648" is outside'
+    warning='scenes\\cafe1.xml: .*<point>.*offs_y="-2147483648" is outside .*; the pick point is left out'
     expect=refused
+    refused_by='scenes\\cafe1.xml'
     ;;
 pick_point_empty)
     change scenes/cafe1.xml '<point owner="boss"' '<point owner="boss"' 'offs_y="[0-9]+"' 'offs_y=""'
     warning='scenes\\cafe1.xml: .*<point>.*offs_y="" is not a number'
     expect=refused
+    refused_by='scenes\\cafe1.xml'
     ;;
 effect_endtime_beyond_day)
     change cfg/effect.xml 'name="menu_book_slide"' 'endtime=' 'endtime="[0-9.]+"' 'endtime="2147483647"'
@@ -165,11 +172,13 @@ tutorial_first_order_unknown)
     change cfg/l1.xml '<events_queue>' '<param name="1000"' 'name="1000"' 'name="abc"'
     warning='cfg\\l1.xml: the tutorial.s first client orders nothing'
     expect=refused
+    refused_by='cfg\\l1.xml'
     ;;
 worker_product_beyond_products)
     change cfg/cfg.xml 'name="juicer"' 'name="juicer"' 'product="[0-9]+"' 'product="2147483647"'
     warning='cfg\\cfg.xml: worker "juicer": product="2147483647" names no product'
     expect=refused
+    refused_by='cfg\\cfg.xml'
     ;;
 animation_missing)
     change scenes/cafe1.xml 'name="boss" class="boss"' '<part name="boss"' 'name="boss"' 'name="boss_gone"'
@@ -179,6 +188,35 @@ animation_damaged)
     mkdir -p "$scratch/mod/anm"
     head -c 200 "$build/data/anm/checkmark.anm" >"$scratch/mod/anm/checkmark.anm"
     warning='anm\\checkmark.anm: '
+    ;;
+click_region_not_a_number)
+    # The workplace of the first lesson: unclickable, the day would wait for it for good.
+    change scenes/cafe1.xml 'name="table01"' 'name="table01"' 'rgn="70 96 ' 'rgn="70 9x6 '
+    warning='scenes\\cafe1.xml: .*table01.*rgn: "9x6" \(number 2\) is not a number; the object cannot be clicked'
+    expect=refused
+    refused_by='scenes\\cafe1.xml'
+    ;;
+effect_zero_minigame_part | effect_zero_dialog_pop)
+    # A timer of no time: the controls past its end (a part's rise, the name card's close) would never come.
+    declare -A zero_effect=([effect_zero_minigame_part]=minigame_part [effect_zero_dialog_pop]=dialog_pop)
+    declare -A zero_timer=([effect_zero_minigame_part]=show [effect_zero_dialog_pop]=hide)
+    effect=${zero_effect[$case_name]}
+    timer=${zero_timer[$case_name]}
+    change cfg/effect.xml "name=\"$effect\"" "name=\"$timer\"" 'ftime="[0-9.]+"' 'ftime="0"'
+    warning="cfg\\\\effect.xml: .*<effect name=\"$effect\">.*<timer name=\"$timer\">: ftime=\"0\" is outside 0.01 to 600; read as 0.01"
+    # Told for each widget or item that makes the effect.
+    only_once=no
+    ;;
+ui_tray_width_empty)
+    # A mini-game part's button of no width: a part on it could not be clicked.
+    change cfg/ui.xml 'name="tray07"' 'name="tray07"' 'width="[0-9]+"' 'width=""'
+    warning='cfg\\ui.xml: minigame: "tray07" is 0 x [0-9]+, too small to click; it holds no part'
+    ;;
+font_body_one_byte)
+    # The font of the name card, the briefing and the books, cut to one byte: it shows no letter.
+    mkdir -p "$scratch/mod/fonts"
+    printf 'x' >"$scratch/mod/fonts/core_body.txt"
+    warning='cfg\\ui.xml: font "font_body": descriptor fonts\\core_body.txt shows no letter or digit; the system font .* stands in'
     ;;
 *)
     echo "unknown case $case_name"
@@ -203,9 +241,12 @@ grep '^\[warning\] content:' "$scratch/play.err" | head -n 5
 told=$(grep -cE "^\[warning\] ${area:-content}: $warning" "$scratch/play.err")
 [ "$told" -ge 1 ] || fail "no content warning matching: $warning"
 [ "${only_once:-yes}" = no ] || [ "$told" -eq 1 ] || fail "the warning came $told times, not once"
+if [ -n "${not_told:-}" ] && grep -qE "^\[warning\] content: .*$not_told" "$scratch/play.err"; then
+    fail "told again as: $(grep -m 1 -E "$not_told" "$scratch/play.err")"
+fi
 if [ "$expect" = refused ]; then
-    grep -qE '^\[warning\] content: cfg\\l1.xml: scenes\\cafe1.xml holds what the day cannot be played with; the level is not loaded' \
-        "$scratch/play.err" || fail "the level was not refused"
+    grep -qE "^\[warning\] content: ${refused_by:?} holds what level 1 \(cfg\\\\l1.xml\) cannot be played with; the level is not loaded" \
+        "$scratch/play.err" || fail "the level was not refused naming ${refused_by}"
 fi
 if [ "$expect" = pass ]; then
     [ "$status" -eq 0 ] || fail "e2e_play exited with status $status"

@@ -103,10 +103,9 @@ TEST_F(ContentWarningsTest, NameEveryMissingPictureFontEffectAndCursor)
         "cfg\\effect.xml: missing or cannot be opened; no effects",
         "cfg\\cfg.xml: missing or cannot be opened; its tables stay empty",
         "texture \"gone\": images\\gone.png cannot be read; the id stays unknown",
-        "font \"sheet\": descriptor fonts\\none.txt did not load; left out",
+        "cfg\\ui.xml: font \"sheet\": descriptor fonts\\none.txt did not load; the system font DejaVu Sans stands in",
         "cursor \"normal\": texture \"gone\" is not in cfg\\ui.xml; left out",
         "effect \"no_such_effect\" is not in cfg\\effect.xml; the widget shows and hides at once",
-        "font \"sheet\" is not in cfg\\ui.xml; the text layer is left out",
         "texture \"gone\" is not in cfg\\ui.xml; the frame draws nothing",
     };
     const std::vector<std::string> warnings = Warnings();

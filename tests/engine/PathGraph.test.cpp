@@ -386,6 +386,29 @@ TEST_F(PathGraphTest, AnEdgeToAPointThatIsNotThereIsLoggedOnceWithItsFile)
     EXPECT_FALSE(later.Has("path graph")) << "logged at load only";
 }
 
+TEST_F(PathGraphTest, AWalkPointOffTheSceneIsToldOnceAsLeftOutAndItsEdgesAreNotToldAgain)
+{
+    WriteXml(fs::current_path() / "scene.xml",
+             R"(<root><graphs><graph name="boss"><points><point name="door" x="0" y="0"/>
+        <point name="hall" x="100" y="1e30"/></points><edges><edge p1="door" p2="hall"/></edges></graph></graphs></root>)");
+    WriteXml(fs::current_path() / "cfg" / "l3.xml", R"(<level><graphs><graph name="boss"><points/>
+        <edges><edge p1="hall" p2="door"/></edges></graph></graphs></level>)");
+    const auto scene = XmlOpenDocument("scene.xml");
+    const auto level = XmlOpenDocument("cfg\\l3.xml");
+    ASSERT_TRUE(scene && level);
+    const unsigned faults = EngineLevelFaultCount();
+    ContentWarningLog log;
+    PathGraph graph("boss");
+    graph.LoadBaseLayer(XmlSelectNode(*scene, "root"));
+    graph.BuildPickLayer(gPickItems);
+    graph.LoadLevelLayer(XmlSelectNode(*level, "level"));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"scene.xml: <graphs>/<graph name=\"boss\">/<points>/<point "
+                                                    "name=\"hall\">: y=\"1e30\" is not a number; the point is left "
+                                                    "out and the day cannot be played"});
+    EXPECT_EQ(EngineLevelFaultFiles(faults), std::vector<std::string>{"scene.xml"})
+        << "the file the level is refused for";
+}
+
 TEST_F(PathGraphTest, ADocumentWithoutTheGraphLeavesItsLayerEmpty)
 {
     const XmlText empty("<root/>");

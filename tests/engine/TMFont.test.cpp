@@ -22,11 +22,16 @@ protected:
         EngineFixture::SetUp();
         // A descriptor as the game stores them: UTF-16LE without a byte-order mark.
         std::vector<uint8_t> bytes;
-        for (const char c : std::string("SetDefaultPointSize 12;\nCreateLayer Main;\n")) {
+        for (const char c :
+             std::string("SetDefaultPointSize 12;\nCreateLayer Main;\nLayerSetCharWidths Main ('a') (7);\n")) {
             bytes.push_back(static_cast<uint8_t>(c));
             bytes.push_back(0);
         }
         WriteBytes(mFolder / "fonts" / "plain.txt", bytes);
+        // A descriptor cut to one byte, and one that reads but shows nothing.
+        WriteBytes(mFolder / "fonts" / "cut.txt", {'x'});
+        WriteBytes(mFolder / "fonts" / "blank.txt", {'C', 0, 'r', 0, 'e', 0, 'a', 0, 't', 0, 'e', 0, 'L', 0,
+                                                     'a', 0, 'y', 0, 'e', 0, 'r', 0, ' ', 0, 'M', 0, ';', 0});
         mEngine = &MakeEngine();
         mFonts = std::make_unique<TMFont>(mEngine);
     }
@@ -70,12 +75,14 @@ TEST_F(TMFontTest, ASystemFontWithoutSizeOrStyleIsTwelvePointsPlain)
     EXPECT_EQ(sparse->mApp, mEngine);
 }
 
-TEST_F(TMFontTest, AnImageFontTakesItsScaleAndABrokenOneIsLeftOut)
+TEST_F(TMFontTest, AnImageFontTakesItsScaleAndOneThatShowsNoTextGivesWayToASystemFont)
 {
     Load(R"(<root>
         <font name="scaled" type="Image" face="fonts\plain.txt" scale="1.5"/>
         <font name="unscaled" type="Image" face="FONTS\PLAIN.TXT"/>
         <font name="missing" type="Image" face="fonts\none.txt"/>
+        <font name="cut" type="Image" face="fonts\cut.txt"/>
+        <font name="blank" type="Image" face="fonts\blank.txt"/>
     </root>)");
     auto* scaled = dynamic_cast<Pyxo::ImageFont*>(mFonts->Find("scaled"));
     auto* unscaled = dynamic_cast<Pyxo::ImageFont*>(mFonts->Find("unscaled"));
@@ -84,8 +91,25 @@ TEST_F(TMFontTest, AnImageFontTakesItsScaleAndABrokenOneIsLeftOut)
     EXPECT_DOUBLE_EQ(scaled->mScale, 1.5);
     EXPECT_TRUE(scaled->mActiveListValid) << "prepared";
     EXPECT_DOUBLE_EQ(unscaled->mScale, 1.0);
-    EXPECT_EQ(mFonts->Find("missing"), nullptr);
-    EXPECT_TRUE(ContentWarningHas("fonts\\none.txt"));
+
+    // Text in a font that shows nothing is no text at all: a name card's edit would take no letter.
+    const struct {
+        const char* name;
+        const char* told;
+    } broken[] = {
+        {"missing", "font \"missing\": descriptor fonts\\none.txt did not load"},
+        {"cut", "font \"cut\": descriptor fonts\\cut.txt shows no letter or digit"},
+        {"blank", "font \"blank\": descriptor fonts\\blank.txt shows no letter or digit"},
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.name);
+        Pyxo::SysFont* standIn = System(c.name);
+        ASSERT_NE(standIn, nullptr);
+        EXPECT_TRUE(standIn->IsValid());
+        EXPECT_GT(standIn->CharWidth(L'a'), 0);
+        EXPECT_TRUE(
+            ContentWarningHas(std::string("(an XML document): ") + c.told + "; the system font DejaVu Sans stands in"));
+    }
 }
 
 TEST_F(TMFontTest, ElementsWithoutNameOrKnownTypeAreLeftOut)

@@ -6,6 +6,7 @@
 #include "engine/LevelObjects.h"
 #include "engine/TMItemPart.h"
 #include "platform/log/Log.h"
+#include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SceneTestKit.h"
 
 #include <gtest/gtest.h>
@@ -28,22 +29,39 @@ std::unique_ptr<TMPickItem> LoadPick(const std::string& element)
     return item;
 }
 
-TEST_F(TMPickItemTest, TheRegionReadsNumberPairsUpToTheFirstNonNumber)
+TEST_F(TMPickItemTest, TheRegionIsNumberPairsOrRefusedWithTheLevel)
 {
     const struct {
         const char* rgn;
         size_t points;
         bool region;
+        const char* told; // the warning after the element's place, or nullptr
+        bool fault;       // the level cannot be played
     } cases[] = {
-        {"0 0 10 0 0 10", 3, true},       {"1 2 3", 1, false}, // the unpaired third number is dropped
-        {"10, 20 30 40 50 60", 0, false},                      // the comma ends the reading
-        {"5 5 x 7 7 7", 1, false},        {"  -3\t4\n5 -6 ", 2, true}, {"", 0, false},
+        {"0 0 10 0 0 10", 3, true, nullptr, false},
+        {"  -3\t4\n5 -6 ", 2, true, nullptr, false},
+        {"", 0, false, nullptr, false},
+        {"1 2 3", 1, false, "rgn holds 3 numbers; the last, without a partner, is left out", false},
+        {"70 9x6 190 96 190 235", 0, false, R"(rgn: "9x6" (number 2) is not a number; the object cannot be clicked)",
+         true},
+        {"10, 20 30 40 50 60", 0, false, R"(rgn: "10," (number 1) is not a number)", true},
+        {"5 5 x 7 7 7", 0, false, R"(rgn: "x" (number 3) is not a number)", true},
+        {"0 0 2147483648 0 0 10", 0, false, R"(rgn: "2147483648" (number 3) is beyond any number the game holds)",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rgn);
+        const ContentWarningLog warnings;
+        const unsigned faults = EngineLevelFaultCount();
         const auto item = LoadPick(std::string("<object name=\"t\" rgn=\"") + c.rgn + "\"/>");
         EXPECT_EQ(item->GetRegion().Vertices().size(), c.points);
         EXPECT_EQ(!item->GetRegion().IsEmpty(), c.region);
+        EXPECT_EQ(warnings.Lines().size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_TRUE(warnings.Has(std::string("(an XML document): <object>: ") + c.told))
+                << warnings.Lines().front();
+        }
+        EXPECT_EQ(EngineLevelFaultCount() - faults, c.fault ? 1u : 0u) << "an unclickable object refuses the level";
         item->Unload();
     }
     const auto item = LoadPick(R"(<object name="t"/>)");

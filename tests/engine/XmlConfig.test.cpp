@@ -26,6 +26,8 @@ private:
     pugi::xml_document mDocument;
 };
 
+using XmlFiles = EngineFixture;
+
 TEST(XmlConfig, ParseIntReadsLeadingDigitsAndWrapsLikeThirtyTwoBits)
 {
     EXPECT_EQ(ParseInt("12abc"), 12);
@@ -36,42 +38,44 @@ TEST(XmlConfig, ParseIntReadsLeadingDigitsAndWrapsLikeThirtyTwoBits)
     EXPECT_EQ(scale, 100u) << "ten to the number of digits read";
     EXPECT_EQ(ParseInt("", &scale), 0);
     EXPECT_EQ(scale, 1u);
-
-    int32_t integerPart = 0;
-    int32_t fraction = 0;
-    ASSERT_TRUE(XmlGetAttrFixed(Element("-1.05").Node(), "v", integerPart, fraction, scale));
-    EXPECT_EQ(integerPart, -1);
-    EXPECT_EQ(fraction, -5);
-    EXPECT_EQ(scale, 100u);
-    ASSERT_TRUE(XmlGetAttrFixed(Element("4").Node(), "v", integerPart, fraction, scale));
-    EXPECT_EQ(scale, 0u) << "no '.', no scale";
 }
 
-TEST(XmlConfig, BooleansAgreeWithTrueOrReadAsNumbers)
+TEST_F(XmlFiles, BooleansAgreeWithTrueOrAreFalseOrNumbersOrRefused)
 {
+    enum Read { False, True, Refused };
     const struct {
         const char* text;
-        bool value;
+        Read read;
     } cases[] = {
-        {"true", true},
-        {"t", true},
-        {"tru", true},
-        {"trueish", true},
-        {"", true},
-        {"True", false},
-        {"1", true},
-        {"0", false},
-        {"false", false},
-        {"yes", false},
-        {"2x", true},
-        {"falsefalsefalsef", true}, // 16 units: too long for the reader's buffer, read as empty
-        {"falsefalsefalse", false},
+        {"true", True},
+        {"t", True},
+        {"tru", True},
+        {"trueish", True},
+        {"", True},
+        {"1", True},
+        {"-3", True},
+        {"0", False},
+        {"false", False},
+        {"True", Refused},
+        {"yes", Refused},
+        {"2x", Refused},
+        {"4294967296", Refused},    // would wrap to 0
+        {"falsefalsefalsef", True}, // 16 units: too long for the reader's buffer, read as empty
+        {"falsefalsefalse", Refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        bool value = !c.value;
-        EXPECT_TRUE(XmlGetAttrBool(Element(c.text).Node(), "v", value));
-        EXPECT_EQ(value, c.value);
+        {
+            const std::lock_guard lock(mLogLock);
+            mLog.clear();
+        }
+        for (const bool preset : {false, true}) {
+            bool value = preset;
+            EXPECT_EQ(XmlGetAttrBool(Element(c.text).Node(), "v", value), c.read != Refused);
+            EXPECT_EQ(value, c.read == Refused ? preset : c.read == True);
+        }
+        EXPECT_EQ(LogHas(std::string("content: (an XML document): <e>: v=\"") + c.text + "\""), c.read == Refused)
+            << "a value that is no flag is told";
     }
     bool untouched = true;
     EXPECT_FALSE(XmlGetAttrBool(Element("0").Node(), "missing", untouched));
@@ -185,8 +189,6 @@ TEST(XmlConfig, AttributesAndElementsAreWritten)
     EXPECT_FALSE(XmlGetNodeString(root, XmlNodeString::Value, text)) << "an element has no value";
 }
 
-using XmlFiles = EngineFixture;
-
 TEST_F(XmlFiles, ContentNumbersAreReadWholeOrRefusedWithAWarningAndTheDefaultStays)
 {
     constexpr const char* kRefused = nullptr;
@@ -216,6 +218,7 @@ TEST_F(XmlFiles, ContentNumbersAreReadWholeOrRefusedWithAWarningAndTheDefaultSta
         {"nan", "is not a number"},
         {"inf", "is not a number"},
         {"4294967396", "is beyond any number the game holds"}, // would wrap to 100
+        {"2147483648", "is beyond any number the game holds"}, // one past the highest
         {"-2147483649", "is beyond any number the game holds"},
         {"99999999999999999999", "is beyond any number the game holds"},
     };

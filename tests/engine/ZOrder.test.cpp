@@ -228,6 +228,26 @@ TEST_F(ZOrderTest, APartWithoutABaseLineIsLoggedAndOrdersNothing)
     EXPECT_EQ(DrawNames(), (Names{"rug", "far", "near"}));
 }
 
+TEST_F(ZOrderTest, PartsBeyondTheGridsOwnersAreToldOnceAndStandBehind)
+{
+    ZOrder limited(2);
+    const XmlText scene(("<scene><objects>" + Line("near", 0, 200, 400) + Line("far", 0, 200, 300) +
+                         Line("late", 0, 200, 350) + Line("later", 0, 200, 380) + "</objects></scene>")
+                            .c_str());
+    LoadLevelObjects(scene.Root(), gCurrentBoard);
+    RegisterLevelObjectsForDrawing(limited);
+    limited.Build();
+
+    const std::vector<std::string> lines = mWarnings.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("Too many parts") != std::string::npos; }),
+              1)
+        << "told once for the level";
+    EXPECT_TRUE(ContentWarningHas("Too many parts with a base line; <late:late> and those after it stand behind"));
+    EXPECT_EQ(limited.GetCell(100, 390).owner, PartOf("far", "far")) << "the later lines take no cell";
+    limited.Clear();
+}
+
 /// Two base lines crossing at x = 100: each stands in front of the other on one side.
 const std::string kCrossing = "<object class=\"item\" name=\"a\">" + Part("a", {{0, 100}, {100, 200}, {200, 300}}) +
                               "</object><object class=\"item\" name=\"b\">" +

@@ -1,5 +1,5 @@
-// The level's briefing card over the game board: what it shows for a career day and a survival cafe, the picture's
-// fallback, the one pause it holds and the start button that closes it.
+// The level's briefing card over the game board: what it shows for a career day and a survival cafe (its heading
+// among them), the picture's fallback, the one pause it holds, and the start button and Escape that close it.
 #include "game/TMBoard_Briefing.h"
 
 #include "engine/TMBoard_Game.h"
@@ -8,6 +8,9 @@
 #include "engine/TMTexture.h"
 #include "engine/TextVars.h"
 #include "engine/TextureTable.h"
+#include "game/TMBoard_EscapeMenu.h"
+#include "platform/window/VirtualKeys.h"
+#include "shell/WidgetManager.h"
 #include "tests/game/FakeCafeRules.h"
 #include "tests/game/GameTestKit.h"
 
@@ -21,6 +24,7 @@ using namespace GameTest;
 
 constexpr const char* kUi = R"(<root>
   <element type="tmdialog" name="briefing_dialog" x="140" y="60" width="520" height="480">
+    <element type="tmtext" name="title" x="20" y="16" width="480" height="36" visible="true" label="mn04_title"/>
     <element type="tmtext" name="picture" x="24" y="66" width="200" height="150" visible="true">
       <texture id="normal" texture="none"/>
     </element>
@@ -33,6 +37,8 @@ constexpr const char* kUi = R"(<root>
 
 constexpr const char* kLoc = R"(<root>
   <loc id="app_title" text="Fixture Cafe"/>
+  <loc id="mn04_title" text="Cafe %currentcafe%, day %currentday%"/>
+  <loc id="mn04_endless_title_l02" text="Survival in the second cafe"/>
   <loc id="mn04_goal" text="Goal"/>
   <loc id="mn04_expert" text="Expert"/>
   <loc id="mn04_ready" text="Ready"/>
@@ -99,12 +105,17 @@ TEST_F(TMBoard_BriefingTest, TheCardShowsTheLevelsTextsPictureCafeAndDay)
         const wchar_t* settings;
         const wchar_t* cafe;
         const wchar_t* day;
+        const wchar_t* title; // as shown, its variables filled in
     } cases[] = {
-        {7, false, "briefing_07", "briefing_07", L"Day seven", L"Goal", L"Expert", L"Ready", L"one", L"seven"},
-        {36, false, "briefing_36", "briefing_00", L"A new cafe", L"Goal", L"Expert", L"Ready", L"three", L"one"},
-        // Survival: the cafe is the level itself and the day the stage reached, not the career split of level 2.
+        {7, false, "briefing_07", "briefing_07", L"Day seven", L"Goal", L"Expert", L"Ready", L"one", L"seven",
+         L"Cafe one, day seven"},
+        // Survival: the cafe is the level itself and the day the stage reached, not the career split of level 2;
+        // the card is headed with the survival cafe, not a career day.
         {2, true, "ebriefing_02", "ebriefing_02", L"Second cafe, no end", L"Endless goal", L"Endless expert",
-         L"Endless ready", L"two", L"zero"},
+         L"Endless ready", L"two", L"zero", L"Survival in the second cafe"},
+        // The same card shown for a career day again takes back the day's heading.
+        {36, false, "briefing_36", "briefing_00", L"A new cafe", L"Goal", L"Expert", L"Ready", L"three", L"one",
+         L"Cafe three, day one"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);
@@ -122,6 +133,10 @@ TEST_F(TMBoard_BriefingTest, TheCardShowsTheLevelsTextsPictureCafeAndDay)
         EXPECT_EQ(Var("currentcafe"), c.cafe);
         EXPECT_EQ(Var("day"), c.day);
         EXPECT_EQ(Var("currentday"), c.day);
+        auto* title = dynamic_cast<TMText*>(mBriefing->FindChild("title"));
+        ASSERT_NE(title, nullptr);
+        title->Update();
+        EXPECT_EQ(title->GetExpandedText(), c.title);
         mBriefing->Hide();
     }
 
@@ -161,6 +176,27 @@ TEST_F(TMBoard_BriefingTest, TheStartButtonClosesTheCardAndResumesTheBoard)
     mBriefing->ButtonRelease(reinterpret_cast<intptr_t>(mBriefing->mStartButton));
     EXPECT_FALSE(mBriefing->mVisible);
     EXPECT_EQ(mGameBoard->mPauseCount, 0);
+}
+
+TEST_F(TMBoard_BriefingTest, EscapeOnTheOpenCardClosesItAndOpensNoMenu)
+{
+    Pyxo::WidgetManager* manager = mGame->mWidgetManager.get();
+    ASSERT_NE(manager, nullptr);
+    manager->AddWidget(mGameBoard.get());
+    const auto press = [&](uint32_t key) {
+        manager->KeyDown(static_cast<int>(key));
+        manager->KeyUp(static_cast<int>(key));
+    };
+    mGameBoard->mLevel = 3;
+    mBriefing->Show();
+    press(Platform::VK_RETURN);
+    EXPECT_TRUE(mBriefing->mVisible) << "only Escape closes the card";
+    press(Platform::VK_ESCAPE);
+    EXPECT_FALSE(mBriefing->mVisible);
+    EXPECT_EQ(mGameBoard->mPauseCount, 0);
+    ASSERT_NE(mGameBoard->GetEscapeMenu(), nullptr);
+    EXPECT_FALSE(mGameBoard->GetEscapeMenu()->mVisible) << "Escape on the card only closes it";
+    manager->RemoveWidget(mGameBoard.get());
 }
 
 TEST_F(TMBoard_BriefingTest, AMissingControlIsLoggedAndTheCardStillWorks)

@@ -79,12 +79,12 @@ std::string MenuUi()
            "</element></element>" +
            R"(<element type="tmdialog" name="career_menu" x="0" y="0" width="800" height="600">)" +
            R"(<element type="tmdialog" name="career_dlg" x="34" y="17" width="732" height="565" visible="true">)" +
-           Spread("", "") + "</element>" + kBookParts + "</element>" +
+           Spread("", "") + "</element>" + kBookParts + MenuButton("reset_button", 524) + "</element>" +
            R"(<element type="tmdialog" name="help" x="0" y="0" width="800" height="600">)" + MenuButton("next_btn") +
            MenuButton("prev_btn") +
-           R"(<element type="tmtext" name="page_1" x="0" y="0" width="10" height="10" visible="true"/>
-              <element type="tmtext" name="page_2" x="0" y="0" width="10" height="10" visible="true"/>
-              <element type="tmtext" name="cover" x="0" y="0" width="10" height="10" visible="true"/>)" +
+           R"(<element type="tmtext" name="cover" x="0" y="0" width="10" height="10" visible="true"/>
+              <element type="tmtext" name="page_1" x="0" y="0" width="10" height="10" visible="true"/>
+              <element type="tmtext" name="page_2" x="0" y="0" width="10" height="10" visible="true"/>)" +
            "</element>" + kQuestionBox + "</root>";
 }
 
@@ -252,6 +252,8 @@ TEST_F(TMBoard_MainMenuTest, APageTurnLastsSevenTenthsOfASecondAndEndsOnItsTarge
     TMCandyWidget* right = page->FindChild("right_page");
     TMCandyWidget* flip = mCareer->FindChild("f_pages");
     TMCandyWidget* cover = mCareer->FindChild("f_cover");
+    TMCandyWidget* reset = mCareer->FindChild("reset_button"); // laid over the spread by its screen
+    ASSERT_NE(reset, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         mMenu->SetVisible(!c.backwards);
@@ -273,6 +275,7 @@ TEST_F(TMBoard_MainMenuTest, APageTurnLastsSevenTenthsOfASecondAndEndsOnItsTarge
             EXPECT_EQ(flip->mX, frame.flipX);
             EXPECT_EQ(flip->mY, 35);
             EXPECT_NEAR(flip->mAlpha, frame.alpha, 1e-4);
+            EXPECT_FALSE(reset->mVisible) << "it would stand on the bare book beside the turning page";
         }
 
         mMenu->Update(); // 0.7 s
@@ -282,6 +285,7 @@ TEST_F(TMBoard_MainMenuTest, APageTurnLastsSevenTenthsOfASecondAndEndsOnItsTarge
         EXPECT_EQ(right->mShiftX, 0);
         EXPECT_FALSE(flip->mVisible);
         EXPECT_FALSE(cover->mVisible);
+        EXPECT_TRUE(reset->mVisible);
         EXPECT_EQ(mMenu->mVisible, c.target == BookTarget::MainMenu);
         EXPECT_EQ(mCareer->mVisible, c.target == BookTarget::Career);
         EXPECT_FALSE(mHelp->mVisible);

@@ -253,20 +253,42 @@ TEST_F(TMMiniGameTest, ADisabledPartIgnoresAClickUntilEnabled)
     EXPECT_TRUE(mMini->GetPartWidget(0)->mDisabled);
 }
 
-TEST_F(TMMiniGameTest, ThreeWidgetsHoldThreePartsAndTheFourthIsLoggedOnce)
+TEST_F(TMMiniGameTest, ThreeWidgetsMakeATrayOfThreeThatLosesNoPart)
 {
     Make(3);
-    EXPECT_TRUE(ContentWarningHas("3 part widgets and 3 effect elements"));
+    EXPECT_TRUE(ContentWarningHas("3 part widgets and 3 effect elements for a tray of 16; 3 parts fit"));
     mMini->AddChild("tray_picture", new TMCandyWidget(mMini)); // a tray slot that cannot show a part
     EXPECT_TRUE(ContentWarningHas("minigame: \"tray_picture\" is no button; it holds no part"));
     Add({0, 1, 2, 3, 4});
-    EXPECT_EQ(mMini->GetPartKinds(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(mMini->GetPartKinds(), (std::vector<int>{2, 3, 4})) << "full at three: the oldest wait, as at sixteen";
     EXPECT_EQ(std::count_if(mLog.begin(), mLog.end(),
                             [](const std::string& line) { return line.find("no free") != std::string::npos; }),
-              1);
+              0);
     mMini->Clear();
     Add({4});
     EXPECT_EQ(mMini->GetPartKinds(), (std::vector<int>{4})) << "removed parts give their widgets back";
+}
+
+TEST_F(TMMiniGameTest, AButtonOfNoSizeHoldsNoPartSoEveryPartCanBeClicked)
+{
+    std::string mini = MiniGameXml();
+    const std::string flat = Button("tray07", 0, 0, 32, 32);
+    ASSERT_NE(mini.find(flat), std::string::npos);
+    std::string unsized = flat;
+    unsized.replace(unsized.find("width=\"32\""), 10, "width=\"\"");
+    mini.replace(mini.find(flat), flat.size(), unsized);
+    MakeBoard(HudXml() + mini + UpgradeXml());
+    LoadParts(R"(<partparams speed="100000" bonus0101="1"/>)");
+
+    EXPECT_TRUE(ContentWarningHas("minigame: \"tray07\" is 0 x 32, too small to click; it holds no part"));
+    EXPECT_TRUE(ContentWarningHas("15 part widgets and 16 effect elements for a tray of 16; 15 parts fit"));
+    for (int i = 0; i < TMMiniGame::kMaxParts; ++i)
+        mMini->AddPart(i % TMMiniGame::kKindCount, true, false);
+    ASSERT_EQ(mMini->GetPartCount(), 15);
+    for (int i = 0; i < mMini->GetPartCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(mMini->GetPartWidget(i)->mWidth, 0) << "every part shown can be clicked";
+    }
 }
 
 TEST_F(TMMiniGameTest, WithoutSpeedOrPartParamsTheTrayRunsAndLogs)

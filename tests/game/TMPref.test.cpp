@@ -258,6 +258,41 @@ TEST_F(TMPrefTest, DeletingTheLastProfileLeavesNoneCurrent)
     EXPECT_FALSE(pref.ReadProfile(0)) << "nothing left to read";
 }
 
+TEST_F(TMPrefTest, DefaultScoresAreReadWholeOrToldAndStartAtZero)
+{
+    const struct {
+        const char* text;
+        int32_t score;
+        const char* told; // nullptr: read
+    } cases[] = {
+        {"1200", 1200, nullptr},
+        {"-5", -5, nullptr},
+        {"2147483647", INT32_MAX, nullptr},
+        {"12abc", 0, "is not a number"},
+        {"4294967396", 0, "is beyond any number the game holds"}, // would wrap to 100
+        {"2147483648", 0, "is beyond any number the game holds"},
+    };
+    std::string loc = "<root>";
+    for (size_t k = 0; k < std::size(cases); ++k)
+        loc += "<loc id=\"record_career_value_0" + std::to_string(k + 1) + "\" text=\"" + cases[k].text + "\"/>";
+    WriteXml(mFolder / "cfg" / "loc.xml", loc + "</root>");
+    mEngine->GetLocTable()->Clear();
+    ASSERT_TRUE(mEngine->GetLocTable()->Load());
+
+    TMPref pref(mEngine);
+    pref.SetDefaults();
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(pref.GetHiScoreTable(false)[k].score, c.score);
+        const std::string warning = std::string("cfg\\loc.xml: <loc id=\"record_career_value_0") +
+                                    std::to_string(k + 1) + "\">: text=\"" + c.text + "\" ";
+        EXPECT_EQ(ContentWarningHas(warning + (c.told ? c.told : "")), c.told != nullptr);
+    }
+    EXPECT_EQ(pref.GetHiScoreTable(false)[size_t(std::size(cases))].score, 0) << "no text: 0, untold";
+    EXPECT_FALSE(ContentWarningHas("record_career_value_07"));
+}
+
 TEST_F(TMPrefTest, InsertHiScoreKeepsOneEntryPerName)
 {
     struct Case {

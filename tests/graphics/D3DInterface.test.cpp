@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -416,7 +417,7 @@ TEST_F(D3DInterfaceTest, FailuresAreRecordedWithTheirLabels)
     EXPECT_EQ(D3DInterface::sErrorString, "") << "a start clears the text";
     MemoryImage& image = Image({0xFF102030}, 1, 1, 0);
     InjectDirectDrawFailure(DirectDrawCall::Lock, DDERR_SURFACELOST, 0, 1);
-    mD3D->PrepareTexture(&image);
+    EXPECT_FALSE(mD3D->PrepareTexture(&image)) << "a piece left unfilled stands for no pixels";
     EXPECT_EQ(D3DInterface::sErrorString, "Lock Texture: DDERR_SURFACELOST");
     EXPECT_EQ(RegistryError(), "Lock Texture: DDERR_SURFACELOST");
     EXPECT_FALSE(mDisplay->m3DMayNotHaveWorked);
@@ -608,6 +609,82 @@ TEST_F(D3DTexturesAhead, TexturesMadeAsideForADisplaySetUpAgainAreNotTakenIn)
         ASSERT_TRUE(mD3D->PrepareTexture(twins[size_t(i)]));
         ExpectSameTexels(*made.mD3DData, *twins[size_t(i)]->mD3DData);
     }
+}
+
+// The two steps of a texture made ahead, ordered by hand around a new set-up of the display: what was made for the
+// display that went is not taken in, and the picture makes its textures at its first draw; made after the set-up,
+// they are taken in.
+TEST_F(D3DTexturesAhead, TexturesMadeForTheDisplayThatWentAreNotTakenIn)
+{
+    const TextureLimits limits(1, 1, 64, 64, 65536);
+    std::vector<uint32_t> pixels(size_t(100) * 40);
+    for (size_t p = 0; p < pixels.size(); ++p)
+        pixels[p] = 0xFF000000u | uint32_t(p * 2654435761u >> 8);
+    MemoryImage& late = Image(pixels, 100, 40, 0);
+    MemoryImage& twin = Image(pixels, 100, 40, 0);
+
+    D3DInterface::TexturesAside aside = mD3D->MakeTexturesAside(&late);
+    ASSERT_NE(aside.mData, nullptr);
+    ASSERT_EQ(mDisplay->Init(Platform::WindowHandle{}, true), DDInterface::RESULT_OK) << mDisplay->mErrorString;
+    EXPECT_FALSE(mD3D->TakeInTextures(late, std::move(aside)));
+    EXPECT_EQ(late.mD3DData, nullptr);
+    EXPECT_EQ(mD3D->mImageSet.count(&late), 0u);
+
+    aside = mD3D->MakeTexturesAside(&late);
+    ASSERT_NE(aside.mData, nullptr);
+    EXPECT_TRUE(mD3D->TakeInTextures(late, std::move(aside)));
+    EXPECT_EQ(mD3D->mImageSet.count(&late), 1u);
+    ASSERT_TRUE(mD3D->PrepareTexture(&twin));
+    ExpectSameTexels(*late.mD3DData, *twin.mD3DData);
+}
+
+// A texture that cannot be locked on a helper: the helper writes no shared state (the 3-D error text and the
+// registry are the main thread's, which reads the text meanwhile), the picture keeps its pixels rather than
+// textures that do not hold them, and the failure is recorded by the main thread at the next present, which turns
+// 3-D off. A failure handed on for a display that was set up again is dropped.
+TEST_F(D3DTexturesAhead, AHelpersFailureReachesTheMainThreadAtTheNextPresent)
+{
+    std::vector<uint32_t> pixels(size_t(30) * 20);
+    for (size_t p = 0; p < pixels.size(); ++p)
+        pixels[p] = 0xFF000000u | uint32_t(p);
+    MemoryImage& image = Image(pixels, 30, 20, Pyxo::kD3DImageFlagNo565);
+    image.mOnlyDrawn = true; // its bits go once textures hold them
+    image.mPurgeBits = true;
+
+    mApp->RegistryWriteString("Test3D\\RuntimeError", "");
+    InjectDirectDrawFailure(DirectDrawCall::Lock, DDERR_SURFACELOST, 0, 1);
+    std::atomic<bool> done{false};
+    std::thread helper([&] {
+        EXPECT_FALSE(mD3D->PrepareTextureAhead(&image));
+        done = true;
+    });
+    bool seen = false;
+    while (!done) {
+        seen = seen || !D3DInterface::sErrorString.empty();
+        std::this_thread::yield();
+    }
+    helper.join();
+    EXPECT_FALSE(seen) << "written by the helper";
+    EXPECT_EQ(D3DInterface::sErrorString, "");
+    EXPECT_EQ(RegistryError(), "");
+    ASSERT_NE(image.mBits, nullptr) << "the pixels went with textures that do not hold them";
+    EXPECT_EQ(std::vector<uint32_t>(image.mBits.get(), image.mBits.get() + pixels.size()), pixels);
+
+    EXPECT_FALSE(mDisplay->Redraw()) << "the next present turns 3-D off";
+    EXPECT_FALSE(mDisplay->mIs3D);
+    EXPECT_EQ(D3DInterface::sErrorString, "Lock Texture: DDERR_SURFACELOST");
+    EXPECT_EQ(RegistryError(), "Lock Texture: DDERR_SURFACELOST");
+
+    ASSERT_EQ(StartWindowed3D("Ilvane Tests\\Direct3D"), DDInterface::RESULT_OK) << mDisplay->mErrorString;
+    mD3D = mDisplay->mD3DInterface.get();
+    EXPECT_TRUE(mD3D->PrepareTexture(&image)) << "made again at its first draw";
+    MemoryImage& late = Image(pixels, 30, 20, 0);
+    InjectDirectDrawFailure(DirectDrawCall::Lock, DDERR_SURFACELOST, 0, 1);
+    D3DInterface::TexturesAside aside = mD3D->MakeTexturesAside(&late);
+    ASSERT_EQ(aside.mFailure, "Lock Texture: DDERR_SURFACELOST");
+    EXPECT_FALSE(mD3D->TakeInTextures(late, std::move(aside)));
+    ASSERT_EQ(mDisplay->Init(Platform::WindowHandle{}, true), DDInterface::RESULT_OK) << mDisplay->mErrorString;
+    EXPECT_FALSE(mD3D->CollectError()) << "the display it failed for is gone";
 }
 
 TEST_F(D3DTexturesAhead, NothingIsMadeAheadWithoutThe3DPath)

@@ -138,6 +138,7 @@ TEST_F(ManifestTest, PathsIdsAndGroups)
 
 TEST_F(ManifestTest, ImageOptionsAndAnimation)
 {
+    const TestHelpers::LogCapture log;
     ASSERT_TRUE(Parse(R"(<ResourceManifest><Resources id="g">
     <Image id="plain" path="p.png" framedelay="9" perframedelay="5"/>
     <Image id="loop" path="l.png" rows="2" cols="4" anim="LOOP" framedelay="3" begindelay="10" enddelay="20"/>
@@ -183,8 +184,12 @@ TEST_F(ManifestTest, ImageOptionsAndAnimation)
     const AnimInfo delays = completed("delays");
     EXPECT_EQ(delays.mAnimType, AnimInfo::AnimType_Once);
     EXPECT_EQ(delays.mPerFrameDelay, (std::vector<int>{100, 200, 300}));
-    EXPECT_EQ(completed("map").mFrameMap, (std::vector<int>{4, 0, 1}));
-    EXPECT_EQ(completed("emptymap").mFrameMap, std::vector<int>{0});
+    // A list with a gap or nothing in it is refused whole, and told: no frame 0 made up from nothing.
+    EXPECT_EQ(mManager.Image("map")->mAnimInfo.mFrameMap, std::vector<int>{});
+    EXPECT_EQ(mManager.Image("emptymap")->mAnimInfo.mFrameMap, std::vector<int>{});
+    EXPECT_TRUE(
+        log.Has("resources.xml: line 6: <Image id=\"map\">: framemap=\"4,,1\" is not a number; the value stays"));
+    EXPECT_TRUE(log.Has("<Image id=\"emptymap\">: framemap=\"\" is not a number"));
 
     const auto* flags = mManager.Image("flags");
     EXPECT_FALSE(flags->mPalletize) << "flags count by presence, even when empty";
@@ -195,10 +200,12 @@ TEST_F(ManifestTest, ImageOptionsAndAnimation)
     EXPECT_TRUE(flags->mPurgeBits) << "nobits2d while drawing without 3-D";
     EXPECT_EQ(flags->mAlphaColor, 0xFF8000u);
     EXPECT_EQ(flags->mVariant, "red");
-    EXPECT_EQ(flags->mRows, 7) << "leading digits, like atoi";
+    EXPECT_EQ(flags->mRows, 1) << "not a number: the default stays";
+    EXPECT_TRUE(log.Has("<Image id=\"flags\">: rows=\"7abc\" is not a number; the value stays"));
     EXPECT_EQ(flags->mCols, -2);
     EXPECT_FALSE(mManager.Image("nobits3d")->mPurgeBits);
     EXPECT_EQ(mManager.Image("nobits3d")->mAlphaColor, 0xFFFFFFu) << "no hexadecimal digits: the default stays";
+    EXPECT_TRUE(log.Has("<Image id=\"nobits3d\">: alphacolor=\"zz\" is not a number"));
     EXPECT_EQ(completed("onepixelcels").mTotalAnimTime, 4096 * 128) << "as many cels as the largest picture has pixels";
 }
 
@@ -238,6 +245,52 @@ TEST_F(ManifestTest, SoundAndFontOptions)
     EXPECT_EQ(img->mSize, 0);
     EXPECT_FALSE(img->mBold);
     EXPECT_EQ(mManager.Font("ref")->mPath, "!ref:img");
+}
+
+TEST_F(ManifestTest, NumbersAreReadWholeOrToldAndTheDefaultStays)
+{
+    const struct {
+        const char* entry; // one entry with id "x"
+        const char* told;  // the warning's words after the element; nullptr: read without a word
+    } cases[] = {
+        {R"(<Image id="x" path="a.png" rows="12abc"/>)", R"(rows="12abc" is not a number; the value stays)"},
+        {R"(<Image id="x" path="a.png" rows="abc"/>)", R"(rows="abc" is not a number)"},
+        {R"(<Image id="x" path="a.png" cols="2147483648"/>)",
+         R"(cols="2147483648" is beyond any number the game holds)"},
+        {R"(<Image id="x" path="a.png" cols="3" rows=" 1 "/>)", nullptr},
+        {R"(<Image id="x" path="a.png" alphacolor="123456789"/>)", R"(alphacolor="123456789" is beyond any number)"},
+        {R"(<Image id="x" path="a.png" alphacolor="0x00FF00"/>)", R"(alphacolor="0x00FF00" is not a number)"},
+        {R"(<Image id="x" path="a.png" anim="loop" framedelay="1.5e3"/>)", R"(framedelay="1.5e3" is not a number)"},
+        {R"(<Image id="x" path="a.png" anim="loop" perframedelay="5,x"/>)", R"(perframedelay="5,x" is not a number)"},
+        {R"(<Sound id="x" path="s" volume="0.5dB"/>)", R"(volume="0.5dB" is not a number)"},
+        {R"(<Sound id="x" path="s" pan="-4294967296"/>)", R"(pan="-4294967296" is beyond any number the game holds)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const TestHelpers::LogCapture log;
+        PeekManager manager(&mApp);
+        ASSERT_TRUE(manager.ParseResourcesFile(Write(std::string("<ResourceManifest><Resources id=\"g\">\n") + c.entry +
+                                                     "</Resources></ResourceManifest>")))
+            << manager.GetErrorText();
+        EXPECT_EQ(log.Has(std::string("resources.xml: line 2: <") + (c.entry[1] == 'I' ? "Image" : "Sound") +
+                          " id=\"x\">: " + (c.told ? c.told : "")),
+                  c.told != nullptr);
+        if (const auto* image = manager.Image("x")) {
+            EXPECT_EQ(image->mRows, 1) << "the default, unless read whole";
+            EXPECT_EQ(image->mAlphaColor, 0xFFFFFFu);
+            EXPECT_EQ(image->mAnimInfo.mFrameDelay, 1);
+            EXPECT_TRUE(image->mAnimInfo.mPerFrameDelay.empty());
+            EXPECT_EQ(image->mCols, c.told ? 1 : 3);
+        }
+        if (const auto* sound = manager.Sound("x")) {
+            EXPECT_EQ(sound->mVolume, -1.0);
+            EXPECT_EQ(sound->mPanning, 0);
+        }
+    }
+    // A system font's size that is not a number leaves it without one: the manifest is refused, as without a size.
+    EXPECT_FALSE(Parse(R"(<ResourceManifest><Resources id="g">
+    <Font id="f" path="!sys:DejaVu Sans" size="12pt"/></Resources></ResourceManifest>)"));
+    EXPECT_EQ(mManager.GetErrorText().rfind("SysFont needs point size", 0), 0u) << mManager.GetErrorText();
 }
 
 struct ErrorCase {

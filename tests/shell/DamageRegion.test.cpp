@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,6 +71,49 @@ TEST(DamageRegion, StaysFewApartRectanglesHoldingEveryDamagedPixel)
         for (size_t b = a + 1; b < rects.size(); ++b) {
             const Rect common = rects[a].Intersection(rects[b]);
             EXPECT_TRUE(common.mWidth <= 0 || common.mHeight <= 0) << a << " and " << b << " overlap";
+        }
+    }
+}
+
+// Random scatters on a small grid, where rectangles meet often and the count limit forces merges of rectangles
+// apart: after every addition no two rectangles overlap, none is empty, there are at most kMaxRects, and every
+// pixel added so far is held. Seeded, so that a failing trial comes back the same.
+TEST(DamageRegion, RandomAdditionsStayApartAndCoverEverything)
+{
+    // Rectangles start in [-4, 44) and reach up to 13 pixels on: the grid holds every pixel they can take.
+    constexpr int kLow = -4;
+    constexpr int kSide = 62;
+    std::mt19937 random(20261213u);
+    const auto below = [&random](int bound) { return int(random() % uint32_t(bound)); };
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        DamageRegion region;
+        std::vector<bool> added(kSide * kSide, false);
+        const int count = 1 + below(16);
+        for (int n = 0; n < count; ++n) {
+            const Rect r(kLow + below(48), kLow + below(48), below(14), below(14));
+            region.Add(r);
+            for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+                for (int x = r.mX; x < r.mX + r.mWidth; ++x)
+                    added[size_t((y - kLow) * kSide + x - kLow)] = true;
+
+            const std::vector<Rect>& rects = region.Rects();
+            ASSERT_LE(rects.size(), DamageRegion::kMaxRects);
+            for (size_t a = 0; a < rects.size(); ++a) {
+                ASSERT_FALSE(Pyxo::IsEmptyRect(rects[a])) << "rectangle " << a;
+                for (size_t b = a + 1; b < rects.size(); ++b) {
+                    ASSERT_TRUE(Pyxo::IsEmptyRect(rects[a].Intersection(rects[b])))
+                        << "after " << n + 1 << " additions, " << a << " and " << b << " overlap";
+                }
+            }
+            for (int y = 0; y < kSide; ++y) {
+                for (int x = 0; x < kSide; ++x) {
+                    if (added[size_t(y * kSide + x)]) {
+                        ASSERT_TRUE(Holds(region, x + kLow, y + kLow))
+                            << x + kLow << "," << y + kLow << " after " << n + 1 << " additions";
+                    }
+                }
+            }
         }
     }
 }

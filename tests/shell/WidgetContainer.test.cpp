@@ -539,6 +539,58 @@ TEST(WidgetContainer, DrawPassDrawsOnlyTheDamagedRegions)
     manager.RemoveWidget(&backdrop);
 }
 
+// A change of order changes what shows where two widgets overlap, though neither picture changed: the moved
+// widget's area is drawn again, from the bottom, in the new order.
+TEST(WidgetContainer, AChangeOfOrderRedrawsTheMovedWidgetsArea)
+{
+    const struct {
+        const char* name;
+        void (*reorder)(WidgetContainer&, Widget& low, Widget& high);
+        Rect area; // the moved widget's
+        Log drawn; // in the frame after the change
+    } cases[] = {
+        {"to the front",
+         [](WidgetContainer& c, Widget& low, Widget&) { c.BringToFront(&low); },
+         Rect(10, 10, 30, 30),
+         {"backdrop:draw@0,0", "high:draw@20,20", "low:draw@10,10"}},
+        {"to the back",
+         [](WidgetContainer& c, Widget&, Widget& high) { c.BringToBack(&high); },
+         Rect(20, 20, 30, 30),
+         {"high:draw@20,20", "backdrop:draw@0,0", "low:draw@10,10"}},
+        {"in front of the other",
+         [](WidgetContainer& c, Widget& low, Widget& high) { c.MoveInFront(&low, &high); },
+         Rect(10, 10, 30, 30),
+         {"backdrop:draw@0,0", "high:draw@20,20", "low:draw@10,10"}},
+        {"behind the other",
+         [](WidgetContainer& c, Widget& low, Widget& high) { c.MoveBehind(&high, &low); },
+         Rect(20, 20, 30, 30),
+         {"backdrop:draw@0,0", "high:draw@20,20", "low:draw@10,10"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log log;
+        WidgetManager manager(nullptr);
+        FillingWidget backdrop(log, "backdrop", 0, 0, 100, 100), low(log, "low", 10, 10, 30, 30),
+            high(log, "high", 20, 20, 30, 30);
+        manager.AddWidget(&backdrop);
+        manager.AddWidget(&low);
+        manager.AddWidget(&high);
+        // Larger than the backdrop, which thus hides nothing under it.
+        WidgetTestKit::RecordingImage screen(200, 200);
+        manager.mImage = &screen;
+        manager.DrawScreen();
+        ASSERT_FALSE(manager.DrawScreen());
+        log.clear();
+
+        c.reorder(manager, low, high);
+        EXPECT_TRUE(manager.DrawScreen());
+        EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{c.area}));
+        EXPECT_EQ(log, c.drawn);
+        EXPECT_FALSE(manager.DrawScreen()) << "once";
+        manager.RemoveAllWidgets(false, false);
+    }
+}
+
 // A hidden subtree is drawn over once; while it stays hidden the walk for damage passes it by, and each time it is
 // shown and hidden again its area is repainted and drawn over again.
 TEST(WidgetContainer, HiddenSubtreesAreDrawnOverOnceAndRepaintedWhenShownAgain)

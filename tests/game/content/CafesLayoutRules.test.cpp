@@ -1,11 +1,11 @@
 // What a player sees of the cafes, checked on the built scenes, art and HUD as drawn: each guest, in every pose and
 // client kind, with the order bubble, lies in the pick region of the place where it stands or sits and in no other;
-// nothing in play (furniture, sources, workers, guests in every pose, their indicators) lies under anything the HUD
-// or the tray can show in that cafe, medals and the ice reward's bar included; a seated guest sits on its chair,
-// clear of the table; a worker's pick region holds the whole figure and its worktop; no furniture touches the
-// window's edge; the survival panel's controls stand apart from the hearts; and each tutorial note of the first day
-// leaves free the objects that its steps, and the step before it, let the player click. Pictures count by their
-// opaque pixels.
+// nothing in play (furniture, sources, workers, guests in every pose, their indicators, the pick regions) lies under
+// anything the HUD or the tray can show in that cafe, medals and the ice reward's bar included; a seated guest sits on
+// its chair, clear of the table; a worker's pick region holds the whole figure and its worktop; no furniture touches
+// the window's edge; the survival panel's controls stand apart from the hearts; and each tutorial note of the first day
+// leaves free the objects that its steps, and the step before it, let the player click, and two notes up together
+// read top-down. Pictures count by their opaque pixels.
 #include "engine/PolygonRegion.h"
 #include "game/TutorialScript.h"
 #include "graphics/ImageLib.h"
@@ -311,8 +311,9 @@ pugi::xml_node FindPart(const pugi::xml_node& object, const std::string& part)
 
 /// Everything of the HUD that can be up over a level of the cafe, in either mode, by its drawn rectangle: the
 /// panels, the Menu and upgrade buttons, the lives, the tray's shelf and parts, the achievement medals at each place
-/// the board can give them, and the ice reward's bar. Notes and splashes come and go (the notes have rules of their
-/// own); the tutorial banner is up on the first day only, in the first cafe.
+/// the board can give them, the ice reward's bar, and the goal and expert splashes at rest (up for seconds, while
+/// the guests wait on). Notes come and go and have rules of their own; the tutorial banner is up on the first day
+/// only, in the first cafe.
 std::vector<std::pair<std::string, Box>> HudWidgets(ContentChecker& checker, int cafe)
 {
     std::vector<std::pair<std::string, Box>> widgets;
@@ -320,8 +321,8 @@ std::vector<std::pair<std::string, Box>> HudWidgets(ContentChecker& checker, int
     const Box medalRow = hud.count("achievments") ? hud.at("achievments").box : Box{};
     Box medals;
     for (const auto& [path, control] : hud) {
-        if (path.empty() || path.rfind("tutorial", 0) == 0 || path.find("splash") != std::string::npos ||
-            path.rfind("globalclean", 0) == 0 || (path == "tutor_bg" && cafe != 1))
+        if (path.empty() || path.rfind("tutorial", 0) == 0 || path.rfind("globalclean", 0) == 0 ||
+            (path == "tutor_bg" && cafe != 1))
             continue;
         const bool button = std::string(control.element.attribute("type").value()) == "tmbutton";
         Box drawn = control.opaque;
@@ -459,6 +460,25 @@ const Rule kRules[] = {
              const int x = actor->second.attribute("pos_x").as_int(), y = actor->second.attribute("pos_y").as_int();
              for (const pugi::xml_node& part : object.children("part"))
                  check(part, name + ":" + part.attribute("name").value(), IndicatorMask(part).bounds.Moved(x, y));
+         }
+         // And the pick regions, pixel by pixel: a click on the HUD or the shelf must never reach the place below.
+         for (const auto& [name, region] : s.regions) {
+             if (IsBackdrop(name))
+                 continue;
+             const Box bounds = Bounds(region);
+             for (const auto& [widget, box] : widgets) {
+                 Box reached;
+                 for (int y = std::max(bounds.top, box.top); y < std::min(bounds.bottom, box.bottom); ++y) {
+                     for (int x = std::max(bounds.left, box.left); x < std::min(bounds.right, box.right); ++x) {
+                         if (region.Contains({x, y}))
+                             reached.Add({x, y, x + 1, y + 1});
+                     }
+                 }
+                 if (!reached.IsEmpty())
+                     checker.Report(s.file, s.objects[name],
+                                    "the pick region of " + name + " reaches under " + widget + " at " + box.Text() +
+                                        " within " + reached.Text());
+             }
          }
      }},
     {"SeatedGuestsSitOnAChairBesideTheirTable",
@@ -1037,6 +1057,43 @@ TEST(TutorialLayoutRules, NotesUpTogetherShareNoPixel)
             checker.Report(kUi, b->second.element,
                            "notes " + std::to_string(first) + " at " + a->second.box.Text() + " and " +
                                std::to_string(second) + " at " + b->second.box.Text() + " are up together and overlap");
+    }
+    EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
+}
+
+/// Two notes up at once read top-down: the one the lesson opened first stands wholly above the one it opened later.
+TEST(TutorialLayoutRules, NotesUpTogetherReadTopDownInTheOrderTheyOpened)
+{
+    ContentChecker checker = MakeChecker();
+    const std::map<std::string, Control> hud = Controls(checker, "hud");
+    const TutorialScriptRow* row = TutorialScript::FindRow(1);
+    ASSERT_NE(row, nullptr);
+    std::map<int, int> openedAt;         // open note -> the step that opened it
+    std::set<std::pair<int, int>> pairs; // (opened first, opened later), up together
+    for (int index = 0; index < row->stepCount; ++index) {
+        const TutorialStep& step = row->steps[index];
+        if (step.showHint)
+            openedAt.emplace(step.showHint, index);
+        if (step.hideHint)
+            openedAt.erase(step.hideHint);
+        for (const auto& [first, firstStep] : openedAt) {
+            for (const auto& [second, secondStep] : openedAt) {
+                if (firstStep < secondStep)
+                    pairs.insert({first, second});
+            }
+        }
+    }
+    ASSERT_FALSE(pairs.empty());
+    for (const auto& [first, second] : pairs) {
+        const auto upper = hud.find("tutorial" + std::to_string(first));
+        const auto lower = hud.find("tutorial" + std::to_string(second));
+        ASSERT_NE(upper, hud.end()) << first;
+        ASSERT_NE(lower, hud.end()) << second;
+        if (upper->second.box.bottom > lower->second.box.top)
+            checker.Report(kUi, lower->second.element,
+                           "note " + std::to_string(second) + " at " + lower->second.box.Text() + " opens while note " +
+                               std::to_string(first) + " at " + upper->second.box.Text() +
+                               " is up, and does not stand below it");
     }
     EXPECT_TRUE(checker.Problems().empty()) << checker.ReportText();
 }

@@ -267,6 +267,36 @@ const Rule kRules[] = {
                  c.Report(kUi, spread, std::string(page) + ": its pages show no pictures");
          }
      }},
+    {"ComicsNextStandsInsideThePanelOfEachRightPage",
+     [](ContentChecker& c) {
+         // Each right page's picture frames its one panel 20 pixels in from the page's edges, with a 3-pixel
+         // border: the button drawn over the page belongs inside it.
+         constexpr int kInset = 23;
+         const pugi::xml_node comix = Dialog(c, "career_menu").find_child_by_attribute("element", "name", "comix");
+         const pugi::xml_node next = comix.find_child_by_attribute("element", "name", "next_button");
+         if (!next) {
+             c.Report(kUi, Dialog(c, "career_menu"), "no comix/next_button");
+             return;
+         }
+         const auto at = [](const pugi::xml_node& e, const char* key) { return e.attribute(key).as_int(); };
+         const int left = at(next, "x"), top = at(next, "y");
+         const int right = left + at(next, "width"), bottom = top + at(next, "height");
+         for (const char* page : kComicPages) {
+             const pugi::xml_node spread = comix.find_child_by_attribute("element", "name", page);
+             const pugi::xml_node sheet = spread.find_child_by_attribute("element", "name", "right_page");
+             if (!sheet)
+                 continue; // named by ComicPagesTellAStory
+             const int panelLeft = at(spread, "x") + at(sheet, "x") + kInset;
+             const int panelTop = at(spread, "y") + at(sheet, "y") + kInset;
+             const int panelRight = at(spread, "x") + at(sheet, "x") + at(sheet, "width") - kInset;
+             const int panelBottom = at(spread, "y") + at(sheet, "y") + at(sheet, "height") - kInset;
+             if (left < panelLeft || top < panelTop || right > panelRight || bottom > panelBottom)
+                 c.Report(kUi, next,
+                          std::string("next_button reaches out of the panel of ") + page + "'s right page (" +
+                              std::to_string(panelLeft) + ", " + std::to_string(panelTop) + ") - (" +
+                              std::to_string(panelRight) + ", " + std::to_string(panelBottom) + ")");
+         }
+     }},
     {"BriefTextOfTheNextDayIsLocalised",
      [](ContentChecker& c) { c.RequireNamed(kLoc, "/root/loc", "id", {"breif_qq"}); }},
     {"BookTextsShowTheBoardsVariables",
