@@ -25,14 +25,25 @@ function(ilvane_library name)
     endif()
 endfunction()
 
-# ilvane_tests(name FOLDERS dir... [EXCLUDE dir...] DEPENDS target...): one GoogleTest executable from the
-# *.test.cpp files below the folders (relative to tests/). ctest runs each of its suites as one test, all cases in
+# ilvane_tests(name FOLDERS dir... [EXCLUDE dir...] [SEPARATE dir...] DEPENDS target...): one GoogleTest
+# executable from the *.test.cpp files below the folders (relative to tests/). ctest runs each of its suites as one test, all cases in
 # one process, named after the suite. Marks in the test sources (tests/SuiteLabels.h) change that per suite:
 #   ILVANE_THREADED_SUITE(Suite);  the suite's code starts a thread: label "threads", run under ThreadSanitizer too
 #   ILVANE_ISOLATED_SUITE(Suite);  each case in a process of its own, as the test "Suite.Case"
 # Every suite also carries the executable's name as a label (ctest -L engine_tests).
+# The sources compile in batches of ILVANE_TEST_BATCH files, one translation unit each (the test framework's headers
+# and the instantiations they bring are compiled once a batch): names at namespace scope, anonymous namespaces
+# included, must differ across the files of one executable, and a "using namespace" reaches the files after it. Files
+# below a SEPARATE folder (relative to tests/, as FOLDERS) compile each alone: folders of files cut to one pattern.
+# Set ILVANE_TEST_BATCH to 1 to compile every file alone.
+# In the ThreadSanitizer build (ILVANE_TSAN) an executable holds only the files that mark a threaded suite, and none
+# is made where no file does.
+set(ILVANE_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one translation unit (1: each alone)")
+# The labels a suite can carry (tests/SuiteLabels.h). A program that is not built, or cannot list its suites,
+# stands in with all of them, so that a run filtered by label still finds it and fails.
+set(ILVANE_SUITE_LABELS threads isolated)
 function(ilvane_tests name)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;SEPARATE;DEPENDS" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.test.cpp")
@@ -41,17 +52,41 @@ function(ilvane_tests name)
     foreach(folder IN LISTS ARG_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
     endforeach()
+    if(ILVANE_TSAN)
+        set(threaded)
+        foreach(source IN LISTS sources)
+            file(STRINGS ${source} marks REGEX "^[ \t]*ILVANE_THREADED_SUITE\\(")
+            if(marks)
+                list(APPEND threaded ${source})
+            endif()
+        endforeach()
+        # A mark added to a file, or taken away, configures again.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
+        set(sources ${threaded})
+    endif()
     if(NOT sources)
         return()
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_main GTest::gtest GTest::gmock)
+    if(ILVANE_TEST_BATCH GREATER 1)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ILVANE_TEST_BATCH})
+        # A fixture in an anonymous namespace is in an included file now, which g++ would take for a header.
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+        foreach(folder IN LISTS ARG_SEPARATE)
+            set(separate ${sources})
+            list(FILTER separate INCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+            set_source_files_properties(${separate} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endforeach()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ILVANE_TEST_PROGRAMS ${name})
     target_compile_definitions(${name} PRIVATE ILVANE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
     # The suites are listed when ctest runs (cmake/IlvaneSuiteTests.cmake), so that a new suite or mark needs no
     # new configure.
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
     file(GENERATE OUTPUT ${include_file} CONTENT
 "set(ILVANE_TEST_TARGET \"${name}\")
+set(ILVANE_SUITE_LABELS \"${ILVANE_SUITE_LABELS}\")
 set(ILVANE_TEST_EXECUTABLE \"$<TARGET_FILE:${name}>\")
 set(ILVANE_TEST_WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/IlvaneSuiteTests.cmake\")

@@ -1,9 +1,13 @@
 # Read by ctest, through the include file that ilvane_tests writes for each test executable: asks the executable
 # for its suites (--ilvane_list_suites, tests/SuiteLabels.h) and adds one test per suite, named after it, which
 # runs the suite's cases in one process; a suite marked isolated gets one test per case ("Suite.Case") instead.
-# Each test carries its suite's labels ("threads", "isolated") and the executable's name as labels.
+# Each test carries its suite's labels ("threads", "isolated") and the executable's name as labels. An executable
+# that is missing or cannot list its suites becomes one test that fails, carrying every label (ILVANE_SUITE_LABELS),
+# so that a run filtered by label fails for it rather than finding nothing.
+set(stand_in_labels ${ILVANE_SUITE_LABELS} "${ILVANE_TEST_TARGET}")
 if(NOT EXISTS "${ILVANE_TEST_EXECUTABLE}")
     add_test("${ILVANE_TEST_TARGET}_NOT_BUILT" "${ILVANE_TEST_TARGET}_NOT_BUILT")
+    set_tests_properties("${ILVANE_TEST_TARGET}_NOT_BUILT" PROPERTIES LABELS "${stand_in_labels}")
     return()
 endif()
 execute_process(COMMAND "${ILVANE_TEST_EXECUTABLE}" --ilvane_list_suites
@@ -13,6 +17,8 @@ if(NOT result EQUAL 0)
     # Fails with the executable's own message.
     message(WARNING "${ILVANE_TEST_TARGET}: listing the suites failed (${result}): ${errors}")
     add_test("${ILVANE_TEST_TARGET}_DISCOVERY_FAILED" "${ILVANE_TEST_EXECUTABLE}" --ilvane_list_suites)
+    set_tests_properties("${ILVANE_TEST_TARGET}_DISCOVERY_FAILED" PROPERTIES LABELS "${stand_in_labels}"
+        WORKING_DIRECTORY "${ILVANE_TEST_WORKING_DIRECTORY}")
     return()
 endif()
 

@@ -14,6 +14,7 @@ class PyxoAppBase;
 /// Main thread.
 class TMBar : public TMCandyWidget {
 public:
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBar); }
     explicit TMBar(TMCandyWidget* parent) : TMCandyWidget(parent) {}
 
     void Draw(Pyxo::Graphics* g) override;

@@ -11,6 +11,7 @@
 #include "engine/TMPickItem.h"
 #include "engine/XmlConfig.h"
 #include "engine/ZOrder.h"
+#include "graphics/ImageLib.h"
 #include "shell/ProcessExit.h"
 #include "shell/PyxoAppBase.h"
 #include "shell/TaskGroup.h"
@@ -51,6 +52,8 @@ void TMBoard_Game::StartLoadThread(int level, bool survival)
     // The main thread lets go of the level before the loading thread tears it down.
     StopLevel();
     JoinLoadThread();
+    // A picture refused for the pictures' budget is read again once the level that left no room for it is gone.
+    ImageLib::ForgetRefusedPictures();
     // The level's parts go to the builder of the board that loads it.
     mZOrderView.Publish(mZOrder.get());
     mLoadRequest.level = level;

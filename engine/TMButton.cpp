@@ -29,25 +29,21 @@ TMButton::TMButton(TMCandyWidget* parent, intptr_t id, Pyxo::ButtonListener* lis
 
 TMButton::~TMButton() = default;
 
-void TMButton::Update()
+TMButton::WantedSets TMButton::Wanted() const
 {
-    TMCandyWidget::Update();
-
     TMTexture* normal = GetTexture(kNormal, 0);
     TMTexture* over = GetTexture(kOver, 0);
     TMTexture* down = GetTexture(kDown, 0);
     TMTexture* disabled = GetTexture(kDisabled, 0);
-    for (TMTexture* set : {disabled, down, over, normal}) {
-        if (set)
-            set->mShown = false;
-    }
-    const auto show = [](TMTexture* set) {
-        if (set)
-            set->mShown = true;
+    WantedSets wanted{{disabled, down, over, normal}, {false, false, false, false}, nullptr};
+    const auto show = [&wanted](TMTexture* set) {
+        for (size_t i = 0; i < wanted.sets.size(); ++i) {
+            if (set && wanted.sets[i] == set)
+                wanted.shown[i] = true;
+        }
     };
-
-    if (disabled)
-        disabled->mShown = mDisabled;
+    if (mDisabled && disabled)
+        show(disabled);
     if (!mDisabled) {
         const bool overShowsAlone = HasFrames(over) && !over->mAdditive;
         if (mIsDown) {
@@ -68,15 +64,62 @@ void TMButton::Update()
             }
         } else {
             show(normal);
-            if (HasFrames(over)) {
-                over->mCurrentFrame = 0;
-                over->mAccumulator = 0.0f;
-            }
+            if (HasFrames(over))
+                wanted.rewound = over;
         }
+    }
+    return wanted;
+}
+
+void TMButton::Update()
+{
+    TMCandyWidget::Update();
+
+    const WantedSets wanted = Wanted();
+    // Every set hidden first, then the shown ones: a set under two ids ends shown.
+    for (TMTexture* set : wanted.sets) {
+        if (set)
+            set->mShown = false;
+    }
+    for (size_t i = 0; i < wanted.sets.size(); ++i) {
+        if (wanted.sets[i] && wanted.shown[i])
+            wanted.sets[i]->mShown = true;
+    }
+    if (wanted.rewound) {
+        wanted.rewound->mCurrentFrame = 0;
+        wanted.rewound->mAccumulator = 0.0f;
     }
 
     if (mIsDown && mIsOver && mListener)
         mListener->ButtonHeldTick(mId);
+}
+
+uint32_t TMButton::QuietUpdates()
+{
+    if (mIsDown && mIsOver && mListener)
+        return 0; // the listener hears of every update the button is held
+    const WantedSets wanted = Wanted();
+    for (size_t i = 0; i < wanted.sets.size(); ++i) {
+        const TMTexture* set = wanted.sets[i];
+        if (!set)
+            continue;
+        bool shown = false;
+        for (size_t j = 0; j < wanted.sets.size(); ++j)
+            shown = shown || (wanted.sets[j] == set && wanted.shown[j]);
+        if (set->mShown != shown)
+            return 0;
+    }
+    return QuietUpdatesRewinding(wanted.rewound);
+}
+
+void TMButton::SkipUpdates(uint32_t count)
+{
+    const WantedSets wanted = Wanted();
+    TMCandyWidget::SkipUpdates(count);
+    if (wanted.rewound) {
+        wanted.rewound->mCurrentFrame = 0;
+        wanted.rewound->mAccumulator = 0.0f;
+    }
 }
 
 void TMButton::Draw(Pyxo::Graphics* g)

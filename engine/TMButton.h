@@ -42,6 +42,10 @@ public:
 
     // Pyxo::Widget
     void Update() override;
+    /// Quiet while its sets show as its state says, it is not held, and its rewound over set stays on its start.
+    [[nodiscard]] uint32_t QuietUpdates() override;
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMButton); }
+    void SkipUpdates(uint32_t count) override;
     /// Its words are drawn through the world matrix, past its clip.
     Pyxo::Rect UnclippedArea() override;
     void Draw(Pyxo::Graphics* g) override;
@@ -91,6 +95,14 @@ protected:
     virtual void SelectCursor(const std::string& name);
 
 private:
+    /// The sets (disabled, down, over, normal) and which of them the button's state shows; `rewound` is the over
+    /// set, put back to its first frame on every update while the pointer is off the button.
+    struct WantedSets {
+        std::array<TMTexture*, 4> sets;
+        std::array<bool, 4> shown;
+        TMTexture* rewound;
+    };
+    [[nodiscard]] WantedSets Wanted() const;
     /// Renders the label layers into the cached image.
     void RenderLabel();
 

@@ -111,6 +111,59 @@ void TMCandyWidget::MarkDirty()
     Widget::MarkDirty();
 }
 
+uint32_t TMCandyWidget::QuietUpdates()
+{
+    return QuietUpdatesRewinding(nullptr);
+}
+
+uint32_t TMCandyWidget::QuietUpdatesRewinding(const TMTexture* rewound)
+{
+    const float dt = FrameSeconds();
+    uint32_t quiet = kQuietLimit;
+    if (mEffect) {
+        quiet = mEffect->QuietUpdates(dt, quiet);
+        if (quiet == 0)
+            return 0;
+        const EngineServices* engine = EngineServices::Get();
+        const ParticleSystemTable* systems = engine ? engine->GetParticleSystems() : nullptr;
+        if (systems && systems->Size() != 0 && systems->Count(mEffect.get()) != 0)
+            return 0;
+    }
+    if (mBoundsDirty || mMatrixDirty || CurrentPlacement() != mLaidOutPlacement)
+        return 0;
+    for (const TMTexture* texture : mSetsInOrder) {
+        if (texture != rewound) {
+            quiet = std::min(quiet, texture->QuietAdvances(dt, quiet));
+        } else if (texture->mCurrentFrame != 0 || texture->mAccumulator != 0.0f || texture->QuietAdvances(dt, 1) == 0) {
+            return 0;
+        }
+    }
+    return quiet;
+}
+
+bool TMCandyWidget::UpdatesKeepToItself()
+{
+    if (IsVisibleWithParents())
+        return false;
+    if (!mEffect)
+        return true;
+    const EngineServices* engine = EngineServices::Get();
+    const ParticleSystemTable* systems = engine ? engine->GetParticleSystems() : nullptr;
+    if (systems && systems->Size() != 0 && systems->Count(mEffect.get()) != 0)
+        return false;
+    return mEffect->OnlyRepeats();
+}
+
+void TMCandyWidget::SkipUpdates(uint32_t count)
+{
+    const float dt = FrameSeconds();
+    if (mEffect)
+        mEffect->SkipUpdates(count, dt);
+    Widget::SkipUpdates(count);
+    for (TMTexture* texture : mSetsInOrder)
+        texture->SkipAdvances(count, dt);
+}
+
 bool TMCandyWidget::PictureChanged()
 {
     mNextPicture.Clear();

@@ -44,6 +44,18 @@ public:
 
     // Pyxo::Widget
     void Update() override;
+    /// Quiet while no effect timer runs, no particle system of its effect lives, its layout is settled and no
+    /// texture set is about to show another frame.
+    [[nodiscard]] uint32_t QuietUpdates() override;
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMCandyWidget); }
+    void SkipUpdates(uint32_t count) override;
+    /// Hidden, with no particles and an effect (if any) whose running timers only repeat ranges.
+    [[nodiscard]] bool UpdatesKeepToItself() override;
+    /// The most quiet updates a widget answers: what lies further off is looked at again then.
+    static constexpr uint32_t kQuietLimit = 6000;
+    /// As QuietUpdates, where `rewound` (a set that the widget's Update puts back to its first frame after each
+    /// advance) is quiet while one advance from its start keeps its first frame.
+    [[nodiscard]] uint32_t QuietUpdatesRewinding(const TMTexture* rewound);
     void Draw(Pyxo::Graphics* g) override;
     /// Changes the visibility and (de)activates the subtree; also TMIEffect's SetVisible.
     void SetVisible(bool visible) override;

@@ -23,6 +23,7 @@ public:
     ~TMDialog() override;
 
     void Update() override;
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMDialog); }
     void Draw(Pyxo::Graphics* g) override;
     void Activate() override;
     void Deactivate() override;

@@ -6,6 +6,7 @@
 #include "engine/TMTimer.h"
 #include "engine/XmlConfig.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -147,6 +148,38 @@ void TMEffect::Update(float dt)
         if (!timer->IsFinished() && timer->IsRunning())
             timer->Update(dt);
     }
+}
+
+uint32_t TMEffect::QuietUpdates(float dt, uint32_t limit) const
+{
+    if (!IsStepping())
+        return limit;
+    uint32_t quiet = limit;
+    for (const auto& [id, timer] : mTimers) {
+        if (!timer->IsFinished() && timer->IsRunning())
+            quiet = std::min(quiet, timer->QuietUpdates(dt, quiet));
+    }
+    return quiet;
+}
+
+void TMEffect::SkipUpdates(uint32_t count, float dt)
+{
+    if (!IsStepping())
+        return;
+    for (auto& [id, timer] : mTimers) {
+        if (!timer->IsFinished() && timer->IsRunning())
+            timer->SkipUpdates(count, dt);
+    }
+}
+
+bool TMEffect::OnlyRepeats() const
+{
+    if (!IsStepping())
+        return true;
+    return std::all_of(mTimers.begin(), mTimers.end(), [](const auto& entry) {
+        const TMTimer& timer = *entry.second;
+        return timer.IsFinished() || !timer.IsRunning() || timer.OnlyRepeats();
+    });
 }
 
 TMTimer* TMEffect::GetTimer(int32_t id) const

@@ -114,6 +114,14 @@ public:
     void SetEnabled(bool enabled) { mEnabled = enabled; }
     /// Kept by the effect's timers: how many of them run and have not finished, the ones Update steps.
     void CountSteppingTimer(int change) { mSteppingTimers += change; }
+    /// Whether Update moves any timer: an effect with none stands still, however many updates pass.
+    [[nodiscard]] bool IsStepping() const { return mEnabled && mSteppingTimers != 0; }
+    /// How many coming Update calls of dt would only move its timers' clocks, at most `limit`.
+    [[nodiscard]] uint32_t QuietUpdates(float dt, uint32_t limit) const;
+    /// Leaves the effect where `count` quiet Update calls of dt would have left it.
+    void SkipUpdates(uint32_t count, float dt);
+    /// Whether every timer that Update steps repeats for ever and calls only ranges (an animation that loops).
+    [[nodiscard]] bool OnlyRepeats() const;
 
 protected:
     bool mEnabled = true;

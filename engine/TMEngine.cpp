@@ -15,6 +15,7 @@
 #include "engine/TextVars.h"
 #include "engine/TextureTable.h"
 #include "engine/XmlConfig.h"
+#include "graphics/PakFile.h"
 #include "graphics/PakInterface.h"
 #include "graphics/ResourceManager.h"
 #include "platform/time/Clock.h"
@@ -32,6 +33,8 @@ TMDialog* gLockOverlay = nullptr; // owned by the widget manager
 constexpr const char* kConfigFile = "cfg\\cfg.xml";
 constexpr const char* kInterfaceFile = "cfg\\ui.xml";
 constexpr const char* kInitGroup = "Init";
+constexpr const char* kDataArchive = "data.pak";
+constexpr const char* kManifestFile = "properties\\resources.xml";
 
 /// The "root" element of a configuration file; an empty element when the file is missing or does not parse, so
 /// that every table reads nothing from it. The document lives as long as the holder.
@@ -64,9 +67,13 @@ TMEngine::TMEngine(const std::filesystem::path& workingFolder)
     // Mounted in this order: a name that two archives hold comes from the one mounted last.
     mPakInterface = std::make_unique<PakInterface>();
     for (const char* archive : {"loc.pak", "data.pak", "mod.pak"}) {
-        if (!mPakInterface->AddPakFile(archive))
+        const bool mounted = mPakInterface->AddPakFile(archive);
+        if (!mounted)
             EngineLog("%s: not mounted", archive);
+        if (std::string_view(archive) == kDataArchive)
+            mDataArchiveMounted = mounted;
     }
+    mContentFolders = {workingFolder};
 
     mProductName = "Nimbar1";
     mTitle.clear();
@@ -127,6 +134,20 @@ void TMEngine::Init()
 {
     PyxoAppBase::Init();
     Pyxo::SeedRand15(static_cast<uint32_t>(Platform::GetCalendarTime()));
+    if (!mDataArchiveMounted) {
+        // Without the game's data the manifest is missing too; the player is told what to look for, and where.
+        if (PakFileHandle* manifest = PakFOpen(kManifestFile, "rb")) {
+            PakFClose(manifest); // loose content beside the program
+        } else {
+            mShutdownRequested = true;
+            std::string folders;
+            for (const std::filesystem::path& folder : mContentFolders)
+                folders += (folders.empty() ? "" : ", ") + folder.string();
+            Popup(std::string("The game's data was not found: ") + kDataArchive +
+                  " is in none of the folders looked in: " + folders + ".");
+            RestoreDisplayAndExit(1);
+        }
+    }
     LoadResourceManifest();
     // A manifest without the group would load nothing and succeed; the engine cannot start without it either.
     if (!mResourceManager->HasGroup(kInitGroup)) {

@@ -38,9 +38,14 @@ public:
     TMEngine(const TMEngine&) = delete;
     TMEngine& operator=(const TMEngine&) = delete;
 
+    /// The folders the program looked in for its data, named when data.pak is in none (the working folder alone
+    /// until set).
+    void SetContentFolders(std::vector<std::filesystem::path> folders) { mContentFolders = std::move(folders); }
+
     // Pyxo::PyxoAppBase
     /// The shell's start-up, the resource manifest and its group "Init" (a failure ends the program with status
-    /// 1), then the Init resources, the effect library and the sound device.
+    /// 1: without data.pak and without a loose manifest, a box names data.pak and the folders looked in), then
+    /// the Init resources, the effect library and the sound device.
     void Init() override;
     /// Resource-loading thread: music and sounds from cfg\cfg.xml; textures, fonts and cursors from cfg\ui.xml.
     void LoadContent() override;
@@ -88,6 +93,8 @@ protected:
     PictureKey mShownOverlay; // what the overlay showed when last asked
     PictureKey mNextOverlay;  // the key being made (kept for its memory)
     std::unique_ptr<PakInterface> mPakInterface;
+    bool mDataArchiveMounted = false;
+    std::vector<std::filesystem::path> mContentFolders;
     std::unique_ptr<ParticleSystemTable> mParticleSystems;
     std::unique_ptr<TMSoundDevice> mSoundDevice; // gSoundDevice is a view of it; outlives the sounds and the music
     std::unique_ptr<TMSoundManager> mSoundRegistry;

@@ -66,6 +66,23 @@ void TMText::Update()
     TMCandyWidget::Update();
 }
 
+uint32_t TMText::QuietUpdates()
+{
+    if (!mText.empty() && !mUsedVariables.empty() && IsVisibleWithParents()) {
+        const uint64_t version = VariablesVersion();
+        if (version == 0 || version != mVariablesSeen)
+            return 0;
+    }
+    if (!mExpansionValid || mVisibleLength != static_cast<int>(mExpanded.size()))
+        return 0;
+    const TMTexture* normal = GetTexture(kNormal, 0);
+    const TMTexture* disabled = GetTexture(kDisabled, 0);
+    const bool showDisabled = mDisabled && HasFrames(disabled);
+    if ((normal && normal->mShown == showDisabled) || (disabled && disabled->mShown != showDisabled))
+        return 0;
+    return TMCandyWidget::QuietUpdates();
+}
+
 bool TMText::VariablesChanged()
 {
     const uint64_t version = VariablesVersion();

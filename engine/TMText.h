@@ -40,6 +40,9 @@ public:
 
     // Pyxo::Widget
     void Update() override;
+    /// Quiet while its expansion holds, its variables did not move and the shown set matches its state.
+    [[nodiscard]] uint32_t QuietUpdates() override;
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMText); }
     /// Its words are drawn through the world matrix, past its clip.
     Pyxo::Rect UnclippedArea() override;
     void Draw(Pyxo::Graphics* g) override;

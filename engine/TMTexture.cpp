@@ -101,19 +101,56 @@ void TMTexture::ReleaseAll()
         frame.Release();
 }
 
+namespace {
+
+/// One step of a texture's clock: one frame at most per call, whatever the time; the accumulator keeps the surplus.
+void StepClock(int& frame, float& accumulator, float seconds, int fps, int frameCount, int oneShot)
+{
+    accumulator += seconds;
+    const float period = 1.0f / static_cast<float>(fps);
+    if (accumulator >= period) {
+        ++frame;
+        accumulator -= period;
+    }
+    if (frame >= frameCount)
+        frame = oneShot != 0 && frameCount > 0 ? frameCount - 1 : 0;
+}
+
+} // namespace
+
 void TMTexture::Advance(float seconds)
 {
     if (mFps == 0)
         return;
-    mAccumulator += seconds;
-    const float period = 1.0f / static_cast<float>(mFps);
-    // One frame at most per call, whatever the time: the accumulator keeps the surplus.
-    if (mAccumulator >= period) {
-        ++mCurrentFrame;
-        mAccumulator -= period;
+    StepClock(mCurrentFrame, mAccumulator, seconds, mFps, mFrameCount, mOneShot);
+}
+
+uint32_t TMTexture::QuietAdvances(float seconds, uint32_t limit) const
+{
+    if (mFps == 0)
+        return limit;
+    // A single frame, or a one-shot run to its last, stays where it is whatever the clock does.
+    const bool single = mFrameCount <= 1 && mCurrentFrame == 0;
+    const bool ended = mOneShot != 0 && mFrameCount > 0 && mCurrentFrame == mFrameCount - 1;
+    if (single || ended)
+        return limit;
+    int frame = mCurrentFrame;
+    float accumulator = mAccumulator;
+    for (uint32_t quiet = 0; quiet < limit; ++quiet) {
+        StepClock(frame, accumulator, seconds, mFps, mFrameCount, mOneShot);
+        if (frame != mCurrentFrame)
+            return quiet;
     }
-    if (mCurrentFrame >= mFrameCount)
-        mCurrentFrame = mOneShot != 0 && mFrameCount > 0 ? mFrameCount - 1 : 0;
+    return limit;
+}
+
+void TMTexture::SkipAdvances(uint32_t count, float seconds)
+{
+    if (mFps == 0)
+        return;
+    // Step by step: the accumulator then holds exactly what single steps leave in it.
+    for (uint32_t i = 0; i < count; ++i)
+        StepClock(mCurrentFrame, mAccumulator, seconds, mFps, mFrameCount, mOneShot);
 }
 
 Pyxo::Image* TMTexture::GetCurrentImage()

@@ -38,6 +38,10 @@ public:
     void ReleaseAll();
     /// One frame at most per call, at the texture's frame rate.
     void Advance(float seconds);
+    /// How many coming Advance calls of `seconds` leave the current frame as it is, at most `limit`.
+    [[nodiscard]] uint32_t QuietAdvances(float seconds, uint32_t limit) const;
+    /// Leaves the texture where `count` calls of Advance would have left it.
+    void SkipAdvances(uint32_t count, float seconds);
     /// The current frame's source rectangle stretched into the destination.
     void Draw(Pyxo::Graphics* g, const Pyxo::Rect& destination);
     /// The current frame's source rectangle through the transform, in the texture's colour.

@@ -247,6 +247,69 @@ void TMTimer::Update(double dt)
         Step(dt);
 }
 
+uint32_t TMTimer::QuietUpdates(double dt, uint32_t limit) const
+{
+    if (!mRunning || !std::isfinite(dt))
+        return limit; // Update returns at once
+    // (mResetInUpdate only speaks of the Update it was set in: the next one clears it first.)
+    if (mDuration > 0.0f && mDuration < dt)
+        return 0;
+    const bool pingPong = mType == PingPong;
+    const bool forward = (mDirection == Forward && !pingPong) || (pingPong && mPingForward);
+    const bool backward = (mDirection == Backward && !pingPong) || (pingPong && !mPingForward);
+    if (!forward && !backward)
+        return limit; // Step moves nothing
+    if (std::any_of(mControls.begin(), mControls.end(), [](const TimerControlRecord& c) { return c.inRange; }))
+        return 0;
+    // The clock steps as Step would; the first step that ends, wraps or turns the timer, or whose span touches a
+    // control, is due.
+    double clock = mClock;
+    for (uint32_t quiet = 0; quiet < limit; ++quiet) {
+        const double old = clock;
+        clock = forward ? clock + dt : clock - dt;
+        if (mDuration != kEndless && (forward ? clock > mDuration : clock <= 0.0))
+            return quiet;
+        const double low = std::min(old, clock);
+        const double high = std::max(old, clock);
+        for (const TimerControlRecord& control : mControls) {
+            if (!control.active || (control.kind != kPoint && control.kind != kRange))
+                continue;
+            const double start = control.startTime;
+            const double end = control.kind == kRange ? static_cast<double>(control.endTime) : start;
+            if (start <= high && end >= low)
+                return quiet;
+        }
+    }
+    return limit;
+}
+
+bool TMTimer::OnlyRepeats() const
+{
+    if (mType != Cycle && mType != PingPong)
+        return false;
+    return std::all_of(mControls.begin(), mControls.end(), [](const TimerControlRecord& control) {
+        return !control.active || control.kind == kRange || control.kind != kPoint;
+    });
+}
+
+void TMTimer::SkipUpdates(uint32_t count, double dt)
+{
+    mCyclesStepped = 0;
+    if (!mRunning || !std::isfinite(dt))
+        return;
+    mResetInUpdate = false;
+    const bool pingPong = mType == PingPong;
+    const bool forward = (mDirection == Forward && !pingPong) || (pingPong && mPingForward);
+    const bool backward = (mDirection == Backward && !pingPong) || (pingPong && !mPingForward);
+    // Step by step, as Step adds: the clock then holds exactly what single updates leave in it.
+    for (uint32_t i = 0; i < count; ++i) {
+        if (forward)
+            mClock += dt;
+        else if (backward)
+            mClock -= dt;
+    }
+}
+
 bool TMTimer::HasDueControl() const
 {
     return std::any_of(mControls.begin(), mControls.end(), [](const TimerControlRecord& control) {

@@ -80,6 +80,13 @@ public:
     /// by one of its functions is not stepped further in the same call. Each whole cycle of a long frame is
     /// stepped, up to kMaxCatchUpCycles; cycles in which no control is due are passed in constant time.
     void Update(double dt);
+    /// How many coming Update calls of dt would only move the clock (no control reached, no end, wrap or turn),
+    /// at most `limit`.
+    [[nodiscard]] uint32_t QuietUpdates(double dt, uint32_t limit) const;
+    /// Leaves the timer where `count` quiet Update calls of dt would have left it.
+    void SkipUpdates(uint32_t count, double dt);
+    /// A cycling or ping-pong timer whose active controls are all ranges: it never ends and calls no point.
+    [[nodiscard]] bool OnlyRepeats() const;
 
     [[nodiscard]] bool IsRunning() const { return mRunning; }
     [[nodiscard]] bool IsFinished() const { return mFinished; }

@@ -6,6 +6,7 @@
 /// "clickhide" set, a mouse release anywhere on it hides it (through its effect's "onhide" when it has one).
 class TMTutorialDialog : public TMDialog {
 public:
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMTutorialDialog); }
     TMTutorialDialog(TMCandyWidget* parent, Pyxo::PyxoAppBase* app) : TMDialog(parent, app) {}
 
     void MouseUpXY(int x, int y) override;

@@ -24,6 +24,7 @@ struct ConfirmWait {
 /// forgotten by the process-wide box pointers when deleted. Main thread.
 class ConfirmBox : public TMDialog {
 public:
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(ConfirmBox); }
     explicit ConfirmBox(Pyxo::PyxoAppBase* app);
     ~ConfirmBox() override;
 

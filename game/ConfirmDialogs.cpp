@@ -22,6 +22,7 @@ public:
         Resize(0, 0, TMEngine::kScreenWidth, TMEngine::kScreenHeight);
     }
     ~ConfirmBlocker() override { ForgetConfirmDialog(this); }
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(ConfirmBlocker); }
 };
 
 // The process-wide pointers; each object clears its own when it is deleted.

@@ -7,12 +7,14 @@
 #include <exception>
 #include <memory>
 
-int RunGame(const std::filesystem::path& workingFolder)
+int RunGame(const std::filesystem::path& workingFolder, const std::vector<std::filesystem::path>& searched)
 {
     Pyxo::CrashCatcher::Install();
     int status = 0;
     try {
         auto app = std::make_unique<TMEngine3>(workingFolder);
+        if (!searched.empty())
+            app->SetContentFolders(searched);
         gApp = app.get();
         app->Init();
         app->Start();
@@ -37,4 +39,13 @@ std::filesystem::path ContentFolder(const std::filesystem::path& executableFolde
         return executableFolder;
     const std::filesystem::path installed = (executableFolder / installedData).lexically_normal();
     return holdsData(installed) ? installed : executableFolder;
+}
+
+std::vector<std::filesystem::path> ContentFolders(const std::filesystem::path& executableFolder,
+                                                  const std::filesystem::path& installedData)
+{
+    std::vector<std::filesystem::path> folders = {executableFolder};
+    if (!installedData.empty())
+        folders.push_back((executableFolder / installedData).lexically_normal());
+    return folders;
 }

@@ -13,6 +13,7 @@ class TMText;
 /// "briefingdlg"): picture, intro text, goals and a start button; the level waits while it is open. Main thread.
 class TMBoard_Briefing : public TMDialog {
 public:
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_Briefing); }
     /// board is the widget that gets the focus back; rules are that board's, whose level the card shows and
     /// pauses (null: it shows nothing and holds no pause).
     TMBoard_Briefing(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);

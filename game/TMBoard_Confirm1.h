@@ -11,6 +11,7 @@
 /// thread.
 class TMBoard_Confirm1 : public ConfirmBox {
 public:
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_Confirm1); }
     TMBoard_Confirm1(Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_Confirm1() override;
 

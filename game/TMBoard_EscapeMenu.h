@@ -12,6 +12,7 @@ class TMButton;
 /// the board's level, however often it is shown or hidden. Main thread.
 class TMBoard_EscapeMenu : public TMDialog {
 public:
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_EscapeMenu); }
     /// board is the widget that gets the focus back; rules are that board's, whose level the menu pauses, restarts
     /// and leaves (null: the menu holds no pause and restarts and leaves nothing).
     TMBoard_EscapeMenu(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);

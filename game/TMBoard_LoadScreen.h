@@ -11,4 +11,5 @@ class TMBoard_LoadScreen : public TMDialog {
 public:
     TMBoard_LoadScreen(Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_LoadScreen() override;
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_LoadScreen); }
 };

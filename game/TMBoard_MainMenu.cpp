@@ -471,6 +471,11 @@ void TMBoard_MainMenu::Update()
     TMDialog::Update();
 }
 
+uint32_t TMBoard_MainMenu::QuietUpdates()
+{
+    return mTurning && mTurningPage ? 0 : TMDialog::QuietUpdates();
+}
+
 void TMBoard_MainMenu::LayoutTurn(float t)
 {
     TMCandyWidget* left = ChildOf(mTurningPage, "left_page");

@@ -9,6 +9,7 @@
 /// added. Main thread afterwards.
 class TMBoard_Menu : public TMDialog {
 public:
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_Menu); }
     TMBoard_Menu(Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_Menu() override;
 };

@@ -15,6 +15,7 @@ class TMButton;
 /// added. Main thread afterwards.
 class TMBoard_Survival : public TMDialog {
 public:
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_Survival); }
     static constexpr int kCafeCount = CareerCalendar::kCafeCount;
     /// The furthest career levels that open the second and the third cafe: their first days.
     static constexpr int kSecondCafeLevel = CareerCalendar::FirstLevelOf(2);

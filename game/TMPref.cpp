@@ -13,6 +13,8 @@
 #include "shell/ContentNumber.h"
 #include "shell/PyxoAppBase.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -327,10 +329,15 @@ void TMPref::TellSaveFailure(SaveFailure cause)
          L"so it is left as it is (is the disk full?). You can go on playing, but what you play now is lost when "
          L"the game ends."},
         {"pref_in_use_text",
-         L"Another copy of the game is using the player file in %folder%, so this copy does not save. You can go "
-         L"on playing, but what you play here is lost when it ends: play in the other copy to keep your progress."},
+         L"Another copy of the game is using the player file in %folder%, so this copy does not save for now. When "
+         L"the other copy ends, this one saves again; what you play here before then is lost if this copy ends "
+         L"first."},
+        {"pref_lock_failed_text",
+         L"Your progress cannot be saved: the lock file %lock% beside the player file in %folder% cannot be used "
+         L"(%reason%), so this copy does not save, lest another copy save over it. Remove or repair the lock file; "
+         L"until then what you play is lost when the game ends."},
     };
-    static_assert(std::size(kWords) == size_t(SaveFailure::InUse) + 1);
+    static_assert(std::size(kWords) == size_t(SaveFailure::LockUnavailable) + 1);
     const Words& words = kWords[size_t(cause)];
     const TMEngine* engine = TMEngine::GetEngine();
     const TMLocTable* texts = engine ? engine->GetLocTable() : nullptr;
@@ -346,30 +353,139 @@ void TMPref::TellSaveFailure(SaveFailure cause)
     };
     replace(L"%folder%", Platform::Utf8ToUtf16(mPath.parent_path().string()));
     replace(L"%count%", std::to_wstring(kMaxProfiles));
+    replace(L"%lock%", Platform::Utf8ToUtf16(Platform::FileLock::LockPathFor(mPath).filename().string()));
+    replace(L"%reason%", Platform::Utf8ToUtf16(std::strerror(mLock.GetError())));
     mApp->MsgBoxW(text, caption, Platform::MB_OK | Platform::MB_ICONWARNING);
+}
+
+TMPref::SaveFailure TMPref::LockFailure() const
+{
+    if (mLock.GetState() == Platform::FileLock::State::HeldByOther)
+        return SaveFailure::InUse;
+    // A folder that cannot be written fails the lock as it would fail the save: told as what it is.
+    const std::string folder = mPath.parent_path().string();
+    if (::access(folder.c_str(), W_OK) != 0)
+        return SaveFailure::FolderNotWritable;
+    return SaveFailure::LockUnavailable;
+}
+
+bool TMPref::TakeLockIfFree()
+{
+    if (!mLockNotOurs)
+        return true;
+    if (mLock.Acquire(mPath) != Platform::FileLock::State::Held)
+        return false;
+    mLockNotOurs = false;
+    TakeOver();
+    PLATFORM_LOG_WARNING(kLogArea, "%s is free again (%s taken); this copy saves it from now on", mPath.c_str(),
+                         Platform::FileLock::LockPathFor(mPath).c_str());
+    if (mInUseTold && mApp) {
+        const TMEngine* engine = TMEngine::GetEngine();
+        const TMLocTable* texts = engine ? engine->GetLocTable() : nullptr;
+        std::wstring text = texts ? texts->GetText("pref_saving_again_text") : std::wstring();
+        std::wstring caption = texts ? texts->GetText("pref_saving_again_caption") : std::wstring();
+        if (text.empty())
+            text = L"The player file in %folder% is free again: from now on this copy saves your progress.";
+        if (caption.empty())
+            caption = L"Progress saved again";
+        const std::wstring folder = Platform::Utf8ToUtf16(mPath.parent_path().string());
+        for (size_t at = text.find(L"%folder%"); at != std::wstring::npos;
+             at = text.find(L"%folder%", at + folder.size()))
+            text.replace(at, 8, folder);
+        mApp->MsgBoxW(text, caption, Platform::MB_OK | Platform::MB_ICONINFORMATION);
+    }
+    // A failure from now on is a new one, told again.
+    mSaveFailureTold = false;
+    mInUseTold = false;
+    return true;
+}
+
+void TMPref::TakeOver()
+{
+    mWriteBlocked = false;
+    Platform::RemoveAbandonedWrites(mPath.string());
+    if (const std::optional<uint64_t> size = Platform::FileSize(mPath.string()); size && *size > kMaxFileSize) {
+        if (!SetOversizedFileAside(*size))
+            mWriteBlocked = true;
+        return;
+    }
+    const std::optional<std::vector<uint8_t>> read = ReadFileBytes();
+    if (!read)
+        return; // the save that follows reports it
+    const std::vector<uint8_t>& file = *read;
+    if (file.empty())
+        return;
+    PrefHeader header;
+    if (file.size() >= kProfilesOffset)
+        DecodeHeader(file.data(), header);
+    if (file.size() < kProfilesOffset || header.signature != PrefHeader::kSignature ||
+        header.version != PrefHeader::kVersion) {
+        if (!KeepDamagedFile("is damaged (its header or tables); this copy's settings and tables are written"))
+            mWriteBlocked = true;
+        return;
+    }
+    // The stored tables hold the holder's records; the ones placed here go in again.
+    GetTable(file.data() + kTablesOffset, mSurvival);
+    GetTable(file.data() + kTablesOffset + kTableBytes, mCareer);
+    for (const PlacedRecord& record : mUnsavedRecords)
+        InsertHiScore(record.survival, record.name, record.score);
+    mUnsavedRecords.clear();
+    if (!mProfileLoaded)
+        return;
+    // The player's record: where it was, else the first stored one of its name (the holder may have deleted one
+    // before it), else it is new.
+    const auto sameName = [&](int index, ProfileRecord& stored) {
+        return ReadProfileAt(file, index, stored) && stored.Name() == mProfile.Name();
+    };
+    ProfileRecord stored;
+    int index = mHeader.currentProfile;
+    if (index >= 0 && !sameName(index, stored)) {
+        index = -1;
+        for (int i = 0; size_t(i) < ProfileCount(file); ++i) {
+            if (sameName(i, stored)) {
+                index = i;
+                break;
+            }
+        }
+    }
+    mHeader.currentProfile = index;
+    if (index < 0)
+        return;
+    // Progress only grows: the better of each, so that neither copy's days are lost.
+    mProfile.furthestLevel = std::max(mProfile.furthestLevel, stored.furthestLevel);
+    for (size_t i = 0; i < mProfile.bestMoney.size(); ++i)
+        mProfile.bestMoney[i] = std::max(mProfile.bestMoney[i], stored.bestMoney[i]);
+    for (size_t i = 0; i < mProfile.expert.size(); ++i)
+        mProfile.expert[i] |= stored.expert[i];
+    for (size_t i = 0; i < mProfile.achievements.size(); ++i)
+        mProfile.achievements[i] |= stored.achievements[i];
+    for (size_t i = 0; i < mProfile.upgrades.size(); ++i)
+        mProfile.upgrades[i] |= stored.upgrades[i];
 }
 
 bool TMPref::Load()
 {
     // Two copies of the game whose single-instance locks differ (a home shared by two machines, a second login)
     // would each write their own tables and profiles over the other's: the first keeps the file.
-    if (!mLock.IsHeld() && !mInUseElsewhere)
-        mInUseElsewhere = mLock.Acquire(mPath) == Platform::FileLock::State::HeldByOther;
+    // A lock that cannot be taken for another reason (the lock file is a folder, a dangling link, another user's) is
+    // no lock: taken as ours, two copies would write.
+    if (!mLock.IsHeld())
+        mLockNotOurs = mLock.Acquire(mPath) != Platform::FileLock::State::Held;
     // Writes cut short by a kill or a stop of the machine left their temporary files.
-    if (!mInUseElsewhere)
+    if (!mLockNotOurs)
         Platform::RemoveAbandonedWrites(mPath.string());
     // Everything is read before anything is written, so that nothing stored is overwritten by what has not
     // been read yet.
     mWriteBlocked = false;
     if (const std::optional<uint64_t> size = Platform::FileSize(mPath.string()); size && *size > kMaxFileSize) {
-        mWriteBlocked = mInUseElsewhere || !SetOversizedFileAside(*size);
+        mWriteBlocked = mLockNotOurs || !SetOversizedFileAside(*size);
         SetDefaults();
         NewProfile(L"unknown");
         mProfileLoaded = false;
         ApplySettings();
         if (mApp)
             mHeader.windowed = mApp->mWindowedRequested ? 1 : 0;
-        if (mInUseElsewhere)
+        if (mLockNotOurs)
             return true;
         if (mWriteBlocked)
             TellSaveFailure(SaveFailure::FileNotSetAside);
@@ -396,7 +512,7 @@ bool TMPref::Load()
     }
     const bool damaged = exists && !valid;
     bool kept = true;
-    if (mInUseElsewhere) {
+    if (mLockNotOurs) {
         // Damage is the holder's to keep aside; this copy changes nothing.
     } else if (damaged) {
         kept = KeepDamagedFile("is damaged (its header or tables); defaults used");
@@ -415,7 +531,7 @@ bool TMPref::Load()
     if (!mProfileLoaded)
         NewProfile(L"unknown"); // in memory only: not written until it is created
     ApplySettings();
-    if (mInUseElsewhere)
+    if (mLockNotOurs)
         return true; // told by TellIfInUse or the first save
     if (!kept) {
         // A damaged file that could not be kept aside is not written over in this run.
@@ -436,19 +552,34 @@ bool TMPref::Load()
 
 void TMPref::TellIfInUse()
 {
-    if (!mInUseElsewhere || mInUseTold)
+    if (!mLockNotOurs || mInUseTold)
         return;
     mInUseTold = true;
-    PLATFORM_LOG_WARNING(kLogArea, "%s is in use by another copy of the game (%s is locked); this one never writes it",
-                         mPath.c_str(), Platform::FileLock::LockPathFor(mPath).c_str());
-    TellSaveFailure(SaveFailure::InUse);
+    const SaveFailure cause = LockFailure();
+    const std::string lock = Platform::FileLock::LockPathFor(mPath).string();
+    if (cause == SaveFailure::InUse)
+        PLATFORM_LOG_WARNING(kLogArea,
+                             "%s is in use by another copy of the game (%s is locked); this one does not "
+                             "write it",
+                             mPath.c_str(), lock.c_str());
+    else if (cause == SaveFailure::FolderNotWritable)
+        PLATFORM_LOG_WARNING(kLogArea,
+                             "cannot write %s: its folder cannot be written (%s); the game goes on without "
+                             "saving",
+                             mPath.c_str(), std::strerror(mLock.GetError()));
+    else
+        PLATFORM_LOG_WARNING(kLogArea,
+                             "cannot take the lock %s (%s); %s is not written, lest another copy write it "
+                             "too",
+                             lock.c_str(), std::strerror(mLock.GetError()), mPath.c_str());
+    TellSaveFailure(cause);
 }
 
 bool TMPref::Save()
 {
     if (mApp)
         mHeader.windowed = mApp->mWindowedRequested ? 1 : 0;
-    if (mInUseElsewhere) {
+    if (!TakeLockIfFree()) {
         TellIfInUse();
         return false;
     }
@@ -531,7 +662,7 @@ bool TMPref::CreateProfile(const std::wstring& name, ProfileCallback callback, v
 
 bool TMPref::DeleteProfile(int index)
 {
-    if (mInUseElsewhere) {
+    if (!TakeLockIfFree()) {
         TellIfInUse();
         return false;
     }
@@ -592,6 +723,8 @@ int TMPref::InsertHiScore(bool survival, const std::wstring& name, int score)
     HiScoreRecord entry;
     entry.SetName(name);
     entry.score = score;
+    if (mLockNotOurs)
+        mUnsavedRecords.push_back({survival, name, score});
 
     // Equal scores end up below the new one.
     const auto place =

@@ -90,8 +90,11 @@ struct PrefHeader {
 /// career record tables and the player profiles, one of them current. Held by the game's application object,
 /// loaded in its Init before the shell starts, saved after every change. Every write replaces the whole file
 /// (a temporary file renamed over it), so a crash never leaves it half written. One object at a time writes the
-/// file: Load takes a lock beside it ("pref.dat.lock", in any process) and holds it for the object's life; an
-/// object that finds it taken reads the file but never writes it, and tells the player so. Main thread.
+/// file: Load takes a lock beside it ("pref.dat.lock", in any process) and holds it for the object's life. An
+/// object that cannot take it (another holds it, or the lock file cannot be used: a folder, a dangling link, another
+/// user's file) reads the file but never writes it, and tells the player so. It asks for the lock again before each
+/// save; once it has it, it takes in what the holder wrote meanwhile (the record tables, and the progress of its own
+/// player) before it writes, and tells the player once that saving works again. Main thread.
 class TMPref {
 public:
     static constexpr size_t kTableSize = 10;
@@ -114,12 +117,13 @@ public:
     TMPref& operator=(const TMPref&) = delete;
 
     /// Why saves fail, each told in its own words: the localisation text "pref_save_failed_text" (the folder
-    /// cannot be written), "..._unreadable_text", "..._full_text", "..._damaged_text" and "pref_in_use_text",
-    /// where "%folder%" stands for the file's folder and "%count%" for kMaxProfiles.
-    enum class SaveFailure { FolderNotWritable, FileUnreadable, FileFull, FileNotSetAside, InUse };
+    /// cannot be written), "..._unreadable_text", "..._full_text", "..._damaged_text", "pref_in_use_text" and
+    /// "pref_lock_failed_text" (the lock file cannot be used), where "%folder%" stands for the file's folder,
+    /// "%count%" for kMaxProfiles, "%lock%" for the lock file and "%reason%" for why it cannot be used.
+    enum class SaveFailure { FolderNotWritable, FileUnreadable, FileFull, FileNotSetAside, InUse, LockUnavailable };
 
-    /// Takes the file's lock first (see the class); held by another object, the file is read as below and nothing
-    /// is written, renamed or copied aside; the player is told by TellIfInUse or the first save.
+    /// Takes the file's lock first (see the class); not taken, the file is read as below and nothing is written,
+    /// renamed or copied aside; the player is told by TellIfInUse or the first save.
     /// Reads the whole file before anything is written: settings, tables and the current profile. First removes
     /// the temporary files of saves cut short by a kill. A file with a wrong signature or version, or cut short
     /// of its tables, is copied to "pref.dat.bad" (a later damage to "pref.dat.bad.2", ...) and replaced by the
@@ -130,13 +134,14 @@ public:
     bool Load();
     /// Writes the settings, both tables and the current profile (a new one is appended and gets its index).
     /// False, logged, when the file is there but cannot be read (it is left as it is: the profiles it holds are
-    /// not known), cannot be written, holds kMaxProfiles and the current profile is new, or another object holds
-    /// its lock. The first failed save of the object's life also tells the player in a message box that names
-    /// the cause and the folder, its text from the localisation table.
+    /// not known), cannot be written, holds kMaxProfiles and the current profile is new, or its lock cannot be
+    /// taken (asked for again first: see the class). The first failed save of the object's life also tells the
+    /// player in a message box that names the cause and the folder, its text from the localisation table.
     bool Save();
-    /// Tells the player once (and the log), in the box of a failed save, when another copy holds the file. Called once
-    /// the program knows it runs on (past its single-instance check), so that a copy that hands over to a running one
-    /// shows nothing.
+    /// Tells the player once (and the log), in the box of a failed save, when the file's lock is not this object's:
+    /// another copy holds it, or the lock file cannot be used (named, with the folder). Called once the program
+    /// knows it runs on (past its single-instance check), so that a copy that hands over to a running one shows
+    /// nothing.
     void TellIfInUse();
     /// Makes the stored profile current: the current one is saved first, the new index is saved after. False,
     /// with nothing changed, for an index outside the file.
@@ -165,8 +170,9 @@ public:
 
     [[nodiscard]] PrefHeader& GetHeader() { return mHeader; }
     [[nodiscard]] bool IsProfileLoaded() const { return mProfileLoaded; }
-    /// Another object (another copy of the game) holds the file's lock: this one never writes it.
-    [[nodiscard]] bool IsInUseElsewhere() const { return mInUseElsewhere; }
+    /// The file's lock is not this object's (another copy of the game holds it, or it cannot be taken): this one
+    /// does not write the file until it has taken the lock.
+    [[nodiscard]] bool IsInUseElsewhere() const { return mLockNotOurs; }
     [[nodiscard]] const std::filesystem::path& GetPath() const { return mPath; }
 
 private:
@@ -188,6 +194,14 @@ private:
     [[nodiscard]] std::filesystem::path AsidePath(int n) const;
     /// The message box of a failed save, once.
     void TellSaveFailure(SaveFailure cause);
+    /// Why the lock is not ours, in the words TellSaveFailure uses.
+    [[nodiscard]] SaveFailure LockFailure() const;
+    /// Asks for the lock again when it is not ours; once taken, TakeOver. True when the lock is ours.
+    bool TakeLockIfFree();
+    /// Takes in what the file holds now (written by the copy that held it), keeping what this object changed: the
+    /// records placed here are placed again in the stored tables, and the current profile keeps the better of its
+    /// progress and the stored one's.
+    void TakeOver();
 
     static constexpr int kMaxAsideCopies = 100;
 
@@ -198,8 +212,14 @@ private:
     bool mProfileLoaded = false;
     bool mWriteBlocked = false;    // the file is damaged or too large and could not be set aside: never written
     bool mSaveFailureTold = false; // the player was shown that a save failed
-    bool mInUseElsewhere = false;  // another object holds mLock: never written
+    bool mLockNotOurs = false;     // mLock could not be taken: never written until it is
     bool mInUseTold = false;
+    struct PlacedRecord {
+        bool survival;
+        std::wstring name;
+        int score;
+    };
+    std::vector<PlacedRecord> mUnsavedRecords; // placed while the lock was not ours, to be placed in the stored tables
     Platform::FileLock mLock;
     HiScoreTable mSurvival{};
     HiScoreTable mCareer{};

@@ -294,6 +294,9 @@ std::unique_ptr<Image> DecodeGIF(std::span<const uint8_t> data)
     const std::vector<uint32_t>& palette = (imageFlags & 0x80) ? localTable : globalTable;
     const bool interlaced = (imageFlags & 0x40) != 0;
 
+    if (!AdmitPicture(width, height)) {
+        return nullptr;
+    }
     auto image = std::make_unique<Image>(width, height);
     uint8_t minCodeSize = 0;
     if (!reader.Byte(minCodeSize)) {

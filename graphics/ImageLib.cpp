@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <set>
 
 namespace ImageLib {
 
@@ -50,19 +52,70 @@ bool EqualsIgnoreCase(const std::string& a, const char* b)
     return true;
 }
 
+/// The share of the budget one read through ReadWith asks for, granted or refused from the picture's header.
+struct Admission {
+    PixelCharge charge;
+    bool asked = false;
+    bool granted = false;
+    int width = 0;
+    int height = 0;
+};
+
+thread_local Admission* tAdmission = nullptr;
+
+/// Files refused for the budget, not read again until ForgetRefusedPictures.
+struct RefusedPictures {
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+
+RefusedPictures& Refused()
+{
+    static RefusedPictures refused;
+    return refused;
+}
+
+bool IsRefused(const std::string& fileName)
+{
+    RefusedPictures& refused = Refused();
+    std::lock_guard lock(refused.mutex);
+    return refused.names.count(fileName) != 0;
+}
+
 std::unique_ptr<Image> ReadWith(const std::string& fileName, std::unique_ptr<Image> (*decode)(std::span<const uint8_t>))
 {
+    if (IsRefused(fileName)) {
+        return nullptr;
+    }
     std::vector<uint8_t> bytes;
     if (!ReadImageFile(fileName, bytes)) {
         return nullptr;
     }
+    Admission admission;
+    tAdmission = &admission;
     std::unique_ptr<Image> image = decode(bytes);
-    if (image != nullptr &&
-        !PixelCharge::Take(uint64_t(image->GetWidth()) * uint64_t(image->GetHeight()), image->mCharge)) {
+    tAdmission = nullptr;
+    if (image != nullptr && admission.granted) {
+        image->mCharge = std::move(admission.charge);
+    } else if (image != nullptr && !admission.asked) {
+        // A decoder that allocates without asking first: the picture is charged once decoded.
+        admission.asked = true;
+        admission.granted =
+            PixelCharge::Take(uint64_t(image->GetWidth()) * uint64_t(image->GetHeight()), image->mCharge);
+        admission.width = image->GetWidth();
+        admission.height = image->GetHeight();
+        if (!admission.granted) {
+            image.reset();
+        }
+    }
+    if (admission.asked && !admission.granted) {
         Platform::Log(Platform::LogLevel::Warning, "image",
                       "%s: %d x %d pixels would pass the %llu all pictures may hold together; refused",
-                      fileName.c_str(), image->GetWidth(), image->GetHeight(),
+                      fileName.c_str(), admission.width, admission.height,
                       static_cast<unsigned long long>(kPictureBudgetPixels));
+        RefusedPictures& refused = Refused();
+        std::lock_guard lock(refused.mutex);
+        refused.names.insert(fileName);
         return nullptr;
     }
     if (image == nullptr) {
@@ -81,8 +134,34 @@ bool WriteFile(const std::string& fileName, const std::vector<uint8_t>& bytes)
 }
 
 std::atomic<uint64_t> gChargedPixels{0};
+std::atomic<uint64_t> gPixelAllocations{0};
 
 } // namespace
+
+bool AdmitPicture(int width, int height)
+{
+    Admission* admission = tAdmission;
+    if (admission == nullptr) {
+        return true;
+    }
+    if (admission->asked) {
+        // A decoder that falls back to another after the header was admitted asks again for the same picture.
+        return admission->granted;
+    }
+    admission->asked = true;
+    admission->width = width;
+    admission->height = height;
+    const uint64_t pixels = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0));
+    admission->granted = PixelCharge::Take(pixels, admission->charge);
+    return admission->granted;
+}
+
+void ForgetRefusedPictures()
+{
+    RefusedPictures& refused = Refused();
+    std::lock_guard lock(refused.mutex);
+    refused.names.clear();
+}
 
 bool PixelCharge::Take(uint64_t pixels, PixelCharge& out)
 {
@@ -95,6 +174,11 @@ bool PixelCharge::Take(uint64_t pixels, PixelCharge& out)
     out.Release();
     out.mPixels = pixels;
     return true;
+}
+
+uint64_t Image::PixelAllocations()
+{
+    return gPixelAllocations.load();
 }
 
 uint64_t PixelCharge::Charged()
@@ -110,6 +194,7 @@ void PixelCharge::Release()
 Image::Image(int width, int height)
 {
     if (width > 0 && height > 0) {
+        ++gPixelAllocations;
         mAllocatedWords = size_t(width) * size_t(height) + 1;
         mBits = std::make_unique<uint32_t[]>(mAllocatedWords);
         mWidth = width;
@@ -122,6 +207,7 @@ std::unique_ptr<Image> Image::ForDecoder(int width, int height, size_t workingWo
     if (width <= 0 || height <= 0) {
         return nullptr;
     }
+    ++gPixelAllocations;
     auto image = std::make_unique<Image>();
     image->mAllocatedWords = size_t(width) * size_t(height) + 1 + workingWords;
     image->mBits = std::make_unique_for_overwrite<uint32_t[]>(image->mAllocatedWords);

@@ -44,6 +44,16 @@ private:
     uint64_t mPixels = 0;
 };
 
+/// Decoders call it once the header has given the picture's size, before any pixel is decoded or allocated: false
+/// when a read through the readers below finds no room for it in kPictureBudgetPixels (the picture is refused; the
+/// decoder returns null), true otherwise. Its share is held for the picture the read returns. A decoder called on
+/// bytes outside such a read admits every size. The reading thread only.
+[[nodiscard]] bool AdmitPicture(int width, int height);
+
+/// Forgets the pictures refused for the budget: each is refused once, with one warning, and then read as missing
+/// without being read again until this is called (when a new level loads, and the budget has room again).
+void ForgetRefusedPictures();
+
 /// A decoded picture: width × height pixels 0xAARRGGBB, rows top to bottom, no padding. Owns its pixels.
 class Image {
 public:
@@ -72,6 +82,10 @@ public:
     size_t mAllocatedWords = 0;
     /// Of a picture read from a file: its share of kPictureBudgetPixels, which goes with its pixels.
     PixelCharge mCharge;
+
+    /// How many pictures' pixels the constructors have allocated in this process: what a decode costs is counted
+    /// here, what a refusal from the header costs is not.
+    [[nodiscard]] static uint64_t PixelAllocations();
 };
 
 /// Largest picture the readers accept, so that a few bytes of header cannot ask for gigabytes.
@@ -89,7 +103,8 @@ extern std::atomic<bool> gIgnoreJPEG2000Alpha;
 /// ignored) or, for a name without extension, trying them in that order. With lookForAlphaImage (and
 /// gAutoLoadAlpha) an alpha image "_name" or "name_" is merged in from its blue channel, or stands alone
 /// recoloured to gAlphaComposeColor. Null when nothing loads, or when a picture would pass kPictureBudgetPixels:
-/// that one is refused, with a warning naming the file, as a damaged one is.
+/// that one is refused from its header, before its pixels are decoded, with a warning naming the file, and is
+/// read as missing until ForgetRefusedPictures.
 std::unique_ptr<Image> GetImage(const std::string& fileName, bool lookForAlphaImage = true);
 
 /// The readers, each on the full file name; null when the file is missing or not a (supported) file of its kind.

@@ -177,6 +177,10 @@ std::unique_ptr<Image> DecodeJPEG2000(std::span<const uint8_t> data)
         e.close(handle);
         return nullptr;
     }
+    if (!AdmitPicture(width, height)) {
+        e.close(handle);
+        return nullptr;
+    }
     auto image = std::make_unique<Image>(width, height);
     auto* buffer = reinterpret_cast<unsigned char*>(image->mBits.get());
     int size = width * height * 4;

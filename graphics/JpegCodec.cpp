@@ -106,6 +106,9 @@ bool DecodeInto(DecodeContext& c)
         Platform::Log(Platform::LogLevel::Warning, "image", "JPEG: image too large");
         return false;
     }
+    if (!AdmitPicture(int(c.info.image_width), int(c.info.image_height))) {
+        return false;
+    }
     // Grey stays grey; everything else is asked for as RGB (a colour space that cannot be converted fails).
     c.info.out_color_space = c.info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&c.info);

@@ -350,6 +350,9 @@ std::unique_ptr<Image> ReadPlainPng(std::span<const uint8_t> data)
             if (!plain || !UsableSize(width, height) || width > kLibpngLargestSide || height > kLibpngLargestSide) {
                 return nullptr;
             }
+            if (!AdmitPicture(int(width), int(height))) {
+                return nullptr;
+            }
             rowBytes = uint64_t(width) * kRgbaBytes + 1;
             rawBytes = rowBytes * height;
         } else if (IsChunk(type, "IDAT")) {
@@ -430,6 +433,9 @@ bool ReadPng(ReadContext& c)
     png_get_IHDR(c.png, c.info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
     if (!UsableSize(width, height)) {
         png_error(c.png, "unusable image size");
+    }
+    if (!AdmitPicture(int(width), int(height))) {
+        return false;
     }
     png_set_expand(c.png);
     png_set_filler(c.png, 0xFF, PNG_FILLER_AFTER);

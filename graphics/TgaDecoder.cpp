@@ -38,6 +38,9 @@ std::unique_ptr<Image> DecodeTGA(std::span<const uint8_t> data)
         Platform::Log(Platform::LogLevel::Warning, "image", "TGA: pixel data truncated");
         return nullptr;
     }
+    if (!AdmitPicture(width, height)) {
+        return nullptr;
+    }
     auto image = std::make_unique<Image>(width, height);
     const uint8_t* p = data.data() + kHeaderSize;
     for (uint64_t i = 0; i < count; ++i, p += 4) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every test headless: once in a plain build,
-# once under AddressSanitizer and UndefinedBehaviorSanitizer, and the tests that run threads once more under
-# ThreadSanitizer. The benchmarks are built (not timed) to keep them compiling, and the fuzzers are built with clang.
-# Each build's ctest ends on its summary line ("100% tests passed, 0 tests failed out of N").
+# once under AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded suites once more under
+# ThreadSanitizer; last, each fuzzer runs for a few seconds over its kept inputs. The benchmarks are built in the
+# plain build (not timed) to keep them compiling.
+# Each ctest ends on its summary line ("100% tests passed, 0 tests failed out of N") and fails when it finds no
+# test; each build and run prints its CPU time ("== step: ..."), which README.md's figures add up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,33 +18,75 @@ else
 fi
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-jobs=$(nproc)
+# ILVANE_JOBS sets the parallel jobs of each build and run (all cores by default).
+jobs=${ILVANE_JOBS:-$(nproc)}
 
-run_suite() {
-    local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja -DILVANE_WERROR=ON "$@"
-    cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+step() {
+    local name=$1
+    shift
+    /usr/bin/time -f "== $name: %U s user, %S s system, %e s wall" "$@"
+}
+
+build() {
+    local dir=$1
+    shift
+    step "$dir build" cmake --build "$dir" -j "$jobs" "$@"
+}
+
+run_tests() {
+    local dir=$1
+    shift
+    step "$dir tests" ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600 --no-tests=error "$@"
+}
+
+# Every build keeps line tables only (-g1): a failure's stack names its lines, and the full debug information,
+# which costs a third of the compile time and most of the disk, is left out. The test programs compile in batches
+# (ILVANE_TEST_BATCH, cmake/IlvaneLibrary.cmake).
+configure() {
+    local dir=$1 type=$2 flags=$3
+    shift 3
+    cmake -S . -B "$dir" -G Ninja -DILVANE_WERROR=ON -DCMAKE_BUILD_TYPE="$type" \
+        -DCMAKE_CXX_FLAGS_"${type^^}"="$flags" -DCMAKE_C_FLAGS_"${type^^}"="$flags" "$@"
 }
 
 # The content tools and generators are built once, in the plain build; the sanitizer builds run those
 # (ILVANE_HOST_TOOLS), so that only code under test is compiled and run instrumented. ctest runs each GoogleTest
 # suite as one process (tests/SuiteLabels.h).
-run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DILVANE_BENCH=ON
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DILVANE_SANITIZE=ON -DILVANE_HOST_TOOLS="$PWD/build-test"
+configure build-test RelWithDebInfo "-O2 -g1 -DNDEBUG" -DILVANE_BENCH=ON
+build build-test
+run_tests build-test
 
-# ThreadSanitizer needs a build of its own. It builds the test executables and runs the suites labelled
-# "threads": those marked ILVANE_THREADED_SUITE beside their tests, whose code starts a thread (the plain run
-# above fails for a suite that starts one unmarked).
-cmake -S . -B build-tsan -G Ninja -DILVANE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DILVANE_TSAN=ON \
-    -DILVANE_HOST_TOOLS="$PWD/build-test"
-cmake --build build-tsan -j "$jobs" --target platform_tests raster_tests pyxo_tests engine_tests game_tests
+# The sanitizers at -O1: they find the same faults as at -O0, and the instrumented tests run several times faster.
+# Assertions stay on.
+configure build-sanitize Debug "-O1 -g1" -DILVANE_SANITIZE=ON -DILVANE_HOST_TOOLS="$PWD/build-test"
+build build-sanitize
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_tests build-sanitize
+
+# ThreadSanitizer needs a build of its own. Its test executables hold only the files that mark a threaded suite
+# (ILVANE_THREADED_SUITE beside their tests: their code starts a thread; the plain run above fails for a suite that
+# starts one unmarked), and it runs the suites labelled "threads". Every marked suite must be among them.
+configure build-tsan RelWithDebInfo "-O1 -g1 -DNDEBUG" -DILVANE_TSAN=ON -DILVANE_HOST_TOOLS="$PWD/build-test"
+build build-tsan --target test_programs
+listed=$(ctest --test-dir build-tsan -N -L '^threads$' | sed -n 's/^ *Test *#[0-9]*: //p')
+marked=$(grep -rhoE '^\s*ILVANE_THREADED_SUITE\([A-Za-z0-9_]+\)' tests --include='*.test.cpp' |
+    sed -E 's/.*\((.*)\)/\1/' | sort -u)
+missing=()
+for suite in $marked; do
+    grep -Eq "(^|/)$suite(/|\.|\$)" <<<"$listed" || missing+=("$suite")
+done
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "The ThreadSanitizer run lacks ${#missing[@]} marked suites: ${missing[*]}" >&2
+    exit 1
+fi
+echo "The ThreadSanitizer run holds all $(wc -w <<<"$marked") marked suites ($(wc -l <<<"$listed") tests)."
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \
-    ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 -L '^threads$'
+    run_tests build-tsan -L '^threads$'
 
 # The fuzzers build with clang, whose warnings differ from g++'s; -Werror holds for both compilers. Only the
-# fuzzers and the code they reach are built.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DILVANE_WERROR=ON -DILVANE_FUZZ=ON -DILVANE_SANITIZE=ON \
+# fuzzers and the code they reach are built. Each runs for ILVANE_FUZZ_SMOKE_SECONDS over its kept inputs
+# (tests/data/fuzz/<target>/) and new ones from a fixed seed; a crash fails the step.
+CC=clang CXX=clang++ configure build-fuzz RelWithDebInfo "-O1 -g1 -DNDEBUG" -DILVANE_FUZZ=ON -DILVANE_SANITIZE=ON \
     -DILVANE_TESTS=OFF
-cmake --build build-fuzz -j "$jobs" --target fuzzers
+build build-fuzz --target fuzzers
+step "build-fuzz runs" cmake --build build-fuzz -j "$jobs" --target fuzz-smoke

@@ -111,6 +111,8 @@ struct CatcherState {
     char module[PATH_MAX] = {};
     char executable[PATH_MAX] = {};
     char folder[PATH_MAX] = {};
+    char reportFolder[PATH_MAX] = {}; // SetReportFolder's; empty: the current folder only
+    char reportPath[PATH_MAX] = {};   // the report as written; empty when none could be
     char reportVariable[PATH_MAX + 64] = {};
     char titleVariable[128] = {};
     char* environment[kMaxEnvironment + 3] = {};
@@ -265,10 +267,8 @@ void AppendSystem(SignalSafeText& out)
 /// Starts the fresh process that shows the notice: this program again, told by its environment what to show.
 void StartNoticeProcess()
 {
-    if (!getcwd(gState.folder, sizeof gState.folder))
-        gState.folder[0] = '\0';
     SignalSafeText report(gState.reportVariable, sizeof gState.reportVariable);
-    report.Append(kReportVariable).Append(gState.folder).Append('/').Append(CrashCatcher::kReportFileName);
+    report.Append(kReportVariable).Append(gState.reportPath);
     SignalSafeText title(gState.titleVariable, sizeof gState.titleVariable);
     title.Append(kTitleVariable).Append(gState.title);
 
@@ -286,6 +286,28 @@ void StartNoticeProcess()
     pid_t child = 0;
     // posix_spawn starts the child without the fork handlers that would take the allocator's locks.
     posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments, gState.environment);
+}
+
+/// Opens the report: in the report folder (the player's own, which an installed program may write), else in the
+/// current folder; records the path written in gState.reportPath. -1 when neither can be written.
+int OpenReportFile()
+{
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    if (gState.reportFolder[0] != '\0') {
+        SignalSafeText path(gState.reportPath, sizeof gState.reportPath);
+        path.Append(gState.reportFolder).Append('/').Append(CrashCatcher::kReportFileName);
+        const int fd = open(gState.reportPath, kFlags, 0644);
+        if (fd >= 0)
+            return fd;
+    }
+    if (!getcwd(gState.folder, sizeof gState.folder))
+        gState.folder[0] = '\0';
+    SignalSafeText path(gState.reportPath, sizeof gState.reportPath);
+    path.Append(gState.folder).Append('/').Append(CrashCatcher::kReportFileName);
+    const int fd = open(gState.reportPath, kFlags, 0644);
+    if (fd < 0)
+        gState.reportPath[0] = '\0';
+    return fd;
 }
 
 void WriteReport(int signal, const siginfo_t* info, const void* context, pid_t thread)
@@ -319,7 +341,7 @@ void WriteReport(int signal, const siginfo_t* info, const void* context, pid_t t
     text.Append("\r\n");
     AppendSystem(text);
 
-    const int fd = open(CrashCatcher::kReportFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = OpenReportFile();
     if (fd >= 0) {
         WriteAll(fd, text.View());
         // Last, with everything else on disk: the application formats its text on the heap, which the crash may
@@ -402,7 +424,7 @@ void RunAsNoticeProcess()
     const char* title = std::getenv("ILVANE_CRASH_TITLE");
     const std::string path = report;
     std::vector<uint8_t> bytes;
-    if (Platform::ReadWholeFile(path, bytes)) {
+    if (!path.empty() && Platform::ReadWholeFile(path, bytes)) {
         std::string text(bytes.begin(), bytes.end());
         const std::string before = text;
         CrashCatcher::ApplyMapFile(text);
@@ -556,14 +578,24 @@ bool CrashCatcher::IsInstalled()
     return gState.installed;
 }
 
+void CrashCatcher::SetReportFolder(const std::string& folder)
+{
+    if (!folder.empty() && !Platform::CreateFolders(folder))
+        return; // the current folder stays the only one
+    if (folder.size() >= sizeof gState.reportFolder)
+        return;
+    std::memcpy(gState.reportFolder, folder.c_str(), folder.size() + 1);
+}
+
 void CrashCatcher::ShowErrorDialog(const std::string& errorTitle, const std::string& reportPath)
 {
     const std::string firstMessage = WStringToString(kCrashFirstMessage);
-    const std::string text = firstMessage + "\n\n" + errorTitle + "\n\nThe crash report is in " + reportPath + ".";
+    const std::string where =
+        reportPath.empty() ? "No crash report could be written." : "The crash report is in " + reportPath + ".";
+    const std::string text = firstMessage + "\n\n" + errorTitle + "\n\n" + where;
     if (Platform::ShowStandaloneMessageBox(text, "Fatal Error!"))
         return;
-    const std::string line =
-        "Fatal Error! " + firstMessage + " " + errorTitle + ". The crash report is in " + reportPath + ".\n";
+    const std::string line = "Fatal Error! " + firstMessage + " " + errorTitle + ". " + where + "\n";
     WriteAll(STDERR_FILENO, line);
 }
 

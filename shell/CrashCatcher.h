@@ -19,7 +19,8 @@ class PyxoAppBase;
 extern std::atomic<PyxoAppBase*> gCrashCatcherApp;
 
 /// Turns a fatal signal anywhere in the process (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) into a plain-text crash
-/// report, "crash.txt" in the current folder: what happened and where, a stack trace with demangled names, the
+/// report, "crash.txt" in the report folder (the player's own data folder), or in the current folder when none is set
+/// or it cannot be written: what happened and where, a stack trace with demangled names, the
 /// registers, the system and the application's information text. The handler runs on the faulting thread while
 /// the others go on, so it only formats into buffers reserved at installation and writes with write(2); the one
 /// exception is the application's text, asked for last, after everything else is on disk, under a watchdog
@@ -39,6 +40,9 @@ public:
     /// Puts the handlers and the signal stack back as they were.
     static void Uninstall();
     [[nodiscard]] static bool IsInstalled();
+    /// The folder the report goes to, made when missing: the application sets its data folder, which the player
+    /// may write wherever the program is installed. Not while a crash is reported.
+    static void SetReportFolder(const std::string& folder);
 
     /// The exception code of a signal: signalCode is the siginfo code, faultAddress the address it names and
     /// stackPointer the interrupted stack pointer (a fault just beside it is a stack overflow).
@@ -60,8 +64,8 @@ public:
     /// The same with the map file's lines.
     static void ApplyMapFile(std::string& text, std::istream& mapFile);
 
-    /// The notice that the program has crashed, with the error title and the report's path: a message box, or
-    /// stderr without a display. Runs in the fresh process.
+    /// The notice that the program has crashed, with the error title and the report's path (empty: none could be
+    /// written): a message box, or stderr without a display. Runs in the fresh process.
     static void ShowErrorDialog(const std::string& errorTitle, const std::string& reportPath);
 };
 

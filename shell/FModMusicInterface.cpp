@@ -336,6 +336,12 @@ void FModMusicInterface::SetVolume(double volume)
     }
 }
 
+bool FModMusicInterface::IsStill()
+{
+    return std::all_of(mMusicMap.begin(), mMusicMap.end(),
+                       [](const auto& entry) { return entry.second.mVolumeAdd == 0.0; });
+}
+
 void FModMusicInterface::Update()
 {
     for (auto& [songId, info] : mMusicMap) {

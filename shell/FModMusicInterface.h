@@ -47,6 +47,7 @@ public:
     [[nodiscard]] bool IsPlaying(int songId) override;
     void SetVolume(double volume) override;
     void Update() override;
+    [[nodiscard]] bool IsStill() override;
 
     [[nodiscard]] const std::map<int, MusicInfo>& GetMusicMap() const { return mMusicMap; }
 

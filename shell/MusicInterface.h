@@ -29,6 +29,8 @@ public:
     virtual void SetVolume(double /*volume*/) {}
     /// Steps the fades; once per application update.
     virtual void Update() {}
+    /// Whether Update would do nothing now and for any number of updates to come (no fade running).
+    [[nodiscard]] virtual bool IsStill() { return true; }
 };
 
 } // namespace Pyxo

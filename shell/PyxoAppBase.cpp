@@ -13,6 +13,7 @@
 #include "platform/process/StandInLibrary.h"
 #include "platform/time/Clock.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/PointerWatch.h"
 #include "platform/window/WindowSystem.h"
 #include "shell/BassMusicInterface.h"
 #include "shell/CrashCatcher.h"
@@ -116,6 +117,7 @@ PyxoAppBase::PyxoAppBase()
     mExitStopperTicket = AddThreadStopper([this] {
         mShutdown = true;
         mThreadWake.notify_all();
+        Platform::PointerWatch::Instance().WakeAll();
         if (mCursorThread.joinable() && mCursorThread.get_id() != std::this_thread::get_id())
             mCursorThread.join();
         if (mLoadingThread.joinable() && mLoadingThread.get_id() != std::this_thread::get_id())
@@ -255,6 +257,8 @@ void PyxoAppBase::Init()
         dataFolder += "/" + mCompanyFolder;
     dataFolder += "/" + mProductName;
     SetAppDataFolder(dataFolder);
+    // Installed, the working folder is the read-only data folder: a crash report goes where the player may write.
+    CrashCatcher::SetReportFolder(dataFolder);
     if (mDemoFileName.empty() || mDemoFileName[0] != '/')
         mDemoFileName = GetAppDataFolder() + mDemoFileName;
 
@@ -335,6 +339,7 @@ void PyxoAppBase::Shutdown()
         return;
     mExitLoopStep = true;
     mThreadWake.notify_all();
+    Platform::PointerWatch::Instance().WakeAll();
 
     BeforeShutdown();
     if (mCursorThread.joinable())

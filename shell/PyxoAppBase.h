@@ -83,6 +83,8 @@ public:
     // Main loop and frame timing.
     /// One call of the frame driver; false only when it would have slept and allowSleep is false.
     virtual bool ProcessFrame(bool allowSleep);
+    /// One fixed update: the widgets (or, while their coming updates are known to be quiet, what SkipUpdateFrames
+    /// makes up for one), the music's fades, the image pool's sweep.
     virtual void UpdateFrame();
     /// Runs one fixed update if allowed; returns whether it ran.
     virtual bool TryUpdateFrame();
@@ -316,8 +318,15 @@ public:
     void AddElapsedTime();
     /// Deletes the objects handed to DeferDelete at this loop depth or deeper.
     void ProcessDeferredDeletes();
-    /// One poll of the cursor thread: moves the drawn cursor to the pointer. Cursor thread.
-    void CursorThreadStep();
+    /// One look of the cursor thread: moves the drawn cursor to the pointer. Cursor thread.
+    /// True while a move waits for the next frame to draw it: the thread looks again shortly.
+    bool CursorThreadStep();
+    /// How many coming updates change nothing but counts: the widgets' (none while minimised) and the music's.
+    [[nodiscard]] uint32_t QuietUpdatesAhead();
+    /// On a still frame with the process's own clock: sleeps in the event wait through the quiet updates ahead
+    /// (at most kMaxStillWait) instead of the `wait` ms to the next frame, then makes up the updates that fell due
+    /// meanwhile without running them. False when the frame should sleep as usual.
+    bool WaitWhileStill(int wait, bool vsync);
     /// The windowed client origin for the preferred position (-1 centres) inside the work area.
     [[nodiscard]] static Platform::WindowPoint PlaceWindow(int preferredX, int preferredY, int width, int height,
                                                            const Platform::WindowRect& workArea);
@@ -495,6 +504,11 @@ public:
     uint32_t mUpdateCount = 0;
     std::atomic<uint32_t> mDrawCount = 0; // read by the cursor thread
     uint32_t mSleepCount = 0;
+    /// Coming updates known to change nothing but counts (0: not known). Learnt on a still frame, spent by the
+    /// updates that follow or by a wait, forgotten when a message comes.
+    uint32_t mQuietUpdates = 0;
+    uint32_t mStillWaits = 0;     // waits through quiet updates in the event wait
+    uint32_t mSkippedUpdates = 0; // updates made up by a wait without running them
     int mUpdatesSinceDraw = 0;
     double mUpdateFraction = 0.0;
     double mElapsedTime = 0.0;  // ms not yet spent on updates; at most 200

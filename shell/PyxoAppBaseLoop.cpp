@@ -7,6 +7,7 @@
 #include "platform/time/Clock.h"
 #include "platform/window/DesktopDisplay.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/PointerWatch.h"
 #include "platform/window/VideoSystem.h"
 #include "platform/window/WindowSystem.h"
 #include "shell/DamageRegion.h"
@@ -28,8 +29,11 @@ constexpr double kMaxElapsedTime = 200.0; // ms made up at most after a stall
 constexpr uint32_t kRealTimeCheckLimit = 800;
 constexpr int kRealTimeStrikesToBreak = 3;
 constexpr int kMaxLoaderYield = 250;
-constexpr std::chrono::milliseconds kCursorPollPeriod{10};
+constexpr std::chrono::milliseconds kCursorFollowUp{10};
 constexpr std::chrono::milliseconds kLoaderPollPeriod{20};
+// The longest sleep of a still screen: a second copy's call to the front and a loader's message box, which do not
+// end the event wait, are looked at after this at the latest.
+constexpr uint32_t kMaxStillWait = 500;
 
 } // namespace
 
@@ -41,12 +45,15 @@ void PyxoAppBase::Start()
     if (!mCursorThreadRunning) {
         mCursorThreadRunning = true;
         mCursorThread = std::thread([this] {
-            // The cursor follows the pointer between frames; it is timed by the real clock, not by the
-            // process clock, so that an injected clock never makes it spin.
-            while (!mShutdown) {
-                CursorThreadStep();
-                std::unique_lock lock(mThreadMutex);
-                mThreadWake.wait_for(lock, kCursorPollPeriod, [this] { return mShutdown.load(); });
+            // The cursor follows the pointer between frames: the thread sleeps until the pointer moves, and
+            // looks again after a short real-time wait only while a move waits for its frame.
+            Platform::PointerWatch& watch = Platform::PointerWatch::Instance();
+            while (true) {
+                const Platform::PointerWatch::Mark mark = watch.Current();
+                if (mShutdown)
+                    break;
+                const bool pending = CursorThreadStep();
+                watch.WaitAfter(mark, pending ? std::optional(kCursorFollowUp) : std::nullopt);
             }
             mCursorThreadRunning = false;
         });
@@ -89,6 +96,8 @@ void PyxoAppBase::Start()
     Platform::Log(Platform::LogLevel::Debug, "app", "Seconds       = %g", elapsed / 1000.0);
     Platform::Log(Platform::LogLevel::Debug, "app", "Sleep Count   = %u", mSleepCount);
     Platform::Log(Platform::LogLevel::Debug, "app", "Update Count  = %u", mUpdateCount);
+    Platform::Log(Platform::LogLevel::Debug, "app", "Still Waits   = %u (%u updates made up)", mStillWaits,
+                  mSkippedUpdates);
     Platform::Log(Platform::LogLevel::Debug, "app", "Draw Count    = %u", mDrawCount.load());
     Platform::Log(Platform::LogLevel::Debug, "app", "Draw Time     = %d", mDrawTime);
     Platform::Log(Platform::LogLevel::Debug, "app", "Screen Blt    = %d", mScreenBltTime);
@@ -131,8 +140,13 @@ bool PyxoAppBase::RunLoopStep(bool* updated)
 
     if (mLoopState == 0) {
         Platform::WindowMessage message;
-        while (!mShutdown && Platform::PeekMessage(message, true))
+        while (!mShutdown && Platform::PeekMessage(message, true)) {
+            // What a message does to the widgets is not known ahead: the quiet updates are learnt again. The update
+            // timer's tick touches them only while a web page opens.
+            if (message.message != Platform::WM_TIMER || mIsOpeningURL)
+                mQuietUpdates = 0;
             Platform::DispatchMessage(message);
+        }
         // A later copy of the program asks this one to come to the front.
         if (mInstanceMutex && mMainWindow && mNotifyMessage != 0) {
             while (auto notification = mInstanceMutex->Poll())
@@ -272,8 +286,12 @@ bool PyxoAppBase::ProcessFrame(bool allowSleep)
                 if (!allowSleep)
                     return false;
                 ++mSleepCount;
-                Platform::Sleep(static_cast<uint32_t>(wait));
-                slept = static_cast<uint32_t>(wait);
+                if (mQuietUpdates == 0)
+                    mQuietUpdates = QuietUpdatesAhead();
+                if (!WaitWhileStill(wait, vsync)) {
+                    Platform::Sleep(static_cast<uint32_t>(wait));
+                    slept = static_cast<uint32_t>(wait);
+                }
             }
         }
     }
@@ -298,6 +316,7 @@ bool PyxoAppBase::TryUpdateFrame()
     if (mScreenSaverActive)
         return false;
     if (mLoadingThreadCompleted && !mLoadingFinishedHandled) {
+        mQuietUpdates = 0;
         mLoadingFinishedHandled = true;
         mYieldToLoader = false;
         // Once the content is there, the screen saver may run, but only in a window.
@@ -312,11 +331,59 @@ bool PyxoAppBase::TryUpdateFrame()
 void PyxoAppBase::UpdateFrame()
 {
     ++mUpdateCount;
-    if (!mMinimized)
-        mWidgetManager->UpdateFrame();
+    if (!mMinimized) {
+        if (mQuietUpdates > 0)
+            mWidgetManager->SkipUpdateFrames(1);
+        else
+            mWidgetManager->UpdateFrame();
+    }
+    if (mQuietUpdates > 0)
+        --mQuietUpdates;
     if (mMusicInterface)
         mMusicInterface->Update();
     mImagePool.Sweep();
+}
+
+uint32_t PyxoAppBase::QuietUpdatesAhead()
+{
+    if (mMusicInterface && !mMusicInterface->IsStill())
+        return 0;
+    if (mMinimized)
+        return WidgetContainer::kQuietAlways; // the widgets are not updated
+    return mWidgetManager->QuietUpdateFrames();
+}
+
+bool PyxoAppBase::WaitWhileStill(int wait, bool vsync)
+{
+    // Only on the process's own clock: an injected clock's sleeps are the time it keeps.
+    if (&Platform::CurrentClock() != &Platform::SystemClock() || vsync || mYieldToLoader || !mLoadingFinishedHandled ||
+        mSpeedMultiplier != 1.0 || mShowFPS || mCheckFrames || mIsOpeningURL || mScreenSaverActive)
+        return false;
+    const uint64_t interval = static_cast<uint64_t>(std::max(mUpdateInterval, 1));
+    const uint64_t quietTime = mQuietUpdates * interval;
+    // Not worth a wait of its own when the quiet updates end within the next frame.
+    if (quietTime <= static_cast<uint64_t>(wait) + interval)
+        return false;
+    const auto horizon = static_cast<uint32_t>(std::min<uint64_t>(quietTime - interval, kMaxStillWait));
+    ++mStillWaits;
+    Platform::WaitMessage(horizon);
+
+    // The updates that fell due meanwhile are made up at once: each would have changed only counts.
+    const uint32_t now = Platform::GetTickCount();
+    double elapsed = mElapsedTime + static_cast<double>(now - mElapsedStamp);
+    const auto due = static_cast<uint32_t>(std::min<double>(elapsed / static_cast<double>(interval), mQuietUpdates));
+    if (due > 0) {
+        mUpdateCount += due;
+        mSkippedUpdates += due;
+        if (!mMinimized)
+            mWidgetManager->SkipUpdateFrames(due);
+        mQuietUpdates -= due;
+        mImagePool.Sweep();
+        elapsed -= static_cast<double>(due * interval);
+    }
+    mElapsedTime = std::min(elapsed, kMaxElapsedTime);
+    mElapsedStamp = now;
+    return true;
 }
 
 void PyxoAppBase::UpdateFrameFraction(float fraction)
@@ -453,27 +520,28 @@ void PyxoAppBase::WaitForLoadingThread()
     }
 }
 
-void PyxoAppBase::CursorThreadStep()
+bool PyxoAppBase::CursorThreadStep()
 {
     const Platform::WindowHandle window{mCursorWindowId.load()};
     if (!window || !mDisplay)
-        return;
+        return false;
     Platform::WindowPoint position = Platform::GetCursorPos();
     if (!Platform::ScreenToClient(window, position))
-        return;
+        return false;
     if (mDrawCount > 0)
         mCursorReference = {mDisplay->mCursorX.load(), mDisplay->mCursorY.load()};
     if (position == mCursorReference)
-        return;
+        return false;
     const uint32_t sinceDraw = Platform::GetTickCount() - mLastDrawTime;
     if (sinceDraw <= static_cast<uint32_t>(std::max(mDisplay->mMillisecondsPerFrame.load(), 0) + 5)) {
-        // The next frame is close: it draws the cursor there.
+        // The next frame is close: it draws the cursor there, or the thread does once the frame is overdue.
         mDisplay->mNextCursorX = position.x;
         mDisplay->mNextCursorY = position.y;
-    } else {
-        mDisplay->SetCursorPos(position.x, position.y);
-        mCursorReference = position;
+        return true;
     }
+    mDisplay->SetCursorPos(position.x, position.y);
+    mCursorReference = position;
+    return false;
 }
 
 } // namespace Pyxo

@@ -56,6 +56,7 @@ class Widget : public WidgetContainer {
 public:
     Widget();
     ~Widget() override; // removes the widget from its parent, if it still has one
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(Widget); }
 
     virtual void OnOrderChanged() {} // after the widget was reordered in its parent
     virtual void SetVisible(bool visible);

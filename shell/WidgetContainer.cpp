@@ -467,6 +467,58 @@ void WidgetContainer::UpdateChildren(ModalFlags& flags, const float* fraction)
     }
 }
 
+uint32_t WidgetContainer::QuietUpdatesAll(ModalFlags& flags)
+{
+    const SavedFlags saved = ApplyFlagsMod(flags, mWidgetFlagsMod);
+    WidgetManager* manager = mWidgetManager;
+    uint32_t quiet = kQuietAlways;
+    if ((flags.GetFlags() & WidgetFlags::MarkDirty) != 0) {
+        quiet = 0; // every update marks the node dirty
+    } else if (manager != nullptr) {
+        // The manager's own node is never updated by its pass (it notes the pass's count first).
+        if ((flags.GetFlags() & WidgetFlags::Update) != 0 && this != static_cast<WidgetContainer*>(manager)) {
+            quiet = typeid(*this) == QuietClass() ? QuietUpdates() : 0;
+            mCatchesUpByUpdating = quiet == 0 && UpdatesKeepToItself();
+            if (mCatchesUpByUpdating) {
+                quiet = kQuietAlways;
+            }
+        }
+        for (auto it = mWidgets.begin(); quiet > 0 && it != mWidgets.end(); ++it) {
+            if (*it == manager->mBaseModalWidget) {
+                flags.mIsOver = true;
+            }
+            quiet = std::min(quiet, (*it)->QuietUpdatesAll(flags));
+        }
+    }
+    RestoreFlags(flags, saved);
+    return quiet;
+}
+
+void WidgetContainer::SkipUpdatesAll(ModalFlags& flags, uint32_t count)
+{
+    const SavedFlags saved = ApplyFlagsMod(flags, mWidgetFlagsMod);
+    WidgetManager* manager = mWidgetManager;
+    if (manager != nullptr) {
+        if ((flags.GetFlags() & WidgetFlags::Update) != 0 && mLastWMUpdateCount != manager->mUpdateCnt) {
+            mLastWMUpdateCount = manager->mUpdateCnt;
+            if (mCatchesUpByUpdating) {
+                for (uint32_t i = 0; i < count; ++i) {
+                    Update();
+                }
+            } else {
+                SkipUpdates(count);
+            }
+        }
+        for (Widget* child : mWidgets) {
+            if (child == manager->mBaseModalWidget) {
+                flags.mIsOver = true;
+            }
+            child->SkipUpdatesAll(flags, count);
+        }
+    }
+    RestoreFlags(flags, saved);
+}
+
 void WidgetContainer::UpdateFractionAll(ModalFlags& flags, float fraction)
 {
     // A subtree in which no node takes fractions is left out while it stays as it is, unless the base modal widget

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <typeinfo>
 #include <vector>
 
 namespace Pyxo {
@@ -87,6 +88,24 @@ public:
     virtual void RemovedFromManager(WidgetManager* manager);
     virtual void Update(); // counts the call
     virtual void UpdateAll(ModalFlags& flags);
+
+    /// A still screen lets updates pass unrun. QuietUpdates answers how many coming Update calls would change
+    /// nothing of the node but what SkipUpdates makes up for them (kQuietAlways: any number; 0: the next one is
+    /// due). It is trusted only where QuietClass names the node's own class, so a class that overrides Update without
+    /// answering for it counts as due on every update.
+    static constexpr uint32_t kQuietAlways = UINT32_MAX;
+    [[nodiscard]] virtual uint32_t QuietUpdates() { return kQuietAlways; }
+    [[nodiscard]] virtual const std::type_info& QuietClass() const { return typeid(WidgetContainer); }
+    /// Leaves the node where `count` quiet Update calls would have left it.
+    virtual void SkipUpdates(uint32_t count) { mUpdateCnt += static_cast<int>(count); }
+    /// Asked of a node due on the next update: whether its updates touch nothing outside itself and nothing seen
+    /// (hidden, only repeating its own animations), so that they may run later, all at once, when the tree's
+    /// skipped updates are made up.
+    [[nodiscard]] virtual bool UpdatesKeepToItself() { return false; }
+    /// Over the subtree, as UpdateAll walks it: the fewest quiet updates of any node it would update.
+    [[nodiscard]] uint32_t QuietUpdatesAll(ModalFlags& flags);
+    /// Skips `count` quiet updates over the subtree, as that many UpdateAll passes of the manager would have run.
+    void SkipUpdatesAll(ModalFlags& flags, uint32_t count);
     /// Does nothing here, and notes that it does nothing: an override need not (and must not) call it.
     virtual void UpdateFraction(float /*fraction*/) { mIgnoresFractions = true; }
     virtual void UpdateFractionAll(ModalFlags& flags, float fraction);
@@ -132,6 +151,8 @@ public:
     /// Where the subtree could draw in the last frame, in the manager's coordinates (its clipped bounds; its
     /// parent's where it does not clip); empty while it was not shown. Kept by the manager's draw.
     Rect mDrawnArea;
+    /// The last QuietUpdatesAll found the node due but keeping to itself: skipped updates run its Update instead.
+    bool mCatchesUpByUpdating = false;
     /// MarkAllDirty reached it: repainted whole with the next frame.
     bool mMarkedAll = false;
     /// The structure stamp at which the manager's damage walk last went through the subtree as hidden (every node

@@ -556,6 +556,31 @@ void WidgetManager::UpdateFrame()
     UpdateAll(flags);
 }
 
+uint32_t WidgetManager::QuietUpdateFrames()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mQueuedChangesLock);
+        if (!mQueuedChanges.empty()) {
+            return 0;
+        }
+    }
+    ModalFlags flags;
+    FillModalFlags(flags);
+    return QuietUpdatesAll(flags);
+}
+
+void WidgetManager::SkipUpdateFrames(uint32_t count)
+{
+    if (count == 0) {
+        return;
+    }
+    ModalFlags flags;
+    FillModalFlags(flags);
+    mUpdateCnt += static_cast<int>(count);
+    mLastWMUpdateCount = mUpdateCnt;
+    SkipUpdatesAll(flags, count);
+}
+
 void WidgetManager::UpdateFrameFraction(float fraction)
 {
     ModalFlags flags;

@@ -94,6 +94,10 @@ public:
     /// One fixed update of the tree. What it changed is found by the next DrawScreen, not reported here.
     void UpdateFrame();
     void UpdateFrameFraction(float fraction);
+    /// How many coming UpdateFrame calls would only advance what SkipUpdateFrames makes up for (0: the next is due).
+    [[nodiscard]] uint32_t QuietUpdateFrames();
+    /// Leaves the tree where `count` quiet UpdateFrame calls would have left it.
+    void SkipUpdateFrames(uint32_t count);
     /// Draws the damaged regions of mImage (see FrameDrawing), then the application's overlay over them, and
     /// returns them in the screen image's coordinates: what the present sends to the window. Empty when nothing
     /// changed. Widgets under an opaque widget that covers the whole screen are not drawn. The region stays valid

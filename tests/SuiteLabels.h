@@ -13,10 +13,11 @@
 // ("Prefix/Suite", "Suite/0"). A mark that names no suite of its executable fails the test discovery, and the
 // plain build's run fails for a suite that starts a thread without ILVANE_THREADED_SUITE.
 
+// Named by a counter: test files compiled together in one translation unit may mark on the same line.
 #define ILVANE_SUITE_LABEL_CONCAT2(a, b) a##b
 #define ILVANE_SUITE_LABEL_CONCAT(a, b) ILVANE_SUITE_LABEL_CONCAT2(a, b)
 #define ILVANE_SUITE_LABEL(suite, label)                                                                               \
-    [[maybe_unused]] static const bool ILVANE_SUITE_LABEL_CONCAT(ilvaneSuiteLabel, __LINE__) =                         \
+    [[maybe_unused]] static const bool ILVANE_SUITE_LABEL_CONCAT(ilvaneSuiteLabel, __COUNTER__) =                      \
         ::TestSuiteLabels::Add(#suite, label)
 #define ILVANE_THREADED_SUITE(suite) ILVANE_SUITE_LABEL(suite, "threads")
 #define ILVANE_ISOLATED_SUITE(suite) ILVANE_SUITE_LABEL(suite, "isolated")

@@ -49,6 +49,16 @@ public:
         }
         return false;
     }
+    /// How many lines hold the text.
+    [[nodiscard]] size_t Count(const std::string& text) const
+    {
+        size_t count = 0;
+        for (const std::string& line : mLines) {
+            if (line.find(text) != std::string::npos)
+                ++count;
+        }
+        return count;
+    }
 
 private:
     std::vector<std::string> mLines;

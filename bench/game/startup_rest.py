@@ -13,7 +13,7 @@ default renderer. It reports
 and the medians of the runs, with the machine's load (uptime) before and after.
 
   bench/game/startup_rest.py --program build/ilvane-cafe [--runs 5] [--seconds 10] [--display 66] [--no-level]
-                             [--rate <Hz>]
+                             [--rate <Hz>] [--wakeups] [--minimised] [--cpus <list>]
 """
 
 import argparse
@@ -116,6 +116,33 @@ def core_share(pid, seconds):
     return (after - before) / os.sysconf("SC_CLK_TCK") / (time.monotonic() - start)
 
 
+def thread_counts(pid):
+    """Nanoseconds on a processor and context switches, summed over the process's threads."""
+    cpu_ns = switches = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                cpu_ns += int(stat.read().split()[0])
+            with open(f"/proc/{pid}/task/{task}/status") as status:
+                for line in status:
+                    if line.startswith("voluntary_ctxt_switches"):
+                        switches += int(line.split()[1])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that ended meanwhile
+    return cpu_ns, switches
+
+
+def rest(pid, seconds):
+    """Share of a core (every thread's time on a processor, to the nanosecond) and wake-ups a second (each thread's
+    voluntary context switches: one per sleep it woke from) over `seconds` of wall time."""
+    cpu0, woke0 = thread_counts(pid)
+    start = time.monotonic()
+    time.sleep(seconds)
+    cpu1, woke1 = thread_counts(pid)
+    wall = time.monotonic() - start
+    return (cpu1 - cpu0) / 1e9 / wall, (woke1 - woke0) / wall
+
+
 def start_server(display, folder):
     log = open(os.path.join(folder, "xvfb.log"), "w")
     server = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
@@ -146,7 +173,8 @@ def one_run(args, env, folder):
     result = {}
     log = open(os.path.join(home, "program.log"), "w")
     start = time.monotonic()
-    program = subprocess.Popen([args.program], env=run_env, stdout=log, stderr=log)
+    command = ["taskset", "-c", args.cpus, args.program] if args.cpus else [args.program]
+    program = subprocess.Popen(command, env=run_env, stdout=log, stderr=log)
     try:
         deadline = start + 30
         while time.monotonic() < deadline and program.poll() is None:
@@ -168,6 +196,13 @@ def one_run(args, env, folder):
         result["menu_changed_pixels"] = screen_differs(run_env, home, args.still_gap)
         result["menu"] = core_share(program.pid, args.seconds)
         result["menu_rss_mb"] = resident_mb(program.pid)
+        if args.wakeups:
+            result["menu_cpu"], result["menu_wakeups"] = rest(program.pid, args.seconds)
+        if args.minimised:
+            xdotool(run_env, "windowminimize", window)
+            time.sleep(args.settle)
+            result["minimised_cpu"], result["minimised_wakeups"] = rest(program.pid, args.seconds)
+            return result
         if not args.no_level:
             # Survival in the first cafe: it runs until guests leave unhappy, far longer than the measurement.
             click(run_env, window, 581, 195)  # the menu's survival button
@@ -180,6 +215,8 @@ def one_run(args, env, folder):
                 subprocess.run(["import", "-window", "root", os.path.join(folder, f"level{len(os.listdir(folder))}.png")],
                                env=run_env)
             result["level"] = core_share(program.pid, args.seconds)
+            if args.wakeups:
+                result["level_cpu"], result["level_wakeups"] = rest(program.pid, args.seconds)
         result["rss_mb"] = resident_mb(program.pid)
         return result
     finally:
@@ -210,6 +247,13 @@ def main():
     parser.add_argument("--keep", help="folder for the level screenshots")
     parser.add_argument("--rate", type=int, help="the display's refresh rate the program reads (Hz), in place of "
                         "Xvfb's 60: rate_shim.c built and preloaded")
+    parser.add_argument("--wakeups", action="store_true",
+                        help="also measure menu_cpu / level_cpu (every thread's processor time to the nanosecond) and "
+                        "menu_wakeups / level_wakeups (voluntary context switches a second, every thread)")
+    parser.add_argument("--minimised", action="store_true",
+                        help="after the menu, minimise the window and measure minimised_cpu and minimised_wakeups "
+                        "(no level)")
+    parser.add_argument("--cpus", help="run the program on these processors only (taskset -c)")
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
 
@@ -240,6 +284,9 @@ def main():
             shutil.rmtree(folder, ignore_errors=True)
     print("load after:", uptime())
     for key, unit, scale in (("splash", "s", 1), ("menu", "% of a core", 100), ("level", "% of a core", 100),
+                             ("menu_cpu", "% of a core", 100), ("menu_wakeups", "/s", 1),
+                             ("minimised_cpu", "% of a core", 100), ("minimised_wakeups", "/s", 1),
+                             ("level_cpu", "% of a core", 100), ("level_wakeups", "/s", 1),
                              ("menu_rss_mb", "MB", 1), ("rss_mb", "MB", 1)):
         values = [run[key] for run in runs if key in run]
         if values:

@@ -185,6 +185,7 @@ void SoundLibrary::Pause(bool paused)
     mPaused = paused;
     for (auto& [id, channel] : mChannels)
         Apply(channel);
+    WakeWorker();
 }
 
 void SoundLibrary::SetFileCallbacks(const SoundFileCallbacks& callbacks)
@@ -323,6 +324,8 @@ SoundChannelId SoundLibrary::SamplePlay(SoundSampleId sample, bool loop, int gro
     if (made.stream)
         Refill(made);
     Apply(made);
+    if (made.stream)
+        WakeWorker();
     return id;
 }
 
@@ -347,6 +350,7 @@ void SoundLibrary::SamplePause(SoundSampleId sample, bool paused)
             Apply(channel);
         }
     }
+    WakeWorker();
 }
 
 SoundLibrary::Channel* SoundLibrary::Find(SoundChannelId channel)
@@ -372,6 +376,7 @@ void SoundLibrary::ChannelStart(SoundChannelId channel)
         found->started = true;
         Apply(*found);
     }
+    WakeWorker();
 }
 
 void SoundLibrary::ChannelStop(SoundChannelId channel)
@@ -389,6 +394,7 @@ void SoundLibrary::ChannelPause(SoundChannelId channel, bool paused)
         found->paused = paused;
         Apply(*found);
     }
+    WakeWorker();
 }
 
 void SoundLibrary::ChannelSetVolume(SoundChannelId channel, int volume)
@@ -417,6 +423,7 @@ void SoundLibrary::ChannelSetWorker(SoundChannelId channel, SoundChannelWorker w
         found->workerPeriod = std::max<uint32_t>(periodMs, 1);
         found->workerDue = GetTickCount() + found->workerPeriod;
     }
+    WakeWorker();
 }
 
 void SoundLibrary::ChannelGroupSetVolume(int group, int volume)
@@ -511,12 +518,17 @@ void SoundLibrary::Refill(Channel& channel)
     }
 }
 
-void SoundLibrary::RunDueWorkers()
+std::optional<uint32_t> SoundLibrary::RunDueWorkers()
 {
     const auto lock = Lock();
+    std::optional<uint32_t> due;
+    const auto dueIn = [&due](uint32_t milliseconds) { due = std::min(due.value_or(UINT32_MAX), milliseconds); };
     for (auto& [id, channel] : mChannels) {
-        if (channel.stream)
-            Refill(channel);
+        if (!channel.stream)
+            continue;
+        Refill(channel);
+        if (channel.started && !channel.paused && !mPaused && channel.buffer->IsPlaying())
+            dueIn(StreamRefillDue(channel));
     }
     const uint32_t now = GetTickCount();
     std::vector<uint32_t> ids;
@@ -538,19 +550,49 @@ void SoundLibrary::RunDueWorkers()
         if (found != mChannels.end() && found->second.worker && int32_t(now - found->second.workerDue) >= 0)
             found->second.workerDue = now + found->second.workerPeriod;
     }
+    for (const auto& [id, channel] : mChannels) {
+        if (channel.worker)
+            dueIn(uint32_t(std::max<int32_t>(int32_t(channel.workerDue - now), 0)));
+    }
+    return due;
+}
+
+uint32_t SoundLibrary::StreamRefillDue(const Channel& channel)
+{
+    // Refilled when half of the ring is left: the rest covers any lateness of the thread.
+    const SoundBuffer& buffer = *channel.buffer;
+    const Stream& stream = *channel.stream;
+    const uint64_t bytesPerSecond =
+        uint64_t{std::max<uint32_t>(buffer.Frequency(), 1)} * std::max<uint32_t>(buffer.Format().blockAlign, 1);
+    const uint64_t buffered = stream.written - std::min(stream.played, stream.written);
+    const uint64_t spare = buffered > buffer.Size() / 2 ? buffered - buffer.Size() / 2 : 0;
+    return uint32_t(std::max<uint64_t>(spare * 1000 / bytesPerSecond, kMinStreamWait));
+}
+
+void SoundLibrary::WakeWorker()
+{
+    {
+        const std::lock_guard wake(mWakeMutex);
+        mWorkerWoken = true;
+    }
+    mWake.notify_all();
 }
 
 void SoundLibrary::WorkerLoop()
 {
+    // The thread sleeps until the next worker or stream refill is due (real time; what is due is decided on the
+    // process clock), or until a call changes what is due.
     std::unique_lock wake(mWakeMutex);
     while (!mStopWorker) {
-        // Real time between looks; what is due is decided on the process clock.
-        mWake.wait_for(wake, std::chrono::milliseconds(10), [this] { return mStopWorker; });
-        if (mStopWorker)
-            break;
+        mWorkerWoken = false;
         wake.unlock();
-        RunDueWorkers();
+        const std::optional<uint32_t> due = RunDueWorkers();
         wake.lock();
+        const auto woken = [this] { return mStopWorker || mWorkerWoken; };
+        if (due)
+            mWake.wait_for(wake, std::chrono::milliseconds(*due), woken);
+        else
+            mWake.wait(wake, woken);
     }
 }
 

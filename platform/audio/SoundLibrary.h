@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -118,9 +119,11 @@ public:
     /// Sets the volume of every channel playing in the group (0 to 100).
     virtual void ChannelGroupSetVolume(int group, int volume);
 
-    /// Calls every worker whose period has passed on the process clock (platform/time/Clock.h), once per period
-    /// passed. The worker thread calls it; tests call it after moving a manual clock.
-    void RunDueWorkers();
+    /// Refills the playing streams and calls every worker whose period has passed on the process clock
+    /// (platform/time/Clock.h), once per period passed. Returns the milliseconds until something is due again
+    /// (none while no stream plays and no channel has a worker). The worker thread calls it; tests call it after
+    /// moving a manual clock.
+    std::optional<uint32_t> RunDueWorkers();
     /// Ends the worker thread and waits for it; the process's exit path calls it.
     void StopWorkerThread();
     /// The lock every call and worker runs under.
@@ -132,11 +135,12 @@ public:
 protected:
     /// A sample of decoded PCM data; none for a format or size the mixer cannot play. The file loader ends here.
     SoundSampleId AddSample(const WaveFormat& format, const std::vector<uint8_t>& pcm, int group);
-    /// A sample that each channel decodes as it plays, through a ring of kStreamRingMs of sound refilled with
-    /// every look of the worker thread (RunDueWorkers).
+    /// A sample that each channel decodes as it plays, through a ring of kStreamRingMs of sound refilled by
+    /// the worker thread (RunDueWorkers) whenever half of it has played.
     SoundSampleId AddStreamSample(const WaveFormat& format, SoundStreamOpener open, int group);
 
     static constexpr uint32_t kStreamRingMs = 500;
+    static constexpr uint32_t kMinStreamWait = 10; // ms between two refills of a stream at least
 
 private:
     struct Sample {
@@ -177,6 +181,10 @@ private:
     void RemoveChannel(std::map<uint32_t, Channel>::iterator at);
     /// Decodes into the part of the ring the mixer has played; stops the channel after the source's end.
     void Refill(Channel& channel);
+    /// Milliseconds until a playing stream's ring is down to half.
+    static uint32_t StreamRefillDue(const Channel& channel);
+    /// Makes the worker thread look again at what is due (a call changed it).
+    void WakeWorker();
     void WorkerLoop();
 
     AudioMixer& mMixer; // borrowed
@@ -192,7 +200,8 @@ private:
     std::thread mWorkerThread;
     std::mutex mWakeMutex;
     std::condition_variable mWake;
-    bool mStopWorker = false; // guarded by mWakeMutex
+    bool mStopWorker = false;  // guarded by mWakeMutex
+    bool mWorkerWoken = false; // guarded by mWakeMutex
 };
 
 /// The library the engine calls: the process's stand-in on the shared mixer unless a test installed another.

@@ -34,7 +34,8 @@ FileLock::State FileLock::AcquireLockFile(const std::filesystem::path& path)
     // Not O_TRUNC and never written: the file only carries the lock.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        PLATFORM_LOG_WARNING("files", "cannot make the lock %s: %s", path.c_str(), std::strerror(errno));
+        mError = errno;
+        PLATFORM_LOG_WARNING("files", "cannot make the lock %s: %s", path.c_str(), std::strerror(mError));
         mState = State::Failed;
         return mState;
     }
@@ -50,6 +51,7 @@ FileLock::State FileLock::AcquireLockFile(const std::filesystem::path& path)
             return mState;
         }
         PLATFORM_LOG_WARNING("files", "cannot lock %s: %s", path.c_str(), std::strerror(error));
+        mError = error;
         mState = State::Failed;
         return mState;
     }

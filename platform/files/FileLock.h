@@ -14,7 +14,7 @@ public:
         Unlocked,    // not asked for, or released
         Held,        // ours: the file may be written
         HeldByOther, // another holder has it: the file is theirs to write
-        Failed,      // no lock file could be made (the folder cannot be written); nobody is kept out
+        Failed,      // the lock could not be taken for another reason (GetError says why): not ours either
     };
 
     FileLock() = default;
@@ -30,12 +30,15 @@ public:
 
     [[nodiscard]] State GetState() const { return mState; }
     [[nodiscard]] bool IsHeld() const { return mState == State::Held; }
+    /// The errno of the last Failed: the lock file is a folder, a dangling link, another user's, ...
+    [[nodiscard]] int GetError() const { return mError; }
     /// "<file>.lock".
     [[nodiscard]] static std::filesystem::path LockPathFor(const std::filesystem::path& file);
 
 private:
     int mFd = -1;
     State mState = State::Unlocked;
+    int mError = 0;
 };
 
 } // namespace Platform

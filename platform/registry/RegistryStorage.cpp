@@ -109,7 +109,7 @@ std::string FileRegistryStorage::CacheName(const fs::path& file)
 
 void FileRegistryStorage::TakeLock(const fs::path& file, Cached& cached, bool forWrite)
 {
-    if (cached.inUseElsewhere || (cached.lock && cached.lock->IsHeld())) {
+    if (cached.lock && cached.lock->IsHeld()) {
         return;
     }
     const fs::path resolved = ResolvePath(file.string());
@@ -121,7 +121,14 @@ void FileRegistryStorage::TakeLock(const fs::path& file, Cached& cached, bool fo
         cached.lock = std::make_unique<FileLock>();
     }
     // Told at the first save it refuses: a copy that only reads and then hands over to the running one says nothing.
-    cached.inUseElsewhere = cached.lock->Acquire(resolved) == FileLock::State::HeldByOther;
+    // A lock that cannot be taken for another reason (a folder, a dangling link, another user's file) is not ours
+    // either: taken as no lock, two copies would write.
+    const bool wasNotOurs = cached.inUseElsewhere;
+    cached.inUseElsewhere = cached.lock->Acquire(resolved) != FileLock::State::Held;
+    if (wasNotOurs && !cached.inUseElsewhere) {
+        PLATFORM_LOG_WARNING("registry", "%s is free again; this copy saves it from now on", file.c_str());
+        cached.inUseTold = false;
+    }
 }
 
 FileRegistryStorage::Cached* FileRegistryStorage::Load(const fs::path& file)
@@ -187,7 +194,13 @@ bool FileRegistryStorage::Save(const RegistryStoredKeyPath& path, RegistryKeyNod
     TakeLock(file, *cached, true);
     if (cached->inUseElsewhere) {
         if (!cached->inUseTold) {
-            PLATFORM_LOG_WARNING("registry", "cannot save %s: another copy of the game holds it", file.c_str());
+            if (cached->lock && cached->lock->GetState() == FileLock::State::HeldByOther) {
+                PLATFORM_LOG_WARNING("registry", "cannot save %s: another copy of the game holds it", file.c_str());
+            } else {
+                PLATFORM_LOG_WARNING("registry", "cannot save %s: its lock %s cannot be taken (%s)", file.c_str(),
+                                     FileLock::LockPathFor(file).c_str(),
+                                     std::strerror(cached->lock ? cached->lock->GetError() : 0));
+            }
             cached->inUseTold = true;
         }
         return false;

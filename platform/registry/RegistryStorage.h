@@ -43,8 +43,10 @@ public:
 ///
 /// One storage at a time writes a file (two copies of the game would each write their own settings over the
 /// other's): the first to read or save it takes a lock beside it ("registry.txt.lock") and holds it for the
-/// storage's life. Another storage, in this process or another, still reads the file, but its saves of that key
-/// fail, logged once.
+/// storage's life. Another storage, in this process or another, or one that cannot take the lock for any reason
+/// (the lock file is a folder, a dangling link, another user's), still reads the file, but its saves of that key
+/// fail, logged once; each save asks for the lock again, and once it is free the saves go through (the whole key,
+/// as this storage knows it).
 class FileRegistryStorage final : public RegistryStorage {
 public:
     /// Far beyond the few hundred bytes of the game's settings.
@@ -69,7 +71,7 @@ private:
         std::optional<RegistryKeyNode> key; // nullopt: no file, or a damaged one
         bool damaged = false;               // the file on disk is damaged and not yet replaced
         bool unreadable = false;            // the file is there but could not be read
-        bool inUseElsewhere = false;        // another storage holds the lock: never written
+        bool inUseElsewhere = false;        // the lock is not ours (another holds it, or it cannot be taken)
         bool inUseTold = false;
         std::unique_ptr<FileLock> lock;
     };

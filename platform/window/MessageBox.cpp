@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 #include "platform/process/MainThread.h"
 #include "platform/window/SdlWindowAccess.h"
+#include "platform/window/TerminationSignals.h"
 #include "platform/window/Utf16Conversion.h"
 #include "platform/window/VideoSystem.h"
 
@@ -93,6 +94,10 @@ int ShowWithSdl(WindowHandle owner, std::wstring_view text, std::wstring_view ca
         break;
     }
     const size_t defaultButton = std::min<size_t>((flags >> 8) & 0xF, buttons.size() - 1);
+    // A box up when the program is asked to end is closed, and none opens after: the answer is a close's.
+    const TerminationSignals::BoxScope termination;
+    if (!termination.MayShow())
+        return closeAnswer;
 
     std::vector<SDL_MessageBoxButtonData> sdlButtons;
     for (size_t i = 0; i < buttons.size(); ++i) {
@@ -127,6 +132,8 @@ int ShowWithSdl(WindowHandle owner, std::wstring_view text, std::wstring_view ca
     data.buttons = sdlButtons.data();
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        if (TerminationSignals::Requested())
+            return closeAnswer;
         PLATFORM_LOG_ERROR("window", "cannot show message box \"%s\": %s", title.c_str(), SDL_GetError());
         return 0;
     }
@@ -241,6 +248,9 @@ std::wstring WrapMessageText(std::wstring_view text, size_t maxUnits)
 bool ShowStandaloneMessageBox(const std::string& text, const std::string& caption)
 {
     if (IsHeadless())
+        return false;
+    const TerminationSignals::BoxScope termination;
+    if (!termination.MayShow())
         return false;
     const std::string message =
         Utf16ToUtf8(WrapMessageText(Utf8ToUtf16(text), MessageLineUnits(ScreenWidthFor(WindowHandle{}))));

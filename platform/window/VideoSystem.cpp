@@ -2,6 +2,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/process/MainThread.h"
+#include "platform/window/TerminationSignals.h"
 
 #include <SDL.h>
 
@@ -76,6 +77,12 @@ bool EnsureVideo()
         return false;
     }
     ++state.generation;
+    if (TerminationSignals::Requested()) {
+        // Asked for before the queue existed: the quit waits in it for the main loop.
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
     std::lock_guard lock(state.mutex);
     state.error.clear();
     return true;

@@ -5,6 +5,7 @@
 #include "platform/time/Clock.h"
 #include "platform/window/EventTranslator.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/PointerWatch.h"
 #include "platform/window/SdlWindowAccess.h"
 #include "platform/window/Utf16Conversion.h"
 #include "platform/window/VideoSystem.h"
@@ -14,10 +15,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Platform {
@@ -92,7 +95,20 @@ std::atomic<uint64_t> gPointer{0};
 
 void PublishPointer(WindowPoint p)
 {
-    gPointer.store((uint64_t{static_cast<uint32_t>(p.x)} << 32) | static_cast<uint32_t>(p.y));
+    const uint64_t packed = (uint64_t{static_cast<uint32_t>(p.x)} << 32) | static_cast<uint32_t>(p.y);
+    if (gPointer.exchange(packed) != packed)
+        PointerWatch::Instance().NotifyMove();
+}
+
+/// A message posted from another thread ends the main thread's WaitMessage: SDL's queue gets an event that the
+/// pump drops.
+void WakeMessageWait()
+{
+    if (IsMainThread() || !VideoRunning())
+        return;
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
 }
 
 bool OnMainThread(const char* operation)
@@ -753,6 +769,24 @@ bool PeekMessage(WindowMessage& message, bool remove)
     return true;
 }
 
+bool WaitMessage(uint32_t timeoutMs)
+{
+    if (!IsMainThread())
+        return false;
+    WindowSystem& system = System();
+    {
+        std::lock_guard lock(system.mutex);
+        if (!system.queue.empty())
+            return true;
+    }
+    if (!VideoRunning()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        return false;
+    }
+    // The event stays queued for the next peek.
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX))) == 1;
+}
+
 intptr_t DispatchMessage(const WindowMessage& message)
 {
     WindowProcedure procedure;
@@ -777,11 +811,13 @@ bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr
     if (window == HWND_BROADCAST) {
         for (const auto& [id, record] : system.windows)
             Enqueue(system, Stamped(WindowHandle{id}, message, wParam, lParam));
+        WakeMessageWait();
         return true;
     }
     if (!Find(system, window))
         return false;
     Enqueue(system, Stamped(window, message, wParam, lParam));
+    WakeMessageWait();
     return true;
 }
 

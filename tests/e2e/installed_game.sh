@@ -1,8 +1,11 @@
 #!/bin/bash
-# The game installed as a desktop expects it: `cmake --install` into a scratch prefix puts the program in bin, its
-# data in share/ilvane-cafe, a desktop entry in share/applications that starts the installed program, and the icon
-# at each size in share/icons/hicolor (transparent around its tile). Started by that entry's command, from another
-# folder, under an X server, the installed program shows the splash: it found its data in the prefix.
+# The game installed as a desktop expects it: `cmake --install` into a scratch prefix that holds a space, run by an
+# installer who cannot write the build folder (it writes nothing there but CMake's own install_manifest.txt), puts
+# the program in bin, its data in share/ilvane-cafe, a desktop entry in share/applications that starts the installed
+# program by its quoted path, and the icon at each size in share/icons/hicolor (transparent around its tile).
+# Without its data.pak, the installed program names data.pak and each folder it looked in. Started by the entry's
+# command, from another folder, under an X server, the installed program shows the splash: it found its data in the
+# prefix.
 # Usage: installed_game.sh <cmake> <build folder>
 set -u
 
@@ -11,9 +14,28 @@ build=$(realpath "${2:?usage}")
 source "$(dirname "$0")/xvfb_session.sh"
 require_tools xdotool import convert identify
 
-prefix="$scratch/prefix"
-"$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
-    { cat "$scratch/install.log"; fail "cmake --install failed"; }
+prefix="$scratch/prefix with space"
+# The build folder as an installer sees it who may not write it: its folders read-only (root passes file modes, so
+# it drops that power for the install). Only the folders the install could write into are changed, and only while
+# it runs, since other tests read the same build.
+writable=("$build" "$build/desktop")
+while IFS= read -r folder; do writable+=("$folder"); done < <(find "$build/desktop" -mindepth 1 -type d)
+trap 'chmod u+w "${writable[@]}"; cleanup' EXIT
+chmod a-w "${writable[@]}"
+as_installer=()
+if [ "$(id -u)" -eq 0 ]; then
+    require_tools setpriv
+    as_installer=(setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-dac_read_search)
+fi
+touch "$scratch/before-install"
+sleep 1 # file times in whole seconds on some file systems
+"${as_installer[@]}" "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1
+status=$?
+chmod u+w "${writable[@]}"
+[ "$status" -eq 0 ] || { cat "$scratch/install.log"; fail "cmake --install from a build folder it cannot write failed"; }
+written=$(find "$build" -maxdepth 1 -newer "$scratch/before-install" ! -name install_manifest.txt ! -path "$build"
+    find "$build/desktop" -newer "$scratch/before-install")
+[ -z "$written" ] || fail "the install wrote into the build folder: $written"
 
 [ -x "$prefix/bin/ilvane-cafe" ] || fail "no program in $prefix/bin"
 [ -s "$prefix/share/ilvane-cafe/data.pak" ] || fail "no data.pak in $prefix/share/ilvane-cafe"
@@ -21,8 +43,12 @@ entry="$prefix/share/applications/ilvane-cafe.desktop"
 [ -f "$entry" ] || fail "no desktop entry in $prefix/share/applications"
 grep -qx '\[Desktop Entry\]' "$entry" && grep -qx 'Type=Application' "$entry" && grep -qx 'Icon=ilvane-cafe' "$entry" &&
     grep -q '^Categories=.*Game;' "$entry" || fail "the desktop entry lacks its group, type, icon or category"
+# Quoted as the Desktop Entry specification says, or the space would split the path.
 command=$(sed -n 's/^Exec=//p' "$entry")
-[ "$command" = "$prefix/bin/ilvane-cafe" ] || fail "the desktop entry starts \"$command\", not the installed program"
+[ "$command" = "\"$prefix/bin/ilvane-cafe\"" ] ||
+    fail "the desktop entry starts $command, not the installed program's quoted path"
+command=${command#\"}
+command=${command%\"}
 for size in 48 64 128 256; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/ilvane-cafe.png"
     [ -f "$icon" ] || fail "no icon of $size pixels"
@@ -30,6 +56,15 @@ for size in 48 64 128 256; do
     [ "$(convert "$icon" -format '%[fx:p{0,0}.a] %[fx:p{w/2,h/2}.a]' info:)" = "0 1" ] ||
         fail "the $size-pixel icon is not clear at its corner and opaque at its centre"
 done
+
+# Without its data, the installed program says what it looked for and where.
+mv "$prefix/share/ilvane-cafe/data.pak" "$scratch/data.pak"
+(cd "$scratch" && SDL_VIDEODRIVER=dummy timeout 60 "$command" >"$scratch/missing.log" 2>&1)
+status=$?
+mv "$scratch/data.pak" "$prefix/share/ilvane-cafe/data.pak"
+[ "$status" -eq 1 ] || fail "without its data the installed program ended with status $status, not 1"
+grep -qF "data.pak is in none of the folders looked in: $prefix/bin, $prefix/share/ilvane-cafe." "$scratch/missing.log" ||
+    fail "without its data the program did not name data.pak and its folders: $(tail -n 5 "$scratch/missing.log")"
 
 # The splash: its title card (a warm gradient) or the cafe sign after it (a night sky over a dark street), seen at
 # the window's top corner and its bottom edge once faded in.

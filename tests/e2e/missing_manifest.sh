@@ -1,6 +1,6 @@
 #!/bin/bash
 # Runs a copy of ilvane-cafe that has no content beside it, headless and from another folder: the program must end
-# by itself with a failure status and name the manifest it could not find.
+# by itself with a failure status and name data.pak and each folder it looked in.
 # Usage: missing_manifest.sh <path of ilvane-cafe>
 set -u
 
@@ -24,6 +24,7 @@ timeout 60 "$scratch/bin/ilvane-cafe" >"$scratch/program.log" 2>&1
 status=$?
 [ "$status" -ne 124 ] || fail "the program was still running after 60 s"
 [ "$status" -eq 1 ] || fail "the program ended with status $status, not 1"
-grep -qF 'properties\resources.xml' "$scratch/program.log" || fail "the program did not name the missing manifest"
+grep -qF "data.pak is in none of the folders looked in: $scratch/bin, $scratch/share/ilvane-cafe." "$scratch/program.log" ||
+    fail "the program did not name data.pak and the folders it looked in"
 
-echo "PASS: without its content the program ends with status 1 and names the manifest"
+echo "PASS: without its content the program ends with status 1 and names data.pak and where it looked"

@@ -36,7 +36,7 @@ std::string Spread(const std::string& left, const std::string& right)
     return text;
 }
 
-std::string Button(const std::string& name, int y = 10)
+std::string MenuButton(const std::string& name, int y = 10)
 {
     return "<element type=\"tmbutton\" name=\"" + name + "\" x=\"10\" y=\"" + std::to_string(y) +
            "\" width=\"100\" height=\"30\" visible=\"true\"/>";
@@ -61,27 +61,27 @@ constexpr const char* kQuestionBox = R"(
 
 std::string MenuUi()
 {
-    const std::string menuRight = Button("career", 10) + Button("survival", 50) + Button("scores", 90) +
-                                  Button("settings", 130) + Button("help", 170) + Button("quit", 210);
+    const std::string menuRight = MenuButton("career", 10) + MenuButton("survival", 50) + MenuButton("scores", 90) +
+                                  MenuButton("settings", 130) + MenuButton("help", 170) + MenuButton("quit", 210);
     const std::string profileLeft =
-        Button("create", 10) + Button("select", 50) + Button("delete", 90) +
+        MenuButton("create", 10) + MenuButton("select", 50) + MenuButton("delete", 90) +
         R"(<element type="tmlist" name="list" x="10" y="130" width="300" height="200" visible="true"/>)";
     return std::string("<root>") +
            R"(<element type="tmdialog" name="main_menu" x="0" y="0" width="800" height="600">)" +
            R"(<element type="tmdialog" name="main_menu_dlg" x="34" y="17" width="732" height="565" visible="true">)" +
            Spread(R"(<element type="tmtext" name="girl_photo" x="10" y="10" width="50" height="50"/>)", menuRight) +
            "</element>" + R"(<element type="tmdialog" name="select_profile" x="34" y="17" width="732" height="565">)" +
-           Spread(profileLeft, "") + "</element>" + kBookParts + Button("profile_open", 560) +
-           Button("profile_close", 560) +
+           Spread(profileLeft, "") + "</element>" + kBookParts + MenuButton("profile_open", 560) +
+           MenuButton("profile_close", 560) +
            R"(<element type="tmdialog" name="create_profile" x="200" y="200" width="400" height="200">)" +
-           Button("cancel", 100) + Button("create", 140) +
+           MenuButton("cancel", 100) + MenuButton("create", 140) +
            R"(<element type="tmedit" name="entername_text" x="10" y="10" width="300" height="30" visible="true"/>)" +
            "</element></element>" +
            R"(<element type="tmdialog" name="career_menu" x="0" y="0" width="800" height="600">)" +
            R"(<element type="tmdialog" name="career_dlg" x="34" y="17" width="732" height="565" visible="true">)" +
-           Spread("", "") + "</element>" + kBookParts + Button("reset_button", 524) + "</element>" +
-           R"(<element type="tmdialog" name="help" x="0" y="0" width="800" height="600">)" + Button("next_btn") +
-           Button("prev_btn") +
+           Spread("", "") + "</element>" + kBookParts + MenuButton("reset_button", 524) + "</element>" +
+           R"(<element type="tmdialog" name="help" x="0" y="0" width="800" height="600">)" + MenuButton("next_btn") +
+           MenuButton("prev_btn") +
            R"(<element type="tmtext" name="cover" x="0" y="0" width="10" height="10" visible="true"/>
               <element type="tmtext" name="page_1" x="0" y="0" width="10" height="10" visible="true"/>
               <element type="tmtext" name="page_2" x="0" y="0" width="10" height="10" visible="true"/>)" +

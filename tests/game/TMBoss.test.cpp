@@ -30,7 +30,7 @@ namespace {
 
 using namespace GameTest;
 
-constexpr const char* kCatalogue = R"(<upgrade>
+constexpr const char* kBossCatalogue = R"(<upgrade>
     <functional object="boss" name="speed" min_level="1" max_level="3"/></upgrade>)";
 
 class TMBossTest : public GameFixture {
@@ -85,7 +85,7 @@ TEST_F(TMBossTest, CharacterRecordsAreReadByNameAndBadElementsLogged)
 
 TEST_F(TMBossTest, SpeedBonusOnlyWithTheOwnedUpgradeAndNeverStopsTheWalk)
 {
-    WriteGameConfig(mFolder, kCatalogue);
+    WriteGameConfig(mFolder, kBossCatalogue);
     TMBoard_Game3& board = MakeGameBoard();
     board.mSurvival = false;
     pugi::xml_document config;
@@ -110,7 +110,7 @@ TEST_F(TMBossTest, SpeedBonusOnlyWithTheOwnedUpgradeAndNeverStopsTheWalk)
 
 TEST_F(TMBossTest, TrailWithTheSpeedRewardOrTheOwnedUpgrade)
 {
-    WriteGameConfig(mFolder, kCatalogue);
+    WriteGameConfig(mFolder, kBossCatalogue);
     TMBoard_Game3& board = MakeGameBoard();
     board.mSurvival = false;
     RegisterItemFactory("boss", []() -> TMItem* { return new TMBoss(); });
@@ -137,7 +137,7 @@ TEST_F(TMBossTest, TrailWithTheSpeedRewardOrTheOwnedUpgrade)
 
 TEST_F(TMBossTest, TrailAfterimagesFadeFasterWithTheSpeedRewardThanWithTheUpgrade)
 {
-    WriteGameConfig(mFolder, kCatalogue);
+    WriteGameConfig(mFolder, kBossCatalogue);
     TMBoard_Game3& board = MakeGameBoard();
     board.mSurvival = false;
     WriteBytes(mFolder / "anm" / "boss.anm",

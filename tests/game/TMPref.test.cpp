@@ -85,7 +85,10 @@ protected:
                R"(<loc id="pref_save_failed_text" text="Progress is not saved."/>)"
                R"(<loc id="pref_save_failed_full_text" text="Full at %count% players: %folder%"/>)"
                R"(<loc id="pref_save_failed_unreadable_text" text="Unreadable: %folder%"/>)"
-               R"(<loc id="pref_in_use_text" text="In use: %folder%"/>)";
+               R"(<loc id="pref_in_use_text" text="In use: %folder%"/>)"
+               R"(<loc id="pref_lock_failed_text" text="Lock %lock% in %folder%"/>)"
+               R"(<loc id="pref_saving_again_caption" text="Saved again"/>)"
+               R"(<loc id="pref_saving_again_text" text="Again: %folder%"/>)";
         loc += "</root>";
         WriteXml(mFolder / "cfg" / "loc.xml", loc);
         mEngine = &MakeEngine<Headless<TMEngine3>>();
@@ -763,6 +766,181 @@ TEST_F(TMPrefTest, AFullPlayerFileIsToldAsFullNamingTheFolder)
     EXPECT_EQ(calls[0].text, L"Full at 1000 players: " + FolderText());
     EXPECT_EQ(calls[0].caption, L"No save");
     EXPECT_EQ(FileBytes(), full);
+}
+
+/// One end of a pipe pair between the two copies of a test: each waits for the other's step.
+class Handshake {
+public:
+    Handshake()
+    {
+        if (pipe(mToChild) != 0 || pipe(mToParent) != 0)
+            std::abort();
+    }
+    ~Handshake()
+    {
+        for (int fd : {mToChild[0], mToChild[1], mToParent[0], mToParent[1]})
+            close(fd);
+    }
+    Handshake(const Handshake&) = delete;
+    Handshake& operator=(const Handshake&) = delete;
+    bool TellChild() { return Send(mToChild[1]); }
+    bool TellParent() { return Send(mToParent[1]); }
+    bool WaitForChild() { return Receive(mToParent[0]); }
+    bool WaitForParent() { return Receive(mToChild[0]); }
+
+private:
+    static bool Send(int fd)
+    {
+        const char byte = 1;
+        return write(fd, &byte, 1) == 1;
+    }
+    static bool Receive(int fd)
+    {
+        char byte = 0;
+        return read(fd, &byte, 1) == 1;
+    }
+    int mToChild[2] = {-1, -1};
+    int mToParent[2] = {-1, -1};
+};
+
+TEST_F(TMPrefTest, ALockThatCannotBeTakenIsNobodysAndBothCopiesTellAndKeepTheFile)
+{
+    // Taken as no lock, such a lock let both copies write, each over the other's records.
+    enum ChildResult { kTold = 1, kSaveRefused = 2 };
+    struct Case {
+        const char* name;
+        void (*spoil)(const fs::path& lock);
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }, false},
+        {"a dangling link", [](const fs::path& lock) { fs::create_symlink(lock.parent_path() / "gone", lock); }, false},
+        {"a file this user may not open", [](const fs::path& lock) { WriteBytes(lock, {}); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(mData);
+        StoreProfiles({L"P"}, 0);
+        const std::vector<uint8_t> stored = FileBytes();
+        const fs::path lock = Platform::FileLock::LockPathFor(PrefPath());
+        fs::remove(lock);
+        c.spoil(lock);
+        std::optional<TestSupport::UnreadableFileScope> unreadable;
+        if (c.unreadable)
+            unreadable.emplace(lock);
+        const std::wstring told = L"Lock pref.dat.lock in " + FolderText();
+        const auto play = [](TMPref& pref, const std::wstring& name, int score) {
+            pref.GetProfile()->furthestLevel = 30;
+            pref.InsertHiScore(false, name, score);
+            return pref.Save();
+        };
+        Handshake steps;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int result = 0;
+            {
+                Platform::MessageBoxScript boxes({Platform::IDOK});
+                TMPref second(mEngine);
+                second.Load();
+                second.TellIfInUse();
+                if (!steps.TellParent() || !steps.WaitForParent())
+                    _exit(100);
+                if (!play(second, L"B", 6000))
+                    result |= kSaveRefused;
+                const std::vector<Platform::MessageBoxCall> calls = boxes.Calls();
+                if (calls.size() == 1 && calls[0].text == told)
+                    result |= kTold;
+            }
+            _exit(result);
+        }
+        Platform::MessageBoxScript boxes({Platform::IDOK});
+        TMPref first(mEngine);
+        ASSERT_TRUE(first.Load());
+        first.TellIfInUse();
+        ASSERT_TRUE(steps.WaitForChild());
+        ASSERT_TRUE(steps.TellChild());
+        EXPECT_FALSE(play(first, L"A", 5000)) << "the lock is not this copy's either";
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), kTold | kSaveRefused) << "the other copy saves nothing and says why, once";
+        const std::vector<Platform::MessageBoxCall> calls = boxes.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, told) << "the box names the lock file and the folder";
+        unreadable.reset();
+        EXPECT_EQ(FileBytes(), stored) << "neither copy wrote";
+        fs::remove_all(lock);
+    }
+}
+
+TEST_F(TMPrefTest, ACopyThatFindsTheFileInUseSavesOnceTheOtherEndsKeepingWhatBothPlayed)
+{
+    // Both copies play the stored player P; the first holds the file, saves its day and ends; the second then saves.
+    enum ChildResult { kRefusedWhileHeld = 1, kSavedOnceFree = 2, kToldBoth = 4 };
+    StoreProfiles({L"Q", L"P"}, 1);
+    Handshake steps;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int result = 0;
+        {
+            Platform::MessageBoxScript boxes({Platform::IDOK, Platform::IDOK});
+            if (!steps.WaitForParent())
+                _exit(100);
+            TMPref second(mEngine);
+            second.Load();
+            second.TellIfInUse();
+            second.GetProfile()->bestMoney[3] = 700;
+            second.GetProfile()->expert[3] = 1;
+            second.InsertHiScore(false, L"B0", 6000);
+            if (!second.Save())
+                result |= kRefusedWhileHeld;
+            if (!steps.TellParent() || !steps.WaitForParent())
+                _exit(101);
+            second.InsertHiScore(false, L"B1", 6001);
+            if (second.Save())
+                result |= kSavedOnceFree;
+            const std::vector<Platform::MessageBoxCall> calls = boxes.Calls();
+            if (calls.size() == 2 && calls[0].text == L"In use: " + FolderText() &&
+                calls[1].text == L"Again: " + FolderText() && calls[1].caption == L"Saved again")
+                result |= kToldBoth;
+        }
+        _exit(result);
+    }
+    {
+        TMPref first(mEngine);
+        ASSERT_TRUE(first.Load());
+        ASSERT_TRUE(steps.TellChild());
+        ASSERT_TRUE(steps.WaitForChild());
+        first.GetProfile()->furthestLevel = 20;
+        first.GetProfile()->bestMoney[5] = 900;
+        first.InsertHiScore(false, L"A0", 5000);
+        ASSERT_TRUE(first.Save());
+    } // the first copy ends
+    ASSERT_TRUE(steps.TellChild());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kRefusedWhileHeld | kSavedOnceFree | kToldBoth);
+
+    EXPECT_EQ(StoredNames(), (std::vector<std::wstring>{L"Q", L"P"})) << "no player added or lost";
+    const std::vector<uint8_t> bytes = FileBytes();
+    std::vector<std::wstring> records;
+    for (size_t row = 0; row < 3; ++row)
+        records.push_back(NameAt(bytes, kCareer + row * 260));
+    EXPECT_EQ(records, (std::vector<std::wstring>{L"B1", L"B0", L"A0"})) << "every record of both copies is kept";
+    ProfileRecord p;
+    std::vector<ProfileRecord> profiles;
+    TMPref reader(mEngine);
+    reader.ReadAllProfiles(profiles);
+    ASSERT_EQ(profiles.size(), 2u);
+    p = profiles[1];
+    EXPECT_EQ(p.furthestLevel, 20) << "the first copy's progress stays";
+    EXPECT_EQ(p.bestMoney[5], 900);
+    EXPECT_EQ(p.bestMoney[3], 700) << "the second copy's progress is added";
+    EXPECT_EQ(p.expert[3], 1);
+    EXPECT_EQ(Int32At(bytes, 32), 1) << "P stays current";
 }
 
 } // namespace

@@ -54,8 +54,8 @@ struct FakeFont : Pyxo::Font {
     std::unique_ptr<Font> Duplicate() const override { return std::make_unique<FakeFont>(*this); }
 };
 
-struct SizedImage : Pyxo::Image {
-    SizedImage()
+struct TextSizedImage : Pyxo::Image {
+    TextSizedImage()
     {
         mWidth = 400;
         mHeight = 400;
@@ -69,7 +69,7 @@ protected:
         g.SetFont(&font);
         g.SetColor(Color(1, 2, 3, 200));
     }
-    SizedImage image;
+    TextSizedImage image;
     FakeFont font;
     Graphics g;
 };

@@ -400,31 +400,40 @@ TEST(ImageLib, DamagedPngIsRefused)
     }
 }
 
-TEST(ImageLib, PicturesPastTheirSharedBudgetAreRefusedAndNamed)
+TEST(ImageLib, PicturesPastTheirSharedBudgetAreRefusedFromTheHeaderOnce)
 {
     ScratchFolder folder("image");
-    folder.Write("big.png", Png(Image(2048, 2048))); // zeros: a few kilobytes for sixteen megabytes of pixels
+    folder.Write("big.png", Png(Image(4096, 4096))); // zeros: some kilobytes for sixty-four megabytes of pixels
     folder.Write("small.png", Png(Image(100, 100)));
+    ImageLib::ForgetRefusedPictures();
+    const std::string big = (folder.Path() / "big.png").string();
     const uint64_t before = ImageLib::PixelCharge::Charged();
     // Stands for the pictures already held: room left for less than the big one.
     ImageLib::PixelCharge held;
-    ASSERT_TRUE(ImageLib::PixelCharge::Take(ImageLib::kPictureBudgetPixels - before - 2048 * 2048 + 1, held));
+    ASSERT_TRUE(ImageLib::PixelCharge::Take(ImageLib::kPictureBudgetPixels - before - 4096 * 4096 + 1, held));
     {
         TestHelpers::LogCapture log;
-        EXPECT_EQ(ImageLib::GetImage((folder.Path() / "big.png").string(), false), nullptr);
-        EXPECT_TRUE(log.Has("big.png: 2048 x 2048 pixels would pass the 33554432 all pictures may hold together; "
-                            "refused"));
+        const uint64_t allocations = Image::PixelAllocations();
+        EXPECT_EQ(ImageLib::GetImage(big, false), nullptr);
+        EXPECT_EQ(Image::PixelAllocations(), allocations) << "refused from its header: no pixel decoded";
+        EXPECT_EQ(log.Count("big.png: 4096 x 4096 pixels would pass the 33554432 all pictures may hold together; "
+                            "refused"),
+                  1);
+        EXPECT_EQ(ImageLib::GetImage(big, false), nullptr);
+        EXPECT_EQ(log.Count("big.png: 4096 x 4096"), 1) << "a refused picture is told once";
         const std::unique_ptr<Image> small = ImageLib::GetImage((folder.Path() / "small.png").string(), false);
         ASSERT_NE(small, nullptr) << "what fits is read";
-        EXPECT_EQ(ImageLib::PixelCharge::Charged(), ImageLib::kPictureBudgetPixels - 2048 * 2048 + 1 + 100 * 100);
+        EXPECT_EQ(ImageLib::PixelCharge::Charged(), ImageLib::kPictureBudgetPixels - 4096 * 4096 + 1 + 100 * 100);
     }
     held = ImageLib::PixelCharge();
     EXPECT_EQ(ImageLib::PixelCharge::Charged(), before) << "pictures that go give their share back";
-    std::unique_ptr<Image> big = ImageLib::GetImage((folder.Path() / "big.png").string(), false);
-    ASSERT_NE(big, nullptr);
-    ImageLib::PixelCharge moved = std::move(big->mCharge);
-    big.reset();
-    EXPECT_EQ(ImageLib::PixelCharge::Charged(), before + 2048 * 2048) << "the share goes with the pixels' owner";
+    EXPECT_EQ(ImageLib::GetImage(big, false), nullptr) << "refused until the refusals are forgotten";
+    ImageLib::ForgetRefusedPictures();
+    std::unique_ptr<Image> read = ImageLib::GetImage(big, false);
+    ASSERT_NE(read, nullptr);
+    ImageLib::PixelCharge moved = std::move(read->mCharge);
+    read.reset();
+    EXPECT_EQ(ImageLib::PixelCharge::Charged(), before + 4096 * 4096) << "the share goes with the pixels' owner";
 }
 
 TEST(ImageLib, JpegRoundTripAndDamage)

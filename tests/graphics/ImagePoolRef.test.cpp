@@ -14,10 +14,10 @@ using Pyxo::ImagePoolRef;
 using Pyxo::MemoryImage;
 
 // Counts its own destruction, so the tests see when an unshared image is freed.
-struct CountedImage : MemoryImage {
+struct CountedMemoryImage : MemoryImage {
     int* deaths;
-    explicit CountedImage(int* counter) : MemoryImage(nullptr), deaths(counter) {}
-    ~CountedImage() override { ++*deaths; }
+    explicit CountedMemoryImage(int* counter) : MemoryImage(nullptr), deaths(counter) {}
+    ~CountedMemoryImage() override { ++*deaths; }
 };
 
 ILVANE_THREADED_SUITE(ImagePoolRef);
@@ -60,7 +60,7 @@ TEST(ImagePoolRef, AssigningAnEntryReleasesTheOldOne)
 TEST(ImagePoolRef, UnsharedImageOutlivesTheOriginalWhileACopyHoldsIt)
 {
     int deaths = 0;
-    auto* image = new CountedImage(&deaths);
+    auto* image = new CountedMemoryImage(&deaths);
     auto original = std::make_unique<ImagePoolRef>();
     *original = image;
     ImagePoolRef copy(*original);
@@ -81,7 +81,7 @@ TEST(ImagePoolRef, AssignmentSharesAsCopyConstructionDoes)
     int deaths = 0;
     ImagePoolEntry entry;
     ImagePoolRef holder;
-    auto* image = new CountedImage(&deaths);
+    auto* image = new CountedMemoryImage(&deaths);
     holder = image;
     ImagePoolRef target(&entry);
     target = holder;

@@ -7,6 +7,7 @@
 #include "platform/process/SignalSafeText.h"
 #include "shell/PyxoAppBase.h"
 #include "tests/TestHelpers.h"
+#include "tests/UnreadableFileScope.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +66,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kChildVariable = "ILVANE_CRASH_CHILD";
+constexpr const char* kDataFolderVariable = "ILVANE_CRASH_CHILD_DATA";
 
 class CrashTestApp : public Pyxo::PyxoAppBase {
 public:
@@ -87,6 +90,12 @@ TEST(CrashCatcherChild, CrashesAsAsked)
 
     CrashTestApp app;
     Pyxo::CrashCatcher::Install();
+    std::optional<TestSupport::UnreadableFileScope> readOnlyHere;
+    if (const char* data = std::getenv(kDataFolderVariable)) {
+        // As installed: the working folder is the program's data, which this user may not write.
+        Pyxo::CrashCatcher::SetReportFolder(data);
+        readOnlyHere.emplace(fs::current_path());
+    }
     const std::string crash = kind;
     if (crash == "null")
         CrashTestFunctions::WriteThroughNull();
@@ -105,7 +114,8 @@ struct ChildRun {
     std::string report; // crash.txt
 };
 
-ChildRun RunCrashingChild(const std::string& kind, const fs::path& folder)
+/// The crash in a child working in `folder`; its report is read from `dataFolder` when one is given to it.
+ChildRun RunCrashingChild(const std::string& kind, const fs::path& folder, const fs::path& dataFolder = {})
 {
     std::vector<std::string> variables;
     std::string sanitizerOptions;
@@ -117,6 +127,8 @@ ChildRun RunCrashingChild(const std::string& kind, const fs::path& folder)
             variables.push_back(variable);
     }
     variables.push_back(std::string(kChildVariable) + "=" + kind);
+    if (!dataFolder.empty())
+        variables.push_back(std::string(kDataFolderVariable) + "=" + dataFolder.string());
     // The address sanitizer has handlers of its own for these signals; the child's are the catcher's. Its leak
     // check would report what a crashed process never frees.
     variables.push_back("ASAN_OPTIONS=" + sanitizerOptions +
@@ -159,7 +171,8 @@ ChildRun RunCrashingChild(const std::string& kind, const fs::path& folder)
     std::error_code ignored;
     fs::remove_all(fs::temp_directory_path() / ("ilvane-test-" + std::to_string(child)), ignored);
 
-    std::ifstream file(folder / Pyxo::CrashCatcher::kReportFileName, std::ios::binary);
+    std::ifstream file((dataFolder.empty() ? folder : dataFolder) / Pyxo::CrashCatcher::kReportFileName,
+                       std::ios::binary);
     run.report.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return run;
 }
@@ -216,6 +229,21 @@ TEST(CrashCatcher, ACrashLeavesACompleteReportAndEndsByItsSignal)
         EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << run.errors;
         EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
     }
+}
+
+TEST(CrashCatcher, AnInstalledProgramLeavesItsReportInThePlayersDataFolder)
+{
+    const TestHelpers::ScratchFolder scratch("crash");
+    const fs::path share = scratch.Path() / "share";
+    const fs::path data = scratch.Path() / "home" / "Crash Test"; // made by the catcher
+    fs::create_directories(share);
+    const ChildRun run = RunCrashingChild("null", share, data);
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status << "\n" << run.errors;
+    EXPECT_EQ(run.report.rfind("Exception: Access Violation", 0), 0u) << run.report;
+    EXPECT_NE(run.errors.find("The crash report is in " + (data / "crash.txt").string() + "."), std::string::npos)
+        << "the notice names the file written\n"
+        << run.errors;
+    EXPECT_FALSE(fs::exists(share / "crash.txt"));
 }
 
 TEST(CrashCatcher, AJumpToAnUnmappedAddressLeavesAReport)

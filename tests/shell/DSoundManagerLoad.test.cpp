@@ -17,7 +17,7 @@ using namespace Pyxo;
 using SoundTest::Bytes;
 namespace fs = std::filesystem;
 
-constexpr Platform::WindowHandle kWindow{1};
+constexpr Platform::WindowHandle kLoadWindow{1};
 
 // The id's buffer: its format and bytes.
 struct Loaded {
@@ -57,7 +57,7 @@ protected:
     }
 
     SoundTest::ScratchFolder mFolder{"loading"};
-    DSoundManager mManager{kWindow, false};
+    DSoundManager mManager{kLoadWindow, false};
     std::string mPreviousAppData;
 };
 
@@ -246,7 +246,7 @@ TEST_F(SoundLoadingTest, DecodedSoundsAreCachedAndRefusedOnceTheSourceChanges)
     Write("snd/beep.au", Bytes{'j', 'u', 'n', 'k'});
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, "snd/beep.au", times, 0), 0);
-    DSoundManager second(kWindow, false);
+    DSoundManager second(kLoadWindow, false);
     ASSERT_TRUE(second.LoadSound(3, "snd\\beep"));
     EXPECT_EQ(Contents(second, 3).bytes, decoded);
 
@@ -256,7 +256,7 @@ TEST_F(SoundLoadingTest, DecodedSoundsAreCachedAndRefusedOnceTheSourceChanges)
     ASSERT_EQ(utimensat(AT_FDCWD, "snd/beep.au", later, 0), 0);
     ASSERT_TRUE(second.LoadSound(3, "snd\\beep"));
     EXPECT_EQ(Contents(second, 3).bytes, SoundTest::Samples16({8}));
-    DSoundManager third(kWindow, false);
+    DSoundManager third(kLoadWindow, false);
     ASSERT_TRUE(third.ReadWav(0, cachePath.string()));
     EXPECT_EQ(Contents(third, 0).bytes, SoundTest::Samples16({8}));
 }

@@ -460,6 +460,49 @@ TEST_F(FileRegistryTest, TwoCopiesOnOneFileLoseNothingOfTheFirst)
     EXPECT_EQ(WriteDword(kAppKey, "B", 5), ERROR_SUCCESS);
 }
 
+TEST_F(FileRegistryTest, ALockThatCannotBeTakenKeepsTheFileUntilItCanBe)
+{
+    // Taken as no lock, a spoiled lock file let two copies write their settings over each other's.
+    struct Case {
+        const char* name;
+        void (*spoil)(const fs::path& lock);
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }},
+        {"a dangling link", [](const fs::path& lock) { fs::create_symlink(lock.parent_path() / "gone", lock); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(mFolder);
+        {
+            FileRegistryStorage files(mFolder);
+            StorageScope scope(&files);
+            ASSERT_EQ(WriteDword(kAppKey, "A", 1), ERROR_SUCCESS);
+        }
+        const std::string stored = Contents(File());
+        const fs::path lock = FileLock::LockPathFor(File());
+        fs::remove(lock);
+        c.spoil(lock);
+        std::string warnings;
+        const LogSink previous =
+            SetLogSink([&](LogLevel, const char*, const std::string& text) { warnings += text + "\n"; });
+        FileRegistryStorage files(mFolder);
+        StorageScope scope(&files);
+        EXPECT_EQ(ReadDword(kAppKey, "A"), 1u) << "read all the same";
+        EXPECT_EQ(WriteDword(kAppKey, "B", 2), ERROR_CANTWRITE);
+        EXPECT_EQ(Contents(File()), stored);
+        EXPECT_NE(warnings.find("its lock " + lock.string() + " cannot be taken"), std::string::npos) << warnings;
+        // Repaired while the copy runs: its next save takes the lock.
+        fs::remove(lock);
+        EXPECT_EQ(WriteDword(kAppKey, "B", 3), ERROR_SUCCESS);
+        SetLogSink(previous);
+        FileRegistryStorage next(mFolder);
+        StorageScope again(&next);
+        EXPECT_EQ(ReadDword(kAppKey, "A"), 1u);
+        EXPECT_EQ(ReadDword(kAppKey, "B"), 3u);
+    }
+}
+
 TEST_F(FileRegistryTest, AFileLargerThanAnySettingsFileIsRenamedAsideUnread)
 {
     fs::create_directories(File().parent_path());
