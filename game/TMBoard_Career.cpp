@@ -663,7 +663,9 @@ void TMBoard_Career::OnShow()
         SetShown(mCafeTabs[i], false);
         SetShown(mCafeTitles[i], false);
     }
-    if (mComicPage == kEndingComic)
+    // The ending that the last day's result opened stays the page shown; any other stay on the ending is over.
+    const bool endingOpened = mComicPage == kEndingComic && mResultRunning;
+    if (mComicPage == kEndingComic && !endingOpened)
         SetShown(mComics, false);
     if (mSelectedDay == -1)
         LoadFromProfile();
@@ -671,7 +673,7 @@ void TMBoard_Career::OnShow()
     if (mSpread.dayMark)
         mSpread.dayMark->Show();
     TMEngine::PlaySound("briefing_show");
-    if (mBook)
+    if (mBook && !endingOpened)
         TurnMenuBook(mBook, false, BookTarget::Career);
 }
 

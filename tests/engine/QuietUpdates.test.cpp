@@ -71,8 +71,12 @@ TEST(QuietUpdates, ATimerSkippedOverItsQuietUpdatesEndsWhereSingleUpdatesEnd)
         {"backward, a range ahead", 1.0f, TMTimer::Usual, TMTimer::Backward, {Control(kRange, 0.2f, 0.3f)}, 5},
         {"cycle, to its wrap", 0.3f, TMTimer::Cycle, TMTimer::Forward, {}, 40},
         {"ping-pong, to its turn", 0.25f, TMTimer::PingPong, TMTimer::Forward, {}, 30},
-        {"ping-pong past a range, coming back", 1.0f, TMTimer::PingPong, TMTimer::Forward,
-         {Control(kRange, 0.0f, 0.1f)}, 130},
+        {"ping-pong past a range, coming back",
+         1.0f,
+         TMTimer::PingPong,
+         TMTimer::Forward,
+         {Control(kRange, 0.0f, 0.1f)},
+         130},
     };
     for (const TimerCase& c : cases) {
         SCOPED_TRACE(c.name);

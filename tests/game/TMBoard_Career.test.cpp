@@ -432,11 +432,14 @@ TEST_F(TMBoard_CareerTest, ComicsComeBeforeTheirDaysEveryTimeAndAfterTheLastDay)
     mCareer->StartDay(7);
     EXPECT_EQ(mCareer->GetComicPage(), 4) << "days without a comic change nothing";
 
-    // The last day passed: the ending comic, no count-up under it, and its button leads to the menu.
-    mCareer->SetVisible(true);
+    // The last day passed: the ending comic, no count-up under it, and its button leads to the menu. The result
+    // comes to a hidden board, which is shown after it, as the game hands a finished day over.
     mCareer->StartDay(59);
+    mCareer->SetVisible(false);
     mCareer->ShowLevelResult(Finished(100, DayOutcome::Goal, 59));
+    mCareer->Show();
     EXPECT_EQ(mCareer->GetComicPage(), TMBoard_Career::kEndingComic);
+    EXPECT_TRUE(mCareer->mComics->mVisible);
     EXPECT_TRUE(ComicShown("comix60"));
     mCareer->Update();
     EXPECT_FALSE(mCareer->IsResultRunning());
