@@ -66,7 +66,7 @@ std::string Spread(const std::string& name, bool withButtons)
 }
 
 // The shared question box at (200, 150); its yes button at (250, 350) on the screen.
-constexpr const char* kQuestionBox = R"(
+constexpr const char* kCareerQuestionBox = R"(
   <element name="dialogbox_2button" type="tmdialog" x="200" y="150" width="400" height="300">
     <element type="tmbutton" name="btn_yes" x="50" y="200" width="100" height="40" visible="true"/>
     <element type="tmbutton" name="btn_no" x="250" y="200" width="100" height="40" visible="true"/>
@@ -102,24 +102,9 @@ std::string CareerUi()
            Spread("career_dlg", true) + Spread("career_dlg_fake", false) + tabs + Control("tmbutton", "reset_button") +
            Control("tmbutton", "current_day") + Box("comix", comix, false) + Control("tmtext", "expert_splash") +
            Control("tmtext", "goal_splash") + Control("tmtext", "fail_splash") + "</element>" + kBriefing + kHud +
-           "<element type=\"tmdialog\" name=\"main_menu\" width=\"800\" height=\"600\"/>" + kQuestionBox + "</root>";
+           "<element type=\"tmdialog\" name=\"main_menu\" width=\"800\" height=\"600\"/>" + kCareerQuestionBox +
+           "</root>";
 }
-
-/// Closes the application when the question box has run this many loop steps unanswered: a lost click fails the
-/// test instead of holding it.
-class Watchdog : public Pyxo::Widget {
-public:
-    explicit Watchdog(Pyxo::PyxoAppBase& app) : mApp(app) {}
-    void Update() override
-    {
-        Widget::Update();
-        if (++mSteps == 2000)
-            mApp.Shutdown();
-    }
-
-    Pyxo::PyxoAppBase& mApp;
-    int mSteps = 0;
-};
 
 class TMBoard_CareerTest : public GameFixture {
 protected:

@@ -88,22 +88,6 @@ std::string MenuUi()
            "</element>" + kQuestionBox + "</root>";
 }
 
-/// Closes the application when the question box has run this many loop steps unanswered: a lost click fails the
-/// test instead of holding it.
-class Watchdog : public Pyxo::Widget {
-public:
-    explicit Watchdog(Pyxo::PyxoAppBase& app) : mApp(app) {}
-    void Update() override
-    {
-        Widget::Update();
-        if (++mSteps == 2000)
-            mApp.Shutdown();
-    }
-
-    Pyxo::PyxoAppBase& mApp;
-    int mSteps = 0;
-};
-
 /// Every character 6 pixels wide: what the name field needs to take typed letters.
 class TestFont : public Pyxo::Font {
 public:

@@ -339,7 +339,7 @@ private:
                 if (weight == 0)
                     continue;
                 ++nonZero;
-                char key[16];
+                char key[32]; // room for any two ints: the compiler cannot see their bounds
                 std::snprintf(key, sizeof key, "bonus%02d%02d", kind + 1, stage);
                 parts.Set(key, Number(weight));
             }
