@@ -631,7 +631,7 @@ const Rule kRules[] = {
                  require("status_production", worker.node().attribute("product_type").value());
          }
          for (int step = 0; step <= 12; ++step) {
-             char name[16];
+             char name[24]; // room for any int: the compiler does not bound the step
              std::snprintf(name, sizeof name, "point%02didle", step);
              require("status_hp_worker", name);
              if (step <= 6)
