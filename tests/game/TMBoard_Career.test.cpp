@@ -44,7 +44,7 @@ std::string Spread(const std::string& name, bool withButtons)
     std::string left = Control("tmbutton", "back_button") + Control("tmtext", "photo_cafe") +
                        "<element type=\"tmtext\" name=\"day_mark\" width=\"10\" height=\"8\" visible=\"true\"/>";
     for (int n = 1; n <= 24; ++n) {
-        char suffix[8];
+        char suffix[16]; // room for any int: the compiler does not bound n
         std::snprintf(suffix, sizeof suffix, "%02d", n);
         if (withButtons)
             left += Control("tmbutton", std::string("day_button_") + suffix, 40 * n, 100);
