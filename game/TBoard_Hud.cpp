@@ -64,7 +64,7 @@ int FrameFor(float progress, size_t count)
 
 } // namespace
 
-TBoard_Hud::TBoard_Hud(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
+TBoard_Hud::TBoard_Hud(TMCandyWidget* board, CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
     : TMDialog(board, app), mRules(rules)
 {
     LoadByName(root, "hud");
@@ -217,7 +217,7 @@ void TBoard_Hud::Activate()
     for (TMCandyWidget* icon : mBound.achIcons)
         HideWidget(icon);
     // The medal the day's result awards without a breakdown, and only then.
-    if (mRules && mRules->GetAchParams().noBroke == 1)
+    if (mRules.GetAchParams().noBroke == 1)
         ShowWidget(mBound.achIcons[IndexOf(Achievement::NoBroke)]);
     for (auto& row : mBound.achLevels) {
         for (TMCandyWidget* icon : row)
@@ -245,21 +245,21 @@ void TBoard_Hud::CollectTextures(std::vector<TextureHandle>& shown, std::vector<
 void TBoard_Hud::OnControl(intptr_t controlId)
 {
     const auto* control = reinterpret_cast<const TMCandyWidget*>(controlId);
-    if (!mRules || !control)
+    if (!control)
         return;
     if (control == mBound.menuButton)
-        mRules->OpenEscapeMenu();
+        mRules.OpenEscapeMenu();
     else if (control == mBound.upgradeButton)
-        mRules->OpenUpgradeScreen();
+        mRules.OpenUpgradeScreen();
 }
 
 void TBoard_Hud::Update()
 {
     TMDialog::Update();
-    if (!mVisible || !mRules)
+    if (!mVisible)
         return;
     if (mBound.clock && mBound.clock->mVisible) {
-        const float progress = mRules->GetLevelProgress();
+        const float progress = mRules.GetLevelProgress();
         const std::vector<TextureHandle>& frames = mSurvival ? mUpgradeFrames : mClockFrames;
         // Without frames there is nothing to index: the indicator stays as it is.
         if (frames.empty()) {
@@ -270,7 +270,7 @@ void TBoard_Hud::Update()
             }
         } else if (mSurvival) {
             const int frame = FrameFor(progress, frames.size());
-            if (!mRules->HasPendingUpgrades()) {
+            if (!mRules.HasPendingUpgrades()) {
                 if (frame != mLastFrame) {
                     mLastFrame = frame;
                     if (mBound.upgradeClock) {

@@ -24,8 +24,8 @@ public:
     /// The x of the first achievement row.
     static constexpr int kFirstAchievementPos = 40;
 
-    /// board is the widget it lies on; rules are that board's (null: the buttons and the clock do nothing).
-    TBoard_Hud(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
+    /// board is the widget it lies on; rules are that board's.
+    TBoard_Hud(TMCandyWidget* board, CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TBoard_Hud() override;
 
     // Pyxo::Widget and TMDialog
@@ -118,7 +118,7 @@ protected:
     void HideAlarm();
     void PlaySound(const char* name) const;
 
-    CafeRules* mRules; // borrowed
+    CafeRules& mRules; // borrowed
     bool mSurvival = false;
     int mShownLives = 0;
     Bound mBound;

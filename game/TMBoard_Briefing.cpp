@@ -31,7 +31,7 @@ std::wstring NumberText(int number)
 
 } // namespace
 
-TMBoard_Briefing::TMBoard_Briefing(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
+TMBoard_Briefing::TMBoard_Briefing(TMCandyWidget* board, CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
     : TMDialog(nullptr, app), mBoard(board), mRules(rules)
 {
     LoadByName(root, "briefing_dialog");
@@ -63,12 +63,10 @@ void TMBoard_Briefing::AddChild(const std::string& name, TMCandyWidget* child)
 void TMBoard_Briefing::OnShow()
 {
     TMDialog::OnShow();
-    if (!mRules)
-        return;
-    Fill(*mRules);
+    Fill(mRules);
     // One pause at most: a second Show of the open card must not leave the level paused after it closes.
     if (!mHoldsPause) {
-        mRules->PauseLevel();
+        mRules.PauseLevel();
         mHoldsPause = true;
     }
 }
@@ -77,8 +75,8 @@ void TMBoard_Briefing::OnHide()
 {
     TMDialog::OnHide();
     // Hiding a closed card resumes nothing: the pause it would undo belongs to another screen.
-    if (mHoldsPause && mRules)
-        mRules->ResumeLevel();
+    if (mHoldsPause)
+        mRules.ResumeLevel();
     mHoldsPause = false;
 }
 

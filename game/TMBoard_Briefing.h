@@ -15,8 +15,8 @@ class TMBoard_Briefing : public TMDialog {
 public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_Briefing); }
     /// board is the widget that gets the focus back; rules are that board's, whose level the card shows and
-    /// pauses (null: it shows nothing and holds no pause).
-    TMBoard_Briefing(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
+    /// pauses.
+    TMBoard_Briefing(TMCandyWidget* board, CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_Briefing() override;
 
     void AddChild(const std::string& name, TMCandyWidget* child) override;
@@ -42,7 +42,7 @@ private:
     void Fill(const CafeRules& rules);
 
     TMCandyWidget* mBoard; // borrowed: the board that made the card
-    CafeRules* mRules;     // borrowed: that board's
+    CafeRules& mRules;     // borrowed: that board's
     std::string mPictureName;
     bool mHoldsPause = false; // the card holds one pause of the level
 };

@@ -13,7 +13,7 @@ constexpr int kEscapeKey = 27;
 
 } // namespace
 
-TMBoard_EscapeMenu::TMBoard_EscapeMenu(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app,
+TMBoard_EscapeMenu::TMBoard_EscapeMenu(TMCandyWidget* board, CafeRules& rules, Pyxo::PyxoAppBase* app,
                                        pugi::xml_node root)
     : TMDialog(nullptr, app), mBoard(board), mRules(rules)
 {
@@ -47,8 +47,8 @@ void TMBoard_EscapeMenu::AddChild(const std::string& name, TMCandyWidget* child)
 void TMBoard_EscapeMenu::OnShow()
 {
     // A second Show of the open menu must not pause again: one Hide ends the menu's pause.
-    if (!mHoldsPause && mRules) {
-        mRules->PauseLevel();
+    if (!mHoldsPause) {
+        mRules.PauseLevel();
         mHoldsPause = true;
     }
     ScreenControls::PlaySound("window_open");
@@ -61,8 +61,8 @@ void TMBoard_EscapeMenu::OnHide()
     if (mApp && mApp->mWidgetManager && mBoard)
         mApp->mWidgetManager->SetFocus(mBoard);
     // A surplus Resume would end a pause another screen holds.
-    if (mHoldsPause && mRules)
-        mRules->ResumeLevel();
+    if (mHoldsPause)
+        mRules.ResumeLevel();
     mHoldsPause = false;
 }
 
@@ -88,8 +88,7 @@ void TMBoard_EscapeMenu::OnControl(intptr_t controlId)
         if (ShowConfirmDialog2("restlvl") != 1)
             return;
         Hide();
-        if (mRules)
-            mRules->RestartLevel();
+        mRules.RestartLevel();
     } else if (control == mResumeButton) {
         Hide();
     } else if (control == mSettingsButton) {
@@ -106,7 +105,6 @@ void TMBoard_EscapeMenu::OnControl(intptr_t controlId)
         if (ShowConfirmDialog2("exitmenu") != 1)
             return;
         Hide();
-        if (mRules)
-            mRules->LeaveLevel();
+        mRules.LeaveLevel();
     }
 }

@@ -14,8 +14,8 @@ class TMBoard_EscapeMenu : public TMDialog {
 public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_EscapeMenu); }
     /// board is the widget that gets the focus back; rules are that board's, whose level the menu pauses, restarts
-    /// and leaves (null: the menu holds no pause and restarts and leaves nothing).
-    TMBoard_EscapeMenu(TMCandyWidget* board, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
+    /// and leaves.
+    TMBoard_EscapeMenu(TMCandyWidget* board, CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_EscapeMenu() override;
 
     /// "escape_dlg" is kept, with the five buttons of its "right_page".
@@ -41,7 +41,7 @@ public:
 
 private:
     TMCandyWidget* mBoard; // borrowed: the board that made the menu
-    CafeRules* mRules;     // borrowed: that board's
+    CafeRules& mRules;     // borrowed: that board's
     TMCandyWidget* mDialog = nullptr;
     bool mHoldsPause = false;
 };

@@ -54,15 +54,15 @@ TextVars* Vars()
 
 TMBoard_Game3::TMBoard_Game3(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TMBoard_Game(app), mChainBonus(this)
 {
-    auto hud = std::make_unique<TBoard_Hud>(this, this, app, root);
+    auto hud = std::make_unique<TBoard_Hud>(this, *this, app, root);
     mHud = hud.get();
-    auto escapeMenu = std::make_unique<TMBoard_EscapeMenu>(this, this, app, root);
+    auto escapeMenu = std::make_unique<TMBoard_EscapeMenu>(this, *this, app, root);
     mEscapeMenu = escapeMenu.get();
-    auto upgradeScreen = std::make_unique<TMBoard_Upgrade>(this, app, root);
+    auto upgradeScreen = std::make_unique<TMBoard_Upgrade>(*this, app, root);
     mUpgradeScreen = upgradeScreen.get();
-    auto miniGame = std::make_unique<TMMiniGame>(mHud, this, app, root);
+    auto miniGame = std::make_unique<TMMiniGame>(mHud, *this, app, root);
     mMiniGame = miniGame.get();
-    auto briefing = std::make_unique<TMBoard_Briefing>(this, this, app, root);
+    auto briefing = std::make_unique<TMBoard_Briefing>(this, *this, app, root);
     mBriefing = briefing.get();
 
     AddChild("hud", hud.release());

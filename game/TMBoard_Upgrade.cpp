@@ -41,7 +41,7 @@ std::string Format(const char* format, const std::string& a, const std::string& 
 
 } // namespace
 
-TMBoard_Upgrade::TMBoard_Upgrade(CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
+TMBoard_Upgrade::TMBoard_Upgrade(CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
     : TMDialog(nullptr, app), mRules(rules)
 {
     LoadByName(root, "upgrade_menu");
@@ -81,14 +81,14 @@ void TMBoard_Upgrade::OnShow()
 {
     // Show runs this whatever the state: an open screen is not offered again (survival would spend a pending
     // upgrade) and takes no second pause.
-    if (mOpen || !mRules)
+    if (mOpen)
         return;
     mOpen = true;
     mSelected = -1;
     mSelectedOffer = nullptr;
     if (mInner)
         mInner->Show();
-    mRules->OfferUpgrades(mOffers);
+    mRules.OfferUpgrades(mOffers);
     if (mOffers.size() > mTrays.size()) {
         EngineContentWarning("upgrade_menu: %zu offers and %zu trays; the rest are not offered", mOffers.size(),
                              mTrays.size());
@@ -113,7 +113,7 @@ void TMBoard_Upgrade::OnShow()
         return;
     }
     Select(0);
-    mRules->PauseLevel();
+    mRules.PauseLevel();
     mPaused = true;
     if (mParent)
         mParent->BringToFront(this);
@@ -121,12 +121,12 @@ void TMBoard_Upgrade::OnShow()
 
 void TMBoard_Upgrade::Select(int index)
 {
-    if (index < 0 || index >= static_cast<int>(mOffers.size()) || !mRules)
+    if (index < 0 || index >= static_cast<int>(mOffers.size()))
         return;
     mSelected = index;
     mSelectedOffer = mOffers[size_t(index)];
     const UpgradeEntry& offer = *mSelectedOffer;
-    mRules->ApplyUpgradeEntry(*mSelectedOffer, true);
+    mRules.ApplyUpgradeEntry(*mSelectedOffer, true);
     if (mPhoto)
         ControlDrawing::SetTexture(mPhoto, FindTexture(Format("mn09_char_%s", offer.object)));
     if (auto* description = dynamic_cast<TMText*>(mDescription)) {
@@ -152,8 +152,8 @@ void TMBoard_Upgrade::OnControl(intptr_t controlId)
     for (size_t i = 0; i < mOffers.size(); ++i) {
         if (control != mTrayButtons[i])
             continue;
-        if (mSelectedOffer && mRules)
-            mRules->ApplyUpgradeEntry(*mSelectedOffer, false);
+        if (mSelectedOffer)
+            mRules.ApplyUpgradeEntry(*mSelectedOffer, false);
         if (mSelected >= 0 && mTraySelects[size_t(mSelected)])
             mTraySelects[size_t(mSelected)]->Hide();
         Select(static_cast<int>(i));
@@ -175,12 +175,10 @@ void TMBoard_Upgrade::OnHide()
             mTrayButtons[i]->Hide();
         mTrays[i]->Hide();
     }
-    if (!mRules)
-        return;
     if (mPaused) {
         mPaused = false;
-        mRules->ResumeLevel();
+        mRules.ResumeLevel();
     }
-    if (!mRules->IsSurvival())
-        mRules->FinishLevel();
+    if (!mRules.IsSurvival())
+        mRules.FinishLevel();
 }

@@ -15,8 +15,8 @@ class CafeRules;
 /// (FinishLevel). An open screen holds one pause of the level. Main thread.
 class TMBoard_Upgrade : public TMDialog {
 public:
-    /// rules are those of the board that made the screen (null: it never opens).
-    TMBoard_Upgrade(CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
+    /// rules are those of the board that made the screen.
+    TMBoard_Upgrade(CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_Upgrade() override;
 
     void Update() override;
@@ -36,7 +36,7 @@ public:
     [[nodiscard]] UpgradeEntry* GetSelectedOffer() const { return mSelectedOffer; }
 
 protected:
-    CafeRules* mRules;                        // borrowed: the board's
+    CafeRules& mRules;                        // borrowed: the board's
     bool mOpen = false;                       // shown and not yet closed
     bool mPaused = false;                     // holds one pause of the board
     bool mCloseAtOnce = false;                // opened with nothing to offer

@@ -27,7 +27,7 @@ constexpr const char* kChainMessages[TMMiniGame::kKindCount] = {"onchaincoin", "
 
 } // namespace
 
-TMMiniGame::TMMiniGame(TMCandyWidget* hud, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
+TMMiniGame::TMMiniGame(TMCandyWidget* hud, CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
     : TMDialog(hud, app), mRules(rules), mFile(XmlFileOf(root))
 {
     LoadByName(root, "minigame");
@@ -93,7 +93,7 @@ void TMMiniGame::Deactivate()
 
 bool TMMiniGame::IsBoardLoading() const
 {
-    return mRules && mRules->IsLevelLoading();
+    return mRules.IsLevelLoading();
 }
 
 void TMMiniGame::PlaySound(const char* name) const
@@ -376,8 +376,7 @@ void TMMiniGame::Update()
     std::vector<TMButton*> run;
     for (size_t i = runStart; i < runStart + size_t(runLength); ++i)
         run.push_back(mTray[i].widget);
-    if (mRules)
-        mRules->ApplyMiniGameBonus(runKind, runLength - 2);
+    mRules.ApplyMiniGameBonus(runKind, runLength - 2);
     // The reward reaches the tutorial, which may add parts meanwhile: the run's parts are found by their widgets.
     for (TMButton* widget : run) {
         for (size_t i = 0; i < mTray.size(); ++i) {

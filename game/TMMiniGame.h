@@ -42,7 +42,7 @@ public:
     static constexpr float kMaxPartWeight = 1000.0f;
 
     /// Lies on the HUD of the rules' board and pays its rewards through them.
-    TMMiniGame(TMCandyWidget* hud, CafeRules* rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
+    TMMiniGame(TMCandyWidget* hud, CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMMiniGame() override;
 
     // Pyxo::Widget and TMDialog
@@ -93,7 +93,7 @@ protected:
     /// True while the board hands the level to the loading thread, whose LoadParts writes what the tray reads.
     [[nodiscard]] bool IsBoardLoading() const;
 
-    CafeRules* mRules;                                              // borrowed
+    CafeRules& mRules;                                              // borrowed
     std::vector<Part> mTray;                                        // front (left, oldest) to back
     std::deque<TMButton*> mWidgetPool;                              // borrowed children
     std::deque<TMCandyWidget*> mEffectPool;                         // borrowed children

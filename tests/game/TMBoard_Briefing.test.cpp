@@ -224,7 +224,7 @@ TEST_F(TMBoard_BriefingTest, ACardGivenRulesShowsAndPausesTheirLevel)
     pugi::xml_document ui;
     ASSERT_TRUE(ui.load_string(kUi));
     TMCandyWidget board(nullptr);
-    TMBoard_Briefing card(&board, &rules, mGame, ui.child("root"));
+    TMBoard_Briefing card(&board, rules, mGame, ui.child("root"));
 
     card.Show();
     EXPECT_EQ(card.GetPictureName(), "ebriefing_02");

@@ -142,7 +142,7 @@ TEST_F(TMBoard_EscapeMenuTest, SettingsShowTheOptionsOverTheMenu)
 TEST_F(TMBoard_EscapeMenuTest, AMenuWithoutItsButtonsIsLoggedAndStillOpensAndCloses)
 {
     const pugi::xml_document empty;
-    TMBoard_EscapeMenu bare(mBoard, mBoard, mGame, empty.root());
+    TMBoard_EscapeMenu bare(mBoard, *mBoard, mGame, empty.root());
     EXPECT_NE(std::find_if(mLog.begin(), mLog.end(),
                            [](const std::string& line) {
                                return line.find("escape_menu: no control escape_dlg, restart, resume") !=
@@ -170,7 +170,7 @@ protected:
         CreateConfirmDialogs(mGame, root);
         mBoardWidget = new TMCandyWidget(nullptr);
         mManager->AddWidget(mBoardWidget); // the tree owns it
-        mMenu = new TMBoard_EscapeMenu(mBoardWidget, &mRules, mGame, root);
+        mMenu = new TMBoard_EscapeMenu(mBoardWidget, mRules, mGame, root);
         mManager->AddWidget(mMenu);
         mManager->ApplyQueuedChanges();
         mProbe = new ScriptProbe();

@@ -227,7 +227,7 @@ TEST_F(TMBoard_UpgradeTest, EachMissingPartOfTheMenuIsAContentWarning)
         const int told = ContentWarningCount("upgrade_menu: ");
         const int toldThis = ContentWarningCount(c.warning);
         GameTest::FakeCafeRules rules;
-        TMBoard_Upgrade menu(&rules, mGame, ui.child("root"));
+        TMBoard_Upgrade menu(rules, mGame, ui.child("root"));
         EXPECT_EQ(ContentWarningCount(c.warning) - toldThis, 1);
         EXPECT_EQ(ContentWarningCount("upgrade_menu: ") - told, 1) << "only what is missing";
     }
@@ -315,7 +315,7 @@ TEST_F(TMBoard_UpgradeTest, AScreenGivenRulesOffersPreviewsAndFinishesThroughThe
     }
     pugi::xml_document ui;
     ASSERT_TRUE(ui.load_string(("<root>" + UpgradeXml() + "</root>").c_str()));
-    TMBoard_Upgrade screen(&rules, mGame, ui.child("root"));
+    TMBoard_Upgrade screen(rules, mGame, ui.child("root"));
 
     screen.Show();
     ASSERT_TRUE(screen.IsOpen());
