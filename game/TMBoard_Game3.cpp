@@ -680,11 +680,6 @@ uint8_t* TMBoard_Game3::OwnedFlags() const
     return profile ? profile->upgrades.data() : nullptr;
 }
 
-bool TMBoard_Game3::ResolveUpgradeFlag(const UpgradeEntry& entry) const
-{
-    return UpgradeCatalogue::IsOwned(entry, OwnedFlags());
-}
-
 bool TMBoard_Game3::IsUpgradeOwned(const std::string& object, const std::string& name) const
 {
     return mUpgrades.IsOwned(object, name, OwnedFlags());

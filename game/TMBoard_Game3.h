@@ -83,38 +83,15 @@ public:
     void OnChainBonus(int stage) override;
     /// The mini-game's reward of that kind (0 coin, 1 clean, 2 ice, 3 happy, 4 speed) for a run of amount + 2.
     void ApplyMiniGameBonus(int kind, int amount) override;
-    /// Survival: the level number; career: 1 for days 1-15, 2 for 16-35, 3 for 36-59, else 0.
-    [[nodiscard]] int GetCafeIndex() const;
-    /// Survival: the stage counter; career: the day within the cafe, 0 above 59.
-    [[nodiscard]] int GetDayOfLevel() const;
-
     // Upgrades.
     /// The owned flag of the entry of that object and name (functional first, then visual); false without one.
     [[nodiscard]] bool IsUpgradeOwned(const std::string& object, const std::string& name) const override;
     /// Fills out with up to four entries of the level's upgrade kind that are not owned and belong to this cafe,
     /// in catalogue order; returns how many. Survival first takes the oldest pending kind (none left: none).
     int OfferUpgrades(std::vector<UpgradeEntry*>& out) override;
-    /// How many entries OfferUpgrades would give in career, without changing anything.
-    [[nodiscard]] int CountCareerOffers() const;
     /// Sets the owned flag and shows it: a functional entry upgrades its bound worker, a visual one re-skins its
     /// objects ("upgrade_skin" or "default_skin") and sends them "on_upgrade" or "on_downgrade".
     void ApplyUpgradeEntry(UpgradeEntry& entry, bool owned) override;
-    /// The owned flag of the entry, in the flags of the current mode.
-    [[nodiscard]] bool ResolveUpgradeFlag(const UpgradeEntry& entry) const;
-    /// Owned visual entries of this cafe re-skin their objects.
-    void ApplyLevelUpgrades();
-
-    // Configuration readers, in the order the board runs them.
-    void ReadLevelBonusParams(pugi::xml_node root);
-    void ReadUpgradeCatalogue(pugi::xml_node root);
-    void ReadSkinParams(pugi::xml_node sceneRoot);
-    void ReadGoalParams(pugi::xml_node level);
-    void ReadAchParams(pugi::xml_node level);
-    /// Survival: the stage list; career: the level's upgrade kind. Then ApplyLevelUpgrades.
-    void ReadUpgradeStages(pugi::xml_node level);
-    void ReadLevelOverrides(pugi::xml_node level);
-    /// Puts back every value the level's overrides replaced, and clears the start values they set.
-    void RestoreOverrides();
 
     // CafeRules: the rest, each the board's own state or step.
     [[nodiscard]] bool IsSurvival() const override { return mSurvival; }
@@ -123,6 +100,9 @@ public:
     [[nodiscard]] bool HasPendingUpgrades() const override { return !mPendingUpgrades.empty(); }
     [[nodiscard]] bool IsLevelLoading() const override { return IsWaitingForLoad(); }
     [[nodiscard]] float GetLevelProgress() override { return GetProgress(); }
+    [[nodiscard]] const AchParams& GetAchParams() const override { return mAchParams; }
+    [[nodiscard]] const LevelBonusParams& GetLevelBonus() const override { return mLevelBonus; }
+    [[nodiscard]] TMBonus& GetChainBonus() override { return mChainBonus; }
     /// Adds the money and counts it as taken or lost for the day's result.
     void EarnMoney(int amount) override;
     void RecycleOrder(TimePoint* order) override;
@@ -140,44 +120,35 @@ public:
     void RestartLevel() override { ReloadLevel(); }
     void LeaveLevel() override;
 
-    // What the actors and screens read.
-    [[nodiscard]] TMCountdown& GetIceCountdown() { return mIceCountdown; }
-    [[nodiscard]] TMCountdown& GetSpeedCountdown() { return mSpeedCountdown; }
-    /// What the day counted toward the achievement: rewards, or breakdowns for no-broke. Cleared at each career
-    /// level start.
-    [[nodiscard]] int GetAchievementCounter(Achievement achievement) const
-    {
-        return mAchCounters[IndexOf(achievement)];
-    }
-    [[nodiscard]] const AchParams& GetAchParams() const override { return mAchParams; }
-    [[nodiscard]] const LevelBonusParams& GetLevelBonus() const override { return mLevelBonus; }
-    [[nodiscard]] TMBonus& GetChainBonus() override { return mChainBonus; }
-    [[nodiscard]] TutorialScript* GetTutorial() const { return mTutorial.get(); }
-    [[nodiscard]] TBoard_Hud* GetHud() const { return mHud; }
-    [[nodiscard]] TMMiniGame* GetMiniGame() const { return mMiniGame; }
+    /// The pause menu the Escape key opens; null without a widget manager to hand it to.
     [[nodiscard]] TMBoard_EscapeMenu* GetEscapeMenu() const { return mEscapeMenu; }
-    [[nodiscard]] TMBoard_Upgrade* GetUpgradeScreen() const { return mUpgradeScreen; }
-    [[nodiscard]] TMBoard_Briefing* GetBriefing() const { return mBriefing; }
-    [[nodiscard]] int GetLives() const { return mLives; }
-    [[nodiscard]] int GetNormalGoal() const { return mNormalGoal; }
-    [[nodiscard]] int GetExpertGoal() const { return mExpertGoal; }
-    [[nodiscard]] int GetLevelUpgradeKind() const { return mLevelUpgradeKind; }
-    [[nodiscard]] const std::list<int>& GetPendingUpgrades() const { return mPendingUpgrades; }
-    [[nodiscard]] const std::vector<UpgradeStage>& GetUpgradeStages() const { return mUpgradeStages; }
-    [[nodiscard]] std::vector<UpgradeEntry>& GetFunctionalUpgrades() { return mUpgrades.Functional(); }
-    [[nodiscard]] std::vector<UpgradeEntry>& GetVisualUpgrades() { return mUpgrades.Visual(); }
-    [[nodiscard]] const std::array<uint8_t, kUpgradeFlagCount>& GetSurvivalFlags() const { return mSurvivalFlags; }
-    [[nodiscard]] bool IsGoalSplashShown() const { return mGoalSplashShown; }
-    [[nodiscard]] bool IsExpertSplashShown() const { return mExpertSplashShown; }
-    /// The outcome of the last career day that ended; none before.
-    [[nodiscard]] std::optional<DayOutcome> GetLastResult() const
-    {
-        return mLastDay ? std::optional<DayOutcome>(mLastDay->outcome) : std::nullopt;
-    }
-    /// The place of the last survival score (kNotPlaced when it made no record), -1 before.
-    [[nodiscard]] int GetLastPlace() const { return mLastPlace; }
 
 private:
+    // The tests' seam (tests/game/TMBoardTestAccess.h): it reads the board's state and runs its configuration
+    // readers one at a time.
+    friend class TMBoardTestAccess;
+
+    /// Survival: the level number; career: 1 for days 1-15, 2 for 16-35, 3 for 36-59, else 0.
+    [[nodiscard]] int GetCafeIndex() const;
+    /// Survival: the stage counter; career: the day within the cafe, 0 above 59.
+    [[nodiscard]] int GetDayOfLevel() const;
+    /// How many entries OfferUpgrades would give in career, without changing anything.
+    [[nodiscard]] int CountCareerOffers() const;
+    /// Owned visual entries of this cafe re-skin their objects.
+    void ApplyLevelUpgrades();
+
+    // Configuration readers, in the order the board runs them.
+    void ReadLevelBonusParams(pugi::xml_node root);
+    void ReadUpgradeCatalogue(pugi::xml_node root);
+    void ReadSkinParams(pugi::xml_node sceneRoot);
+    void ReadGoalParams(pugi::xml_node level);
+    void ReadAchParams(pugi::xml_node level);
+    /// Survival: the stage list; career: the level's upgrade kind. Then ApplyLevelUpgrades.
+    void ReadUpgradeStages(pugi::xml_node level);
+    void ReadLevelOverrides(pugi::xml_node level);
+    /// Puts back every value the level's overrides replaced, and clears the start values they set.
+    void RestoreOverrides();
+
     /// A worker broke down (the no-broke achievement).
     void IncrementBreakdownCounter() { ++mAchCounters[IndexOf(Achievement::NoBroke)]; }
     /// The career day as it stands: its money, takings, losses, goals and achievement counts.

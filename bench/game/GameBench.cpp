@@ -38,6 +38,7 @@
 #include "shell/CritSect.h"
 #include "shell/ProcessExit.h"
 #include "shell/WidgetManager.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <malloc.h>
 #include <time.h>
@@ -324,7 +325,7 @@ public:
             ++mLoad;
             return;
         case 2: // survival cafe 3 is loaded: past the briefing, then busy
-            if (TMBoard_Briefing* briefing = board->GetBriefing(); briefing && briefing->mVisible) {
+            if (TMBoard_Briefing* briefing = TMBoardTestAccess(*board).GetBriefing(); briefing && briefing->mVisible) {
                 if (TMCandyWidget* start = briefing->FindChild("start")) {
                     const Pyxo::Rect r = start->GetScreenBounds();
                     const intptr_t at = Platform::MakeLParam(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
@@ -456,7 +457,7 @@ private:
                 worker->SetState(3);
             ++mWorkers;
         }
-        if (TMMiniGame* tray = board->GetMiniGame()) {
+        if (TMMiniGame* tray = TMBoardTestAccess(*board).GetMiniGame()) {
             for (int guard = 0; tray->GetPartCount() < TMMiniGame::kMaxParts && guard < TMMiniGame::kMaxParts; ++guard)
                 tray->AddPart(guard % TMMiniGame::kKindCount, true, false);
             mTrayParts = tray->GetPartCount();
@@ -485,14 +486,14 @@ private:
             if (client->mPresent && client->IsVisible() && client->GetState() != 0 && client->IsPatient())
                 client->Pay();
         }
-        if (TBoard_Hud* hud = board->GetHud(); hud && !StarsShown(board))
+        if (TBoard_Hud* hud = TMBoardTestAccess(*board).GetHud(); hud && !StarsShown(board))
             hud->ShowGoalSplash();
     }
 
     /// The day's splash (with its star bursts) is on screen.
     static bool StarsShown(TMBoard_Game3* board)
     {
-        TBoard_Hud* hud = board->GetHud();
+        TBoard_Hud* hud = TMBoardTestAccess(*board).GetHud();
         TMCandyWidget* splash = hud ? hud->FindChild("goal_splash") : nullptr;
         return splash && splash->mVisible;
     }

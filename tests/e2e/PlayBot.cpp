@@ -37,6 +37,7 @@
 #include "shell/PathHelpers.h"
 #include "shell/WidgetManager.h"
 #include "tests/e2e/PickPoint.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -308,11 +309,11 @@ void PlayBot::SaveMoments()
     TMBoard_Game3* board = GameBoard();
     if (!board || !Shown(board))
         return;
-    if (Shown(board->GetBriefing())) {
+    if (Shown(TMBoardTestAccess(*board).GetBriefing())) {
         SaveFrameOnce(board->mSurvival ? "briefing_survival" + std::to_string(board->mLevel)
                                        : "briefing_day" + std::to_string(board->mLevel));
     }
-    if (TBoard_Hud* hud = board->GetHud()) {
+    if (TBoard_Hud* hud = TMBoardTestAccess(*board).GetHud()) {
         std::vector<int> open;
         for (int id = 1; id <= 24; ++id) {
             if (hud->IsTutorialHintVisible(id))
@@ -479,14 +480,15 @@ TMCandyWidget* PlayBot::Board(const std::string& dialog) const
         return nullptr;
     if (dialog == "escape_menu")
         return board->GetEscapeMenu();
+    const TMBoardTestAccess seam(*board);
     if (dialog == "briefing_dialog")
-        return board->GetBriefing();
+        return seam.GetBriefing();
     if (dialog == "upgrade_menu")
-        return board->GetUpgradeScreen();
+        return seam.GetUpgradeScreen();
     if (dialog == "hud")
-        return board->GetHud();
+        return seam.GetHud();
     if (dialog == "minigame")
-        return board->GetMiniGame();
+        return seam.GetMiniGame();
     return nullptr;
 }
 
@@ -850,10 +852,11 @@ bool PlayBot::PlayCareer(int level)
             mLevelEnded = true;
             LevelResult result;
             result.level = level;
-            result.goal = board->GetNormalGoal();
-            result.expert = board->GetExpertGoal();
+            const TMBoardTestAccess seam(*board);
+            result.goal = seam.GetNormalGoal();
+            result.expert = seam.GetExpertGoal();
             result.money = mLevelMoney;
-            result.result = board->GetLastResult();
+            result.result = seam.GetLastResult();
             mResults.push_back(result);
             Log("career day over: %s", result.Line().c_str());
             std::printf("e2e: %s\n", result.Line().c_str());
@@ -928,7 +931,7 @@ bool PlayBot::PlaySurvival(int cafe)
             result.money = mLevelMoney;
             result.seconds = mLevelSeconds;
             result.stage = mLevelStage;
-            result.place = board->GetLastPlace() + 1;
+            result.place = TMBoardTestAccess(*board).GetLastPlace() + 1;
             mResults.push_back(result);
             Log("survival over: %s place %d", result.Line().c_str(), result.place);
             std::printf("e2e: %s\n", result.Line().c_str());
@@ -979,14 +982,15 @@ bool PlayBot::PlayLevel(bool survival)
         }
         Log("shown screens:%s", stack.c_str());
         TMBoss* boss = GetBoss();
+        const TMBoardTestAccess seam(*board);
         Log("status: board %s, running %d, paused %d, money %d, lives %d, clients %zu, boss %s/%s %s, briefing %d, "
             "tutorial step %d, mini-game %s with %d parts",
-            Shown(board) ? "shown" : "hidden", board->mRunning, board->mPauseCount, board->mMoney, board->GetLives(),
+            Shown(board) ? "shown" : "hidden", board->mRunning, board->mPauseCount, board->mMoney, seam.GetLives(),
             gClients.size(), boss ? boss->GetFirstHand().c_str() : "-", boss ? boss->GetSecondHand().c_str() : "-",
-            boss && boss->IsBusy() ? "busy" : "idle", Shown(board->GetBriefing()),
-            board->GetTutorial() ? board->GetTutorial()->GetStepIndex() : -1,
-            Shown(board->GetMiniGame()) ? "shown" : "hidden",
-            board->GetMiniGame() ? board->GetMiniGame()->GetPartCount() : -1);
+            boss && boss->IsBusy() ? "busy" : "idle", Shown(seam.GetBriefing()),
+            seam.GetTutorial() ? seam.GetTutorial()->GetStepIndex() : -1,
+            Shown(seam.GetMiniGame()) ? "shown" : "hidden",
+            seam.GetMiniGame() ? seam.GetMiniGame()->GetPartCount() : -1);
         std::string guests;
         for (const CafePlan::Guest& guest : LookAtCafe().guests) {
             char entry[96];
@@ -1009,13 +1013,13 @@ bool PlayBot::PlayLevel(bool survival)
         return false;
     SaveMoments();
     // The briefing card holds the level until "start".
-    if (Shown(board->GetBriefing())) {
+    if (Shown(TMBoardTestAccess(*board).GetBriefing())) {
         if (ClickPath("briefing_dialog/start"))
             mNextAction = mNow + kRetryMs;
         return true;
     }
     // The upgrade screen: the first offer, then accept.
-    if (TMBoard_Upgrade* upgrade = board->GetUpgradeScreen(); upgrade && upgrade->IsOpen()) {
+    if (TMBoard_Upgrade* upgrade = TMBoardTestAccess(*board).GetUpgradeScreen(); upgrade && upgrade->IsOpen()) {
         if (upgrade->GetOfferCount() > 0 && upgrade->GetSelectedIndex() < 0) {
             for (int i = 0; i < 8; ++i) {
                 char path[64];
@@ -1045,7 +1049,7 @@ bool PlayBot::PlayLevel(bool survival)
     // lesson waits for only while a note shows it.
     if (mOptions.strayClicks && LessonUnseen())
         return true;
-    if (TBoard_Hud* hud = board->GetHud(); hud && !mOptions.strayClicks) {
+    if (TBoard_Hud* hud = TMBoardTestAccess(*board).GetHud(); hud && !mOptions.strayClicks) {
         // A note coming in is read before anything else is done, and two that come up together are read
         // together: nothing is clicked while one still comes in.
         bool noteComing = false;
@@ -1175,7 +1179,7 @@ bool PlayBot::VisitLevel(int level, bool survival)
     }
     if (!Shown(board))
         return false;
-    if (Shown(board->GetBriefing())) {
+    if (Shown(TMBoardTestAccess(*board).GetBriefing())) {
         if (ClickPath("briefing_dialog/start"))
             mNextAction = mNow + kRetryMs;
         return false;
@@ -1217,7 +1221,7 @@ bool PlayBot::Watch()
         std::snprintf(entry, sizeof entry, "%s%s=%.4f", list.empty() ? "" : ",", name.c_str(), value);
         list += entry;
     }
-    const TBoard_Hud* hud = board->GetHud();
+    const TBoard_Hud* hud = TMBoardTestAccess(*board).GetHud();
     std::printf("e2e: watch %u minimized %d updates %u progress %.6f clock %d patience %s\n", mNow - mWatchStart,
                 game->mMinimized ? 1 : 0, game->mUpdateCount, board->GetProgress(), hud ? hud->GetLastFrame() : -1,
                 list.empty() ? "-" : list.c_str());
@@ -1247,7 +1251,7 @@ bool PlayBot::EndWatch()
 bool PlayBot::PlayMiniGame()
 {
     TMBoard_Game3* board = GameBoard();
-    TMMiniGame* tray = board->GetMiniGame();
+    TMMiniGame* tray = TMBoardTestAccess(*board).GetMiniGame();
     if (!tray || !Shown(tray) || int32_t(mNow - mNextMiniGame) < 0)
         return false;
     const std::vector<int> kinds = tray->GetPartKinds();
@@ -1280,7 +1284,7 @@ CafePlan::Cafe PlayBot::LookAtCafe()
     TMBoss* boss = GetBoss();
     if (!board || !boss)
         return cafe;
-    TutorialScript* tutorial = board->GetTutorial();
+    TutorialScript* tutorial = TMBoardTestAccess(*board).GetTutorial();
     const auto allowed = [&](TMPickItem* item) {
         return item && item->IsVisible() && item->IsPresent() &&
                (!tutorial || tutorial->IsNameAllowed(item->GetName()));
@@ -1388,7 +1392,7 @@ void PlayBot::PlayTurn(bool survival)
     }
 
     // The first day's script waits for a click of its own choosing: the one of its names it leaves open.
-    TutorialScript* tutorial = board->GetTutorial();
+    TutorialScript* tutorial = TMBoardTestAccess(*board).GetTutorial();
     if (tutorial && tutorial->IsRunning() && mPending.empty() && int32_t(mNow - mNextPlay) >= 0) {
         std::vector<TMPickItem*> open;
         for (const char* name : kTutorialNames) {
@@ -1408,8 +1412,8 @@ void PlayBot::PlayTurn(bool survival)
 bool PlayBot::LessonUnseen() const
 {
     TMBoard_Game3* board = GameBoard();
-    TBoard_Hud* hud = board ? board->GetHud() : nullptr;
-    TutorialScript* tutorial = board ? board->GetTutorial() : nullptr;
+    TBoard_Hud* hud = board ? TMBoardTestAccess(*board).GetHud() : nullptr;
+    TutorialScript* tutorial = board ? TMBoardTestAccess(*board).GetTutorial() : nullptr;
     if (!hud || !tutorial || !tutorial->IsRunning())
         return false;
     const int trigger = TutorialScript::FindRow(1)->steps[tutorial->GetStepIndex()].trigger;
@@ -1428,8 +1432,8 @@ bool PlayBot::StrayClickTurn()
         return false;
     TMEngine3* game = Game();
     TMBoard_Game3* board = game ? game->GetBoards().game : nullptr;
-    TBoard_Hud* hud = board ? board->GetHud() : nullptr;
-    TutorialScript* tutorial = board ? board->GetTutorial() : nullptr;
+    TBoard_Hud* hud = board ? TMBoardTestAccess(*board).GetHud() : nullptr;
+    TutorialScript* tutorial = board ? TMBoardTestAccess(*board).GetTutorial() : nullptr;
     if (!hud || !tutorial || !tutorial->IsRunning() || !board->mRunning || board->mPauseCount > 0) {
         mUnhintedSince = -1;
         return true;

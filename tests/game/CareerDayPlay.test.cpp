@@ -12,6 +12,7 @@
 #include "tests/SuiteLabels.h"
 #include "tests/engine/AnmFixture.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,8 @@ TEST_F(CareerDayPlayTest, ADayIsPlayedByClicksFromTheFirstOrderToTheSavedResult)
         height="600" mousevisible="false"><element type="tmdialog" name="achievments" x="0" y="0" width="100"
         height="30" mousevisible="false"><element type="tmtext" name="ach_4" x="0" y="0" width="30" height="30"/>
         </element></element></root>)");
-    TMCandyWidget* noBrokeIcon = board.GetHud()->FindChild("achievments")->FindChild("ach_4");
+    const TMBoardTestAccess seam(board);
+    TMCandyWidget* noBrokeIcon = seam.GetHud()->FindChild("achievments")->FindChild("ach_4");
     ASSERT_TRUE(StartLevelForTest(2, false));
     EXPECT_TRUE(noBrokeIcon->mVisible) << "earned until a worker breaks down";
     TMBoss* boss = GetBoss();
@@ -221,7 +223,7 @@ TEST_F(CareerDayPlayTest, ADayIsPlayedByClicksFromTheFirstOrderToTheSavedResult)
 
     ASSERT_TRUE(PlayUntil([&] { return worker->GetState() == 1; }));
     EXPECT_FLOAT_EQ(worker->GetTidiness(), 0.0f);
-    EXPECT_EQ(board.GetAchievementCounter(Achievement::NoBroke), 1);
+    EXPECT_EQ(seam.GetAchievementCounter(Achievement::NoBroke), 1);
     EXPECT_FALSE(noBrokeIcon->mVisible) << "the no-broke icon goes with the breakdown";
 
     // Washing from the stand: the worker is clean and back at work, the boss stays for the wash time.
@@ -245,11 +247,11 @@ TEST_F(CareerDayPlayTest, ADayIsPlayedByClicksFromTheFirstOrderToTheSavedResult)
     board.ClickItem("client_place1");
     ASSERT_TRUE(PlayUntil([&] { return board.mMoney > 30; }));
     EXPECT_EQ(board.mMoney, 60);
-    EXPECT_TRUE(board.IsGoalSplashShown()) << "the money has passed the goal";
+    EXPECT_TRUE(seam.IsGoalSplashShown()) << "the money has passed the goal";
     EXPECT_FALSE(AnyClientActive());
 
     ASSERT_TRUE(RunUntilStopped(1000)) << "the queue is through and both clients have left";
-    EXPECT_EQ(board.GetLastResult(), DayOutcome::Goal);
+    EXPECT_EQ(seam.GetLastResult(), DayOutcome::Goal);
     EXPECT_TRUE(mCareer->mVisible);
 
     TMPref fresh(mGame);

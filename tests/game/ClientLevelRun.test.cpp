@@ -10,6 +10,7 @@
 #include "game/TMPref.h"
 #include "tests/SuiteLabels.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,7 @@ TEST_F(ClientLevelRunTest, ACareerDaysClientsArriveArePaidForAndTheDayEndsWithIt
                 <param name="0010"/></time_point>
         </events_queue>)");
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     ASSERT_TRUE(StartLevelForTest(2, false));
     ASSERT_NE(GetBoss(), nullptr);
     ASSERT_NE(GetBonusItem(), nullptr);
@@ -117,12 +119,12 @@ TEST_F(ClientLevelRunTest, ACareerDaysClientsArriveArePaidForAndTheDayEndsWithIt
     EXPECT_TRUE(AnyClientActive());
     ASSERT_TRUE(TakeOrderAndServe(seated, "client_sit_place1"));
     EXPECT_EQ(board.mMoney, 90);
-    EXPECT_TRUE(board.IsGoalSplashShown());
+    EXPECT_TRUE(seam.IsGoalSplashShown());
     EXPECT_FALSE(AnyClientActive());
     EXPECT_TRUE(GetBoss()->GetFirstHand().empty());
 
     ASSERT_TRUE(RunUntilStopped(1000)) << "the last client has left and the queue is through";
-    EXPECT_EQ(board.GetLastResult(), DayOutcome::Goal) << "the goal, not the expert's";
+    EXPECT_EQ(seam.GetLastResult(), DayOutcome::Goal) << "the goal, not the expert's";
     EXPECT_TRUE(mCareer->mVisible);
     EXPECT_TRUE(fs::exists(PrefPath()));
     TMPref fresh(mGame);
@@ -142,6 +144,7 @@ TEST_F(ClientLevelRunTest, ASurvivalCafesPaidMoneyAdvancesTheDayAndUnservedClien
                 time_min="0.5" time_max="0.5"/></stage>
         </stages></events_queue>)");
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     ASSERT_TRUE(StartLevelForTest(1, true));
     EXPECT_EQ(Day(), L"1");
 
@@ -164,7 +167,7 @@ TEST_F(ClientLevelRunTest, ASurvivalCafesPaidMoneyAdvancesTheDayAndUnservedClien
     EXPECT_EQ(Day(), L"2") << "the money goal reached, the next day";
 
     // Nobody is served any more: every client who runs out of patience costs a life, the fourth ends the cafe.
-    EXPECT_EQ(board.GetLives(), 3);
+    EXPECT_EQ(seam.GetLives(), 3);
     int angryLeavers = 0;
     for (int frame = 0; frame < 40000 && board.mRunning; ++frame) {
         const std::vector<TMClient*> waiting(gClients.begin(), gClients.end());
@@ -173,10 +176,10 @@ TEST_F(ClientLevelRunTest, ASurvivalCafesPaidMoneyAdvancesTheDayAndUnservedClien
             angryLeavers += !client->IsRegistered() && !client->IsPatient() ? 1 : 0;
     }
     ASSERT_FALSE(board.mRunning);
-    EXPECT_LT(board.GetLives(), 0);
-    EXPECT_EQ(angryLeavers, TMBoard_Game3::kSurvivalLives - board.GetLives()) << "one life per angry client";
+    EXPECT_LT(seam.GetLives(), 0);
+    EXPECT_EQ(angryLeavers, TMBoard_Game3::kSurvivalLives - seam.GetLives()) << "one life per angry client";
     EXPECT_EQ(board.mMoney, 60) << "survival books no losses";
-    EXPECT_EQ(board.GetLastPlace(), 0);
+    EXPECT_EQ(seam.GetLastPlace(), 0);
     EXPECT_TRUE(mHiScores->mVisible);
 
     TMPref fresh(mGame);

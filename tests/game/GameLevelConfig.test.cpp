@@ -5,6 +5,7 @@
 #include "game/TMPref.h"
 #include "game/TMWorker.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 #include "tests/game/UpgradeCatalogueText.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST_F(GameLevelConfigTest, AConfigurationWithoutLevelOrUpgradeIsLoggedAndTheBoa
     EXPECT_TRUE(ContentWarningHas("cfg\\cfg.xml: no element \"level\""));
     EXPECT_TRUE(ContentWarningHas("cfg\\cfg.xml: no element \"upgrade\""));
     EXPECT_EQ(board.GetLevelBonus().bonusCash, 0);
-    EXPECT_TRUE(board.GetFunctionalUpgrades().empty());
+    EXPECT_TRUE(TMBoardTestAccess(board).GetFunctionalUpgrades().empty());
 
     fs::remove(mFolder / "cfg" / "cfg.xml");
     TMBoard_Game3& bare = MakeGameBoard();
@@ -76,11 +77,12 @@ TEST_F(GameLevelConfigTest, UpgradeKindsAreTheExactWordsFuncAndVis)
                           {R"(upgrade="visual")", 0}, {R"(upgrade="")", 0},    {"", 0}};
     WriteGameConfig(mFolder, "");
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     board.mLevel = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attribute);
-        board.ReadUpgradeStages(Level(std::string("<level ") + c.attribute + "/>"));
-        EXPECT_EQ(board.GetLevelUpgradeKind(), c.kind);
+        seam.ReadUpgradeStages(Level(std::string("<level ") + c.attribute + "/>"));
+        EXPECT_EQ(seam.GetLevelUpgradeKind(), c.kind);
     }
 }
 
@@ -88,11 +90,12 @@ TEST_F(GameLevelConfigTest, SurvivalStagesKeepOnlyThoseThatEarnAnUpgrade)
 {
     WriteGameConfig(mFolder, "");
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     board.mSurvival = true;
     board.mLevel = 1;
-    board.ReadUpgradeStages(Level(R"(<level><stages><stage num="2" upgrade="func"/><stage num="3"/>
+    seam.ReadUpgradeStages(Level(R"(<level><stages><stage num="2" upgrade="func"/><stage num="3"/>
         <stage num="4" upgrade="vis"/><stage num="5" upgrade="Vis"/></stages></level>)"));
-    const std::vector<TMBoard_Game3::UpgradeStage>& stages = board.GetUpgradeStages();
+    const std::vector<TMBoard_Game3::UpgradeStage>& stages = seam.GetUpgradeStages();
     ASSERT_EQ(stages.size(), 2u);
     EXPECT_EQ(stages[0].num, 2);
     EXPECT_EQ(stages[0].kind, 1);
@@ -117,7 +120,7 @@ TEST_F(GameLevelConfigTest, AchievementValuesTakeTheirDefaultsAndTheSuperBonusDe
     TMBoard_Game3& board = MakeGameBoard();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        board.ReadAchParams(Level(c.level));
+        TMBoardTestAccess(board).ReadAchParams(Level(c.level));
         const TMBoard_Game3::AchParams& got = board.GetAchParams();
         EXPECT_EQ(got.freeze, c.expected.freeze);
         EXPECT_EQ(got.clean, c.expected.clean);
@@ -133,16 +136,17 @@ TEST_F(GameLevelConfigTest, GoalsAreReadAndALevelWithoutParamsKeepsThePreviousOn
 {
     WriteGameConfig(mFolder, "");
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     board.mLevel = 4;
-    board.ReadGoalParams(Level(R"(<level><params normal="300" expert="450"/></level>)"));
-    EXPECT_EQ(board.GetNormalGoal(), 300);
-    EXPECT_EQ(board.GetExpertGoal(), 450);
-    board.ReadGoalParams(Level(R"(<level><params expert="500"/></level>)"));
-    EXPECT_EQ(board.GetNormalGoal(), 300);
-    EXPECT_EQ(board.GetExpertGoal(), 500);
-    board.ReadGoalParams(Level("<level/>"));
-    EXPECT_EQ(board.GetNormalGoal(), 300);
-    EXPECT_EQ(board.GetExpertGoal(), 500);
+    seam.ReadGoalParams(Level(R"(<level><params normal="300" expert="450"/></level>)"));
+    EXPECT_EQ(seam.GetNormalGoal(), 300);
+    EXPECT_EQ(seam.GetExpertGoal(), 450);
+    seam.ReadGoalParams(Level(R"(<level><params expert="500"/></level>)"));
+    EXPECT_EQ(seam.GetNormalGoal(), 300);
+    EXPECT_EQ(seam.GetExpertGoal(), 500);
+    seam.ReadGoalParams(Level("<level/>"));
+    EXPECT_EQ(seam.GetNormalGoal(), 300);
+    EXPECT_EQ(seam.GetExpertGoal(), 500);
     EXPECT_TRUE(ContentWarningHas("cfg\\l4.xml: no element \"params\""));
 }
 
@@ -150,8 +154,9 @@ TEST_F(GameLevelConfigTest, OwnedFlagsAreTheProfilesInCareerAndTheBoardsOwnInSur
 {
     WriteGameConfig(mFolder, kFlagCatalogue, kSevenWorkers);
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     ProfileRecord* profile = mGame->GetPref().GetProfile();
-    TMBoard_Game3::UpgradeEntry& floor = board.GetVisualUpgrades()[0];
+    TMBoard_Game3::UpgradeEntry& floor = seam.GetVisualUpgrades()[0];
 
     board.mSurvival = false;
     board.ApplyUpgradeEntry(floor, true);
@@ -165,12 +170,12 @@ TEST_F(GameLevelConfigTest, OwnedFlagsAreTheProfilesInCareerAndTheBoardsOwnInSur
     ASSERT_GT(bytes.size(), byte);
     EXPECT_EQ(bytes[byte], 1) << "the flag is byte 279 of the profile in pref.dat";
     EXPECT_TRUE(board.IsUpgradeOwned("floor", "marble"));
-    EXPECT_EQ(board.GetSurvivalFlags()[19], 0);
+    EXPECT_EQ(seam.GetSurvivalFlags()[19], 0);
 
     board.mSurvival = true;
     EXPECT_FALSE(board.IsUpgradeOwned("floor", "marble")) << "survival reads its own flags";
-    board.ApplyUpgradeEntry(board.GetFunctionalUpgrades()[1], true);
-    EXPECT_EQ(board.GetSurvivalFlags()[12], 1);
+    board.ApplyUpgradeEntry(seam.GetFunctionalUpgrades()[1], true);
+    EXPECT_EQ(seam.GetSurvivalFlags()[12], 1);
     EXPECT_TRUE(board.IsUpgradeOwned("boss", "speed"));
     EXPECT_EQ(profile->upgrades[12], 0);
     EXPECT_FALSE(board.IsUpgradeOwned("boss", "jump"));
@@ -198,10 +203,11 @@ TEST_F(GameLevelConfigTest, TheOfferIsTheFirstFourEntriesNotOwnedOfThisCafeInFil
 {
     WriteGameConfig(mFolder, kOfferCatalogue);
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     mGame->GetPref().GetProfile()->upgrades[6] = 1; // cook speed
     board.mLevel = 5;
-    board.ReadUpgradeStages(Level(R"(<level upgrade="func"/>)"));
-    EXPECT_EQ(board.CountCareerOffers(), 4);
+    seam.ReadUpgradeStages(Level(R"(<level upgrade="func"/>)"));
+    EXPECT_EQ(seam.CountCareerOffers(), 4);
 
     std::vector<TMBoard_Game3::UpgradeEntry*> offers;
     ASSERT_EQ(board.OfferUpgrades(offers), 4);
@@ -217,10 +223,10 @@ TEST_F(GameLevelConfigTest, TheOfferIsTheFirstFourEntriesNotOwnedOfThisCafeInFil
     EXPECT_EQ(offers[1]->object, "bonus");
     EXPECT_EQ(offers[2]->object, "oven");
 
-    board.ReadUpgradeStages(Level(R"(<level upgrade="vis"/>)"));
+    seam.ReadUpgradeStages(Level(R"(<level upgrade="vis"/>)"));
     ASSERT_EQ(board.OfferUpgrades(offers), 1);
     EXPECT_EQ(offers[0]->object, "floor");
-    board.ReadUpgradeStages(Level("<level/>"));
+    seam.ReadUpgradeStages(Level("<level/>"));
     EXPECT_EQ(board.OfferUpgrades(offers), 0);
     EXPECT_TRUE(offers.empty());
 }
@@ -229,12 +235,13 @@ TEST_F(GameLevelConfigTest, SurvivalOffersThePendingKindAndNothingWhenNoneIsPend
 {
     WriteGameConfig(mFolder, kOfferCatalogue);
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     board.mSurvival = true;
     board.mLevel = 1;
     std::vector<TMBoard_Game3::UpgradeEntry*> offers;
     EXPECT_EQ(board.OfferUpgrades(offers), 0);
-    EXPECT_EQ(board.GetLevelUpgradeKind(), 0) << "no kind was taken";
-    EXPECT_TRUE(board.GetPendingUpgrades().empty());
+    EXPECT_EQ(seam.GetLevelUpgradeKind(), 0) << "no kind was taken";
+    EXPECT_TRUE(seam.GetPendingUpgrades().empty());
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "game/TMWorker.h"
 #include "tests/SuiteLabels.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -63,13 +64,14 @@ TEST_F(GameLevelRunTest, ACareerDayRunsToItsResultAndThePlayerFileKeepsAPreviewe
             <time_point time="1" event="client" type="client99"><param name="1000"/></time_point>
         </events_queue>)");
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     ASSERT_TRUE(StartLevelForTest(2, false));
-    EXPECT_EQ(board.GetNormalGoal(), 50);
+    EXPECT_EQ(seam.GetNormalGoal(), 50);
     EXPECT_EQ(board.GetAchParams().bonusSuper, 4);
     EXPECT_TRUE(board.mVisible);
 
-    ASSERT_FALSE(board.GetVisualUpgrades().empty()) << "the catalogue offers the floor";
-    TMBoard_Game3::UpgradeEntry& floor = board.GetVisualUpgrades()[0];
+    ASSERT_FALSE(seam.GetVisualUpgrades().empty()) << "the catalogue offers the floor";
+    TMBoard_Game3::UpgradeEntry& floor = seam.GetVisualUpgrades()[0];
     board.ApplyUpgradeEntry(floor, true);
     EXPECT_EQ(SkinOf("floor01"), "gold");
     board.AddMoney(60);
@@ -77,7 +79,7 @@ TEST_F(GameLevelRunTest, ACareerDayRunsToItsResultAndThePlayerFileKeepsAPreviewe
     ASSERT_TRUE(RunUntilStopped(1000)) << "the day ends once its queue is through";
     EXPECT_TRUE(ContentWarningHas("event \"closing\" cannot be served"));
     EXPECT_TRUE(ContentWarningHas("client kind \"client99\" without configuration"));
-    EXPECT_EQ(board.GetLastResult(), DayOutcome::Goal);
+    EXPECT_EQ(seam.GetLastResult(), DayOutcome::Goal);
     EXPECT_FALSE(board.mVisible);
     EXPECT_TRUE(mCareer->mVisible);
 
@@ -109,9 +111,10 @@ TEST_F(GameLevelRunTest, ASurvivalCafeEarnsUpgradesByDayAndEndsWithTheFourthLost
             <stage points="300"><time_point_template prob="1" time_min="0.1" time_max="0.1"/></stage>
         </stages></events_queue>)");
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     ASSERT_TRUE(StartLevelForTest(1, true));
-    EXPECT_EQ(board.GetLives(), 3);
-    EXPECT_EQ(board.GetCafeIndex(), 1);
+    EXPECT_EQ(seam.GetLives(), 3);
+    EXPECT_EQ(seam.GetCafeIndex(), 1);
 
     StepGame(100);
     EXPECT_TRUE(ContentWarningHas("event \"closing\" cannot be served"));
@@ -119,11 +122,11 @@ TEST_F(GameLevelRunTest, ASurvivalCafeEarnsUpgradesByDayAndEndsWithTheFourthLost
 
     board.AddMoney(100);
     EXPECT_EQ(board.GetStageCounter(), 2);
-    ASSERT_EQ(board.GetPendingUpgrades().size(), 1u);
+    ASSERT_EQ(seam.GetPendingUpgrades().size(), 1u);
     std::vector<TMBoard_Game3::UpgradeEntry*> offers;
     ASSERT_EQ(board.OfferUpgrades(offers), 2);
-    EXPECT_EQ(board.GetLevelUpgradeKind(), 1);
-    EXPECT_TRUE(board.GetPendingUpgrades().empty());
+    EXPECT_EQ(seam.GetLevelUpgradeKind(), 1);
+    EXPECT_TRUE(seam.GetPendingUpgrades().empty());
     board.ApplyUpgradeEntry(*offers[0], true);
     EXPECT_TRUE(board.IsUpgradeOwned("cook", "speed"));
     EXPECT_EQ(mGame->GetPref().GetProfile()->upgrades[6], 0) << "survival upgrades stay out of the profile";
@@ -136,7 +139,7 @@ TEST_F(GameLevelRunTest, ASurvivalCafeEarnsUpgradesByDayAndEndsWithTheFourthLost
     EXPECT_TRUE(board.mRunning) << "with three lives lost the cafe runs on";
     board.LoseLife();
     ASSERT_TRUE(RunUntilStopped(1000));
-    EXPECT_EQ(board.GetLastPlace(), 0);
+    EXPECT_EQ(seam.GetLastPlace(), 0);
     EXPECT_TRUE(mHiScores->mVisible);
 
     TMPref fresh(mGame);
@@ -150,9 +153,10 @@ TEST_F(GameLevelRunTest, OwnedVisualUpgradesOfTheCafeReskinAtLoadAndAPreviewIsWi
 {
     WriteLevel(2, false, std::string(kGameLevelObjects) + R"(<params normal="50" expert="100"/>)");
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     ProfileRecord* profile = mGame->GetPref().GetProfile();
-    TMBoard_Game3::UpgradeEntry& floor = board.GetVisualUpgrades()[0];
-    TMBoard_Game3::UpgradeEntry& decor = board.GetVisualUpgrades()[1];
+    TMBoard_Game3::UpgradeEntry& floor = seam.GetVisualUpgrades()[0];
+    TMBoard_Game3::UpgradeEntry& decor = seam.GetVisualUpgrades()[1];
     profile->upgrades[static_cast<size_t>(decor.flagIndex)] = 1; // a cafe 2 upgrade: not applied in cafe 1
 
     ASSERT_TRUE(StartLevelForTest(2, false));
@@ -299,11 +303,11 @@ TEST_F(GameLevelRunTest, AFailedLoadReturnsToTheScreenItCameFromWithNothingScore
     EXPECT_TRUE(mCareer->mVisible);
     EXPECT_FALSE(mGameBoard->mVisible);
     EXPECT_TRUE(LogHas("career day 7: the level could not be loaded; back to the career book"));
-    EXPECT_EQ(mGameBoard->GetLastResult(), std::nullopt);
+    EXPECT_EQ(TMBoardTestAccess(*mGameBoard).GetLastResult(), std::nullopt);
 
     EXPECT_FALSE(StartLevelForTest(4, true));
     EXPECT_TRUE(mSurvivalScreen->mVisible);
-    EXPECT_EQ(mGameBoard->GetLastPlace(), -1);
+    EXPECT_EQ(TMBoardTestAccess(*mGameBoard).GetLastPlace(), -1);
     EXPECT_EQ(fs::last_write_time(PrefPath()), written);
 }
 

@@ -18,6 +18,7 @@
 #include "game/TMBoard_Survival.h"
 #include "game/TMEngine3.h"
 #include "tests/engine/BoardTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ protected:
             else
                 std::this_thread::yield();
         }
-        if (TMBoard_Briefing* briefing = board.GetBriefing(); briefing && briefing->mVisible)
+        if (TMBoard_Briefing* briefing = TMBoardTestAccess(board).GetBriefing(); briefing && briefing->mVisible)
             briefing->Hide();
         return board.mRunning;
     }

@@ -21,6 +21,7 @@
 #include "tests/engine/EngineTestKit.h"
 #include "tests/engine/SoundTestKit.h"
 #include "tests/engine/WidgetPath.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -214,8 +215,8 @@ protected:
         boards.game = mBoard;
         mGame->SetBoards(boards);
         mGame->mWidgetManager->AddWidget(mBoard);
-        mHud = mBoard->GetHud();
-        mMini = mBoard->GetMiniGame();
+        mHud = TMBoardTestAccess(*mBoard).GetHud();
+        mMini = TMBoardTestAccess(*mBoard).GetMiniGame();
     }
 
     void MakeStandardBoard(const std::vector<std::string>& textures = {})
@@ -248,7 +249,7 @@ protected:
         }
         mBoard->Show();
         // The briefing card stands between the load and the play; the tests play at once.
-        mBoard->GetBriefing()->Hide();
+        TMBoardTestAccess(*mBoard).GetBriefing()->Hide();
         ASSERT_TRUE(mBoard->mRunning);
     }
 

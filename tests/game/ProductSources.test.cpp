@@ -15,6 +15,7 @@
 #include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SceneTestKit.h"
 #include "tests/game/PlayfieldTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -285,7 +286,7 @@ TEST_F(TrayTutorialTest, ATakeFromATrayMovesOnAStepThatWaitsForIt)
     // A script whose first step waits for a tray's take and shows hint 1.
     static constexpr TutorialStep kSteps[] = {{.trigger = 5, .showHint = 1}, {.trigger = 1, .hideHint = 1}};
     const TutorialScriptRow row{1, kSteps, 2, nullptr, nullptr, 0};
-    TutorialScript* tutorial = mBoard->GetTutorial();
+    TutorialScript* tutorial = TMBoardTestAccess(*mBoard).GetTutorial();
     tutorial->Start(row);
     ASSERT_TRUE(tutorial->IsRunning());
     ASSERT_EQ(tutorial->GetStepIndex(), 0);

@@ -17,6 +17,7 @@
 #include "platform/window/WindowSystem.h"
 #include "shell/WidgetManager.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <functional>
 #include <string>
@@ -300,7 +301,7 @@ protected:
             else
                 std::this_thread::yield();
         }
-        if (TMBoard_Briefing* briefing = board.GetBriefing(); briefing && briefing->mVisible)
+        if (TMBoard_Briefing* briefing = TMBoardTestAccess(board).GetBriefing(); briefing && briefing->mVisible)
             briefing->Hide();
         return board.mRunning;
     }

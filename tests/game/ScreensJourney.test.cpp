@@ -5,6 +5,7 @@
 #include "graphics/Font.h"
 #include "tests/SuiteLabels.h"
 #include "tests/game/ScreenTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST_F(ScreensJourneyTest, FromTheSplashThroughASurvivalCafeAndBackToTheMainMenu
     EXPECT_EQ(board.mLevel, 1);
     EXPECT_TRUE(board.mSurvival);
 
-    TMBoard_Briefing* briefing = board.GetBriefing();
+    TMBoard_Briefing* briefing = TMBoardTestAccess(board).GetBriefing();
     ASSERT_TRUE(briefing->mVisible);
     EXPECT_EQ(board.mPauseCount, 1) << "the level waits for the briefing";
     ClickWidget(briefing->mStartButton);

@@ -14,6 +14,7 @@
 #include "game/TMWorker.h"
 #include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SceneTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -280,7 +281,7 @@ TEST_F(StatusIndicatorsTest, IceTurnsTheBarsBlueAndTheMoodFrozen)
     mClientBar->SetBoard(&board);
     mWorkerBar->SetBoard(&board);
     ResetGameTime();
-    board.GetIceCountdown().Start(5.0f);
+    TMBoardTestAccess(board).GetIceCountdown().Start(5.0f);
 
     mClient->mValue = 30.0f;
     mClientBar->Activate(true);

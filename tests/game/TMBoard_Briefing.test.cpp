@@ -13,6 +13,7 @@
 #include "shell/WidgetManager.h"
 #include "tests/game/FakeCafeRules.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ protected:
             <texture id="ebriefing_02" file="images\ebriefing_02.png"/></root>)"));
         mGame->GetTextureTable()->Load(textures.child("root"));
         MakeGameBoard(kUi);
-        mBriefing = mGameBoard->GetBriefing();
+        mBriefing = TMBoardTestAccess(*mGameBoard).GetBriefing();
         ASSERT_NE(mBriefing, nullptr);
     }
 
@@ -202,7 +203,7 @@ TEST_F(TMBoard_BriefingTest, EscapeOnTheOpenCardClosesItAndOpensNoMenu)
 TEST_F(TMBoard_BriefingTest, AMissingControlIsLoggedAndTheCardStillWorks)
 {
     MakeGameBoard(R"(<root><element type="tmdialog" name="briefing_dialog" width="10" height="10"/></root>)");
-    TMBoard_Briefing* bare = mGameBoard->GetBriefing();
+    TMBoard_Briefing* bare = TMBoardTestAccess(*mGameBoard).GetBriefing();
     EXPECT_TRUE(ContentWarningHas("briefing_dialog: no control \"start\""));
     EXPECT_TRUE(ContentWarningHas("briefing_dialog: no control \"goal_text\""));
     mGameBoard->mLevel = 5;

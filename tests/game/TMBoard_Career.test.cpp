@@ -12,6 +12,7 @@
 #include "shell/WidgetManager.h"
 #include "tests/SuiteLabels.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -306,7 +307,7 @@ TEST_F(TMBoard_CareerTest, TheSuperPrizeComesWithExactlyAsManyAchievementsAsItAs
         ASSERT_TRUE(level.load_string(("<level><achparams no_broke=\"1\" bonus_cash=\"50\" bonus_super=\"" +
                                        std::to_string(c.bonusSuper) + "\" bonus_super_cash=\"100\"/></level>")
                                           .c_str()));
-        mGameBoard->ReadAchParams(level.child("level"));
+        TMBoardTestAccess(*mGameBoard).ReadAchParams(level.child("level"));
         mProfile->bestMoney[3] = 0;
         mCareer->mSpread.achPrize->SetVisible(false);
         mCareer->Show();
@@ -340,7 +341,7 @@ TEST_F(TMBoard_CareerTest, EachRewardOfTheDayEarnsItsOwnAchievement)
                                        target(1) + "\" candy=\"" + target(2) +
                                        "\" no_broke=\"1\" bonus_cash=\"50\" bonus_super=\"5\"/></level>")
                                           .c_str()));
-        mGameBoard->ReadAchParams(level.child("level"));
+        TMBoardTestAccess(*mGameBoard).ReadAchParams(level.child("level"));
         std::array<int, kAchievementCount> counts{};
         counts[c.achievement] = 1;
         counts[IndexOf(Achievement::NoBroke)] = 1;
@@ -490,7 +491,7 @@ TEST_F(TMBoard_CareerTest, DayOneGoesThroughItsComicToTheBriefingOverThePausedBo
             std::this_thread::yield();
     }
     EXPECT_EQ(mGameBoard->mLevel, 1);
-    TMBoard_Briefing* briefing = mGameBoard->GetBriefing();
+    TMBoard_Briefing* briefing = TMBoardTestAccess(*mGameBoard).GetBriefing();
     EXPECT_TRUE(briefing->mVisible);
     EXPECT_EQ(mGameBoard->mPauseCount, 1);
     ASSERT_NE(briefing->mStartButton, nullptr);
@@ -558,7 +559,7 @@ TEST_F(TMBoard_CareerTest, TheDaysPageShowsThePartsThatAddUpToTheResultAndTheSta
     pugi::xml_document level;
     ASSERT_TRUE(level.load_string(R"(<level><achparams freeze="1" clean="1" candy="1" no_broke="1" bonus_cash="50"
         bonus_super="2" bonus_super_cash="100"/></level>)"));
-    mGameBoard->ReadAchParams(level.child("level"));
+    TMBoardTestAccess(*mGameBoard).ReadAchParams(level.child("level"));
     mProfile->furthestLevel = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -668,14 +669,14 @@ TEST_F(TMBoard_CareerTest, TheHudsMedalsAreThePagesAfterAScriptedDay)
     ASSERT_TRUE(level.load_string(R"(<level><params normal="10" expert="1000"/><achparams freeze="2" clean="1"
         candy="3" no_broke="1" bonus_cash="50" bonus_super="5"/></level>)"));
     mGameBoard->mLevel = 3;
-    mGameBoard->ReadGoalParams(level.child("level"));
+    TMBoardTestAccess(*mGameBoard).ReadGoalParams(level.child("level"));
     TMCandyWidget* hudMedals = mGameBoard->FindChild("hud")->FindChild("achievments");
     ASSERT_NE(hudMedals, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         mProfile->furthestLevel = 3;
         mProfile->bestMoney[3] = 0;
-        mGameBoard->ReadAchParams(level.child("level"));
+        TMBoardTestAccess(*mGameBoard).ReadAchParams(level.child("level"));
         mGameBoard->SetVisible(true);
         mGameBoard->StartLevel();
         mGameBoard->EarnMoney(50);

@@ -18,6 +18,7 @@
 #include "game/TMPref.h"
 #include "shell/WidgetManager.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -52,17 +53,20 @@ protected:
         return mLevelDoc.child("level");
     }
 
+    /// The board's state beyond its public surface.
+    [[nodiscard]] TMBoardTestAccess Seam() const { return TMBoardTestAccess(*mBoard3); }
+
     TMBoard_Game3* mBoard3 = nullptr;
     pugi::xml_document mLevelDoc;
 };
 
 TEST_F(GameBoardRulesTest, TheBoardHoldsItsScreensUnderTheirNames)
 {
-    EXPECT_EQ(mBoard3->FindChild("hud"), mBoard3->GetHud());
-    EXPECT_EQ(mBoard3->GetHud()->FindChild("minigame"), mBoard3->GetMiniGame());
-    EXPECT_EQ(mBoard3->FindChild("upgrade"), mBoard3->GetUpgradeScreen());
-    EXPECT_EQ(mBoard3->FindChild("briefingdlg"), mBoard3->GetBriefing());
-    ASSERT_NE(mBoard3->GetTutorial(), nullptr);
+    EXPECT_EQ(mBoard3->FindChild("hud"), Seam().GetHud());
+    EXPECT_EQ(Seam().GetHud()->FindChild("minigame"), Seam().GetMiniGame());
+    EXPECT_EQ(mBoard3->FindChild("upgrade"), Seam().GetUpgradeScreen());
+    EXPECT_EQ(mBoard3->FindChild("briefingdlg"), Seam().GetBriefing());
+    ASSERT_NE(Seam().GetTutorial(), nullptr);
     const auto& top = mGame->mWidgetManager->mWidgets;
     EXPECT_NE(std::find(top.begin(), top.end(), mBoard3->GetEscapeMenu()), top.end());
 }
@@ -73,10 +77,10 @@ TEST_F(GameBoardRulesTest, TheCafeRulesAreTheBoardsStateAndGoWithTheBoard)
     ASSERT_EQ(rules, static_cast<CafeRules*>(mBoard3));
     EXPECT_FALSE(rules->IsIced());
     EXPECT_FALSE(rules->IsSpeeded());
-    mBoard3->GetIceCountdown().Start(5.0f);
+    Seam().GetIceCountdown().Start(5.0f);
     EXPECT_TRUE(rules->IsIced());
     EXPECT_FALSE(rules->IsSpeeded()) << "the two rewards run apart";
-    mBoard3->GetSpeedCountdown().Start(5.0f);
+    Seam().GetSpeedCountdown().Start(5.0f);
     EXPECT_TRUE(rules->IsSpeeded());
 
     mBoard3->mSurvival = true;
@@ -85,7 +89,7 @@ TEST_F(GameBoardRulesTest, TheCafeRulesAreTheBoardsStateAndGoWithTheBoard)
     rules->EarnMoney(7);
     EXPECT_EQ(mBoard3->mMoney, money + 7);
     rules->LoseLife();
-    EXPECT_EQ(mBoard3->GetLives(), TMBoard_Game3::kSurvivalLives - 1);
+    EXPECT_EQ(Seam().GetLives(), TMBoard_Game3::kSurvivalLives - 1);
 
     DestroyGameBoard();
     EXPECT_TRUE(gItems.empty()) << "no actor outlives the board whose rules it keeps";
@@ -95,15 +99,15 @@ TEST_F(GameBoardRulesTest, TheCafeRulesAreTheBoardsStateAndGoWithTheBoard)
 TEST_F(GameBoardRulesTest, ALevelStartSetsTheGoalsCafeAndDayTexts)
 {
     mBoard3->mLevel = 17;
-    mBoard3->ReadGoalParams(Level(R"(<level><params normal="300" expert="450"/></level>)"));
+    Seam().ReadGoalParams(Level(R"(<level><params normal="300" expert="450"/></level>)"));
     mBoard3->StartLevel();
     TextVars* vars = mGame->GetTextVars();
     EXPECT_EQ(vars->Get("normal"), L"300");
     EXPECT_EQ(vars->Get("expert"), L"450");
     EXPECT_EQ(vars->Get("cafe"), L"2");
     EXPECT_EQ(vars->Get("day"), L"2");
-    EXPECT_TRUE(mBoard3->GetHud()->mVisible);
-    EXPECT_TRUE(mBoard3->GetBriefing()->mVisible);
+    EXPECT_TRUE(Seam().GetHud()->mVisible);
+    EXPECT_TRUE(Seam().GetBriefing()->mVisible);
 }
 
 TEST_F(GameBoardRulesTest, CareerLevelsBelongToTheirCafeAndDay)
@@ -117,32 +121,32 @@ TEST_F(GameBoardRulesTest, CareerLevelsBelongToTheirCafeAndDay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         mBoard3->mLevel = c.level;
-        EXPECT_EQ(mBoard3->GetCafeIndex(), c.cafe);
-        EXPECT_EQ(mBoard3->GetDayOfLevel(), c.day);
+        EXPECT_EQ(Seam().GetCafeIndex(), c.cafe);
+        EXPECT_EQ(Seam().GetDayOfLevel(), c.day);
     }
     mBoard3->mSurvival = true;
     mBoard3->mLevel = 2;
-    EXPECT_EQ(mBoard3->GetCafeIndex(), 2) << "a survival cafe is its number";
+    EXPECT_EQ(Seam().GetCafeIndex(), 2) << "a survival cafe is its number";
 }
 
 TEST_F(GameBoardRulesTest, SurvivalEndsWhenALifeIsLostWithNoneLeft)
 {
     mBoard3->mSurvival = true;
     mBoard3->StartLevel();
-    ASSERT_EQ(mBoard3->GetLives(), 3);
+    ASSERT_EQ(Seam().GetLives(), 3);
     for (int lost = 1; lost <= 3; ++lost) {
         mBoard3->LoseLife();
         EXPECT_FALSE(mBoard3->IsLevelOver()) << lost << " lives lost";
     }
-    EXPECT_EQ(mBoard3->GetLives(), 0);
+    EXPECT_EQ(Seam().GetLives(), 0);
     mBoard3->LoseLife();
     EXPECT_TRUE(mBoard3->IsLevelOver());
 
     mBoard3->mSurvival = false;
     mBoard3->StartLevel();
-    const int lives = mBoard3->GetLives();
+    const int lives = Seam().GetLives();
     mBoard3->LoseLife();
-    EXPECT_EQ(mBoard3->GetLives(), lives) << "career days have no lives to lose";
+    EXPECT_EQ(Seam().GetLives(), lives) << "career days have no lives to lose";
 }
 
 TEST_F(GameBoardRulesTest, ACareerDayStaysOpenWhileAClientIsInTheCafe)
@@ -160,15 +164,15 @@ TEST_F(GameBoardRulesTest, ACareerDayStaysOpenWhileAClientIsInTheCafe)
 TEST_F(GameBoardRulesTest, OneSplashPerMoneyChangeTheGoalsFirst)
 {
     mBoard3->mLevel = 2;
-    mBoard3->ReadGoalParams(Level(R"(<level><params normal="100" expert="150"/></level>)"));
+    Seam().ReadGoalParams(Level(R"(<level><params normal="100" expert="150"/></level>)"));
     mBoard3->StartLevel();
     mBoard3->AddMoney(90);
-    EXPECT_FALSE(mBoard3->IsGoalSplashShown());
+    EXPECT_FALSE(Seam().IsGoalSplashShown());
     mBoard3->AddMoney(200);
-    EXPECT_TRUE(mBoard3->IsGoalSplashShown());
-    EXPECT_FALSE(mBoard3->IsExpertSplashShown()) << "the expert splash waits for the next change";
+    EXPECT_TRUE(Seam().IsGoalSplashShown());
+    EXPECT_FALSE(Seam().IsExpertSplashShown()) << "the expert splash waits for the next change";
     mBoard3->AddMoney(1);
-    EXPECT_TRUE(mBoard3->IsExpertSplashShown());
+    EXPECT_TRUE(Seam().IsExpertSplashShown());
 }
 
 TEST_F(GameBoardRulesTest, MiniGameRewardsPayMoneyStartCountdownsAndCountAchievements)
@@ -194,32 +198,32 @@ TEST_F(GameBoardRulesTest, MiniGameRewardsPayMoneyStartCountdownsAndCountAchieve
     for (const int amount : {1, 3}) {
         SCOPED_TRACE(amount);
         mBoard3->ApplyMiniGameBonus(2, amount);
-        EXPECT_FLOAT_EQ(mBoard3->GetIceCountdown().GetRemaining(), 4.0f * static_cast<float>(amount));
+        EXPECT_FLOAT_EQ(Seam().GetIceCountdown().GetRemaining(), 4.0f * static_cast<float>(amount));
         mBoard3->ApplyMiniGameBonus(4, amount);
-        EXPECT_FLOAT_EQ(mBoard3->GetSpeedCountdown().GetRemaining(), 4.0f * static_cast<float>(amount));
+        EXPECT_FLOAT_EQ(Seam().GetSpeedCountdown().GetRemaining(), 4.0f * static_cast<float>(amount));
     }
-    EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::Freeze), 2);
+    EXPECT_EQ(Seam().GetAchievementCounter(Achievement::Freeze), 2);
 
     mBoard3->ApplyMiniGameBonus(1, 1);
     mBoard3->ApplyMiniGameBonus(3, 3);
     mBoard3->ApplyMiniGameBonus(3, 1);
-    EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::Clean), 1);
-    EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::Candy), 2) << "one per reward, whatever its amount";
+    EXPECT_EQ(Seam().GetAchievementCounter(Achievement::Clean), 1);
+    EXPECT_EQ(Seam().GetAchievementCounter(Achievement::Candy), 2) << "one per reward, whatever its amount";
 
     const int money = mBoard3->mMoney;
     mBoard3->ApplyMiniGameBonus(5, 3);
     EXPECT_EQ(mBoard3->mMoney, money) << "kind 5 gives nothing";
 
     // A target of 0 means the level has no such achievement.
-    mBoard3->ReadAchParams(Level(R"(<level><achparams clean="0"/></level>)"));
+    Seam().ReadAchParams(Level(R"(<level><achparams clean="0"/></level>)"));
     mBoard3->ApplyMiniGameBonus(1, 3);
-    EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::Clean), 1);
+    EXPECT_EQ(Seam().GetAchievementCounter(Achievement::Clean), 1);
 
     // The next career day counts afresh; workers count their breakdowns.
     mBoard3->StartLevel();
-    EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::Freeze), 0);
+    EXPECT_EQ(Seam().GetAchievementCounter(Achievement::Freeze), 0);
     mBoard3->ReportBreakdown();
-    EXPECT_EQ(mBoard3->GetAchievementCounter(Achievement::NoBroke), 1);
+    EXPECT_EQ(Seam().GetAchievementCounter(Achievement::NoBroke), 1);
 }
 
 TEST_F(GameBoardRulesTest, TimePointsNoClientCanServeAreTakenAndDroppedLoggedOncePerReason)
@@ -262,7 +266,7 @@ TEST_F(GameBoardRulesTest, ACareerResultIsExpertGoalOrFailedAndTheBookShowsIt)
         DayOutcome result;
     };
     mBoard3->mLevel = 2;
-    mBoard3->ReadGoalParams(Level(R"(<level><params normal="100" expert="200"/></level>)"));
+    Seam().ReadGoalParams(Level(R"(<level><params normal="100" expert="200"/></level>)"));
     for (const Case c : {Case{200, DayOutcome::Expert}, Case{199, DayOutcome::Goal}, Case{100, DayOutcome::Goal},
                          Case{99, DayOutcome::Failed}}) {
         SCOPED_TRACE(c.money);
@@ -270,7 +274,7 @@ TEST_F(GameBoardRulesTest, ACareerResultIsExpertGoalOrFailedAndTheBookShowsIt)
         mCareer->mVisible = false;
         mBoard3->mMoney = c.money;
         mBoard3->FinishLevel();
-        EXPECT_EQ(mBoard3->GetLastResult(), c.result);
+        EXPECT_EQ(Seam().GetLastResult(), c.result);
         EXPECT_FALSE(mBoard3->mVisible);
         EXPECT_TRUE(mCareer->mVisible);
     }
@@ -288,14 +292,14 @@ TEST_F(GameBoardRulesTest, ASurvivalScoreOpensTheRecordsWhenPlacedAndTheSurvival
     }
     mBoard3->mMoney = 500;
     mBoard3->FinishLevel();
-    EXPECT_EQ(mBoard3->GetLastPlace(), TMPref::kNotPlaced);
+    EXPECT_EQ(Seam().GetLastPlace(), TMPref::kNotPlaced);
     EXPECT_TRUE(mSurvivalScreen->mVisible);
     EXPECT_FALSE(mHiScores->mVisible);
 
     mSurvivalScreen->mVisible = false;
     mBoard3->mMoney = 1500;
     mBoard3->FinishLevel();
-    EXPECT_EQ(mBoard3->GetLastPlace(), 0);
+    EXPECT_EQ(Seam().GetLastPlace(), 0);
     EXPECT_TRUE(mHiScores->mVisible);
     EXPECT_FALSE(mSurvivalScreen->mVisible);
     EXPECT_EQ(table[0].Name(), L"Tester");
@@ -307,18 +311,18 @@ TEST_F(GameBoardRulesTest, AFinishedDayOffersAnUpgradeOnlyWhenOneIsLeft)
     ProfileRecord* profile = mGame->GetPref().GetProfile();
     profile->furthestLevel = 2;
     mBoard3->mLevel = 2;
-    mBoard3->ReadGoalParams(Level(R"(<level><params normal="100" expert="200"/></level>)"));
-    mBoard3->ReadUpgradeStages(Level(R"(<level upgrade="func"/>)"));
+    Seam().ReadGoalParams(Level(R"(<level><params normal="100" expert="200"/></level>)"));
+    Seam().ReadUpgradeStages(Level(R"(<level upgrade="func"/>)"));
     mBoard3->mMoney = 150;
     mBoard3->mVisible = true;
 
     mBoard3->OnLevelFinished();
-    TMBoard_Upgrade* screen = mBoard3->GetUpgradeScreen();
+    TMBoard_Upgrade* screen = Seam().GetUpgradeScreen();
     EXPECT_TRUE(screen->mVisible);
     EXPECT_FALSE(mCareer->mVisible) << "the result waits for the upgrade screen";
     screen->Hide();
     EXPECT_TRUE(mCareer->mVisible);
-    EXPECT_EQ(mBoard3->GetLastResult(), DayOutcome::Goal);
+    EXPECT_EQ(Seam().GetLastResult(), DayOutcome::Goal);
 
     // Every upgrade of the kind owned: the result at once, no empty screen.
     profile->upgrades[13] = 1;
@@ -355,10 +359,10 @@ TEST_F(GameBoardRulesTest, AResultThatCannotBeSavedIsStillShown)
     fs::remove_all(PrefPath().parent_path());
     WriteBytes(PrefPath().parent_path(), {1, 2, 3});
     mBoard3->mLevel = 2;
-    mBoard3->ReadGoalParams(Level(R"(<level><params normal="100" expert="200"/></level>)"));
+    Seam().ReadGoalParams(Level(R"(<level><params normal="100" expert="200"/></level>)"));
     mBoard3->mMoney = 120;
     mBoard3->FinishLevel();
-    EXPECT_EQ(mBoard3->GetLastResult(), DayOutcome::Goal);
+    EXPECT_EQ(Seam().GetLastResult(), DayOutcome::Goal);
     EXPECT_TRUE(mCareer->mVisible);
     EXPECT_TRUE(LogHas("level 2: the player file could not be saved"));
 }
@@ -384,7 +388,7 @@ TEST_F(GameBoardRulesTest, AClickGoesToTheBossAsItsNextTargetOnlyWhenTheBossIsOn
 
 TEST_F(GameBoardRulesTest, EscapeOpensTheEscapeMenuOrClosesWhatIsOpen)
 {
-    TMBoard_Briefing* briefing = mBoard3->GetBriefing();
+    TMBoard_Briefing* briefing = Seam().GetBriefing();
     TMBoard_EscapeMenu* menu = mBoard3->GetEscapeMenu();
     ASSERT_NE(menu, nullptr);
     briefing->Show();

@@ -12,6 +12,7 @@
 #include "tests/SuiteLabels.h"
 #include "tests/game/FakeCafeRules.h"
 #include "tests/game/PlayfieldTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ protected:
         MakeBoard(HudXml() + MiniGameXml() + menu + more,
                   {"mn09_char_small_bonus_money", "mn09_char_bonus", "mn09_medal_money", "mn09_char_small_floor_a_v1"});
         mBoard->LoadConfig();
-        mScreen = mBoard->GetUpgradeScreen();
+        mScreen = TMBoardTestAccess(*mBoard).GetUpgradeScreen();
         WriteScene("");
     }
 
@@ -87,7 +88,10 @@ protected:
         return Visible(mScreen, "upgrade_tray" + std::to_string(tray) + "/select");
     }
     [[nodiscard]] bool TrayShown(int tray) { return Visible(mScreen, "upgrade_tray" + std::to_string(tray)); }
-    [[nodiscard]] bool Owned(TMBoard_Game3::UpgradeEntry& entry) { return mBoard->ResolveUpgradeFlag(entry); }
+    [[nodiscard]] bool Owned(TMBoard_Game3::UpgradeEntry& entry)
+    {
+        return TMBoardTestAccess(*mBoard).ResolveUpgradeFlag(entry);
+    }
 
     TMBoard_Upgrade* mScreen = nullptr;
 };
@@ -106,7 +110,7 @@ TEST_F(TMBoard_UpgradeTest, OneOfferShowsOneTrayPreviewedAndTheAcceptEndsTheCare
     EXPECT_TRUE(TrayShown(1));
     EXPECT_FALSE(TrayShown(2));
     EXPECT_TRUE(Selected(1));
-    TMBoard_Game3::UpgradeEntry& money = mBoard->GetFunctionalUpgrades()[0];
+    TMBoard_Game3::UpgradeEntry& money = TMBoardTestAccess(*mBoard).GetFunctionalUpgrades()[0];
     EXPECT_TRUE(Owned(money)) << "previewed";
     EXPECT_TRUE(mBoard->IsUpgradeOwned("bonus", "money"));
     auto* description = dynamic_cast<TMText*>(Child(mScreen, "upgrade_dialog/upgrade_description"));
@@ -125,7 +129,7 @@ TEST_F(TMBoard_UpgradeTest, OneOfferShowsOneTrayPreviewedAndTheAcceptEndsTheCare
     EXPECT_FALSE(mScreen->IsOpen());
     EXPECT_EQ(mBoard->mPauseCount, 0);
     EXPECT_TRUE(mGame->GetPref().GetProfile()->upgrades[13]) << "the chosen entry stays owned";
-    EXPECT_EQ(mBoard->GetLastResult(), DayOutcome::Failed) << "FinishLevel ran: no money, failed";
+    EXPECT_EQ(TMBoardTestAccess(*mBoard).GetLastResult(), DayOutcome::Failed) << "FinishLevel ran: no money, failed";
     EXPECT_TRUE(std::filesystem::exists(PrefPath()));
     EXPECT_FALSE(mBoard->mVisible);
 
@@ -144,7 +148,7 @@ TEST_F(TMBoard_UpgradeTest, ChoosingAmongFourWithdrawsEachPreviewBeforeTheNext)
     ASSERT_EQ(mScreen->GetOfferCount(), 4);
     for (int tray = 1; tray <= 4; ++tray)
         EXPECT_TRUE(TrayShown(tray)) << tray;
-    std::vector<TMBoard_Game3::UpgradeEntry>& visual = mBoard->GetVisualUpgrades();
+    std::vector<TMBoard_Game3::UpgradeEntry>& visual = TMBoardTestAccess(*mBoard).GetVisualUpgrades();
     auto ownedFlags = [&] {
         std::vector<bool> owned;
         for (TMBoard_Game3::UpgradeEntry& entry : visual)
@@ -173,22 +177,22 @@ TEST_F(TMBoard_UpgradeTest, SurvivalBuysIntoTheBoardsCopyAndTheCafeGoesOn)
     PlaySurvival("vis");
     mBoard->AddMoney(120); // day 2 earns a visual upgrade
     Frame();
-    ASSERT_EQ(mBoard->GetPendingUpgrades().size(), 1u);
+    ASSERT_EQ(TMBoardTestAccess(*mBoard).GetPendingUpgrades().size(), 1u);
     EXPECT_TRUE(Visible("left_survival_part/upgrade_btn"));
     ClickAt(kSurvivalUpgradeButton);
     ASSERT_TRUE(mScreen->IsOpen());
-    EXPECT_TRUE(mBoard->GetPendingUpgrades().empty());
+    EXPECT_TRUE(TMBoardTestAccess(*mBoard).GetPendingUpgrades().empty());
     EXPECT_FALSE(Visible("left_survival_part/upgrade_btn"));
     EXPECT_EQ(mBoard->mPauseCount, 1);
     ClickAt(TrayButton(2));
     ClickAt(kUpgradeButton);
     EXPECT_FALSE(mScreen->IsOpen());
     EXPECT_EQ(mBoard->mPauseCount, 0);
-    EXPECT_EQ(mBoard->GetSurvivalFlags()[15], 1) << "worker_table, 5 x 1 + 10";
+    EXPECT_EQ(TMBoardTestAccess(*mBoard).GetSurvivalFlags()[15], 1) << "worker_table, 5 x 1 + 10";
     EXPECT_EQ(mGame->GetPref().GetProfile()->upgrades[15], 0);
     EXPECT_TRUE(mBoard->mVisible) << "no result step in survival";
     EXPECT_TRUE(mBoard->mRunning);
-    EXPECT_EQ(mBoard->GetLastPlace(), -1);
+    EXPECT_EQ(TMBoardTestAccess(*mBoard).GetLastPlace(), -1);
 }
 
 /// An upgrade tray as the menu holds it, with or without its selection mark.
@@ -256,7 +260,7 @@ TEST_F(TMBoard_UpgradeTest, WithNothingToOfferTheScreenClosesAsItOpensWithoutAPa
     EXPECT_FALSE(mScreen->IsOpen());
     EXPECT_EQ(mBoard->mPauseCount, 0);
     EXPECT_TRUE(mBoard->mRunning);
-    EXPECT_EQ(mBoard->GetLastPlace(), -1) << "no result step";
+    EXPECT_EQ(TMBoardTestAccess(*mBoard).GetLastPlace(), -1) << "no result step";
 }
 
 TEST_F(TMBoard_UpgradeTest, ACareerDayFinishedAboveItsGoalSellsItsUpgradeIntoThePlayerFile)
@@ -296,7 +300,7 @@ TEST_F(TMBoard_UpgradeTest, ACareerDayFinishedAboveItsGoalSellsItsUpgradeIntoThe
     ClickAt(TrayButton(1));
     ClickAt(kUpgradeButton);
     EXPECT_FALSE(mScreen->IsOpen());
-    EXPECT_EQ(mBoard->GetLastResult(), DayOutcome::Goal);
+    EXPECT_EQ(TMBoardTestAccess(*mBoard).GetLastResult(), DayOutcome::Goal);
 
     TMPref stored(mGame);
     ASSERT_TRUE(stored.Load());

@@ -16,6 +16,7 @@
 #include "tests/game/ClientTestKit.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/game/PlayfieldTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,7 @@ TEST_F(TMBossTest, SpeedBonusOnlyWithTheOwnedUpgradeAndNeverStopsTheWalk)
 {
     WriteGameConfig(mFolder, kBossCatalogue);
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     board.mSurvival = false;
     pugi::xml_document config;
     config.load_string(R"(<root><perses><pers name="boss" move_speed="200" speed_bonus="1.5"/>
@@ -100,8 +102,8 @@ TEST_F(TMBossTest, SpeedBonusOnlyWithTheOwnedUpgradeAndNeverStopsTheWalk)
     ASSERT_TRUE(boss && stiff && ghost);
     EXPECT_FLOAT_EQ(boss->GetMoveSpeed(), 200.0f);
 
-    ASSERT_FALSE(board.GetFunctionalUpgrades().empty());
-    board.ApplyUpgradeEntry(board.GetFunctionalUpgrades()[0], true);
+    ASSERT_FALSE(seam.GetFunctionalUpgrades().empty());
+    board.ApplyUpgradeEntry(seam.GetFunctionalUpgrades()[0], true);
     ASSERT_TRUE(board.IsUpgradeOwned("boss", "speed"));
     EXPECT_FLOAT_EQ(boss->GetMoveSpeed(), 300.0f);
     EXPECT_FLOAT_EQ(stiff->GetMoveSpeed(), 200.0f) << "a bonus of 0 counts as none";
@@ -112,6 +114,7 @@ TEST_F(TMBossTest, TrailWithTheSpeedRewardOrTheOwnedUpgrade)
 {
     WriteGameConfig(mFolder, kBossCatalogue);
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     board.mSurvival = false;
     RegisterItemFactory("boss", []() -> TMItem* { return new TMBoss(); });
     pugi::xml_document scene;
@@ -122,14 +125,14 @@ TEST_F(TMBossTest, TrailWithTheSpeedRewardOrTheOwnedUpgrade)
 
     boss->Update();
     EXPECT_FALSE(boss->IsTrailOn());
-    board.ApplyUpgradeEntry(board.GetFunctionalUpgrades()[0], true);
+    board.ApplyUpgradeEntry(seam.GetFunctionalUpgrades()[0], true);
     boss->Update();
     EXPECT_TRUE(boss->IsTrailOn()) << "with the owned upgrade";
-    board.ApplyUpgradeEntry(board.GetFunctionalUpgrades()[0], false);
+    board.ApplyUpgradeEntry(seam.GetFunctionalUpgrades()[0], false);
     boss->Update();
     EXPECT_FALSE(boss->IsTrailOn());
     const float pace = boss->GetMoveSpeed();
-    board.GetSpeedCountdown().Start(5.0f);
+    seam.GetSpeedCountdown().Start(5.0f);
     boss->Update();
     EXPECT_TRUE(boss->IsTrailOn()) << "while the speed reward runs";
     EXPECT_FLOAT_EQ(boss->GetMoveSpeed(), pace) << "the reward only turns the trail on";
@@ -139,6 +142,7 @@ TEST_F(TMBossTest, TrailAfterimagesFadeFasterWithTheSpeedRewardThanWithTheUpgrad
 {
     WriteGameConfig(mFolder, kBossCatalogue);
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     board.mSurvival = false;
     WriteBytes(mFolder / "anm" / "boss.anm",
                WriteAnmFixture({{"sheet", "bossbboss_idle_empty1", 1, 0, 10, StripFrames(2, 1, 1)},
@@ -162,12 +166,12 @@ TEST_F(TMBossTest, TrailAfterimagesFadeFasterWithTheSpeedRewardThanWithTheUpgrad
             return 0.0f;
         return (std::prev(images.end())->life - std::prev(images.end(), 2)->life) / 0.01f;
     };
-    board.GetSpeedCountdown().Start(5.0f);
+    seam.GetSpeedCountdown().Start(5.0f);
     EXPECT_NEAR(fadeRate(), 600.0f, 0.5f) << "the speed reward";
-    board.GetSpeedCountdown().Start(0.0f);
-    board.ApplyUpgradeEntry(board.GetFunctionalUpgrades()[0], true);
+    seam.GetSpeedCountdown().Start(0.0f);
+    board.ApplyUpgradeEntry(seam.GetFunctionalUpgrades()[0], true);
     EXPECT_NEAR(fadeRate(), 500.0f, 0.5f) << "the owned upgrade";
-    board.GetSpeedCountdown().Start(5.0f);
+    seam.GetSpeedCountdown().Start(5.0f);
     EXPECT_NEAR(fadeRate(), 600.0f, 0.5f) << "the reward counts first";
     ActivateLevelObjects(false);
 }

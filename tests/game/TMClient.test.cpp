@@ -9,6 +9,7 @@
 #include "tests/engine/ContentWarningLog.h"
 #include "tests/game/ClientTestKit.h"
 #include "tests/game/PlayfieldTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -765,7 +766,7 @@ TEST_F(TMClientOnBoardTest, ALeavingClientCostsMoneyAndInSurvivalALife)
         Step(0.2f);
         EXPECT_EQ(Stand("client1")->GetState(), 0);
         EXPECT_EQ(mBoard->mMoney, c.money) << "survival books no losses";
-        EXPECT_EQ(mBoard->GetLives(), c.lives);
+        EXPECT_EQ(TMBoardTestAccess(*mBoard).GetLives(), c.lives);
         ActivateLevelObjects(false);
         ClearLevelObjects();
     }
@@ -779,14 +780,14 @@ TEST_F(TMClientOnBoardTest, IceHoldsThePatienceAndTheScandalPause)
     TMClientStand* client = Stand("client1");
     Step(0.1f); // the scandal: 5 seconds before the next
     ASSERT_TRUE(client->IsScandalRunning());
-    mBoard->GetIceCountdown().Start(100.0f);
+    TMBoardTestAccess(*mBoard).GetIceCountdown().Start(100.0f);
     Step(1.0f, 10);
     EXPECT_FLOAT_EQ(client->GetPatience(), 15.0f) << "nothing drains";
     EXPECT_TRUE(client->IsScandalRunning()) << "the scandal pause stands still";
     EXPECT_FLOAT_EQ(client->ChangePatience(5.0f), 20.0f) << "a rise still counts";
     EXPECT_FLOAT_EQ(client->ChangePatience(-5.0f), 20.0f);
 
-    mBoard->GetIceCountdown().Start(0.0f);
+    TMBoardTestAccess(*mBoard).GetIceCountdown().Start(0.0f);
     Step(1.0f);
     EXPECT_FLOAT_EQ(client->GetPatience(), 10.0f);
 }
@@ -796,7 +797,7 @@ TEST_F(TMClientOnBoardTest, UnderTheTutorialsPatienceLockNothingDrainsAndARiseSt
     LoadScene();
     static constexpr TutorialStep kSteps[] = {{.lockIds = {1, 0, 0, 0}}, {.trigger = 99}};
     const TutorialScriptRow row{0, kSteps, 2, nullptr, nullptr, 0};
-    mBoard->GetTutorial()->Start(row);
+    TMBoardTestAccess(*mBoard).GetTutorial()->Start(row);
     ASSERT_FALSE(mBoard->TutorialAllows(TutorialIds::kIdPatience));
     TimePoint* order = Order("girl", {"0100"});
     ASSERT_TRUE(SeatStandClient(order, 0, 50.0f));
@@ -806,7 +807,7 @@ TEST_F(TMClientOnBoardTest, UnderTheTutorialsPatienceLockNothingDrainsAndARiseSt
     EXPECT_FLOAT_EQ(client->ChangePatience(-5.0f), 50.0f);
     EXPECT_FLOAT_EQ(client->ChangePatience(5.0f), 55.0f);
 
-    mBoard->GetTutorial()->Clear();
+    TMBoardTestAccess(*mBoard).GetTutorial()->Clear();
     Step(1.0f);
     EXPECT_FLOAT_EQ(client->GetPatience(), 45.0f);
 }
@@ -814,7 +815,7 @@ TEST_F(TMClientOnBoardTest, UnderTheTutorialsPatienceLockNothingDrainsAndARiseSt
 TEST_F(TMClientOnBoardTest, AStandingClientPausesBeforeItIsSeatedAgain)
 {
     const EngineTest::XmlText config(R"(<root><level client_pause="3"/></root>)");
-    mBoard->ReadLevelBonusParams(config.Root());
+    TMBoardTestAccess(*mBoard).ReadLevelBonusParams(config.Root());
     LoadScene();
     TimePoint* first = Order("girl", {"0100"});
     ASSERT_TRUE(SeatStandClient(first, 0, 100.0f));

@@ -6,6 +6,7 @@
 #include "shell/Random15.h"
 #include "tests/SuiteLabels.h"
 #include "tests/game/PlayfieldTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -25,7 +26,7 @@ protected:
         MakeBoard(HudXml() + MiniGameXml(pool) + UpgradeXml());
         pugi::xml_document config;
         ASSERT_TRUE(config.load_string(R"(<root><level bonus_cash="50"/></root>)"));
-        mBoard->ReadLevelBonusParams(config.child("root"));
+        TMBoardTestAccess(*mBoard).ReadLevelBonusParams(config.child("root"));
         LoadParts(R"(<partparams speed="100000" bonus0101="1" bonus0201="1" bonus0301="1"/>)");
         // The tray is shown as a running level shows it.
         mBoard->SetVisible(true);
@@ -86,7 +87,8 @@ TEST_F(TMMiniGameTest, ARunFollowedByAnotherKindPaysAtOnceAndTheRestMoveOnTheNex
     EXPECT_EQ(ice->mX, 108);
     mMini->Update();
     EXPECT_EQ(mMini->GetPartKinds(), (std::vector<int>{2, 0}));
-    EXPECT_EQ(mBoard->GetHud()->GetAchievementPos(), 80) << "the clean reward placed its achievement row";
+    EXPECT_EQ(TMBoardTestAccess(*mBoard).GetHud()->GetAchievementPos(), 80)
+        << "the clean reward placed its achievement row";
     EXPECT_FALSE(Visible("achievments/ach_2")) << "the medal comes with the fifth clean reward, its bar with the first";
     EXPECT_EQ(Child(mHud, "achievments/ach_2")->mX, 40);
     EXPECT_TRUE(Visible("achievments/ach_2_01")) << "level clamp(trunc(1 x 5 / 5), 1, 5)";

@@ -7,6 +7,7 @@
 #include "game/TMWorker.h"
 #include "game/TutorialScript.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ TEST_F(TMWorkerUpgradeTest, OwnedUpgradesShortenTheRunSlowTheSoilingAndShowTheir
 {
     WriteGameConfig(mFolder, kCatalogue, kActors);
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     board.mSurvival = false;
     TMWorker* worker = LoadWorker();
     ASSERT_NE(worker, nullptr);
@@ -65,15 +67,15 @@ TEST_F(TMWorkerUpgradeTest, OwnedUpgradesShortenTheRunSlowTheSoilingAndShowTheir
     EXPECT_FALSE(Shown(worker, "worker_upgrade_1"));
     EXPECT_FALSE(Shown(worker, "worker_upgrade_2"));
 
-    ASSERT_EQ(board.GetFunctionalUpgrades().size(), 2u);
-    board.ApplyUpgradeEntry(board.GetFunctionalUpgrades()[0], true);
+    ASSERT_EQ(seam.GetFunctionalUpgrades().size(), 2u);
+    board.ApplyUpgradeEntry(seam.GetFunctionalUpgrades()[0], true);
     worker->ApplyUpgrade({});
     EXPECT_FLOAT_EQ(worker->GetWorkTime(), 5.0f);
     EXPECT_TRUE(Shown(worker, "worker_upgrade_1"));
     EXPECT_FALSE(Shown(worker, "worker_upgrade_2"));
     EXPECT_EQ(worker->GetSkin(), "cook") << "an upgrade never changes the skin";
 
-    board.ApplyUpgradeEntry(board.GetFunctionalUpgrades()[1], true);
+    board.ApplyUpgradeEntry(seam.GetFunctionalUpgrades()[1], true);
     worker->Activate(true);
     EXPECT_TRUE(Shown(worker, "worker_upgrade_2")) << "activation re-applies the owned upgrades";
     ASSERT_TRUE(worker->Interact(gBoss, true, nullptr));
@@ -94,7 +96,7 @@ TEST_F(TMWorkerUpgradeTest, EveryWorkerOfTheTypeTakesABoughtUpgradeAtOnce)
     board.mSurvival = true;
     ASSERT_NE(LoadWorker(2), nullptr);
 
-    board.ApplyUpgradeEntry(board.GetFunctionalUpgrades()[0], true);
+    board.ApplyUpgradeEntry(TMBoardTestAccess(board).GetFunctionalUpgrades()[0], true);
     for (const char* name : {"worker1", "worker2"}) {
         TMWorker* worker = FindWorker(name);
         ASSERT_NE(worker, nullptr) << name;
@@ -107,6 +109,7 @@ TEST_F(TMWorkerUpgradeTest, TheIceRewardAndTheTutorialsLockHoldTheTidinessOfAWor
 {
     WriteGameConfig(mFolder, kCatalogue, kActors);
     TMBoard_Game3& board = MakeGameBoard();
+    const TMBoardTestAccess seam(board);
     TMWorker* worker = LoadWorker();
     ASSERT_NE(worker, nullptr);
     ASSERT_TRUE(worker->Interact(gBoss, true, nullptr));
@@ -118,19 +121,19 @@ TEST_F(TMWorkerUpgradeTest, TheIceRewardAndTheTutorialsLockHoldTheTidinessOfAWor
         gFrameDelta = 0.0f;
     };
 
-    board.GetIceCountdown().Start(5.0f);
+    seam.GetIceCountdown().Start(5.0f);
     second();
     EXPECT_FLOAT_EQ(worker->GetTidiness(), 100.0f) << "frozen";
     EXPECT_NEAR(worker->GetWorkProgress(), 0.9f, 1e-4f) << "the run goes on under the ice";
-    board.GetIceCountdown().Start(0.0f);
+    seam.GetIceCountdown().Start(0.0f);
 
     // The first day's script starts with work wear (3) and the work timer (4) locked.
-    board.GetTutorial()->Start(1);
+    seam.GetTutorial()->Start(1);
     ASSERT_FALSE(board.TutorialAllows(TutorialIds::kIdWorkWear));
     second();
     EXPECT_FLOAT_EQ(worker->GetTidiness(), 100.0f);
     EXPECT_NEAR(worker->GetWorkProgress(), 0.9f, 1e-4f) << "and the run waits";
-    board.GetTutorial()->Clear();
+    seam.GetTutorial()->Clear();
 
     second();
     EXPECT_NEAR(worker->GetTidiness(), 95.0f, 1e-3f);

@@ -11,6 +11,7 @@
 #include "engine/TMTimer.h"
 #include "tests/SuiteLabels.h"
 #include "tests/game/PlayfieldTestKit.h"
+#include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ protected:
                        R"(</objects><events_queue><time_point time="600" type="tick"/></events_queue>
                           <partparams speed="100000" bonus0101="1" bonus0201="1"/>)");
         Load(level);
-        mScript = mBoard->GetTutorial();
+        mScript = TMBoardTestAccess(*mBoard).GetTutorial();
     }
 
     [[nodiscard]] const TutorialStep& Current() const

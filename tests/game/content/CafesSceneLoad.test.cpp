@@ -12,6 +12,7 @@
 #include "game/TMWorker.h"
 #include "shell/WidgetManager.h"
 #include "tests/SuiteLabels.h"
+#include "tests/game/TMBoardTestAccess.h"
 #include "tests/game/content/CoreContentKit.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ protected:
             else
                 std::this_thread::yield();
         }
-        if (TMBoard_Briefing* briefing = board.GetBriefing(); briefing && briefing->mVisible)
+        if (TMBoard_Briefing* briefing = TMBoardTestAccess(board).GetBriefing(); briefing && briefing->mVisible)
             briefing->Hide();
         EXPECT_TRUE(board.mRunning) << Lines(mLog);
         return board;
@@ -241,7 +242,7 @@ TEST_P(CafesSceneLoad, OwnedLooksLeaveThePickMarksAndTheFoamDrawn)
     TMEngine3& game = StartGame();
     WriteLevel(cafe.number, cafe.day, false);
     std::set<std::string> restyled;
-    for (const TMBoard_Game3::UpgradeEntry& entry : game.GetBoards().game->GetVisualUpgrades()) {
+    for (const TMBoard_Game3::UpgradeEntry& entry : TMBoardTestAccess(*game.GetBoards().game).GetVisualUpgrades()) {
         if (entry.minLevel <= cafe.number && cafe.number <= entry.maxLevel) {
             game.GetPref().GetProfile()->upgrades.at(static_cast<size_t>(entry.flagIndex)) = 1;
             restyled.insert(entry.objects.begin(), entry.objects.end());

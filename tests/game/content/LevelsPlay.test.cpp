@@ -13,6 +13,7 @@
 #include "game/TutorialScript.h"
 #include "shell/WidgetManager.h"
 #include "tests/SuiteLabels.h"
+#include "tests/game/TMBoardTestAccess.h"
 #include "tests/game/content/CoreContentKit.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ protected:
                 std::this_thread::yield();
         }
         board.Show();
-        if (TMBoard_Briefing* briefing = board.GetBriefing(); briefing && briefing->mVisible)
+        if (TMBoard_Briefing* briefing = TMBoardTestAccess(board).GetBriefing(); briefing && briefing->mVisible)
             briefing->Hide();
         return board.mRunning;
     }
@@ -116,10 +117,11 @@ TEST_F(LevelsPlayTest, EveryLevelLoadsAndSeatsClientsForAMinuteWithoutAContentWa
 TEST_F(LevelsPlayTest, DayOneReachesTheTutorialsLastStepAndTheGoal)
 {
     TMBoard_Game3& board = Board();
+    const TMBoardTestAccess seam(board);
     ASSERT_TRUE(Start(1, false));
-    TutorialScript* script = board.GetTutorial();
-    TBoard_Hud* hud = board.GetHud();
-    TMMiniGame* mini = board.GetMiniGame();
+    TutorialScript* script = seam.GetTutorial();
+    TBoard_Hud* hud = seam.GetHud();
+    TMMiniGame* mini = seam.GetMiniGame();
     ASSERT_TRUE(script->IsRunning());
     const char* nine[] = {"client_place02", "client_place03", "client_place04", "trash_bin", "tray",
                           "wash_stand",     "table01",        "table03",        "table04"};
@@ -179,7 +181,7 @@ TEST_F(LevelsPlayTest, DayOneReachesTheTutorialsLastStepAndTheGoal)
         }
     }
     EXPECT_FALSE(script->IsRunning()) << "the script stopped at step " << furthest << "\n" << Lines(mLog);
-    EXPECT_GE(board.mMoney, board.GetNormalGoal()) << "the day's goal is reached";
+    EXPECT_GE(board.mMoney, seam.GetNormalGoal()) << "the day's goal is reached";
     EXPECT_EQ(LevelWarnings(), std::vector<std::string>());
 }
 
@@ -197,7 +199,7 @@ TEST_F(LevelsPlayTest, SurvivalCafeOneStartsAndGainsAStage)
     board.AddMoney(goal - board.mMoney);
     EXPECT_EQ(board.GetStageCounter(), 2);
     EXPECT_TRUE(seat->IsPresent());
-    EXPECT_EQ(board.GetPendingUpgrades().size(), 1u) << "the stage brings its upgrade";
+    EXPECT_EQ(TMBoardTestAccess(board).GetPendingUpgrades().size(), 1u) << "the stage brings its upgrade";
     EXPECT_GT(board.mEvents.GetMoneyGoal(), goal);
     for (int frame = 0; frame < 500; ++frame)
         board.Update();
