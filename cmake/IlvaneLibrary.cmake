@@ -42,8 +42,14 @@ set(ILVANE_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one tran
 # The labels a suite can carry (tests/SuiteLabels.h). A program that is not built, or cannot list its suites,
 # stands in with all of them, so that a run filtered by label still finds it and fails.
 set(ILVANE_SUITE_LABELS threads isolated)
+# Options for the test sources alone (the code under test keeps the build's own): "-O0" compiles them in a fraction
+# of the time, and the time of a run is spent in the code under test.
+set(ILVANE_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the unit test sources")
 function(ilvane_tests name)
     cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;SEPARATE;DEPENDS" ${ARGN})
+    if(NOT ILVANE_UNIT_TESTS)
+        return()
+    endif()
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.test.cpp")
@@ -69,6 +75,7 @@ function(ilvane_tests name)
     endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_main GTest::gtest GTest::gmock)
+    target_compile_options(${name} PRIVATE ${ILVANE_TEST_COMPILE_OPTIONS})
     if(ILVANE_TEST_BATCH GREATER 1)
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ILVANE_TEST_BATCH})
         # A fixture in an anonymous namespace is in an included file now, which g++ would take for a header.

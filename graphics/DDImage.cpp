@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -289,6 +290,41 @@ void DDImage::Create(int width, int height)
     BitsChanged();
 }
 
+bool ReadSurfaceRows(const Platform::SurfaceDesc& locked, const NativeDisplay& display, int width, int height,
+                     size_t outStride, uint32_t* out)
+{
+    const uint32_t bitCount = locked.pixelFormat.rgbBitCount;
+    if (!locked.surface || (bitCount != 16 && bitCount != 32))
+        return false;
+    // The display's usual layout is read a row at a time, which the compiler turns into a vector copy.
+    const bool plainRgb = bitCount == 32 && display.mRedShift == 16 && display.mRedBits == 8 &&
+                          display.mGreenShift == 8 && display.mGreenBits == 8 && display.mBlueShift == 0 &&
+                          display.mBlueBits == 8;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = locked.surface + static_cast<ptrdiff_t>(y) * locked.pitch;
+        uint32_t* target = out + size_t(y) * outStride;
+        if (plainRgb) {
+            std::memcpy(target, row, size_t(std::max(width, 0)) * sizeof(uint32_t));
+            for (int x = 0; x < width; ++x)
+                target[x] |= 0xFF000000;
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = 0;
+            if (bitCount == 16) {
+                p = uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
+            } else {
+                const uint8_t* q = row + 4 * x;
+                p = uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
+            }
+            target[x] = 0xFF000000 | ChannelOf(p, display.mRedShift, display.mRedBits) << 16 |
+                        ChannelOf(p, display.mGreenShift, display.mGreenBits) << 8 |
+                        ChannelOf(p, display.mBlueShift, display.mBlueBits);
+        }
+    }
+    return true;
+}
+
 uint32_t* DDImage::GetBits()
 {
     if (mBits)
@@ -306,28 +342,9 @@ uint32_t* DDImage::GetBits()
     mBits[pixels] = kGuardWord;
     const NativeDisplay fallback;
     const NativeDisplay& display = mDDInterface ? static_cast<const NativeDisplay&>(*mDDInterface) : fallback;
-    const uint32_t bitCount = mLockDesc.pixelFormat.rgbBitCount;
     // Only what both the image and the surface cover is read; the rest stays 0.
-    const int width = std::min(mWidth, mLockDesc.width);
-    const int height = std::min(mHeight, mLockDesc.height);
-    if (mLockDesc.surface && (bitCount == 16 || bitCount == 32)) {
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* row = mLockDesc.surface + static_cast<ptrdiff_t>(y) * mLockDesc.pitch;
-            uint32_t* out = mBits.get() + size_t(y) * size_t(mWidth);
-            for (int x = 0; x < width; ++x) {
-                uint32_t p = 0;
-                if (bitCount == 16) {
-                    p = uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
-                } else {
-                    const uint8_t* q = row + 4 * x;
-                    p = uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
-                }
-                out[x] = 0xFF000000 | ChannelOf(p, display.mRedShift, display.mRedBits) << 16 |
-                         ChannelOf(p, display.mGreenShift, display.mGreenBits) << 8 |
-                         ChannelOf(p, display.mBlueShift, display.mBlueBits);
-            }
-        }
-    }
+    ReadSurfaceRows(mLockDesc, display, std::min(mWidth, mLockDesc.width), std::min(mHeight, mLockDesc.height),
+                    size_t(mWidth), mBits.get());
     UnlockSurface();
     return mBits.get();
 }

@@ -19,6 +19,12 @@ struct TriVertex;
 namespace Pyxo {
 
 class DDInterface;
+class NativeDisplay;
+
+/// Reads the locked surface's pixels (16 or 32 bits in the display's layout) as opaque ARGB into out, width pixels a
+/// row, rows outStride pixels apart; false for another pixel size, leaving out as it was.
+bool ReadSurfaceRows(const Platform::SurfaceDesc& locked, const NativeDisplay& display, int width, int height,
+                     size_t outStride, uint32_t* out);
 
 /// A memory image that can also hold a surface of the display. The ARGB bits and the surface are never both
 /// authoritative for long: the surface is generated from the bits, software drawing into the surface frees the

@@ -204,6 +204,8 @@ public:
     virtual void TakeScreenshot();
     /// The pixels of the draw surface, rows top to bottom; empty without one.
     std::vector<uint32_t> CopyScreenPixels();
+    /// The same into a buffer that keeps its memory from one call to the next (the frame check reads two a frame).
+    void CopyScreenPixels(std::vector<uint32_t>& pixels);
     /// The frame just drawn in the region, drawn again in full and compared (mCheckFrames).
     void CheckFrame(const DamageRegion& drawn);
     /// Writes "_dump/imagelist.html" under the application-data folder: every memory image with a thumbnail and
@@ -531,8 +533,9 @@ public:
     /// Tests: each frame, as built, is drawn again in full and the two compared byte for byte.
     bool mCheckFrames = false;
     int mFramesChecked = 0;
-    int mFramesCheckedInRegions = 0; // of them, drawn in regions short of the whole screen
-    int mFramesDiffering = 0;        // each one logged as an error
+    int mFramesCheckedInRegions = 0;                        // of them, drawn in regions short of the whole screen
+    int mFramesDiffering = 0;                               // each one logged as an error
+    std::vector<uint32_t> mCheckedFrame, mCheckedFullFrame; // the two reads of a checked frame, kept between frames
     /// Tests: called at each frame the loop was due to draw, after the draw; the argument tells whether the
     /// frame was drawn (false: the screen already showed it).
     std::function<void(bool drawn)> mOnFrameDue;

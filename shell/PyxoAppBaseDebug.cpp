@@ -106,20 +106,29 @@ std::string LocalTimeText()
 std::vector<uint32_t> PyxoAppBase::CopyScreenPixels()
 {
     std::vector<uint32_t> pixels;
-    if (!mDisplay || !mDisplay->mDrawSurface)
-        return pixels;
-    // Read as a plain surface, as for a screenshot.
-    AutoCrit lock(mDisplay->mCritSect);
-    Platform::ComRef<Platform::DirectDrawSurface> surface = std::move(mDisplay->mDrawSurface);
-    {
-        DDImage wrapper(mDisplay.get());
-        wrapper.SetSurface(surface.Get());
-        if (const uint32_t* bits = wrapper.GetBits(); bits && wrapper.mWidth > 0 && wrapper.mHeight > 0)
-            pixels.assign(bits, bits + static_cast<size_t>(wrapper.mWidth) * static_cast<size_t>(wrapper.mHeight));
-        wrapper.SetSurface(nullptr);
-    }
-    mDisplay->mDrawSurface = std::move(surface);
+    CopyScreenPixels(pixels);
     return pixels;
+}
+
+void PyxoAppBase::CopyScreenPixels(std::vector<uint32_t>& pixels)
+{
+    pixels.clear();
+    if (!mDisplay || !mDisplay->mDrawSurface)
+        return;
+    // Read straight from the surface, as a plain one even when the display draws into it through 3-D; the display's
+    // lock keeps the cursor and loading threads off it meanwhile.
+    AutoCrit lock(mDisplay->mCritSect);
+    Platform::DirectDrawSurface& surface = *mDisplay->mDrawSurface.Get();
+    Platform::SurfaceDesc locked{};
+    locked.size = Platform::kSurfaceDescSize1;
+    if (Platform::Failed(surface.Lock(nullptr, &locked, Platform::DDLOCK_WAIT)))
+        return;
+    if (locked.width > 0 && locked.height > 0) {
+        pixels.resize(size_t(locked.width) * size_t(locked.height));
+        if (!ReadSurfaceRows(locked, *mDisplay, locked.width, locked.height, size_t(locked.width), pixels.data()))
+            pixels.clear();
+    }
+    surface.Unlock();
 }
 
 void PyxoAppBase::TakeScreenshot()

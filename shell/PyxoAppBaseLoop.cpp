@@ -474,12 +474,14 @@ bool PyxoAppBase::DrawDirty()
 
 void PyxoAppBase::CheckFrame(const DamageRegion& drawn)
 {
-    const std::vector<uint32_t> built = CopyScreenPixels();
+    std::vector<uint32_t>& built = mCheckedFrame;
+    CopyScreenPixels(built);
     const Rect screen = mWidgetManager->ScreenArea();
     if (drawn.Area() < int64_t{screen.mWidth} * screen.mHeight)
         ++mFramesCheckedInRegions;
     mWidgetManager->RedrawScreenInFull();
-    const std::vector<uint32_t> full = CopyScreenPixels();
+    std::vector<uint32_t>& full = mCheckedFullFrame;
+    CopyScreenPixels(full);
     ++mFramesChecked;
     if (built == full)
         return;
