@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, then builds and runs every test headless: once in a plain build,
-# once under AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded suites once more under
-# ThreadSanitizer; last, each fuzzer runs for a few seconds over its kept inputs. The benchmarks are built in the
-# plain build (not timed) to keep them compiling.
+# Installs what is missing, checks the formatting, then builds and runs every test headless, each in the build where
+# it finds most: the whole program's tests (end-to-end, content, set-up) in a plain build, as players run it; the unit
+# tests and the program's riskier sessions under AddressSanitizer and UndefinedBehaviorSanitizer; the threaded suites
+# once more under ThreadSanitizer; last, each fuzzer runs for a few seconds over its kept inputs. The benchmarks are
+# not built here (bench/README.md).
 # Each ctest ends on its summary line ("100% tests passed, 0 tests failed out of N") and fails when it finds no
 # test; each build and run prints its CPU time ("== step: ..."), which README.md's figures add up.
 set -euo pipefail
@@ -50,23 +51,28 @@ configure() {
 }
 
 # The content tools and generators are built once, in the plain build; the sanitizer builds run those
-# (ILVANE_HOST_TOOLS), so that only code under test is compiled and run instrumented. ctest runs each GoogleTest
-# suite as one process (tests/SuiteLabels.h).
-configure build-test RelWithDebInfo "-O2 -g1 -DNDEBUG" -DILVANE_BENCH=ON
+# (ILVANE_HOST_TOOLS), so that only code under test is compiled and run instrumented. The unit test programs are
+# compiled once, in the sanitizer build. ctest runs each GoogleTest suite as one process (tests/SuiteLabels.h).
+configure build-test RelWithDebInfo "-O2 -g1 -DNDEBUG" -DILVANE_UNIT_TESTS=OFF
 build build-test
 run_tests build-test
 
 # The sanitizers at -O1: they find the same faults as at -O0, and the instrumented tests run several times faster.
+# The test sources themselves compile at -O0, in a third less time: a run's time is spent in the code under test.
 # Assertions stay on.
-configure build-sanitize Debug "-O1 -g1" -DILVANE_SANITIZE=ON -DILVANE_HOST_TOOLS="$PWD/build-test"
+configure build-sanitize Debug "-O1 -g1" -DILVANE_SANITIZE=ON -DILVANE_HOST_TOOLS="$PWD/build-test" \
+    -DILVANE_TEST_COMPILE_OPTIONS=-O0
 build build-sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_tests build-sanitize
 
 # ThreadSanitizer needs a build of its own. Its test executables hold only the files that mark a threaded suite
-# (ILVANE_THREADED_SUITE beside their tests: their code starts a thread; the plain run above fails for a suite that
-# starts one unmarked), and it runs the suites labelled "threads". Every marked suite must be among them. Its files compile one by one: a batch of only these files is made of other neighbours than the plain build's, and a helper of one test file could stand in for a like-named one of another.
-configure build-tsan RelWithDebInfo "-O1 -g1 -DNDEBUG" -DILVANE_TSAN=ON -DILVANE_TEST_BATCH=1 -DILVANE_HOST_TOOLS="$PWD/build-test"
+# (ILVANE_THREADED_SUITE beside their tests: their code starts a thread; the sanitizer run above fails for a suite
+# that starts one unmarked), and it runs the suites labelled "threads". Every marked suite must be among them. Its
+# files compile one by one: a batch of only these files is made of other neighbours than the sanitizer build's, and
+# a helper of one test file could stand in for a like-named one of another.
+configure build-tsan RelWithDebInfo "-O1 -g1 -DNDEBUG" -DILVANE_TSAN=ON -DILVANE_TEST_BATCH=1 \
+    -DILVANE_HOST_TOOLS="$PWD/build-test" -DILVANE_TEST_COMPILE_OPTIONS=-O0
 build build-tsan --target test_programs
 listed=$(ctest --test-dir build-tsan -N -L '^threads$' | sed -n 's/^ *Test *#[0-9]*: //p')
 marked=$(grep -rhoE '^\s*ILVANE_THREADED_SUITE\([A-Za-z0-9_]+\)' tests --include='*.test.cpp' |

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's build runs only the marked suites. Under AddressSanitizer the watch below passes each call on to
+// the sanitizer's own pthread_create, the next definition after the program's.
+#if defined(__SANITIZE_THREAD__)
 #define ILVANE_WATCH_THREADS 0
 #else
 #define ILVANE_WATCH_THREADS 1
