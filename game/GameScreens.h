@@ -51,8 +51,9 @@ public:
     virtual void ShowCareerCafe() = 0;
     /// A finished career day in the career book, which then shows; false without a career book.
     virtual bool ShowCareerResult(const DayResult& day) = 0;
-    /// The career book, open on the day whose level could not be loaded, says so.
-    virtual void ShowCareerRefused(int level) = 0;
+    /// The screen the level was chosen on, open on it, says that it could not be loaded: the career book on the
+    /// level's day, the survival page on the cafe (1-3).
+    virtual void ShowLevelRefused(int level, bool survival) = 0;
     /// The game board to the front and the career level loading on it; false without a game board.
     virtual bool PlayCareerLevel(int level) = 0;
     /// The same for the survival cafe (1-3): a level is played one way, whichever screen starts it.

@@ -4,8 +4,11 @@
 #include "engine/TMCandyWidget.h"
 #include "engine/TMEngine.h"
 #include "engine/TMSoundManager.h"
+#include "game/CareerCalendar.h"
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +76,27 @@ inline void BringForward(Pyxo::Widget* widget)
 inline void PlaySound(const std::string& name)
 {
     TMEngine::PlaySound(name);
+}
+
+/// The text with each "%name%" of the values replaced by its number; other placeholders stay for the text control.
+inline std::wstring FillIn(std::wstring text, std::initializer_list<std::pair<const char*, int>> values)
+{
+    for (const auto& [name, value] : values) {
+        const std::wstring placeholder = L"%" + std::wstring(name, name + std::strlen(name)) + L"%";
+        const std::wstring number = std::to_wstring(value);
+        for (size_t at = text.find(placeholder); at != std::wstring::npos; at = text.find(placeholder, at))
+            text.replace(at, placeholder.size(), number), at += number.size();
+    }
+    return text;
+}
+
+/// What the screen a level is chosen on says in place of the level's own words when its files could not be
+/// loaded: a career level names its day within its cafe; a survival cafe's words stand under the cafe's name.
+inline std::wstring RefusedLevelText(int level, bool survival)
+{
+    if (survival)
+        return TMEngine::GetLocText("survival_refused");
+    return FillIn(TMEngine::GetLocText("cr_refused"), {{"day", CareerCalendar::DayOfLevel(level)}});
 }
 
 } // namespace ScreenControls

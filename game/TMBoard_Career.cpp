@@ -16,13 +16,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
 #include <utility>
 
 namespace {
 
 using ScreenControls::ChildOf;
+using ScreenControls::FillIn;
 using ScreenControls::IdOf;
 using ScreenControls::SetEnabled;
 using ScreenControls::SetShown;
@@ -56,18 +56,6 @@ void GiveTexture(TMCandyWidget* widget, const TextureHandle& texture)
 {
     if (auto* text = dynamic_cast<TMText*>(widget))
         text->SetTextureAll(texture);
-}
-
-/// The text with each "%name%" of the values replaced by its number; other placeholders stay for the text control.
-std::wstring FillIn(std::wstring text, std::initializer_list<std::pair<const char*, int>> values)
-{
-    for (const auto& [name, value] : values) {
-        const std::wstring placeholder = L"%" + std::wstring(name, name + std::strlen(name)) + L"%";
-        const std::wstring number = std::to_wstring(value);
-        for (size_t at = text.find(placeholder); at != std::wstring::npos; at = text.find(placeholder, at))
-            text.replace(at, placeholder.size(), number), at += number.size();
-    }
-    return text;
 }
 
 /// The finished day's account, a line each: how it ended, the takings, what the guests who left cost, the money
@@ -312,12 +300,6 @@ void TMBoard_Career::PlaceDayMark(const Spread& spread)
     spread.dayMark->Show();
 }
 
-std::wstring TMBoard_Career::RefusedText(int level) const
-{
-    return FillIn(TMEngine::GetLocText("cr_refused"),
-                  {{"day", level - CareerCalendar::OffsetOf(CareerCalendar::CafeOfLevel(level))}});
-}
-
 std::wstring TMBoard_Career::BriefText(int level) const
 {
     const std::string key = level == FurthestLevel() ? "breif_qq" : "breif_l" + std::to_string(level);
@@ -386,7 +368,8 @@ void TMBoard_Career::RefreshDay(bool animate, bool levelDone)
     TextVars* vars = Vars();
     if (vars) {
         vars->SetNumber("day", mSelectedDay);
-        vars->Set("brief_debrief", level == mRefusedLevel ? RefusedText(level) : BriefText(level));
+        vars->Set("brief_debrief",
+                  level == mRefusedLevel ? ScreenControls::RefusedLevelText(level, false) : BriefText(level));
     }
     Message(mSpread.briefDebrief, "onshow");
     const bool dayPage = mDayPage && mDayPage->day.level == level;

@@ -110,7 +110,6 @@ private:
     /// Photos and achievement icons of the level's stored result (steps shared by the book and its copy).
     void ShowStoredResult(Spread& spread, int level);
     [[nodiscard]] std::wstring BriefText(int level) const;
-    [[nodiscard]] std::wstring RefusedText(int level) const;
 
     /// The finished day the right page shows until another day is chosen or started.
     struct DayPage {

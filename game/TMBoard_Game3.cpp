@@ -320,12 +320,8 @@ void TMBoard_Game3::OnLevelLoadFailed()
     GameScreens* screens = Screens();
     EngineLog("%s %d: the level could not be loaded; back to the %s", mSurvival ? "survival cafe" : "career day",
               mLevel, mSurvival ? "survival screen" : "career book");
-    if (!screens)
-        return;
-    if (mSurvival)
-        screens->ShowScreen(ScreenId::Survival);
-    else
-        screens->ShowCareerRefused(mLevel);
+    if (screens)
+        screens->ShowLevelRefused(mLevel, mSurvival);
 }
 
 bool TMBoard_Game3::OrderNamesProducts(const std::string& order) const

@@ -381,6 +381,8 @@ void TMBoard_MainMenu::TurnPage(TMCandyWidget* page, bool backwards, BookTarget 
     for (Pyxo::Widget* widget : mHiddenForTurn)
         widget->SetVisible(true);
     mHiddenForTurn.clear();
+    ReleasePageContent();
+    HoldPageContent(page);
     mTurningPage = page;
     mTurnTime = 0.0f;
     mTurning = true;
@@ -513,6 +515,35 @@ void TMBoard_MainMenu::LayoutTurn(float t)
     BringToFrontOf(parent, ChildOf(parent, "f_cover"));
 }
 
+void TMBoard_MainMenu::HoldPageContent(TMCandyWidget* page)
+{
+    // Only the drawing is held back, not the children's shown state, which the page's screen keeps changing
+    // during the turn (a result's buttons, a day's words).
+    for (const char* name : {"left_page", "right_page"}) {
+        TMCandyWidget* half = ChildOf(page, name);
+        if (!half)
+            continue;
+        for (Pyxo::Widget* child : half->mWidgets) {
+            if ((child->mWidgetFlagsMod.mRemoveFlags & Pyxo::WidgetFlags::Draw) != 0)
+                continue;
+            child->mWidgetFlagsMod.mRemoveFlags |= Pyxo::WidgetFlags::Draw;
+            mHeldForTurn.emplace_back(half, child);
+        }
+        half->MarkAllDirty();
+    }
+}
+
+void TMBoard_MainMenu::ReleasePageContent()
+{
+    for (const auto& [half, child] : mHeldForTurn) {
+        if (!half->HasWidget(child))
+            continue;
+        child->mWidgetFlagsMod.mRemoveFlags &= ~Pyxo::WidgetFlags::Draw;
+        half->MarkAllDirty();
+    }
+    mHeldForTurn.clear();
+}
+
 void TMBoard_MainMenu::EndTurn()
 {
     TMCandyWidget* parent = PageParent(mTurningPage);
@@ -539,6 +570,7 @@ void TMBoard_MainMenu::EndTurn()
     }
     mHiddenForTurn.clear();
     mOverSpread.clear();
+    ReleasePageContent();
 
     const BookTarget target = mTargetScreen;
     mTargetScreen = BookTarget::None;

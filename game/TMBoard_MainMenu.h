@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TMEditWidget;
@@ -82,6 +83,11 @@ private:
     /// The turn's frame: page rectangles, the right page's offset and the flip sprite at time t.
     void LayoutTurn(float t);
     void EndTurn();
+    /// What stands on the turning page's two halves (words, pictures, buttons) is not drawn until the turn lands:
+    /// the leaf and the part of the page it uncovers show their paper alone.
+    void HoldPageContent(TMCandyWidget* page);
+    /// Draws again what HoldPageContent held back.
+    void ReleasePageContent();
 
     std::vector<ProfileRecord> mProfiles;
     bool mTurning = false;
@@ -89,6 +95,7 @@ private:
     TMCandyWidget* mTurningPage = nullptr;
     std::vector<Pyxo::Widget*> mOverSpread;    // what the page's screen lays over it, in front again when the turn ends
     std::vector<Pyxo::Widget*> mHiddenForTurn; // of those, the ones shown again when the turn ends
+    std::vector<std::pair<Pyxo::Widget*, Pyxo::Widget*>> mHeldForTurn; // (half page, its child) not drawn meanwhile
     BookTarget mTargetScreen = BookTarget::None;
     float mTurnTime = 0.0f;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/EngineLog.h"
 #include "engine/TMButton.h"
+#include "engine/TMText.h"
 #include "game/GameScreens.h"
 #include "game/ScreenControls.h"
 #include "game/TMPref.h"
@@ -55,6 +56,8 @@ void TMBoard_Survival::AddChild(const std::string& name, TMCandyWidget* child)
         mTexts[i] = onPage(cafe + "_text");
         mHeads[i] = onPage(cafe + "_head");
         mDescriptions[i] = onPage(cafe + "_desc");
+        if (const auto* text = dynamic_cast<TMText*>(mDescriptions[i]))
+            mDescriptionTexts[i] = text->GetText();
         mPhotos[i] = onPage(cafe + "_photo");
         mSmallPhotos[i] = onPage(cafe + "_small_photo");
     }
@@ -73,10 +76,12 @@ void TMBoard_Survival::OnControl(intptr_t controlId)
     if (!control)
         return;
     if (control == mCancelButton) {
+        mRefusedCafe = 0;
         TurnMenuBook(nullptr, true, BookTarget::None);
         return;
     }
     if (control == mPlayButton) {
+        mRefusedCafe = 0;
         Hide();
         GameScreens* screens = Screens();
         if (!screens || !screens->PlaySurvivalLevel(mSelectedCafe))
@@ -86,6 +91,7 @@ void TMBoard_Survival::OnControl(intptr_t controlId)
     for (int i = 0; i < kCafeCount; ++i) {
         if (control == mCafeButtons[i] || control == mSmallPhotos[i]) {
             mSelectedCafe = i + 1;
+            mRefusedCafe = 0;
             Refresh();
             return;
         }
@@ -134,5 +140,18 @@ void TMBoard_Survival::Refresh()
     for (int i = 0; i < kCafeCount; ++i) {
         if (i != selected)
             SetShown(mCafeButtons[i], true);
+        auto* description = dynamic_cast<TMText*>(mDescriptions[i]);
+        const std::wstring words = i == selected && mRefusedCafe == mSelectedCafe
+                                       ? ScreenControls::RefusedLevelText(mSelectedCafe, true)
+                                       : mDescriptionTexts[i];
+        if (description && description->GetText() != words)
+            description->SetText(words);
     }
+}
+
+void TMBoard_Survival::ShowRefusedCafe(int cafe)
+{
+    mSelectedCafe = cafe;
+    mRefusedCafe = cafe;
+    Show();
 }

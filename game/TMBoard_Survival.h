@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <string>
 
 class TMButton;
 
@@ -32,6 +33,9 @@ public:
     /// Shows the selected cafe and offers the others the profile has opened; a locked selection falls back to
     /// the first cafe.
     void Refresh();
+    /// The cafe's level could not be loaded: the page shows, open on the cafe, and says so in place of its
+    /// description until a cafe is chosen or played, or the page is left.
+    void ShowRefusedCafe(int cafe);
 
     [[nodiscard]] int GetSelectedCafe() const { return mSelectedCafe; }
     void SetSelectedCafe(int cafe) { mSelectedCafe = cafe; }
@@ -50,4 +54,6 @@ public:
 private:
     TMCandyWidget* mDialog = nullptr;
     int mSelectedCafe = 1;
+    int mRefusedCafe = 0; // the cafe whose description says it could not be loaded; 0 none
+    std::array<std::wstring, kCafeCount> mDescriptionTexts{}; // the descriptions as the content gives them
 };

@@ -248,12 +248,14 @@ bool TMEngine3::ShowCareerResult(const DayResult& day)
     return true;
 }
 
-void TMEngine3::ShowCareerRefused(int level)
+void TMEngine3::ShowLevelRefused(int level, bool survival)
 {
-    if (!mBoards.career)
-        return;
-    mBoards.career->Show();
-    mBoards.career->ShowRefusedLevel(level);
+    if (survival && mBoards.survival) {
+        mBoards.survival->ShowRefusedCafe(level);
+    } else if (!survival && mBoards.career) {
+        mBoards.career->Show();
+        mBoards.career->ShowRefusedLevel(level);
+    }
 }
 
 bool TMEngine3::PlayCareerLevel(int level)

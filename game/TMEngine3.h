@@ -63,7 +63,7 @@ public:
     void ResetCareerDay() override;
     void ShowCareerCafe() override;
     bool ShowCareerResult(const DayResult& day) override;
-    void ShowCareerRefused(int level) override;
+    void ShowLevelRefused(int level, bool survival) override;
     bool PlayCareerLevel(int level) override;
     bool PlaySurvivalLevel(int cafe) override;
     void FocusGameBoard() override;

@@ -350,6 +350,16 @@ void PlayBot::SaveMoments()
     }
 }
 
+void PlayBot::SaveTurnMoment()
+{
+    // The career spread's left page grows with the turn: half its width is half the turn.
+    const TMBoard_MainMenu* book = Game() ? Game()->GetBoards().mainMenu : nullptr;
+    const TMCandyWidget* left = Find("career_menu/career_dlg/left_page");
+    if (book && book->IsTurning() && book->GetTargetScreen() == BookTarget::Career && left &&
+        left->mWidth >= TMBoard_MainMenu::kPageWidth / 2)
+        SaveFrameOnce("book_turn_career");
+}
+
 bool PlayBot::SaveFrame(const std::string& name)
 {
     TMEngine3* game = Game();
@@ -422,6 +432,7 @@ void PlayBot::Step(uint32_t now, bool loading)
         }
     }
     ++mPhaseSteps;
+    SaveTurnMoment();
     if (mOptions.strayClicks && !StrayClickTurn())
         return;
     if (now - mPhaseStart - mLoadingMs > kPhaseMilliseconds || mPhaseSteps > kPhaseSteps) {

@@ -102,6 +102,8 @@ public:
     void SaveFrameOnce(const std::string& name);
     /// Saves the frames of the play's moments worth looking at that the screen shows now.
     void SaveMoments();
+    /// Saves the book's first turn to the career spread half done ("book_turn_career").
+    void SaveTurnMoment();
     [[nodiscard]] const PlayOptions& Options() const { return mOptions; }
     /// Every input the bot gave, one a line: "<game ms> click <what> at <x>,<y>", "<ms> key <virtual key>" or
     /// "<ms> char <unit>"; a click on a tutorial note says how long the note had been on screen ("shown <ms> ms").

@@ -1,12 +1,15 @@
 // The career book: the cafe and day a profile opens on (also from a damaged furthest level), the day buttons and
 // signs, a finished day's result with its achievements, records and count-up, the comics before their days and
-// after the last one, and a comic page missing from the content.
+// after the last one, and a comic page missing from the content; a level refused at load, said in the book or on
+// the survival page.
 #include "game/TMBoard_Career.h"
 
 #include "engine/TMLocTable.h"
+#include "engine/TMText.h"
 #include "engine/TextVars.h"
 #include "game/ConfirmDialogs.h"
 #include "game/TMBoard_MainMenu.h"
+#include "game/TMBoard_Survival.h"
 #include "game/TMMiniGame.h"
 #include "platform/window/WindowSystem.h"
 #include "shell/WidgetManager.h"
@@ -20,6 +23,7 @@
 #include <cwctype>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -88,6 +92,27 @@ constexpr const char* kBriefing = R"(
     <element type="tmbutton" name="start" x="180" y="408" width="160" height="44" visible="true"/>
   </element>)";
 
+// The survival page: each cafe's description says its cafe ("cafe 2 words").
+std::string SurvivalUi()
+{
+    std::string left;
+    std::string right;
+    std::string buttons;
+    for (int n = 1; n <= 3; ++n) {
+        const std::string cafe = "cafe" + std::to_string(n);
+        left += Control("tmtext", cafe + "_photo") + Control("tmtext", cafe + "_head") +
+                "<element type=\"tmtext\" name=\"" + cafe +
+                "_desc\" width=\"30\" height=\"20\" visible=\"true\" label=\"survival_" + cafe + "_desc\"/>";
+        right += Control("tmbutton", cafe + "_small_photo", 40 * n, 100) + Control("tmtext", cafe + "_text");
+        buttons += Control("tmbutton", cafe + "_button", 40 * n, 200);
+    }
+    return "<element type=\"tmdialog\" name=\"survival_menu\" width=\"800\" height=\"600\">" +
+           Box("survival_dlg", Box("left_page", left) + Box("right_page", right) +
+                                   Control("tmbutton", "cancel_button", 0, 500) +
+                                   Control("tmbutton", "play_button", 100, 500) + buttons) +
+           "</element>";
+}
+
 std::string CareerUi()
 {
     std::string comix;
@@ -104,7 +129,7 @@ std::string CareerUi()
            Control("tmbutton", "current_day") + Box("comix", comix, false) + Control("tmtext", "expert_splash") +
            Control("tmtext", "goal_splash") + Control("tmtext", "fail_splash") + "</element>" + kBriefing + kHud +
            "<element type=\"tmdialog\" name=\"main_menu\" width=\"800\" height=\"600\"/>" + kCareerQuestionBox +
-           "</root>";
+           SurvivalUi() + "</root>";
 }
 
 class TMBoard_CareerTest : public GameFixture {
@@ -116,7 +141,7 @@ protected:
         // The real start-up, so that the question box runs the engine's loop on posted window messages.
         WriteMinimalContent();
         WriteXml(mFolder / "cfg" / "loc.xml", R"(<root><loc id="app_title" text="Fixture Cafe"/>
-            <loc id="breif_qq" text="Next day"/><loc id="breif_l3" text="Day three"/>
+            <loc id="breif_qq" text="Next day"/><loc id="breif_l3" text="Day three"/><loc id="breif_l4" text="Day four"/>
             <loc id="cr_debrief_expert" text="won expert"/><loc id="cr_debrief_goal" text="won goal"/>
             <loc id="cr_debrief_lost" text="lost"/><loc id="cr_debrief_takings" text="takings %takings%"/>
             <loc id="cr_debrief_losses" text="losses %losses%"/>
@@ -124,7 +149,9 @@ protected:
             <loc id="cr_debrief_short" text="closing %money% goal %goal% short %short%"/>
             <loc id="cr_debrief_medals" text="medals %medals% x %bonus% = %total%"/>
             <loc id="cr_debrief_no_medals" text="medals 0 x 0 = 0"/><loc id="cr_debrief_prize" text="prize %prize%"/>
-            <loc id="cr_debrief_best" text="best %best%"/><loc id="cr_refused" text="day %day% refused"/></root>)");
+            <loc id="cr_debrief_best" text="best %best%"/><loc id="cr_refused" text="day %day% refused"/>
+            <loc id="survival_refused" text="cafe refused"/><loc id="survival_cafe1_desc" text="cafe 1 words"/>
+            <loc id="survival_cafe2_desc" text="cafe 2 words"/></root>)");
         ASSERT_EQ(InitExitCode(*mGame), -1);
         mGame->mRunning = true;
         mGame->mDeferredMessages.clear();
@@ -729,15 +756,46 @@ TEST_F(TMBoard_CareerTest, NextDayActsOnItsFirstClick)
     manager.RemoveWidget(mCareer.get());
 }
 
-TEST_F(TMBoard_CareerTest, ALevelRefusedAtLoadIsSaidOnItsDaysPage)
+TEST_F(TMBoard_CareerTest, ALevelRefusedAtLoadIsSaidWhereItWasChosen)
 {
-    mProfile->furthestLevel = 5;
-    mGame->ShowCareerRefused(4);
-    EXPECT_TRUE(mCareer->mVisible);
-    EXPECT_EQ(mCareer->GetSelectedDay(), 4);
-    EXPECT_EQ(Var("brief_debrief"), L"day 4 refused");
-    Click(Day(3));
-    EXPECT_EQ(Var("brief_debrief"), L"Day three") << "another day is briefed as usual";
+    // The fixture has no level files: each load is refused and the game board hands the level back.
+    const struct {
+        bool survival;
+        int level; // a career level of the first cafe, or a survival cafe
+        const wchar_t* refused;
+        const wchar_t* own; // its words once chosen again
+    } cases[] = {{false, 4, L"day 4 refused", L"Day four"}, {true, 2, L"cafe refused", L"cafe 2 words"}};
+    mProfile->furthestLevel = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.survival ? "survival" : "career");
+        const auto said = [&] {
+            auto* description = dynamic_cast<TMText*>(mSurvivalScreen->mDescriptions[size_t(c.level - 1)]);
+            return c.survival ? (description ? description->GetText() : L"") : Var("brief_debrief");
+        };
+        const auto choose = [&](int level) {
+            if (c.survival)
+                mSurvivalScreen->OnControl(
+                    reinterpret_cast<intptr_t>(mSurvivalScreen->mCafeButtons[size_t(level - 1)]));
+            else
+                Click(Day(level));
+        };
+        ASSERT_TRUE(c.survival ? mGame->PlaySurvivalLevel(c.level) : mGame->PlayCareerLevel(c.level));
+        for (int spins = 0; mGameBoard->IsWaitingForLoad(); ++spins) {
+            ASSERT_LT(spins, 10'000'000) << "the load never ended";
+            if (mGame->mLoadingThreadCompleted)
+                mGameBoard->FinishLevelLoad();
+            else
+                std::this_thread::yield();
+        }
+        EXPECT_FALSE(mGameBoard->mRunning);
+        EXPECT_TRUE(c.survival ? mSurvivalScreen->mVisible : mCareer->mVisible);
+        EXPECT_EQ(c.survival ? mSurvivalScreen->GetSelectedCafe() : mCareer->GetSelectedDay(), c.level);
+        EXPECT_EQ(said(), c.refused);
+        choose(1);
+        choose(c.level);
+        EXPECT_EQ(said(), c.own) << "chosen again, the level has its own words";
+        (c.survival ? static_cast<TMCandyWidget*>(mSurvivalScreen.get()) : mCareer.get())->SetVisible(false);
+    }
 }
 
 } // namespace

@@ -79,7 +79,10 @@ std::string MenuUi()
            "</element></element>" +
            R"(<element type="tmdialog" name="career_menu" x="0" y="0" width="800" height="600">)" +
            R"(<element type="tmdialog" name="career_dlg" x="34" y="17" width="732" height="565" visible="true">)" +
-           Spread("", "") + "</element>" + kBookParts + MenuButton("reset_button", 524) + "</element>" +
+           Spread(
+               MenuButton("back_button"),
+               R"(<element type="tmtext" name="brief_debrief" x="10" y="50" width="200" height="40" visible="true"/>)") +
+           "</element>" + kBookParts + MenuButton("reset_button", 524) + "</element>" +
            R"(<element type="tmdialog" name="help" x="0" y="0" width="800" height="600">)" + MenuButton("next_btn") +
            MenuButton("prev_btn") +
            R"(<element type="tmtext" name="cover" x="0" y="0" width="10" height="10" visible="true"/>
@@ -238,6 +241,13 @@ TEST_F(TMBoard_MainMenuTest, APageTurnLastsSevenTenthsOfASecondAndEndsOnItsTarge
     TMCandyWidget* cover = mCareer->FindChild("f_cover");
     TMCandyWidget* reset = mCareer->FindChild("reset_button"); // laid over the spread by its screen
     ASSERT_NE(reset, nullptr);
+    // What stands on the turning page: its words and its buttons.
+    TMCandyWidget* words = right->FindChild("brief_debrief");
+    TMCandyWidget* button = left->FindChild("back_button");
+    ASSERT_TRUE(words && button);
+    const auto drawn = [](const TMCandyWidget* widget) {
+        return (widget->mWidgetFlagsMod.Apply(Pyxo::WidgetFlags::Draw) & Pyxo::WidgetFlags::Draw) != 0;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         mMenu->SetVisible(!c.backwards);
@@ -260,7 +270,9 @@ TEST_F(TMBoard_MainMenuTest, APageTurnLastsSevenTenthsOfASecondAndEndsOnItsTarge
             EXPECT_EQ(flip->mY, 35);
             EXPECT_NEAR(flip->mAlpha, frame.alpha, 1e-4);
             EXPECT_FALSE(reset->mVisible) << "it would stand on the bare book beside the turning page";
+            EXPECT_FALSE(drawn(words) || drawn(button)) << "the leaf and the page it uncovers show paper alone";
         }
+        button->SetVisible(c.backwards); // the screen changes its page during the turn
 
         mMenu->Update(); // 0.7 s
         EXPECT_FALSE(mMenu->IsTurning());
@@ -270,6 +282,8 @@ TEST_F(TMBoard_MainMenuTest, APageTurnLastsSevenTenthsOfASecondAndEndsOnItsTarge
         EXPECT_FALSE(flip->mVisible);
         EXPECT_FALSE(cover->mVisible);
         EXPECT_TRUE(reset->mVisible);
+        EXPECT_TRUE(drawn(words) && drawn(button)) << "the page's content comes with the landing";
+        EXPECT_EQ(button->mVisible, c.backwards) << "as its screen left it";
         EXPECT_EQ(mMenu->mVisible, c.target == BookTarget::MainMenu);
         EXPECT_EQ(mCareer->mVisible, c.target == BookTarget::Career);
         EXPECT_FALSE(mHelp->mVisible);
