@@ -6,12 +6,14 @@
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageLib.h"
+#include "platform/window/Utf16Conversion.h"
 #include "tests/SuiteLabels.h"
 #include "tests/game/content/CoreContentKit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <regex>
@@ -245,6 +247,60 @@ TEST_F(TextFitRules, TheWidestNameFitsItsRowsClearOfTheBookmark)
                 << " touches " << mark << " at x " << box.left << "-" << box.right << ", y " << box.top << "-"
                 << box.bottom;
         }
+    }
+}
+
+/// The finished day's account on the career page, a line of the language table each as the book writes it, fits
+/// its words control at its longest: a won day with medals, the super prize and the day's best beside it, and a lost
+/// day, every figure at a width no day reaches.
+TEST_F(TextFitRules, TheLongestDaysAccountFitsTheCareerPage)
+{
+    StartedGame();
+    ContentChecker checker = MakeChecker();
+    const pugi::xml_document* ui = checker.Document("cfg/ui.xml");
+    ASSERT_NE(ui, nullptr);
+    const std::map<std::wstring, std::wstring> figures = {
+        {L"takings", L"8888"}, {L"losses", L"888"}, {L"money", L"8888"}, {L"goal", L"888"},
+        {L"expert", L"888"},   {L"short", L"888"},  {L"medals", L"4"},   {L"bonus", L"88"},
+        {L"total", L"888"},    {L"prize", L"888"},  {L"best", L"8888"},
+    };
+    const auto account = [&figures](std::initializer_list<const char*> keys) {
+        std::wstring text;
+        for (const char* key : keys) {
+            std::wstring line = TMEngine::GetLocText(key);
+            for (const auto& [name, figure] : figures) {
+                const std::wstring placeholder = L"%" + name + L"%";
+                for (size_t at = line.find(placeholder); at != std::wstring::npos; at = line.find(placeholder, at))
+                    line.replace(at, placeholder.size(), figure), at += figure.size();
+            }
+            text += (text.empty() ? L"" : L"\n") + line;
+        }
+        return text;
+    };
+    const std::wstring won =
+        account({"cr_debrief_expert", "cr_debrief_takings", "cr_debrief_losses", "cr_debrief_closing",
+                 "cr_debrief_medals", "cr_debrief_prize", "cr_debrief_best"});
+    const std::wstring lost = account(
+        {"cr_debrief_lost", "cr_debrief_takings", "cr_debrief_losses", "cr_debrief_short", "cr_debrief_lost_medals"});
+    for (const char* spread : {"career_dlg", "career_dlg_fake"}) {
+        const Placed words =
+            FindPlaced(ui->child("root"), "career_menu", std::string(spread) + "/right_page/brief_debrief");
+        ASSERT_TRUE(words.element) << spread;
+        Pyxo::Font* font =
+            TMEngine::GetFont(words.element.select_node("textattr[@id='normal']/@font").attribute().value());
+        ASSERT_NE(font, nullptr) << spread;
+        for (const std::wstring& text : {won, lost}) {
+            Pyxo::Graphics g;
+            g.SetFont(font);
+            const int used = g.GetWrappedTextHeight(words.right - words.left, text,
+                                                    words.element.attribute("line_spacing").as_int(-1), nullptr);
+            EXPECT_LE(used, words.bottom - words.top) << spread << ": " << Platform::Utf16ToUtf8(text);
+        }
+        // The result below stays clear of the words.
+        const Placed result =
+            FindPlaced(ui->child("root"), "career_menu", std::string(spread) + "/right_page/score_points");
+        ASSERT_TRUE(result.element) << spread;
+        EXPECT_GE(result.top, words.bottom) << spread;
     }
 }
 
