@@ -115,6 +115,23 @@ public:
         (void)later;
     }
 
+    /// What one level's begin shows of its own beyond the shared textures (a card's picture for that level),
+    /// asked for on the loading thread at the start of its load: read beside the level's own pictures and held
+    /// until the next level has begun, so a screen still showing it then does not read it again.
+    virtual void CollectLevelTextures(int level, bool survival, std::vector<TextureHandle>& atBegin)
+    {
+        (void)level;
+        (void)survival;
+        (void)atBegin;
+    }
+    /// Readies what one level's begin plays (its music), on a helper thread of its load beside the level's parsing,
+    /// so the main thread's begin does not open and decode it.
+    virtual void PrepareLevelSounds(int level, bool survival)
+    {
+        (void)level;
+        (void)survival;
+    }
+
     /// Waits until the shared textures that loads left to read after them are read (any thread but a reader's).
     void WaitForSharedTextureReads();
 
@@ -200,6 +217,9 @@ private:
     void AbandonLoad(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// Holds what the handles name that is not held yet, each read by a task of the group.
     void HoldSharedTextures(const std::vector<TextureHandle>& wanted, Pyxo::TaskGroup& readers);
+    /// Adds a handle to `held` for each that names a record, each acquired by a task of the group.
+    static void HoldTextures(const std::vector<TextureHandle>& wanted, std::deque<TextureHandle>& held,
+                             Pyxo::TaskGroup& readers);
     /// Waits for the loading thread, if there is one, and unregisters it from the process exit.
     void JoinLoadThread();
 
@@ -246,6 +266,10 @@ private:
     /// of one load hold pointers to its elements while the next load adds more.
     std::deque<TextureHandle> mSharedTextures;
     std::set<const TextureRecord*> mSharedTextureRecords; // loading thread only
+    /// CollectLevelTextures' handles: the running level's, and the loading one's (its loading thread's until
+    /// FinishLevelLoad, which lets the running level's go once the loaded one has begun).
+    std::deque<TextureHandle> mLevelTextures;
+    std::deque<TextureHandle> mLoadedLevelTextures;
     /// Helper threads that read a load's pictures, at most: beyond four, decoding gains little on this content (the
     /// pictures compress well, and their fresh memory costs the same on any thread).
     static constexpr unsigned kMaxReadThreads = 3;

@@ -23,23 +23,10 @@
 #include <system_error>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace {
 
 /// The longest scene document path the level file may name.
 constexpr size_t kSceneNameSize = 260;
-
-/// What the load's threads allocated and freed (the decoders' scratch, the pictures made into textures) stays in
-/// their malloc arenas, tens of megabytes that the running level never asks for again: handed back to the system.
-void ReturnFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 } // namespace
 
@@ -88,6 +75,13 @@ void TMBoard_Game::RunLoadThread()
         // The pictures the load asks for are decoded on helper threads while the load goes on; it ends when they
         // are all in.
         Pyxo::TaskGroup decoders(Pyxo::TaskGroup::SpareThreads(kMaxReadThreads));
+        const int level = mLoadRequest.level;
+        const bool survival = mLoadRequest.survival;
+        // The level's own sounds and begin pictures are readied beside its parsing as well.
+        decoders.Post([this, level, survival] { PrepareLevelSounds(level, survival); });
+        std::vector<TextureHandle> levelTextures;
+        CollectLevelTextures(level, survival, levelTextures);
+        HoldTextures(levelTextures, mLoadedLevelTextures, decoders);
         // What the level's begin shows of the board's own screens is read beside the level's parsing; pop-ups wait
         // until the level's own pictures are in.
         std::vector<TextureHandle> atBegin;
@@ -99,9 +93,9 @@ void TMBoard_Game::RunLoadThread()
             // The parts that name one animation file share it, read and parsed once.
             const AnmFile::Share animations;
             try {
-                LoadLevel(mLoadRequest.level, mLoadRequest.survival);
+                LoadLevel(level, survival);
             } catch (const std::exception& error) {
-                AbandonLoad("level %d: the load failed: %s", mLoadRequest.level.load(), error.what());
+                AbandonLoad("level %d: the load failed: %s", level, error.what());
             }
         }
         // The level may have named more (the tray's parts of its kinds).
@@ -109,12 +103,24 @@ void TMBoard_Game::RunLoadThread()
         HoldSharedTextures(atBegin, decoders);
         decoders.Wait();
         HoldSharedTextures(later, *mLaterReaders);
-        // After the pop-ups' reads, off the load's own path.
-        mLaterReaders->Post(ReturnFreedMemory);
     }
     // Last: the main thread may finish the load from here on.
     if (mApp)
         mApp->mLoadingThreadCompleted = true;
+}
+
+void TMBoard_Game::HoldTextures(const std::vector<TextureHandle>& wanted, std::deque<TextureHandle>& held,
+                                Pyxo::TaskGroup& readers)
+{
+    for (const TextureHandle& texture : wanted) {
+        if (TextureRecord* record = texture.GetRecord()) {
+            TextureHandle* handle = &held.emplace_back(record);
+            readers.Post([handle] {
+                const TexturesAhead ahead;
+                handle->Acquire();
+            });
+        }
+    }
 }
 
 void TMBoard_Game::HoldSharedTextures(const std::vector<TextureHandle>& wanted, Pyxo::TaskGroup& readers)
@@ -246,11 +252,16 @@ void TMBoard_Game::FinishLevelLoad()
         mWaitingForLoad = false;
         if (mApp)
             mApp->mLoadingThreadCompleted = true;
+        mLoadedLevelTextures.clear();
+        mLevelTextures.clear();
         OnLevelLoadFailed();
         return;
     }
     Show();
     BeginLevel();
+    // The last level's pictures go once the new level's screens hold their own.
+    mLevelTextures.swap(mLoadedLevelTextures);
+    mLoadedLevelTextures.clear();
     mWaitingForLoad = false;
     if (mApp)
         mApp->mLoadingThreadCompleted = true;

@@ -81,6 +81,33 @@ void TMMusicPlayer::Play(const std::string& name)
     mCurrent = name;
 }
 
+void TMMusicPlayer::Prepare(const std::string& name)
+{
+    Platform::SoundLibrary* library = AvailableSoundLibrary();
+    if (!library)
+        return;
+    std::string path;
+    {
+        const std::lock_guard lock(mMutex);
+        const auto found = mStreams.find(name);
+        if (found == mStreams.end() || found->second.sample)
+            return;
+        path = found->second.path;
+    }
+    // Read and decoded outside both locks: the fades and the main thread's calls wait for neither.
+    const Platform::SoundSampleId sample = library->SampleLoadFile(path.c_str(), nullptr, true);
+    if (!sample)
+        return;
+    const auto libraryLock = LibraryLock(library);
+    const std::lock_guard lock(mMutex);
+    Stream& stream = mStreams.find(name)->second;
+    if (stream.sample) {
+        library->SampleUnload(sample); // a Play loaded it meanwhile
+        return;
+    }
+    stream.sample = sample;
+}
+
 void TMMusicPlayer::StartFadeOut(Platform::SoundLibrary& library, Stream& stream)
 {
     if (!stream.channel)

@@ -14,7 +14,8 @@
 /// 50 ms while the old one fades out over 20 steps of 100 ms and is then unloaded. The fades run as workers on the
 /// sound library's thread; each fade belongs to its channel, and the player's state is changed only under the
 /// library's lock, so a quick switch back and forth never lets an old fade stop the new channel. Owned by the
-/// engine; loaded on the resource-loading thread, played on the main thread.
+/// engine; loaded on the resource-loading thread, a level's stream prepared on its loading thread, played on the
+/// main thread.
 class TMMusicPlayer {
 public:
     static constexpr float kFadeStep = 0.05f;
@@ -32,6 +33,11 @@ public:
     bool Load(pugi::xml_node root);
     /// Fades the named stream in and the current one out; the current name or an unknown one changes nothing.
     void Play(const std::string& name);
+    /// Loads the named stream ahead of its Play, its file opened and its first sound decoded on the calling
+    /// thread, so that the Play costs a copy. Any thread, the fades and Play going on meanwhile. A stream that is
+    /// loaded already (playing, fading out, or prepared before) or an unknown name is left as it is; a prepared
+    /// stream stays loaded until it has played and faded out.
+    void Prepare(const std::string& name);
     void PauseCurrent();
     void ResumeCurrent();
     /// 0 to 100; the fades scale by it.

@@ -29,6 +29,12 @@ std::wstring NumberText(int number)
     return text.empty() ? std::to_wstring(number) : text;
 }
 
+/// The texture id of the level's own day picture.
+void PictureName(int level, bool survival, char (&name)[32])
+{
+    std::snprintf(name, sizeof name, survival ? "ebriefing_%02d" : "briefing_%02d", level);
+}
+
 } // namespace
 
 TMBoard_Briefing::TMBoard_Briefing(TMCandyWidget* board, CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
@@ -80,6 +86,20 @@ void TMBoard_Briefing::OnHide()
     mHoldsPause = false;
 }
 
+TextureHandle TMBoard_Briefing::PictureFor(int level, bool survival)
+{
+    TMEngine* engine = TMEngine::GetEngine();
+    TextureTable* table = engine ? engine->GetTextureTable() : nullptr;
+    if (!table)
+        return {};
+    char name[32];
+    PictureName(level, survival, name);
+    TextureHandle texture = table->Find(name);
+    if (!texture.GetRecord())
+        texture = table->Find("briefing_00");
+    return texture;
+}
+
 void TMBoard_Briefing::Fill(const CafeRules& rules)
 {
     const int level = rules.GetLevel();
@@ -88,7 +108,7 @@ void TMBoard_Briefing::Fill(const CafeRules& rules)
 
     char pictureName[32];
     char introKey[32];
-    std::snprintf(pictureName, sizeof pictureName, survival ? "ebriefing_%02d" : "briefing_%02d", level);
+    PictureName(level, survival, pictureName);
     std::snprintf(introKey, sizeof introKey, survival ? "ebreif_text_l%02d" : "breif_text_l%02d", level);
     const char* goalKey = survival ? "mn04_endless_goal" : "mn04_goal";
     const char* expertKey = survival ? "mn04_endless_expert" : "mn04_expert";
@@ -114,11 +134,8 @@ void TMBoard_Briefing::Fill(const CafeRules& rules)
 
     mPictureName = pictureName;
     if (engine && engine->GetTextureTable()) {
-        TextureHandle texture = engine->GetTextureTable()->Find(mPictureName);
-        if (!texture.GetRecord())
-            texture = engine->GetTextureTable()->Find("briefing_00");
         if (auto* pictureText = dynamic_cast<TMText*>(picture))
-            pictureText->SetTextureAll(texture);
+            pictureText->SetTextureAll(PictureFor(level, survival));
     }
 
     // Career: the cafe and its day of the level. Survival: the cafe is the level and the day is the stage reached.

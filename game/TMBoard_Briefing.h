@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TMDialog.h"
+#include "engine/TextureHandle.h"
 
 #include <pugixml.hpp>
 
@@ -32,6 +33,9 @@ public:
     void OnControl(intptr_t controlId) override;
 
     [[nodiscard]] const std::string& GetPictureName() const { return mPictureName; }
+    /// The picture the card shows for the level (the default day picture when it has none of its own), not
+    /// acquired; empty without an engine. Any thread.
+    [[nodiscard]] static TextureHandle PictureFor(int level, bool survival);
 
     TMText* mGoalText = nullptr; // borrowed children
     TMText* mExpertText = nullptr;

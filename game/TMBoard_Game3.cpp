@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <iterator>
+#include <string>
 
 CafeRules* CafeRules::Of(TMBoard_Game* board)
 {
@@ -46,6 +47,12 @@ TextVars* Vars()
 {
     TMEngine* engine = TMEngine::GetEngine();
     return engine ? engine->GetTextVars() : nullptr;
+}
+
+/// The music the cafe plays (cafes 1 to 3): "level1" to "level3"; none for another cafe.
+std::string CafeMusic(int cafe)
+{
+    return cafe >= 1 && cafe <= 3 ? "level" + std::to_string(cafe) : std::string();
 }
 
 } // namespace
@@ -116,13 +123,24 @@ void TMBoard_Game3::OpenEscapeMenu()
 void TMBoard_Game3::OnShow()
 {
     TMBoard_Game::OnShow();
-    const int cafe = GetCafeIndex();
+    const std::string music = CafeMusic(GetCafeIndex());
     TMEngine* engine = TMEngine::GetEngine();
-    if (cafe < 1 || cafe > 3 || !engine || !engine->GetMusicPlayer())
+    if (music.empty() || !engine || !engine->GetMusicPlayer())
         return;
-    char name[16];
-    std::snprintf(name, sizeof name, "level%d", cafe);
-    engine->GetMusicPlayer()->Play(name);
+    engine->GetMusicPlayer()->Play(music);
+}
+
+void TMBoard_Game3::CollectLevelTextures(int level, bool survival, std::vector<TextureHandle>& atBegin)
+{
+    atBegin.push_back(TMBoard_Briefing::PictureFor(level, survival));
+}
+
+void TMBoard_Game3::PrepareLevelSounds(int level, bool survival)
+{
+    const std::string music = CafeMusic(CafeIndexOf(level, survival));
+    TMEngine* engine = TMEngine::GetEngine();
+    if (!music.empty() && engine && engine->GetMusicPlayer())
+        engine->GetMusicPlayer()->Prepare(music);
 }
 
 void TMBoard_Game3::CollectSharedTextures(std::vector<TextureHandle>& atBegin, std::vector<TextureHandle>& later)
@@ -483,9 +501,14 @@ DayResult TMBoard_Game3::DayOf() const
 
 int TMBoard_Game3::GetCafeIndex() const
 {
-    if (mSurvival)
-        return mLevel;
-    return mLevel <= CareerCalendar::kLastLevel ? CareerCalendar::CafeOfLevel(mLevel) : 0;
+    return CafeIndexOf(mLevel, mSurvival);
+}
+
+int TMBoard_Game3::CafeIndexOf(int level, bool survival)
+{
+    if (survival)
+        return level;
+    return level <= CareerCalendar::kLastLevel ? CareerCalendar::CafeOfLevel(level) : 0;
 }
 
 int TMBoard_Game3::GetDayOfLevel() const

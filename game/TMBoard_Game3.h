@@ -74,6 +74,10 @@ public:
     [[nodiscard]] bool OrderNamesProducts(const std::string& order) const override;
     /// The HUD (with the tray) and the briefing card.
     void CollectSharedTextures(std::vector<TextureHandle>& atBegin, std::vector<TextureHandle>& later) override;
+    /// The briefing card's picture for the level.
+    void CollectLevelTextures(int level, bool survival, std::vector<TextureHandle>& atBegin) override;
+    /// The music of the level's cafe, which the board's Show plays.
+    void PrepareLevelSounds(int level, bool survival) override;
 
     /// Survival: one life less; the HUD shows what is left (none below 0, which ends the cafe).
     void LoseLife() override;
@@ -130,6 +134,8 @@ private:
 
     /// Survival: the level number; career: 1 for days 1-15, 2 for 16-35, 3 for 36-59, else 0.
     [[nodiscard]] int GetCafeIndex() const;
+    /// GetCafeIndex of the level.
+    [[nodiscard]] static int CafeIndexOf(int level, bool survival);
     /// Survival: the stage counter; career: the day within the cafe, 0 above 59.
     [[nodiscard]] int GetDayOfLevel() const;
     /// How many entries OfferUpgrades would give in career, without changing anything.

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 namespace Platform {
 
@@ -216,6 +217,9 @@ SoundSampleId SoundLibrary::SampleLoadFile(const char* path, const SoundSampleDe
     if (stream) {
         const WaveFormat format = decoder->Format();
         const std::string name = path;
+        // The reading that checked the file plays the first channel, its first ring decoded here: a loading
+        // thread that loads the stream leaves the thread that starts it only a copy.
+        PrimedStream primed = IsPlayableFormat(format) ? PrimeStream(std::move(decoder)) : PrimedStream{};
         return AddStreamSample(
             format,
             [files, name]() -> std::unique_ptr<SoundDecoder> {
@@ -224,7 +228,7 @@ SoundSampleId SoundLibrary::SampleLoadFile(const char* path, const SoundSampleDe
                     PLATFORM_LOG_WARNING(kLogArea, "%s: cannot be read again to play", name.c_str());
                 return reading;
             },
-            group);
+            group, std::move(primed));
     }
     const WaveFormat format = decoder->Format();
     std::vector<uint8_t> pcm;
@@ -256,17 +260,37 @@ SoundSampleId SoundLibrary::AddSample(const WaveFormat& format, const std::vecto
     std::memcpy(first, pcm.data(), firstBytes);
     buffer->Unlock();
     const SoundSampleId id{mNextId++};
-    mSamples[id.value] = Sample{std::move(buffer), group, {}, {}};
+    mSamples[id.value] = Sample{std::move(buffer), group, {}, {}, {}};
     return id;
 }
 
-SoundSampleId SoundLibrary::AddStreamSample(const WaveFormat& format, SoundStreamOpener open, int group)
+SoundLibrary::PrimedStream SoundLibrary::PrimeStream(std::unique_ptr<SoundDecoder> reading)
+{
+    PrimedStream primed;
+    if (!reading)
+        return primed;
+    primed.decoded.resize(StreamRingBytes(reading->Format()));
+    size_t filled = 0;
+    while (filled < primed.decoded.size()) {
+        const size_t got =
+            std::min(reading->Read(std::span(primed.decoded).subspan(filled)), primed.decoded.size() - filled);
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    primed.decoded.resize(filled);
+    primed.reading = std::move(reading);
+    return primed;
+}
+
+SoundSampleId SoundLibrary::AddStreamSample(const WaveFormat& format, SoundStreamOpener open, int group,
+                                            PrimedStream primed)
 {
     const auto lock = Lock();
     if (!mInitialised || !open || !IsPlayableFormat(format))
         return {};
     const SoundSampleId id{mNextId++};
-    mSamples[id.value] = Sample{nullptr, group, std::move(open), format};
+    mSamples[id.value] = Sample{nullptr, group, std::move(open), format, std::move(primed)};
     return id;
 }
 
@@ -293,17 +317,23 @@ SoundChannelId SoundLibrary::SamplePlay(SoundSampleId sample, bool loop, int gro
             return {};
         RemoveChannel(lowest);
     }
-    const Sample& source = found->second;
+    Sample& source = found->second;
     Channel channel;
     channel.sample = sample;
+    std::vector<uint8_t> decoded; // what the primed reading decoded ahead
     if (source.openStream) {
         const WaveFormat& format = source.streamFormat;
-        const uint32_t frames = std::max<uint32_t>(format.samplesPerSecond * kStreamRingMs / 1000, 64);
         channel.stream = std::make_unique<Stream>();
-        channel.stream->source = source.openStream();
+        if (source.primed.reading) {
+            channel.stream->source = std::move(source.primed.reading);
+            decoded = std::move(source.primed.decoded);
+            source.primed = {};
+        } else {
+            channel.stream->source = source.openStream();
+        }
         if (!channel.stream->source)
             return {};
-        channel.buffer = mMixer.CreateBuffer(format, frames * format.blockAlign);
+        channel.buffer = mMixer.CreateBuffer(format, StreamRingBytes(format));
     } else {
         channel.buffer = mMixer.Duplicate(*source.buffer);
     }
@@ -321,8 +351,18 @@ SoundChannelId SoundLibrary::SamplePlay(SoundSampleId sample, bool loop, int gro
     channel.buffer->SetPan(PanToBuffer(pan));
     const SoundChannelId id{mNextId++};
     Channel& made = mChannels.emplace(id.value, std::move(channel)).first->second;
-    if (made.stream)
+    if (made.stream) {
+        // The ring starts with what was decoded ahead; Refill goes on from there with the same reading.
+        void* first = nullptr;
+        uint32_t firstBytes = 0;
+        if (!decoded.empty() && decoded.size() <= made.buffer->Size() &&
+            made.buffer->Lock(0, uint32_t(decoded.size()), &first, &firstBytes, nullptr, nullptr)) {
+            std::memcpy(first, decoded.data(), firstBytes);
+            made.buffer->Unlock();
+            made.stream->written = firstBytes;
+        }
         Refill(made);
+    }
     Apply(made);
     if (made.stream)
         WakeWorker();
@@ -555,6 +595,12 @@ std::optional<uint32_t> SoundLibrary::RunDueWorkers()
             dueIn(uint32_t(std::max<int32_t>(int32_t(channel.workerDue - now), 0)));
     }
     return due;
+}
+
+uint32_t SoundLibrary::StreamRingBytes(const WaveFormat& format)
+{
+    const uint32_t frames = std::max<uint32_t>(format.samplesPerSecond * kStreamRingMs / 1000, 64);
+    return frames * format.blockAlign;
 }
 
 uint32_t SoundLibrary::StreamRefillDue(const Channel& channel)

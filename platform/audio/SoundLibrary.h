@@ -135,9 +135,19 @@ public:
 protected:
     /// A sample of decoded PCM data; none for a format or size the mixer cannot play. The file loader ends here.
     SoundSampleId AddSample(const WaveFormat& format, const std::vector<uint8_t>& pcm, int group);
+    /// A stream's first reading, opened, with the first ring of sound it decoded.
+    struct PrimedStream {
+        std::unique_ptr<SoundDecoder> reading;
+        std::vector<uint8_t> decoded;
+    };
+    /// Decodes the first ring of a new channel from `reading` (less when the sound is shorter), on the calling
+    /// thread and without the lock.
+    static PrimedStream PrimeStream(std::unique_ptr<SoundDecoder> reading);
     /// A sample that each channel decodes as it plays, through a ring of kStreamRingMs of sound refilled by
-    /// the worker thread (RunDueWorkers) whenever half of it has played.
-    SoundSampleId AddStreamSample(const WaveFormat& format, SoundStreamOpener open, int group);
+    /// the worker thread (RunDueWorkers) whenever half of it has played. The first channel takes `primed`, when
+    /// given, instead of opening a reading: starting it then costs a copy, wherever the sample was loaded.
+    SoundSampleId AddStreamSample(const WaveFormat& format, SoundStreamOpener open, int group,
+                                  PrimedStream primed = {});
 
     static constexpr uint32_t kStreamRingMs = 500;
     static constexpr uint32_t kMinStreamWait = 10; // ms between two refills of a stream at least
@@ -148,6 +158,7 @@ private:
         int group = 0;
         SoundStreamOpener openStream; // set for a streamed sample, which has no buffer
         WaveFormat streamFormat;
+        PrimedStream primed; // a streamed sample's reading for its first channel, until that channel takes it
     };
     /// The decoding state of a channel of a streamed sample; its buffer is a ring that always loops.
     struct Stream {
@@ -181,6 +192,8 @@ private:
     void RemoveChannel(std::map<uint32_t, Channel>::iterator at);
     /// Decodes into the part of the ring the mixer has played; stops the channel after the source's end.
     void Refill(Channel& channel);
+    /// Bytes of a new channel's ring for a stream of the format.
+    static uint32_t StreamRingBytes(const WaveFormat& format);
     /// Milliseconds until a playing stream's ring is down to half.
     static uint32_t StreamRefillDue(const Channel& channel);
     /// Makes the worker thread look again at what is due (a call changed it).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,6 +108,37 @@ TEST_F(TMMusicPlayerTest, SwitchingAwayAndBackQuicklyKeepsTheNewChannel)
     EXPECT_EQ(mLibrary.ChannelStatus(second), Platform::kChannelPaused);
     mMusic.ResumeCurrent();
     EXPECT_EQ(mLibrary.ChannelStatus(second), Platform::kChannelPlaying);
+}
+
+TEST_F(TMMusicPlayerTest, AStreamPreparedOnAnotherThreadPlaysWithoutLoadingAgain)
+{
+    mMusic.Play("menu");
+    Tick(50, 5);
+    mLibrary.TakeCalls();
+    // A level's loading thread prepares its music while the menu's fade goes on.
+    std::thread loader([this] {
+        mMusic.Prepare("cafe");
+        mMusic.Prepare("menu");
+        mMusic.Prepare("unknown");
+    });
+    Tick(50, 10);
+    loader.join();
+    const auto prepared = mLibrary.TakeCalls();
+    ASSERT_EQ(prepared.size(), 1u) << "the playing stream and an unknown name load nothing";
+    EXPECT_EQ(prepared[0].rfind("SampleLoadFile music\\cafe.ogg stream -> ", 0), 0u) << prepared[0];
+    const Platform::SoundSampleId sample = mMusic.GetSample("cafe");
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(mMusic.GetCurrentName(), "menu") << "preparing plays nothing";
+    EXPECT_FALSE(mMusic.GetChannel("cafe"));
+
+    mMusic.Prepare("cafe");
+    EXPECT_TRUE(mLibrary.TakeCalls().empty()) << "prepared once";
+    mMusic.Play("cafe");
+    EXPECT_EQ(mMusic.GetSample("cafe"), sample);
+    for (const std::string& call : mLibrary.TakeCalls())
+        EXPECT_EQ(call.rfind("SampleLoadFile", 0), std::string::npos) << call;
+    Tick(50, 20);
+    EXPECT_EQ(VolumeOf("cafe"), 100) << "faded in as a stream loaded by Play";
 }
 
 TEST_F(TMMusicPlayerTest, APlayerDeletedMidFadeLeavesNoWorkerBehind)

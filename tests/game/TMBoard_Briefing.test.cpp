@@ -11,13 +11,16 @@
 #include "game/TMBoard_EscapeMenu.h"
 #include "platform/window/VirtualKeys.h"
 #include "shell/WidgetManager.h"
+#include "tests/SuiteLabels.h"
 #include "tests/game/FakeCafeRules.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/game/TMBoardTestAccess.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -241,3 +244,50 @@ TEST_F(TMBoard_BriefingTest, ACardGivenRulesShowsAndPausesTheirLevel)
 }
 
 } // namespace
+
+/// The card over a board that loads its levels on the loading thread.
+class TMBoard_BriefingLoadTest : public TMBoard_BriefingTest {
+protected:
+    /// Runs the load until its thread is done, leaving the main thread's end of it to the test.
+    void LoadUntilBegin(int level, bool survival)
+    {
+        mGameBoard->StartLoadThread(level, survival);
+        while (!mGame->mLoadingThreadCompleted)
+            std::this_thread::yield();
+    }
+
+    /// Whether the record's picture is read.
+    static bool IsRead(TextureRecord* record)
+    {
+        const std::lock_guard lock(record->lock);
+        return record->image != nullptr;
+    }
+};
+
+ILVANE_THREADED_SUITE(TMBoard_BriefingLoadTest);
+
+TEST_F(TMBoard_BriefingLoadTest, TheLevelsPictureIsReadByItsLoadAndHeldUntilTheNextLevelHasBegun)
+{
+    WriteScene("s1.xml", "");
+    WriteGameLevel(7, false, "", "");
+    WriteGameLevel(2, true, "", "");
+    TextureRecord* day = mGame->GetTextureTable()->Find("briefing_07").GetRecord();
+    TextureRecord* cafe = mGame->GetTextureTable()->Find("ebriefing_02").GetRecord();
+    ASSERT_TRUE(day && cafe);
+
+    LoadUntilBegin(7, false);
+    EXPECT_TRUE(IsRead(day)) << "read before the main thread begins the level";
+    mGameBoard->FinishLevelLoad();
+    ASSERT_TRUE(mGameBoard->mRunning);
+    EXPECT_TRUE(mBriefing->mVisible);
+    EXPECT_EQ(PictureRecord(), day);
+    mBriefing->Hide();
+
+    LoadUntilBegin(2, true);
+    EXPECT_TRUE(IsRead(cafe));
+    EXPECT_TRUE(IsRead(day)) << "the last level's picture is kept through the next level's begin";
+    mGameBoard->FinishLevelLoad();
+    ASSERT_TRUE(mGameBoard->mRunning);
+    EXPECT_EQ(PictureRecord(), cafe);
+    EXPECT_FALSE(IsRead(day)) << "let go once the next level has begun";
+}

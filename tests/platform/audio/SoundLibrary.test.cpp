@@ -31,6 +31,7 @@ public:
     using SoundLibrary::SoundLibrary;
 
     using SoundLibrary::AddStreamSample;
+    using SoundLibrary::PrimeStream;
 
     /// Mono 16-bit at 44100 Hz holding `frames` frames of one value.
     SoundSampleId AddConstant(int16_t value, size_t frames)
@@ -234,6 +235,44 @@ TEST_F(SoundLibraryTest, AStreamDecodesAsItPlays)
     EXPECT_EQ(Pull(1).left, (52501 - 1) % 1000 + 1 + (50001 - 1) % 1000 + 1);
     EXPECT_EQ(mLibrary.ChannelStatus(a), kChannelPlaying);
     EXPECT_EQ(mLibrary.ChannelStatus(b), kChannelPlaying);
+}
+
+TEST_F(SoundLibraryTest, AStreamLoadedAheadPlaysTheSameSoundFromTheReadingThatLoadedIt)
+{
+    // The last frame of each pull, the stream refilled between pulls; the channel is stopped after.
+    const auto listen = [this](SoundSampleId sample, bool loop) {
+        const SoundChannelId channel = mLibrary.SamplePlay(sample, loop, 1, true, 0, 100, 44100, 50);
+        std::vector<int> heard;
+        for (const size_t frames : {500, 6500, 7000, 7000, 7000, 7000}) {
+            heard.push_back(Pull(frames).left);
+            mLibrary.RunDueWorkers();
+        }
+        mLibrary.ChannelStop(channel);
+        return heard;
+    };
+    // Ramps longer and shorter than the half-second ring, once and looping.
+    for (const int frames : {30000, 1000}) {
+        for (const bool loop : {false, true}) {
+            SCOPED_TRACE(std::to_string(frames) + (loop ? " frames, looping" : " frames, once"));
+            int opened = 0;
+            const auto open = [&opened, frames] {
+                ++opened;
+                return std::make_unique<Ramp>(frames);
+            };
+            const SoundSampleId plain = mLibrary.AddStreamSample(MakePcmFormat(1, 44100, 16), open, 1);
+            const std::vector<int> expected = listen(plain, loop);
+            EXPECT_EQ(expected.front(), 500);
+            EXPECT_EQ(expected.back(), loop ? (35000 - 1) % frames + 1 : 0);
+
+            opened = 0;
+            const SoundSampleId primed = mLibrary.AddStreamSample(
+                MakePcmFormat(1, 44100, 16), open, 1, TestLibrary::PrimeStream(std::make_unique<Ramp>(frames)));
+            EXPECT_EQ(listen(primed, loop), expected);
+            EXPECT_EQ(opened, 0) << "the first channel plays the reading that loaded the sample";
+            EXPECT_EQ(listen(primed, loop), expected) << "a later channel opens a reading of its own";
+            EXPECT_EQ(opened, 1);
+        }
+    }
 }
 
 struct WorkerLog {
