@@ -56,9 +56,10 @@ is_full_screen() {
         [ "$(client_size "${1:-$window}")" = "$(xdotool getdisplaygeometry)" ]
 }
 
-# wait_placed: the window manager has framed the window and it stands still: the same origin for two seconds and
-# three looks in a row. The program undoes the manager's placement when it next pumps its events, which on a loaded
-# machine comes well after the manager's move: an origin seen twice a moment apart can still be the manager's.
+# wait_placed: the window manager has framed the window and it stands still: the same origin for three seconds and
+# three looks in a row. The program moves the window back to its place as it shows it, and the manager's answer to
+# that move may come a moment after the window became visible: an origin seen twice a moment apart can still be the
+# manager's.
 wait_placed() {
     local last="" now="" since=0 looks=0 deadline
     deadline=$(deadline_in 60)
