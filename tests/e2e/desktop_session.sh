@@ -131,11 +131,12 @@ check_picture() {
 }
 
 # expect_shown root|window FILE CHECK WHAT: screenshots (of the whole screen, or of the window) until CHECK FILE WHAT
-# passes on one, for 30 seconds at most: after a change of mode the program's first frame may still be on its way.
+# passes on one, for 120 seconds at most: after a change of mode the program's first frame may still be on its way
+# (a sanitizer build on a loaded machine takes long over it).
 # Then fails with the check's own words.
 expect_shown() {
     local source=$1 file=$2 check=$3 what=$4 deadline target
-    deadline=$(deadline_in 30)
+    deadline=$(deadline_in 120)
     while :; do
         target=root
         [ "$source" = window ] && target=$window
