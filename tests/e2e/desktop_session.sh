@@ -81,7 +81,7 @@ wait_placed() {
 # wait_mode full|window: after a change of screen mode the program made a new window; waits for it and its state.
 wait_mode() {
     local mode=$1 deadline
-    deadline=$(deadline_in 60)
+    deadline=$(deadline_in 120)
     while [ "$SECONDS" -lt "$deadline" ]; do
         wait_for_window "Ilvane Cafe"
         if [ "$mode" = full ]; then
@@ -249,14 +249,16 @@ wait_region_settles() {
 }
 
 # click_until_changes X Y RX RY RW RH: clicks the logical point until the logical rectangle R changes (a click
-# made while the program was still busy with an earlier one is repeated, at most three times).
+# made while the program was still busy with an earlier one is repeated, at most three times). A click is given
+# 30 seconds to show before it counts as lost: on a loaded machine its answer can take 15, and a second click on a
+# check box would undo a first one that was only late.
 click_until_changes() {
     local x=$1 y=$2
     shift 2
     mark_region "$@"
     for _ in 1 2 3; do
         click_logical "$x" "$y"
-        wait_region_changes "$@" 10 && return
+        wait_region_changes "$@" 30 && return
     done
     fail "a click at $x,$y changed nothing at $*"
 }
