@@ -563,12 +563,15 @@ bool ShowWindow(WindowHandle window, int command)
         return false;
     WindowSystem& system = System();
     bool wasVisible = false;
+    bool placing = false;
     {
         std::lock_guard lock(system.mutex);
         WindowRecord* record = Find(system, window);
         if (!record)
             return false;
         wasVisible = record->visible;
+        placing = record->placeOnShow && !record->fullScreen && command != SW_HIDE && command != SW_SHOWMINIMIZED &&
+                  command != SW_MINIMIZE && command != SW_MAXIMIZE;
         record->visible = command != SW_HIDE;
         if (command == SW_HIDE)
             record->placeOnShow = true;
@@ -605,6 +608,11 @@ bool ShowWindow(WindowHandle window, int command)
         SDL_RaiseWindow(sdl);
         break;
     }
+    // SDL returns from a show once the window manager has mapped the window, and so framed it where it likes. Its
+    // placement is undone now: the program may well be busy for a long while before it next looks for messages
+    // (the first frame's renderer, loading), and all that while the window would stand where the manager put it.
+    if (placing)
+        PumpSdl(system);
     return wasVisible;
 }
 

@@ -68,7 +68,9 @@ inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_MINIMIZE = 6;
 inline constexpr int SW_RESTORE = 9;
 
-/// Applies a show command; returns whether the window was visible before.
+/// Applies a show command; returns whether the window was visible before. A show that maps the window anew puts
+/// a window that keeps its client origin back there before it returns: the window events waiting by then are
+/// turned into queued messages, as the next PeekMessage would.
 bool ShowWindow(WindowHandle window, int command);
 bool IsWindowVisible(WindowHandle window);
 bool IsIconic(WindowHandle window); // minimised

@@ -37,7 +37,7 @@ for p in "${points[@]}"; do
     format+="%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)] "
 done
 seen=""
-deadline=$(deadline_in 30)
+deadline=$(deadline_in 120) # the full-screen window's first frame: long in a sanitizer build on a loaded machine
 while [ "$SECONDS" -lt "$deadline" ]; do
     import -window root "$scratch/full.png" 2>/dev/null &&
         seen=$(timeout 20 convert "$scratch/full.png" -format "${format% }" info: 2>/dev/null)

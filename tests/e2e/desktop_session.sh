@@ -56,9 +56,10 @@ is_full_screen() {
         [ "$(client_size "${1:-$window}")" = "$(xdotool getdisplaygeometry)" ]
 }
 
-# wait_placed: the window manager has framed the window and it stands still: the same origin for two seconds and
-# three looks in a row. The program undoes the manager's placement when it next pumps its events, which on a loaded
-# machine comes well after the manager's move: an origin seen twice a moment apart can still be the manager's.
+# wait_placed: the window manager has framed the window and it stands still: the same origin for three seconds and
+# three looks in a row. The program moves the window back to its place as it shows it, and the manager's answer to
+# that move may come a moment after the window became visible: an origin seen twice a moment apart can still be the
+# manager's.
 wait_placed() {
     local last="" now="" since=0 looks=0 deadline
     deadline=$(deadline_in 60)
@@ -80,7 +81,7 @@ wait_placed() {
 # wait_mode full|window: after a change of screen mode the program made a new window; waits for it and its state.
 wait_mode() {
     local mode=$1 deadline
-    deadline=$(deadline_in 60)
+    deadline=$(deadline_in 120)
     while [ "$SECONDS" -lt "$deadline" ]; do
         wait_for_window "Ilvane Cafe"
         if [ "$mode" = full ]; then
@@ -130,11 +131,12 @@ check_picture() {
 }
 
 # expect_shown root|window FILE CHECK WHAT: screenshots (of the whole screen, or of the window) until CHECK FILE WHAT
-# passes on one, for 30 seconds at most: after a change of mode the program's first frame may still be on its way.
+# passes on one, for 120 seconds at most: after a change of mode the program's first frame may still be on its way
+# (a sanitizer build on a loaded machine takes long over it).
 # Then fails with the check's own words.
 expect_shown() {
     local source=$1 file=$2 check=$3 what=$4 deadline target
-    deadline=$(deadline_in 30)
+    deadline=$(deadline_in 120)
     while :; do
         target=root
         [ "$source" = window ] && target=$window
@@ -247,14 +249,16 @@ wait_region_settles() {
 }
 
 # click_until_changes X Y RX RY RW RH: clicks the logical point until the logical rectangle R changes (a click
-# made while the program was still busy with an earlier one is repeated, at most three times).
+# made while the program was still busy with an earlier one is repeated, at most three times). A click is given
+# 30 seconds to show before it counts as lost: on a loaded machine its answer can take 15, and a second click on a
+# check box would undo a first one that was only late.
 click_until_changes() {
     local x=$1 y=$2
     shift 2
     mark_region "$@"
     for _ in 1 2 3; do
         click_logical "$x" "$y"
-        wait_region_changes "$@" 10 && return
+        wait_region_changes "$@" 30 && return
     done
     fail "a click at $x,$y changed nothing at $*"
 }

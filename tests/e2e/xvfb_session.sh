@@ -115,8 +115,9 @@ wait_for_window() {
     # SDL may replace the X window of a shown window once when the first frame makes its renderer, and a search
     # that meets the old window as it goes fails with an X error: the window counts once two searches a moment
     # apart find the same one.
+    # A sanitizer build on a loaded machine takes tens of seconds to start and make its window.
     local found="" seen="" deadline
-    deadline=$(deadline_in 40)
+    deadline=$(deadline_in 120)
     window=""
     while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window appeared"
