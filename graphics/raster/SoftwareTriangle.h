@@ -4,6 +4,8 @@
 
 namespace Raster {
 
+class PremultipliedTexels;
+
 /// A vertex as callers give it. Pixel centres lie on whole coordinates; u and v run from 0 (left, top edge of
 /// the texture) to 1 (right, bottom edge).
 struct TriVertex {
@@ -35,6 +37,11 @@ struct TriTexture {
     int32_t pitch = 0;            // bytes from row to row, a multiple of 4 and at least width × 4; 0 means width × 4
     bool hasAlpha = false;        // some texel has an alpha from 1 to 254
     bool hasTransparency = false; // some texel has alpha 0
+    /// The owner's premultiplied copy of these texels for additive draws (PremultipliedTexels.h), borrowed, or null:
+    /// additive draws of texture alpha then premultiply each texel as they add it. changeCount is the owner's
+    /// count of changes to the texels, raised by every change of them, which the copy follows.
+    PremultipliedTexels* premultiplied = nullptr;
+    uint64_t changeCount = 0;
 };
 
 /// The frame buffer drawn into, borrowed for the call. pitch may be negative (rows going up in memory) but must

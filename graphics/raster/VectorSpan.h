@@ -607,7 +607,9 @@ struct TexturedShade {
     static constexpr bool kGlobal = (kFeatures & TriFeature::G) != 0;
     static constexpr bool kFactors = kVertex || kGlobal;
     static constexpr bool kAdditiveMode = kAdditive;
+    static constexpr bool kPremultiplied = (kFeatures & kPremultipliedFeature) != 0;
     static constexpr int kCarried = kVertex ? 6 : 2;
+    static_assert(!kPremultiplied || (kAdditive && kTextureAlpha && !kFactors && !kFiltered));
 
     const Sample& sample;
     const Lanes<kCarried>& lanes;
@@ -616,6 +618,16 @@ struct TexturedShade {
     template <class Group>
     RASTER_INLINE void operator()(const Group& group) const
     {
+        if constexpr (kPremultiplied) {
+            // The colour comes premultiplied and the texels left out come as 0 (alpha 0 too): only the add is left.
+            if constexpr (kFormat == PixelFormat::Argb8888) {
+                group.Store(Format::Add(group.Load(), sample.colour & group.live));
+            } else {
+                const V d = group.Load();
+                group.Store(Select(~group.live | Equal(sample.alpha, 0), d, Format::Add(d, sample.colour)));
+            }
+            return;
+        }
         if constexpr (!kFactors && !kTextureAlpha) {
             // Every texel is opaque, and one read outside the texture is black.
             if constexpr (kAdditive) {
@@ -955,6 +967,14 @@ constexpr SpanRunKernel RunKernelAt()
     else
         return &TexturedRuns<Raster::Detail::kBlockFormats[(kIndex / 32) % 4], kIndex % 32,
                              (kIndex >= kTriAdditiveOffset)>;
+}
+
+template <PixelFormat kFormat>
+constexpr PremultipliedAddKernels PremultipliedAddKernelsOf()
+{
+    constexpr unsigned kFeatures = TriFeature::T | TriFeature::A | kPremultipliedFeature;
+    return {&TexturedSpan<kFormat, kFeatures, true>, &TexturedSpanPair<kFormat, kFeatures, true>,
+            &TexturedRuns<kFormat, kFeatures, true>};
 }
 
 template <std::size_t... kIndex>
