@@ -323,10 +323,9 @@ struct Format32 {
                           OverChannel(d, 0, dA, inverse, divisor, Channel(source, 0));
             return Select(noCover, d, out);
         } else {
-            const V weight = 255 - a;
-            return (FadeChannel(d, 16, weight, Channel(source, 16)) << 16) |
-                   (FadeChannel(d, 8, weight, Channel(source, 8)) << 8) |
-                   FadeChannel(d, 0, weight, Channel(source, 0)) | 0xFF000000u;
+            // Each channel min(255, (d × (255 − a)) >> 8 + s): the products fit 16 bits, two channels to a pixel, and
+            // each sum is at most 254 + 254, so a saturating byte add is the clamp to 255.
+            return AddBytesSaturated(ScalePairs(d, Splat(0x00FF00FFu) - aPairs), source) | 0xFF000000u;
         }
     }
 
@@ -342,10 +341,6 @@ private:
     {
         const V n = ((Channel(d, shift) * dA) >> 8) * inverse + (source << 8);
         return Min(DivideByCover(n, divisor), Splat(255));
-    }
-    static RASTER_INLINE V FadeChannel(V d, int shift, V weight, V source)
-    {
-        return Min(((Channel(d, shift) * weight) >> 8) + source, Splat(255));
     }
 
     /// Over a destination of alpha 255 the cover is 256 (for any a of 1 or more), so the division is a shift,
