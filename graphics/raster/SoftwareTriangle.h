@@ -69,7 +69,9 @@ struct TriClipRect {
 /// features select: texture (null draws untextured, which needs vertex colours), texture alpha (the texture has
 /// alpha or transparency, or filter is set), vertex colours, global colour (color other than opaque white,
 /// 0xAARRGGBB) and bilinear filter. Triangles with a non-finite coordinate are skipped, as is everything when the
-/// texture or the destination is unusable. Re-entrant; keeps no state between calls.
+/// texture or the destination is unusable. Re-entrant; keeps no state between calls but the texture's
+/// premultiplied copy (TriTexture::premultiplied), which a draw may make or renew, so a texture that has one is
+/// drawn by one thread at a time.
 void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTexture* texture, uint32_t color,
                                DrawMode drawMode, const TriClipRect& clipRect, const TriDestination& destination,
                                bool filter, bool vertexColours);
