@@ -19,6 +19,9 @@
 #include "shell/PyxoAppBase.h"
 #include "shell/TaskGroup.h"
 
+#include <algorithm>
+#include <functional>
+
 TMBoard_Game* gCurrentBoard = nullptr;
 
 namespace {
@@ -218,14 +221,22 @@ bool TMBoard_Game::CompareParts()
     }
     mDrawnParts.resize(count);
     const std::vector<DrawnPart>& last = mNextParts;
+    // The last frame's places by part, a part's first place first, so that a part drawn twice is found at its
+    // first place; sorted once a frame, which costs less than a map's allocations.
     mLastPlaces.clear();
     for (size_t i = 0; i < last.size(); ++i)
-        mLastPlaces.emplace(last[i].part, i);
+        mLastPlaces.emplace_back(last[i].part, i);
+    const std::less<const TMItemPart*> before;
+    std::sort(mLastPlaces.begin(), mLastPlaces.end(), [&](const auto& a, const auto& b) {
+        return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    });
     std::vector<bool> matched(last.size(), false);
     for (DrawnPart& drawn : mDrawnParts) {
         drawn.lastIndex = kNone;
-        const auto found = mLastPlaces.find(drawn.part);
-        if (found == mLastPlaces.end() || matched[found->second]) {
+        const auto found =
+            std::lower_bound(mLastPlaces.begin(), mLastPlaces.end(), drawn.part,
+                             [&](const auto& place, const TMItemPart* part) { return before(place.first, part); });
+        if (found == mLastPlaces.end() || found->first != drawn.part || matched[found->second]) {
             mChangedParts.push_back(drawn.bounds);
             continue;
         }

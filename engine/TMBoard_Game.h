@@ -19,7 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Pyxo {
@@ -236,12 +236,12 @@ private:
     /// tell.
     bool CompareParts();
 
-    std::vector<DrawnPart> mDrawnParts;                        // the last frame's, in drawing order
-    std::vector<DrawnPart> mNextParts;                         // being made (kept for their memory)
-    std::vector<Pyxo::Rect> mChangedParts;                     // of the last comparison, in the board's coordinates
-    bool mWholeChanged = false;                                // the last comparison could not narrow the change
-    std::unordered_map<const TMItemPart*, size_t> mLastPlaces; // scratch of CompareParts
-    std::vector<size_t> mOrderScratch;                         // scratch of CompareParts
+    std::vector<DrawnPart> mDrawnParts;                            // the last frame's, in drawing order
+    std::vector<DrawnPart> mNextParts;                             // being made (kept for their memory)
+    std::vector<Pyxo::Rect> mChangedParts;                         // of the last comparison, in the board's coordinates
+    bool mWholeChanged = false;                                    // the last comparison could not narrow the change
+    std::vector<std::pair<const TMItemPart*, size_t>> mLastPlaces; // scratch of CompareParts
+    std::vector<size_t> mOrderScratch;                             // scratch of CompareParts
 
     bool mLevelOverSeen = false;
     TMCountdown mLevelOverDelay;

@@ -223,14 +223,26 @@ void DrawTriangles(const TriVertexFx* vertices, const TriFrameBuffer& target, co
     } else {
         if (texture.texels == nullptr || texture.count <= 0)
             return;
-        const TexturedStage<kFormat, kVertex> stage(texture, color, kernels.spans[kIndex], kernels.pairs[kIndex],
-                                                    kernels.runs[kIndex]);
-        if constexpr (kPair && !kVertex) {
-            if (stage.CanRun() && stage.CanJoin() &&
-                AxisQuadWalker<TexturedStage<kFormat, kVertex>>::Scan(vertices, vertices + 3, target, stage))
+        using Stage = TexturedStage<kFormat, kVertex>;
+        const auto draw = [&](const Stage& stage) {
+            if constexpr (kPair && !kVertex) {
+                if (stage.CanRun() && stage.CanJoin() &&
+                    AxisQuadWalker<Stage>::Scan(vertices, vertices + 3, target, stage))
+                    return;
+            }
+            scan(stage);
+        };
+        if constexpr (kAdditive && kFeatures == (TriFeature::T | TriFeature::A)) {
+            if (texture.premultiplied != nullptr) {
+                // The owner's premultiplied copy, in the texture's layout: the same samples, only added.
+                const PremultipliedAddKernels& adds = kernels.premultipliedAdds[TriFormatBlock(kFormat)];
+                TriTextureInfo premultiplied = texture;
+                premultiplied.texels = texture.premultiplied;
+                draw(Stage(premultiplied, color, adds.span, adds.pair, adds.run));
                 return;
+            }
         }
-        scan(stage);
+        draw(Stage(texture, color, kernels.spans[kIndex], kernels.pairs[kIndex], kernels.runs[kIndex]));
     }
 }
 

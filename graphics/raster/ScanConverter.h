@@ -28,6 +28,9 @@ struct TriTextureInfo {
     int32_t width = 0;
     int32_t count = 0;  // (height − 1) × stride + width: width × height for rows without gaps
     int32_t stride = 0; // texels from one row to the next
+    /// For additive draws of texture alpha without filter or colour: the texels premultiplied for adding
+    /// (PremultipliedForAdding), in the same layout, or null. The converters then take the kernels that only add.
+    const uint32_t* premultiplied = nullptr;
 };
 
 /// The global colour's channels, 0..255 each.

@@ -1,6 +1,7 @@
 #include "graphics/raster/SoftwareTriangle.h"
 
 #include "graphics/raster/FixedPoint.h"
+#include "graphics/raster/PremultipliedTexels.h"
 #include "graphics/raster/ScanConverter.h"
 #include "graphics/raster/SpanKernels.h"
 #include "graphics/raster/TriangleClipper.h"
@@ -225,11 +226,17 @@ bool DrawTranslatedBlock(const std::array<TriVertexFx, 4>& corners, const TriFra
     const unsigned features = TriFeature::T | (textureAlpha ? TriFeature::A : 0u) | (globalColour ? TriFeature::G : 0u);
     const PixelFormat kernelFormat =
         format == PixelFormat::Rgb888 && features == TriFeature::T && !additive ? PixelFormat::Argb8888 : format;
-    const SpanRunKernel kernel = ActiveSpanKernels().runs[SpanKernelIndex(kernelFormat, features, additive)];
+    // With the owner's premultiplied copy, additive texture alpha only adds it.
+    const bool premultiplied =
+        additive && features == (TriFeature::T | TriFeature::A) && texture.premultiplied != nullptr;
+    const SpanRunKernel kernel =
+        premultiplied ? ActiveSpanKernels().premultipliedAdds[static_cast<std::size_t>(TriFormatBlock(format))].run
+                      : ActiveSpanKernels().runs[SpanKernelIndex(kernelFormat, features, additive)];
     if (kernel == nullptr)
         return false;
+    const uint32_t* const texels = premultiplied ? texture.premultiplied : texture.texels;
     const auto channel = [](int32_t value) { return static_cast<uint32_t>(std::clamp<int32_t>(value, 0, 255)); };
-    const SpanContext context{texture.texels,
+    const SpanContext context{texels,
                               static_cast<uint32_t>(texture.count),
                               static_cast<uint32_t>(texture.stride),
                               channel(color.red),
@@ -241,7 +248,7 @@ bool DrawTranslatedBlock(const std::array<TriVertexFx, 4>& corners, const TriFra
     auto* const origin = static_cast<uint8_t*>(target.bits) +
                          (static_cast<std::ptrdiff_t>(top) * pitch + left) * (std::ptrdiff_t{1} << shift);
     const int32_t count = right - left;
-    const uint32_t* const firstTexels = texture.texels + firstRow * texture.stride;
+    const uint32_t* const firstTexels = texels + firstRow * texture.stride;
     if (!mirrored) {
         const TexelRun run{0, count, static_cast<uint32_t>(firstColumn)};
         kernel(origin, pitch, bottom - top, firstTexels, texture.stride, &run, 1, context);
@@ -307,6 +314,13 @@ void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTe
         if (textureInfo.count == 0)
             return; // nothing that could be sampled
     }
+    // Additive draws of texture alpha with neither filter nor colour add the owner's premultiplied copy, made here
+    // on the first such draw and again after the texels change.
+    const auto takePremultiplied = [&](bool filtered) {
+        if (textured && texture->premultiplied != nullptr && drawMode == DrawMode::Additive && !filtered &&
+            !globalColour && !vertexColours && (texture->hasAlpha || texture->hasTransparency))
+            textureInfo.premultiplied = texture->premultiplied->For(textureInfo, texture->changeCount);
+    };
     const float textureWidth = textured ? static_cast<float>(texture->width) : 0.0f;
     const float textureHeight = textured ? static_cast<float>(texture->height) : 0.0f;
 
@@ -342,6 +356,7 @@ void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTe
     // converters' blend, whose division by the new cover differs from the unfiltered one's over faint pixels.
     if (count == 4 && textured && !vertexColours && (!filter || destination.format != PixelFormat::Argb8888)) {
         if (const auto corners = TranslatedQuad(vertices, *texture, bounds)) {
+            takePremultiplied(false);
             const auto& c = *corners;
             const bool alpha = texture->hasAlpha || texture->hasTransparency;
             if (c[0].x < c[1].x && c[0].y < c[2].y &&
@@ -355,6 +370,8 @@ void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTe
             return;
         }
     }
+
+    takePremultiplied(filter);
 
     // An upright rectangle of one colour, as fills are drawn, whatever it reaches past: cut to the bounds it stays
     // the same rectangle of the same colour, so it is the pair below, the converter cutting it to the target.

@@ -4,6 +4,8 @@
 
 namespace Raster {
 
+class PremultipliedTexels;
+
 /// A vertex as callers give it. Pixel centres lie on whole coordinates; u and v run from 0 (left, top edge of
 /// the texture) to 1 (right, bottom edge).
 struct TriVertex {
@@ -35,6 +37,11 @@ struct TriTexture {
     int32_t pitch = 0;            // bytes from row to row, a multiple of 4 and at least width × 4; 0 means width × 4
     bool hasAlpha = false;        // some texel has an alpha from 1 to 254
     bool hasTransparency = false; // some texel has alpha 0
+    /// The owner's premultiplied copy of these texels for additive draws (PremultipliedTexels.h), borrowed, or null:
+    /// additive draws of texture alpha then premultiply each texel as they add it. changeCount is the owner's
+    /// count of changes to the texels, raised by every change of them, which the copy follows.
+    PremultipliedTexels* premultiplied = nullptr;
+    uint64_t changeCount = 0;
 };
 
 /// The frame buffer drawn into, borrowed for the call. pitch may be negative (rows going up in memory) but must
@@ -62,7 +69,9 @@ struct TriClipRect {
 /// features select: texture (null draws untextured, which needs vertex colours), texture alpha (the texture has
 /// alpha or transparency, or filter is set), vertex colours, global colour (color other than opaque white,
 /// 0xAARRGGBB) and bilinear filter. Triangles with a non-finite coordinate are skipped, as is everything when the
-/// texture or the destination is unusable. Re-entrant; keeps no state between calls.
+/// texture or the destination is unusable. Re-entrant; keeps no state between calls but the texture's
+/// premultiplied copy (TriTexture::premultiplied), which a draw may make or renew, so a texture that has one is
+/// drawn by one thread at a time.
 void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTexture* texture, uint32_t color,
                                DrawMode drawMode, const TriClipRect& clipRect, const TriDestination& destination,
                                bool filter, bool vertexColours);

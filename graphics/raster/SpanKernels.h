@@ -98,6 +98,18 @@ inline constexpr std::size_t kBlitRuleCount = 18;
 using BlitKernel = void (*)(uint32_t* pixels, std::ptrdiff_t pitch, int32_t rows, int32_t width, const uint32_t* texels,
                             std::ptrdiff_t stride, const int32_t* columns, const SpanContext& context);
 
+/// A kernel feature bit beyond the converters' five: the texels come premultiplied for adding
+/// (PremultipliedForAdding), so an additive kernel of texture alpha only adds them.
+inline constexpr unsigned kPremultipliedFeature = 32;
+
+/// The additive kernels of texture alpha without filter or colour (features T and A) that read texels
+/// premultiplied for adding, of one format block.
+struct PremultipliedAddKernels {
+    SpanKernel span = nullptr;
+    SpanPairKernel pair = nullptr;
+    SpanRunKernel run = nullptr;
+};
+
 /// One kernel per format, feature set and draw mode, at 128 × additive + 32 × format block + features, the
 /// untextured ones keeping only the V and G bits. Slots of untextured feature sets without V are null, and
 /// pair kernels exist only where joining can pay (unfiltered texels whose shading needs nothing else per
@@ -106,7 +118,8 @@ struct SpanKernelTable {
     std::array<SpanKernel, kTriConverterCount> spans;
     std::array<SpanPairKernel, kTriConverterCount> pairs;
     std::array<SpanRunKernel, kTriConverterCount> runs;
-    std::array<BlitKernel, kBlitRuleCount> blits; // by BlitRule
+    std::array<BlitKernel, kBlitRuleCount> blits;             // by BlitRule
+    std::array<PremultipliedAddKernels, 4> premultipliedAdds; // by format block (TriFormatBlock)
 };
 
 constexpr std::size_t SpanKernelIndex(PixelFormat format, unsigned features, bool additive)

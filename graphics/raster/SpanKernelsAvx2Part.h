@@ -40,6 +40,10 @@ void FillAvx2SpanKernels(SpanKernelTable& table)
 {
     static_assert(kPart < kTriConverterCount / 32);
     FillEntries<32 * kPart>(table, std::make_index_sequence<32>{});
+    if constexpr (32 * kPart >= kTriAdditiveOffset) {
+        constexpr std::size_t kBlock = kPart % 4;
+        table.premultipliedAdds[kBlock] = Avx2Span::PremultipliedAddKernelsOf<kBlockFormats[kBlock]>();
+    }
 }
 
 template void FillAvx2SpanKernels<RASTER_SPAN_PART>(SpanKernelTable& table);

@@ -36,6 +36,10 @@ void FillPortableSpanKernels(SpanKernelTable& table)
 {
     static_assert(kPart < kTriConverterCount / 32);
     FillEntries<32 * kPart>(table, std::make_index_sequence<32>{});
+    if constexpr (32 * kPart >= kTriAdditiveOffset) {
+        constexpr std::size_t kBlock = kPart % 4;
+        table.premultipliedAdds[kBlock] = PortableSpan::PremultipliedAddKernelsOf<kBlockFormats[kBlock]>();
+    }
 }
 
 template void FillPortableSpanKernels<RASTER_SPAN_PART>(SpanKernelTable& table);

@@ -323,10 +323,9 @@ struct Format32 {
                           OverChannel(d, 0, dA, inverse, divisor, Channel(source, 0));
             return Select(noCover, d, out);
         } else {
-            const V weight = 255 - a;
-            return (FadeChannel(d, 16, weight, Channel(source, 16)) << 16) |
-                   (FadeChannel(d, 8, weight, Channel(source, 8)) << 8) |
-                   FadeChannel(d, 0, weight, Channel(source, 0)) | 0xFF000000u;
+            // Each channel min(255, (d × (255 − a)) >> 8 + s): the products fit 16 bits, two channels to a pixel, and
+            // each sum is at most 254 + 254, so a saturating byte add is the clamp to 255.
+            return AddBytesSaturated(ScalePairs(d, Splat(0x00FF00FFu) - aPairs), source) | 0xFF000000u;
         }
     }
 
@@ -342,10 +341,6 @@ private:
     {
         const V n = ((Channel(d, shift) * dA) >> 8) * inverse + (source << 8);
         return Min(DivideByCover(n, divisor), Splat(255));
-    }
-    static RASTER_INLINE V FadeChannel(V d, int shift, V weight, V source)
-    {
-        return Min(((Channel(d, shift) * weight) >> 8) + source, Splat(255));
     }
 
     /// Over a destination of alpha 255 the cover is 256 (for any a of 1 or more), so the division is a shift,
@@ -607,7 +602,9 @@ struct TexturedShade {
     static constexpr bool kGlobal = (kFeatures & TriFeature::G) != 0;
     static constexpr bool kFactors = kVertex || kGlobal;
     static constexpr bool kAdditiveMode = kAdditive;
+    static constexpr bool kPremultiplied = (kFeatures & kPremultipliedFeature) != 0;
     static constexpr int kCarried = kVertex ? 6 : 2;
+    static_assert(!kPremultiplied || (kAdditive && kTextureAlpha && !kFactors && !kFiltered));
 
     const Sample& sample;
     const Lanes<kCarried>& lanes;
@@ -616,6 +613,16 @@ struct TexturedShade {
     template <class Group>
     RASTER_INLINE void operator()(const Group& group) const
     {
+        if constexpr (kPremultiplied) {
+            // The colour comes premultiplied and the texels left out come as 0 (alpha 0 too): only the add is left.
+            if constexpr (kFormat == PixelFormat::Argb8888) {
+                group.Store(Format::Add(group.Load(), sample.colour & group.live));
+            } else {
+                const V d = group.Load();
+                group.Store(Select(~group.live | Equal(sample.alpha, 0), d, Format::Add(d, sample.colour)));
+            }
+            return;
+        }
         if constexpr (!kFactors && !kTextureAlpha) {
             // Every texel is opaque, and one read outside the texture is black.
             if constexpr (kAdditive) {
@@ -955,6 +962,14 @@ constexpr SpanRunKernel RunKernelAt()
     else
         return &TexturedRuns<Raster::Detail::kBlockFormats[(kIndex / 32) % 4], kIndex % 32,
                              (kIndex >= kTriAdditiveOffset)>;
+}
+
+template <PixelFormat kFormat>
+constexpr PremultipliedAddKernels PremultipliedAddKernelsOf()
+{
+    constexpr unsigned kFeatures = TriFeature::T | TriFeature::A | kPremultipliedFeature;
+    return {&TexturedSpan<kFormat, kFeatures, true>, &TexturedSpanPair<kFormat, kFeatures, true>,
+            &TexturedRuns<kFormat, kFeatures, true>};
 }
 
 template <std::size_t... kIndex>

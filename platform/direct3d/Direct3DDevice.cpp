@@ -574,6 +574,8 @@ HResult Direct3DDevice::DrawPrimitive(uint32_t primitiveType, uint32_t vertexFor
         if (!view.texels)
             return D3D_OK;
         texture = {view.texels, view.width, view.height, view.pitch, view.hasAlpha, view.hasTransparency};
+        texture.premultiplied = view.premultiplied;
+        texture.changeCount = view.changeCount;
         batch.texture = &texture;
         const uint32_t magnify = mStageStates[D3DTSS_MAGFILTER];
         const uint32_t minify = mStageStates[D3DTSS_MINFILTER];

@@ -84,6 +84,7 @@ void ScreenPresenter::Forget()
     mHandle = {};
     mWindow = nullptr;
     mRenderer = nullptr;
+    mKeepsPicture = false;
     mTexture = nullptr;
     mTextureWidth = mTextureHeight = 0;
     mTextureFormat = 0;
@@ -110,6 +111,9 @@ SDL_Renderer* ScreenPresenter::RendererFor(WindowHandle handle, SDL_Window* wind
         mFailureLogged = true;
     }
     if (mRenderer) {
+        // Other renderers may lose their back buffer at each present, so they are always given the whole picture.
+        SDL_RendererInfo info{};
+        mKeepsPicture = SDL_GetRendererInfo(mRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         // Made after the renderer: SDL may have replaced the window's system window for it.
         mSdlWindowId = SDL_GetWindowID(window);
         SDL_AddEventWatch(&ScreenPresenter::WatchWindowEvents, this);
@@ -247,8 +251,17 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
     if (bars && !Took(DirectDrawCall::ScreenClear, "clear",
                       SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) == 0 && SDL_RenderClear(renderer) == 0))
         return false;
-    if (!Took(DirectDrawCall::ScreenCopy, "copy", SDL_RenderCopy(renderer, mTexture, nullptr, &target) == 0))
+    // Where the window keeps the last picture and this one covers it unscaled, only the changed parts are copied.
+    const bool unscaled = target.x == 0 && target.y == 0 && target.w == regionWidth && target.h == regionHeight;
+    if (same && mKeepsPicture && unscaled && !bars) {
+        for (const WindowRect& dirty : mDirty) {
+            const SDL_Rect part{dirty.left, dirty.top, dirty.Width(), dirty.Height()};
+            if (!Took(DirectDrawCall::ScreenCopy, "copy", SDL_RenderCopy(renderer, mTexture, &part, &part) == 0))
+                return false;
+        }
+    } else if (!Took(DirectDrawCall::ScreenCopy, "copy", SDL_RenderCopy(renderer, mTexture, nullptr, &target) == 0)) {
         return false;
+    }
     // SDL's present reports nothing; an injected failure stands for a present that did not reach the screen.
     if (!Took(DirectDrawCall::ScreenPresent, "present", true))
         return false;

@@ -62,7 +62,9 @@ private:
     SDL_Window* mWindow = nullptr; // borrowed; alive while SdlWindowOf(mHandle) still gives it
     uint32_t mGeneration = 0;
     SDL_Renderer* mRenderer = nullptr; // owned while mWindow lives
-    SDL_Texture* mTexture = nullptr;   // owned by mRenderer
+    // The renderer draws into the window's own surface, which keeps the last picture from one present to the next.
+    bool mKeepsPicture = false;
+    SDL_Texture* mTexture = nullptr; // owned by mRenderer
     int mTextureWidth = 0;
     int mTextureHeight = 0;
     uint32_t mTextureFormat = 0;

@@ -14,6 +14,8 @@ const TexelView& SurfaceTexels::View(const uint8_t* topRow, int32_t pitch, int w
     mMade = true;
     mChangeCount = changeCount;
     mView = TexelView{};
+    mView.premultiplied = &mPremultiplied;
+    mView.changeCount = changeCount;
     const bool rgb = (format.flags & DDPF_RGB) != 0 && (format.flags & DDPF_PALETTEINDEXED8) == 0 &&
                      format.rgbBitCount >= 16 && format.rgbBitCount <= 32 && format.rgbBitCount % 8 == 0;
     if (topRow == nullptr || width <= 0 || height <= 0 || !rgb)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/raster/PremultipliedTexels.h"
 #include "platform/directdraw/DirectDrawTypes.h"
 
 #include <cstdint>
@@ -16,6 +17,10 @@ struct TexelView {
     int32_t pitch = 0; // bytes
     bool hasAlpha = false;
     bool hasTransparency = false;
+    /// The texels premultiplied for additive draws, made by the rasterizer when such a draw first needs them and
+    /// again after a change of the surface's pixels (its change count).
+    Raster::PremultipliedTexels* premultiplied = nullptr;
+    uint64_t changeCount = 0;
 };
 
 /// Keeps a texture surface's TexelView, made again only when the surface's pixels have changed: 8888 rows at a
@@ -28,7 +33,8 @@ public:
                           uint64_t changeCount);
 
 private:
-    std::vector<uint32_t> mCopy; // converted texels, when they are not sampled in place
+    std::vector<uint32_t> mCopy;                // converted texels, when they are not sampled in place
+    Raster::PremultipliedTexels mPremultiplied; // empty until a draw adds the texture's alpha
     TexelView mView;
     uint64_t mChangeCount = 0;
     bool mMade = false;

@@ -1,7 +1,8 @@
 // The vector span kernels against the plain per-pixel converters in reference/: every table entry, in every
 // format and draw mode, with each instruction set this processor runs, must give the same pixels; so must
 // the pair table, which draws two triangles row by row together, against the reference drawing one after
-// the other.
+// the other; and so must the additive kernels that add a texture's premultiplied copy.
+#include "graphics/raster/PremultipliedTexels.h"
 #include "graphics/raster/SpanKernels.h"
 #include "graphics/raster/reference/ReferenceConverters.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
@@ -179,7 +180,6 @@ void CompareEveryEntry(uint32_t seed, bool pairs)
                     const uint32_t d = random.Colour();
                     expected.Set(x, y, pixelKind == 0 ? (d | 0xFF000000u) : pixelKind == 1 ? (d & 0xFFFFFF) : d);
                 }
-            Canvas actual = expected;
             TriFrameBuffer frame = expected.Frame();
             if (random.Chance(30)) {
                 frame.left = random.Int(0, expected.Width() - 1);
@@ -190,22 +190,39 @@ void CompareEveryEntry(uint32_t seed, bool pairs)
                 frame.bottom = random.Int(frame.top, expected.Height());
             }
 
+            const Canvas before = expected;
             Reference::gTriScanConverters[index](triangle.data(), frame, texture.info, color);
             if (pairs)
                 Reference::gTriScanConverters[index](triangle.data() + 3, frame, texture.info, color);
-            TriFrameBuffer actualFrame = frame;
-            actualFrame.bits = actual.Bits();
-            (pairs ? gTriPairConverters : gTriScanConverters)[index](triangle.data(), actualFrame, texture.info, color);
 
-            for (int y = 0; y < expected.Height(); ++y)
-                for (int x = 0; x < expected.Width(); ++x)
-                    if (actual.At(x, y) != expected.At(x, y)) {
-                        ADD_FAILURE() << "entry " << index << ", round " << round << ": pixel " << x << ", " << y
-                                      << std::hex << " is 0x" << actual.At(x, y) << ", reference 0x"
-                                      << expected.At(x, y);
-                        return;
-                    }
-            ASSERT_TRUE(actual.GuardsIntact()) << "entry " << index << ", round " << round;
+            // The additive entries of texture alpha draw a second time from the texture's premultiplied copy, which
+            // must give the same pixels with the kernels that only add.
+            std::vector<uint32_t> premultiplied;
+            if (index >= kTriAdditiveOffset && index % 32 == (TriFeature::T | TriFeature::A)) {
+                for (const uint32_t texel : texture.texels)
+                    premultiplied.push_back(PremultipliedForAdding(texel));
+            }
+            for (const bool fromCopy : {false, true}) {
+                if (fromCopy && premultiplied.empty())
+                    break;
+                TriTextureInfo info = texture.info;
+                info.premultiplied = fromCopy ? premultiplied.data() : nullptr;
+                Canvas actual = before;
+                TriFrameBuffer actualFrame = frame;
+                actualFrame.bits = actual.Bits();
+                (pairs ? gTriPairConverters : gTriScanConverters)[index](triangle.data(), actualFrame, info, color);
+
+                const char* const source = fromCopy ? " (premultiplied copy)" : "";
+                for (int y = 0; y < expected.Height(); ++y)
+                    for (int x = 0; x < expected.Width(); ++x)
+                        if (actual.At(x, y) != expected.At(x, y)) {
+                            ADD_FAILURE()
+                                << "entry " << index << source << ", round " << round << ": pixel " << x << ", " << y
+                                << std::hex << " is 0x" << actual.At(x, y) << ", reference 0x" << expected.At(x, y);
+                            return;
+                        }
+                ASSERT_TRUE(actual.GuardsIntact()) << "entry " << index << source << ", round " << round;
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 // The drawing entry: strips, clipping, feature selection, draw modes and unusable input.
 #include "graphics/raster/SoftwareTriangle.h"
 
+#include "graphics/raster/PremultipliedTexels.h"
 #include "graphics/raster/SpanKernels.h"
 #include "tests/SuiteLabels.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -624,6 +626,104 @@ TEST(SoftwareTriangle, AdditiveDrawsAddThePremultipliedSourceAndKeepTheAlpha)
     Canvas unchanged(PixelFormat::Rgb888, 4, 4, 0xFF102030);
     draw.Into(unchanged);
     EXPECT_EQ(unchanged.At(0, 0), 0xFF102030u);
+}
+
+TEST(SoftwareTriangle, AdditiveDrawsFromThePremultipliedCopyGiveTheSamePixels)
+{
+    // Quads and strips of every kind (whole-pixel translations, mirrored, scaled, turned, clipped) added from a
+    // texture with gaps between its rows, with and without the owner's premultiplied copy, in every format and with
+    // both kernel sets; between rounds the texels change, which the copy must follow.
+    std::mt19937 random(71);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    constexpr int kWidth = 23, kHeight = 11, kStride = 25;
+    std::vector<uint32_t> texels(kStride * (kHeight - 1) + kWidth);
+    const auto fill = [&] {
+        for (uint32_t& texel : texels) {
+            const uint32_t alpha = std::array<uint32_t, 6>{
+                0, 8, 9, 255, 128, static_cast<uint32_t>(pick(0, 255))}[static_cast<std::size_t>(pick(0, 5))];
+            texel = (alpha << 24) | (static_cast<uint32_t>(random()) & 0xFFFFFF);
+        }
+    };
+    fill();
+    PremultipliedTexels copy;
+    uint64_t changeCount = 0;
+    const PixelFormat formats[] = {PixelFormat::Argb8888, PixelFormat::Rgb888, PixelFormat::Rgb565,
+                                   PixelFormat::Rgb555};
+    for (int round = 0; round < 800; ++round) {
+        if (round % 400 == 0 && !SelectSpanKernels(round == 0 ? SpanIsa::Portable : SpanIsa::Avx2))
+            break;
+        if (round % 10 == 0) {
+            fill();
+            ++changeCount;
+        }
+        TriTexture plain{texels.data(), kWidth, kHeight, kStride * 4, true, true};
+        TriTexture kept = plain;
+        kept.premultiplied = &copy;
+        kept.changeCount = changeCount;
+        const float left = static_cast<float>(pick(-8, 30)) - (pick(0, 3) == 0 ? 0.3f : 0.5f);
+        const float top = static_cast<float>(pick(-6, 16)) - 0.5f;
+        const float scale = std::array<float, 4>{1, 1, 2, 0.5f}[static_cast<std::size_t>(pick(0, 3))];
+        const float right = left + kWidth * scale;
+        const float bottom = top + kHeight * scale;
+        const bool mirror = pick(0, 3) == 0;
+        const float u0 = mirror ? 1.0f : 0.0f;
+        const float u1 = 1.0f - u0;
+        Draw draw;
+        draw.vertices = {V(left, top, u0, 0), V(right, top, u1, 0), V(left, bottom, u0, 1), V(right, bottom, u1, 1)};
+        if (pick(0, 4) == 0)
+            draw.vertices[1].y += 3.5f; // turned off the axes
+        if (pick(0, 4) == 0)
+            draw.vertices.push_back(V(right + 6, bottom + 2, 0.3f, 0.7f)); // a longer strip
+        draw.mode = DrawMode::Additive;
+        draw.filter = pick(0, 3) == 0; // whole-pixel translations still take the copy
+        const PixelFormat format = formats[pick(0, 3)];
+        const uint32_t destination = static_cast<uint32_t>(random());
+        Canvas expected(format, 40, 24, destination);
+        Canvas actual = expected;
+        const TriClipRect clip = pick(0, 3) == 0 ? TriClipRect{pick(0, 10), pick(0, 8), pick(5, 30), pick(4, 20)}
+                                                 : TriClipRect{0, 0, 40, 24};
+        draw.texture = &plain;
+        draw.Into(expected, clip);
+        draw.texture = &kept;
+        draw.Into(actual, clip);
+        for (int y = 0; y < expected.Height(); ++y)
+            for (int x = 0; x < expected.Width(); ++x)
+                ASSERT_EQ(actual.At(x, y), expected.At(x, y)) << "round " << round << ", pixel " << x << ", " << y;
+    }
+    if (!SelectSpanKernels(SpanIsa::Avx2))
+        SelectSpanKernels(SpanIsa::Portable);
+}
+
+TEST(SoftwareTriangle, OnlyDrawsThatAddTextureAlphaMakeThePremultipliedCopy)
+{
+    const std::vector<uint32_t> texels = {0x80C86432, 0xFF102030, 0x00FFFFFF, 0x40FFFFFF};
+    PremultipliedTexels copy;
+    TriTexture texture{texels.data(), 2, 2, 0, true, true, &copy, 1};
+    const TriTexture opaque{texels.data(), 2, 2, 0, false, false, &copy, 1};
+    Draw draw;
+    draw.vertices = {V(0, 0, 0, 0), V(7, 0, 1, 0), V(0, 5, 0, 1), V(7, 5, 1, 1)};
+    draw.texture = &texture;
+    Canvas canvas(PixelFormat::Rgb888, 8, 8);
+
+    draw.Into(canvas); // normal
+    draw.mode = DrawMode::Additive;
+    draw.color = 0xC0FFFFFF; // tinted
+    draw.Into(canvas);
+    draw.color = kWhite;
+    draw.filter = true; // filtered
+    draw.Into(canvas);
+    draw.filter = false;
+    draw.texture = &opaque; // nothing to premultiply
+    draw.Into(canvas);
+    EXPECT_EQ(copy.Bytes(), 0u);
+
+    draw.texture = &texture;
+    draw.Into(canvas);
+    EXPECT_GE(copy.Bytes(), texels.size() * 4);
+    const uint32_t* made = copy.For({texels.data(), 2, 4, 2}, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made[0], 0x80643219u);
+    EXPECT_EQ(made[2], 0u); // alpha 0 is left out
 }
 
 TEST(SoftwareTriangle, TexturePitchSkipsTheEndOfEachRow)

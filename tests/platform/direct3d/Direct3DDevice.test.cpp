@@ -256,6 +256,7 @@ TEST_F(Direct3DDeviceTest, PixelsEqualTheRasterizersOwnStrip)
         {"shaded additive filtered", shaded, true, true, true, true},
         {"one colour", tinted, false, false, true, true},
         {"one colour additive", tinted, true, false, false, true},
+        {"white additive over texture alpha", white, true, false, true, false},
         {"one colour filtered", tinted, false, true, true, true},
         {"white over opaque texels", white, false, false, false, false},
         {"white filtered", white, false, true, true, false},
@@ -742,6 +743,60 @@ TEST_F(Direct3DDeviceTest, TexturesAreSampledAsWidenedArgb)
         EXPECT_EQ(view.hasTransparency, (c.argb >> 24) == 0);
         if (c.format == kFormat8888) {
             EXPECT_EQ(reinterpret_cast<const uint8_t*>(view.texels), texture->TopRow());
+        }
+    }
+}
+
+// A texture drawn additively keeps its texels premultiplied beside it; every way of changing the texels makes the
+// next additive draw add the new ones.
+TEST_F(Direct3DDeviceTest, AdditiveDrawsFollowEveryChangeOfTheTexture)
+{
+    constexpr int kSize = 8;
+    const std::vector<uint32_t> first = {0x80FF8040, 0x08FFFFFF, 0xFF102030, 0x00FFFFFF,
+                                         0x09FFFFFF, 0xC0406080, 0x40FFFFFF, 0xFF000000};
+    const std::vector<uint32_t> second = {0x20FFFFFF, 0xFF804020, 0x09101010, 0xA0A0A0A0,
+                                          0x00000000, 0xFF00FF00, 0x80808080, 0x10FF0000};
+    const std::function<void(DirectDrawSurface&)> changes[] = {
+        [&](DirectDrawSurface& texture) {
+            SurfaceDesc desc;
+            ASSERT_EQ(texture.Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY), DD_OK);
+            for (int y = 0; y < 2; ++y)
+                std::memcpy(desc.surface + y * desc.pitch, second.data() + 4 * y, 16);
+            ASSERT_EQ(texture.Unlock(), DD_OK);
+        },
+        [&](DirectDrawSurface& texture) {
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 4; ++x)
+                    texture.SetPixelAt(x, y, second[static_cast<size_t>(y * 4 + x)]);
+        },
+        [&](DirectDrawSurface& texture) {
+            Ref<DirectDrawSurface> source = Texture(4, 2, second);
+            ASSERT_EQ(texture.Blt(nullptr, source.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        },
+    };
+    const auto expected = [&](const std::vector<uint32_t>& texels) {
+        std::vector<uint32_t> pixels(kSize * kSize, 0xFF203040);
+        const Raster::TriTexture texture{texels.data(), 4, 2, 16, true, true};
+        const std::vector<Raster::TriVertex> strip = {
+            {0, 0, 0, 0, 0xFFFFFFFF}, {8, 0, 1, 0, 0xFFFFFFFF}, {0, 8, 0, 1, 0xFFFFFFFF}, {8, 8, 1, 1, 0xFFFFFFFF}};
+        Raster::SoftwareDrawTriangleStrip(strip.data(), 4, &texture, 0xFFFFFFFF, Raster::DrawMode::Additive,
+                                          {0, 0, kSize, kSize}, {pixels.data(), kSize, kSize, kSize * 4}, false, false);
+        return pixels;
+    };
+    for (size_t way = 0; way < std::size(changes); ++way) {
+        SCOPED_TRACE("change " + std::to_string(way));
+        Ref<DirectDrawSurface> texture = Texture(4, 2, first);
+        for (const std::vector<uint32_t>* texels : {&first, &second}) {
+            if (texels == &second)
+                changes[way](*texture);
+            Ref<DirectDrawSurface> target = Target(kSize, kSize);
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    target->SetPixelAt(x, y, 0xFF203040);
+            Ref<Direct3DDevice> device = Device(target.get(), true);
+            ASSERT_EQ(device->SetTexture(0, texture.get()), D3D_OK);
+            ASSERT_EQ(Draw(*device, D3DPT_TRIANGLESTRIP, Quad(0, 0, kSize, kSize)), D3D_OK);
+            EXPECT_EQ(RawPixels(*target), expected(*texels));
         }
     }
 }
