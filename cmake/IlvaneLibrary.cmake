@@ -37,7 +37,7 @@ endfunction()
 # below a SEPARATE folder (relative to tests/, as FOLDERS) compile each alone: folders of files cut to one pattern.
 # Set ILVANE_TEST_BATCH to 1 to compile every file alone.
 # In the ThreadSanitizer build (ILVANE_TSAN) an executable holds only the files that mark a threaded suite, and none
-# is made where no file does.
+# is made where no file does; each of its batches is part of one of the other builds' batches.
 set(ILVANE_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one translation unit (1: each alone)")
 # The labels a suite can carry (tests/SuiteLabels.h). A program that is not built, or cannot list its suites,
 # stands in with all of them, so that a run filtered by label still finds it and fails.
@@ -58,6 +58,26 @@ function(ilvane_tests name)
     foreach(folder IN LISTS ARG_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
     endforeach()
+    # The batches are cut from the whole list, before the ThreadSanitizer build keeps only the threaded files, so that
+    # a file there has no neighbour it lacks in every other build.
+    if(ILVANE_TEST_BATCH GREATER 1)
+        set(separate)
+        foreach(folder IN LISTS ARG_SEPARATE)
+            set(found ${sources})
+            list(FILTER found INCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+            list(APPEND separate ${found})
+        endforeach()
+        set(index 0)
+        foreach(source IN LISTS sources)
+            if(source IN_LIST separate)
+                set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            else()
+                math(EXPR batch "${index} / ${ILVANE_TEST_BATCH}")
+                set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${name}_${batch}")
+                math(EXPR index "${index} + 1")
+            endif()
+        endforeach()
+    endif()
     if(ILVANE_TSAN)
         set(threaded)
         foreach(source IN LISTS sources)
@@ -77,14 +97,9 @@ function(ilvane_tests name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_main GTest::gtest GTest::gmock)
     target_compile_options(${name} PRIVATE ${ILVANE_TEST_COMPILE_OPTIONS})
     if(ILVANE_TEST_BATCH GREATER 1)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ILVANE_TEST_BATCH})
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
         # A fixture in an anonymous namespace is in an included file now, which g++ would take for a header.
         target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-        foreach(folder IN LISTS ARG_SEPARATE)
-            set(separate ${sources})
-            list(FILTER separate INCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
-            set_source_files_properties(${separate} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-        endforeach()
     endif()
     set_property(GLOBAL APPEND PROPERTY ILVANE_TEST_PROGRAMS ${name})
     target_compile_definitions(${name} PRIVATE ILVANE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")

@@ -69,9 +69,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # ThreadSanitizer needs a build of its own. Its test executables hold only the files that mark a threaded suite
 # (ILVANE_THREADED_SUITE beside their tests: their code starts a thread; the sanitizer run above fails for a suite
 # that starts one unmarked), and it runs the suites labelled "threads". Every marked suite must be among them. Its
-# files compile one by one: a batch of only these files is made of other neighbours than the sanitizer build's, and
-# a helper of one test file could stand in for a like-named one of another.
-configure build-tsan RelWithDebInfo "-O1 -g1 -DNDEBUG" -DILVANE_TSAN=ON -DILVANE_TEST_BATCH=1 \
+# batches are the sanitizer build's, less the files without a threaded suite.
+configure build-tsan RelWithDebInfo "-O1 -g1 -DNDEBUG" -DILVANE_TSAN=ON \
     -DILVANE_HOST_TOOLS="$PWD/build-test" -DILVANE_TEST_COMPILE_OPTIONS=-O0
 build build-tsan --target test_programs
 listed=$(ctest --test-dir build-tsan -N -L '^threads$' | sed -n 's/^ *Test *#[0-9]*: //p')
