@@ -4,8 +4,8 @@
 # The sources compile in batches of ILVANE_LIBRARY_BATCH files, one translation unit each, as the test programs do:
 # most of a file's compile time is spent parsing the headers that every file of the library shares. Names at
 # namespace scope, anonymous namespaces and static functions included, must differ across the files of one
-# library, a "using namespace" at file scope reaches the files after it, and so does a macro. A file with flags of
-# its own (set_source_files_properties) compiles alone: mark it with ilvane_compile_alone() after the library.
+# library, a "using namespace" at file scope reaches the files after it, and so does a macro. A source given
+# properties of its own (set_source_files_properties) also sets SKIP_UNITY_BUILD_INCLUSION and compiles alone.
 # For quick incremental rebuilds while editing a library, configure with -DILVANE_LIBRARY_BATCH=1: a change then
 # compiles the one file again, not its whole batch.
 set(ILVANE_LIBRARY_BATCH 8 CACHE STRING "Library sources compiled together in one translation unit (1: each alone)")
