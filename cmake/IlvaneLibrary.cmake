@@ -1,6 +1,14 @@
 # ilvane_library(name FOLDERS dir... [EXCLUDE dir...] [EXCLUDE_FILES file...] [DEPENDS target...])
 # Collects every .cpp below the folders, so that parallel work adds files without editing build files.
 # A library with no sources yet is an interface library that still carries its dependencies.
+# The sources compile in batches of ILVANE_LIBRARY_BATCH files, one translation unit each, as the test programs do:
+# most of a file's compile time is spent parsing the headers that every file of the library shares. Names at
+# namespace scope, anonymous namespaces and static functions included, must differ across the files of one
+# library, a "using namespace" at file scope reaches the files after it, and so does a macro. A source given
+# properties of its own (set_source_files_properties) also sets SKIP_UNITY_BUILD_INCLUSION and compiles alone.
+# For quick incremental rebuilds while editing a library, configure with -DILVANE_LIBRARY_BATCH=1: a change then
+# compiles the one file again, not its whole batch.
+set(ILVANE_LIBRARY_BATCH 8 CACHE STRING "Library sources compiled together in one translation unit (1: each alone)")
 function(ilvane_library name)
     cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;EXCLUDE_FILES;DEPENDS" ${ARGN})
     set(sources)
@@ -18,6 +26,13 @@ function(ilvane_library name)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+        if(ILVANE_LIBRARY_BATCH GREATER 1)
+            set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ILVANE_LIBRARY_BATCH})
+            # A type in an anonymous namespace is in an included file now, which g++ would take for a header.
+            if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+                target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+            endif()
+        endif()
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})

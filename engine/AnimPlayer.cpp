@@ -29,9 +29,6 @@ TimerControlRecord MakeControl(uint32_t kind, int32_t id, float start, float end
     return control;
 }
 
-constexpr uint32_t kPoint = 1;
-constexpr uint32_t kRange = 2;
-
 } // namespace
 
 AnimPlayer::AnimPlayer(TMItemPart* owner, AnimEndListener* listener)
@@ -48,9 +45,9 @@ AnimPlayer::AnimPlayer(TMItemPart* owner, AnimEndListener* listener)
     const int controlCounts[] = {3};
     TMEffect* effect = mEffect.get();
     const TimerControlRecord controls[] = {
-        MakeControl(kRange, FrameControl, 0.0f, 1.0f, AnimFrameFromProgress, effect, false),
-        MakeControl(kPoint, EndControl, 0.0f, 0.0f, AnimSetEnded, effect, false),
-        MakeControl(kPoint, TargetControl, 0.0f, 0.0f, AnimEndAndSetFrame, effect, false),
+        MakeControl(TimerControlRecord::kRange, FrameControl, 0.0f, 1.0f, AnimFrameFromProgress, effect, false),
+        MakeControl(TimerControlRecord::kPoint, EndControl, 0.0f, 0.0f, AnimSetEnded, effect, false),
+        MakeControl(TimerControlRecord::kPoint, TargetControl, 0.0f, 0.0f, AnimEndAndSetFrame, effect, false),
     };
     SetupEffectTimersFromTables(*mEffect, specs, controlCounts, controls);
     mEffect->Bind(kEffectParamAnimFrame, &mFrame);
@@ -142,10 +139,10 @@ void AnimPlayer::SetSequence(int index, bool keepTime)
 
         const bool once = block.mode == AnmFrameBlock::OnceForward || block.mode == AnmFrameBlock::OnceBackward;
         TMEffect* effect = mEffect.get();
-        timer->ReplaceControl(
-            MakeControl(kRange, FrameControl, 0.0f, duration, AnimFrameFromProgress, effect, duration > 0.0f));
-        timer->ReplaceControl(MakeControl(kPoint, EndControl, duration, duration, AnimSetEnded, effect,
-                                          once && block.count > 1 && duration > 0.0f));
+        timer->ReplaceControl(MakeControl(TimerControlRecord::kRange, FrameControl, 0.0f, duration,
+                                          AnimFrameFromProgress, effect, duration > 0.0f));
+        timer->ReplaceControl(MakeControl(TimerControlRecord::kPoint, EndControl, duration, duration, AnimSetEnded,
+                                          effect, once && block.count > 1 && duration > 0.0f));
     }
     mTiming = {block.fps, block.count};
     mEffect->Bind(kEffectParamAnimTiming, &mTiming);
@@ -301,7 +298,8 @@ bool AnimPlayer::PlayToFrame(int frame)
     if (!timer)
         return false;
     const float at = static_cast<float>(frame) / static_cast<float>(block->fps);
-    TimerControlRecord control = MakeControl(kPoint, TargetControl, at, at, AnimEndAndSetFrame, mEffect.get(), true);
+    TimerControlRecord control =
+        MakeControl(TimerControlRecord::kPoint, TargetControl, at, at, AnimEndAndSetFrame, mEffect.get(), true);
     if (!timer->ReplaceControl(control))
         timer->AddControl(control);
     mTargetFrame = frame;

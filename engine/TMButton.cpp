@@ -11,16 +11,6 @@
 #include "shell/ButtonListener.h"
 #include "shell/WidgetManager.h"
 
-namespace {
-
-/// A set that has a first frame to show.
-bool HasFrames(const TMTexture* set)
-{
-    return set && !set->mFrames.empty() && set->mFrames.front().GetRecord() != nullptr;
-}
-
-} // namespace
-
 TMButton::TMButton(TMCandyWidget* parent, intptr_t id, Pyxo::ButtonListener* listener)
     : TMCandyWidget(parent), mId(id), mListener(listener)
 {
@@ -45,9 +35,9 @@ TMButton::WantedSets TMButton::Wanted() const
     if (mDisabled && disabled)
         show(disabled);
     if (!mDisabled) {
-        const bool overShowsAlone = HasFrames(over) && !over->mAdditive;
+        const bool overShowsAlone = HasFirstFrame(over) && !over->mAdditive;
         if (mIsDown) {
-            if (HasFrames(down))
+            if (HasFirstFrame(down))
                 show(down);
             else if (overShowsAlone)
                 show(over);
@@ -64,7 +54,7 @@ TMButton::WantedSets TMButton::Wanted() const
             }
         } else {
             show(normal);
-            if (HasFrames(over))
+            if (HasFirstFrame(over))
                 wanted.rewound = over;
         }
     }

@@ -25,13 +25,6 @@ float FrameSeconds()
     return engine ? static_cast<float>(engine->GetUpdateInterval() / 1000.0) : 0.0f;
 }
 
-int AttrInt(pugi::xml_node node, const char* name)
-{
-    int32_t value = 0;
-    XmlGetAttrInt(node, name, value);
-    return value;
-}
-
 bool AttrBool(pugi::xml_node node, const char* name, bool fallback)
 {
     bool value = fallback;
@@ -350,8 +343,8 @@ TMCandyWidget* TMCandyWidget::FindChild(const std::string& name)
 
 void TMCandyWidget::LoadCommon(pugi::xml_node node)
 {
-    const int x = AttrInt(node, "x");
-    const int y = AttrInt(node, "y");
+    const int x = XmlReadInt(node, "x");
+    const int y = XmlReadInt(node, "y");
     // A text control caches its text in an image of its size: a size beyond any screen, or many of them, would
     // take the machine's memory for pixels no one sees.
     int32_t width = 0;

@@ -19,7 +19,7 @@ constexpr int kMargin = 4; // the text starts 4 pixels in and ends 4 pixels befo
 
 const Pyxo::Color kOpaqueBlack(0, 0, 0, 255);
 
-void SetCursor(const char* name)
+void SelectEngineCursor(const char* name)
 {
     EngineServices* engine = EngineServices::Get();
     if (engine && engine->GetCursorTable())
@@ -169,12 +169,12 @@ void TMEditWidget::KeyDown(int key)
 
 void TMEditWidget::MouseEnter()
 {
-    SetCursor("text");
+    SelectEngineCursor("text");
 }
 
 void TMEditWidget::MouseLeave()
 {
-    SetCursor("normal");
+    SelectEngineCursor("normal");
 }
 
 void TMEditWidget::MouseDown(int x, int y, int /*button*/, int clickCount)

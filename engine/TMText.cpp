@@ -26,11 +26,6 @@ uint64_t VariablesVersion()
     return engine && engine->GetTextVars() ? engine->GetTextVars()->Version() : 0;
 }
 
-bool HasFrames(const TMTexture* set)
-{
-    return set && !set->mFrames.empty() && set->mFrames.front().GetRecord() != nullptr;
-}
-
 } // namespace
 
 TMText::TMText(TMCandyWidget* parent, Pyxo::PyxoAppBase* app) : TMCandyWidget(parent), mApp(app) {}
@@ -56,7 +51,7 @@ void TMText::Update()
 
     TMTexture* normal = GetTexture(kNormal, 0);
     TMTexture* disabled = GetTexture(kDisabled, 0);
-    const bool showDisabled = mDisabled && HasFrames(disabled);
+    const bool showDisabled = mDisabled && HasFirstFrame(disabled);
     if (normal)
         normal->mShown = !showDisabled;
     if (disabled)
@@ -77,7 +72,7 @@ uint32_t TMText::QuietUpdates()
         return 0;
     const TMTexture* normal = GetTexture(kNormal, 0);
     const TMTexture* disabled = GetTexture(kDisabled, 0);
-    const bool showDisabled = mDisabled && HasFrames(disabled);
+    const bool showDisabled = mDisabled && HasFirstFrame(disabled);
     if ((normal && normal->mShown == showDisabled) || (disabled && disabled->mShown != showDisabled))
         return 0;
     return TMCandyWidget::QuietUpdates();

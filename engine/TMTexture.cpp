@@ -11,13 +11,6 @@
 
 namespace {
 
-int AttrInt(pugi::xml_node node, const char* name, int fallback)
-{
-    int32_t value = fallback;
-    XmlGetAttrInt(node, name, value);
-    return value;
-}
-
 TextureHandle FindTexture(const std::string& id)
 {
     EngineServices* engine = EngineServices::Get();
@@ -43,11 +36,11 @@ TMTexture::~TMTexture() = default;
 
 void TMTexture::Load(pugi::xml_node node, int defaultWidth, int defaultHeight)
 {
-    mSourceRect = Pyxo::Rect(AttrInt(node, "u", 0), AttrInt(node, "v", 0), AttrInt(node, "width", defaultWidth),
-                             AttrInt(node, "height", defaultHeight));
-    mFps = AttrInt(node, "fps", 0);
-    const int count = AttrInt(node, "count", 1);
-    mOneShot = AttrInt(node, "oneshot", 1);
+    mSourceRect = Pyxo::Rect(XmlReadInt(node, "u", 0), XmlReadInt(node, "v", 0),
+                             XmlReadInt(node, "width", defaultWidth), XmlReadInt(node, "height", defaultHeight));
+    mFps = XmlReadInt(node, "fps", 0);
+    const int count = XmlReadInt(node, "count", 1);
+    mOneShot = XmlReadInt(node, "oneshot", 1);
 
     std::string base;
     XmlGetAttrString(node, "texture", base, kXmlNarrowSize);

@@ -70,3 +70,9 @@ public:
     bool mShown = true;
     Pyxo::Rect mClipRect{0, 0, 800, 600};
 };
+
+/// A set that has a first frame to show; false for none.
+[[nodiscard]] inline bool HasFirstFrame(const TMTexture* set)
+{
+    return set && !set->mFrames.empty() && set->mFrames.front().GetRecord() != nullptr;
+}

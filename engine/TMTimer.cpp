@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kPoint = 1;
-constexpr uint32_t kRange = 2;
 constexpr float kEndless = -1.0f;
 // The longest timer or control time a file may give, in seconds: beyond any day.
 constexpr float kLongestTime = 600.0f;
@@ -98,7 +96,9 @@ void TMTimer::Load(pugi::xml_node timer)
                 control.kind |= TimerControlRecord::kHasFunction;
         }
         if (XmlGetAttrString(node, "type", text))
-            control.kind |= text == "point" ? kPoint : text == "range" ? kRange : 0;
+            control.kind |= text == "point"   ? TimerControlRecord::kPoint
+                            : text == "range" ? TimerControlRecord::kRange
+                                              : 0;
         XmlGetAttrBool(node, "active", control.active);
         control.owner = mOwner;
         AddControl(control);
@@ -272,10 +272,12 @@ uint32_t TMTimer::QuietUpdates(double dt, uint32_t limit) const
         const double low = std::min(old, clock);
         const double high = std::max(old, clock);
         for (const TimerControlRecord& control : mControls) {
-            if (!control.active || (control.kind != kPoint && control.kind != kRange))
+            if (!control.active ||
+                (control.kind != TimerControlRecord::kPoint && control.kind != TimerControlRecord::kRange))
                 continue;
             const double start = control.startTime;
-            const double end = control.kind == kRange ? static_cast<double>(control.endTime) : start;
+            const double end =
+                control.kind == TimerControlRecord::kRange ? static_cast<double>(control.endTime) : start;
             if (start <= high && end >= low)
                 return quiet;
         }
@@ -288,7 +290,8 @@ bool TMTimer::OnlyRepeats() const
     if (mType != Cycle && mType != PingPong)
         return false;
     return std::all_of(mControls.begin(), mControls.end(), [](const TimerControlRecord& control) {
-        return !control.active || control.kind == kRange || control.kind != kPoint;
+        return !control.active || control.kind == TimerControlRecord::kRange ||
+               control.kind != TimerControlRecord::kPoint;
     });
 }
 
@@ -313,7 +316,8 @@ void TMTimer::SkipUpdates(uint32_t count, double dt)
 bool TMTimer::HasDueControl() const
 {
     return std::any_of(mControls.begin(), mControls.end(), [](const TimerControlRecord& control) {
-        return control.active && control.function && (control.kind == kPoint || control.kind == kRange);
+        return control.active && control.function &&
+               (control.kind == TimerControlRecord::kPoint || control.kind == TimerControlRecord::kRange);
     });
 }
 
@@ -419,9 +423,9 @@ void TMTimer::Evaluate(double t0, double t1)
         bool begin = false;
         bool inside = false;
         bool leave = false;
-        if (control.kind == kPoint) {
+        if (control.kind == TimerControlRecord::kPoint) {
             inside = forward ? (t0 <= start && start <= t1) : (t1 <= start && start <= t0);
-        } else if (control.kind == kRange) {
+        } else if (control.kind == TimerControlRecord::kRange) {
             if (forward) {
                 if (start >= t0 && end <= t1) {
                     begin = leave = true;
@@ -464,7 +468,7 @@ void TMTimer::Evaluate(double t0, double t1)
             File(control, forward ? 0.0f : 1.0f, key);
         if (inside) {
             float t = static_cast<float>(t1);
-            if (control.kind == kRange) {
+            if (control.kind == TimerControlRecord::kRange) {
                 const float length = control.endTime - control.startTime;
                 t = length > 0.0f ? std::min(1.0f, (static_cast<float>(mClock) - control.startTime) / length) : 1.0f;
             }

@@ -20,11 +20,19 @@ struct EffectCallRecord {
     float t = 0.0f;     // progress
 };
 
+/// The progress of a call; 0 without one.
+[[nodiscard]] inline float EffectProgress(const EffectCallRecord* call)
+{
+    return call ? call->t : 0.0f;
+}
+
 /// A control of a timer: a point or a range of the timer's time at which a named function is called.
 struct TimerControlRecord {
+    static constexpr uint32_t kPoint = 1;
+    static constexpr uint32_t kRange = 2;
     static constexpr uint32_t kHasFunction = 16; // given with kind; AddControl keeps the function only with it
 
-    uint32_t kind = 0; // 1 point, 2 range (0: never fires)
+    uint32_t kind = 0; // kPoint or kRange (0: never fires)
     int32_t id = 0;
     float startTime = 0.0f; // seconds
     float endTime = 0.0f;   // seconds; ranges only

@@ -130,10 +130,10 @@ XmlNumber XmlReadNumberList(pugi::xml_node node, const char* name, std::vector<i
 
 /// XmlReadNumber without bounds; true when read (false and out untouched when missing or refused).
 bool XmlGetAttrInt(pugi::xml_node node, const char* name, int32_t& out);
-/// The attribute's integer, 0 when missing or refused.
-inline int32_t XmlReadInt(pugi::xml_node node, const char* name)
+/// The attribute's integer, the fallback when missing or refused.
+inline int32_t XmlReadInt(pugi::xml_node node, const char* name, int32_t fallback = 0)
 {
-    int32_t value = 0;
+    int32_t value = fallback;
     XmlGetAttrInt(node, name, value);
     return value;
 }

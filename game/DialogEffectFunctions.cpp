@@ -12,18 +12,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <span>
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
-
-float T(const EffectCallRecord* call)
-{
-    return call ? call->t : 0.0f;
-}
 
 TMIEffect* Target(const EffectCallRecord* call)
 {
@@ -73,7 +68,7 @@ template <class Value>
 int SetOffsetX(const EffectCallRecord* call, Value value)
 {
     if (TMCandyWidget* widget = HostWidget(call))
-        widget->mOffsetX = value(*widget, T(call));
+        widget->mOffsetX = value(*widget, EffectProgress(call));
     return 1;
 }
 
@@ -81,7 +76,7 @@ template <class Value>
 int SetOffsetY(const EffectCallRecord* call, Value value)
 {
     if (TMCandyWidget* widget = HostWidget(call))
-        widget->mOffsetY = value(*widget, T(call));
+        widget->mOffsetY = value(*widget, EffectProgress(call));
     return 1;
 }
 
@@ -107,7 +102,7 @@ int SlideKeepingGirl(const EffectCallRecord* call, int (*position)(const TMCandy
     TMCandyWidget* girl = widget ? widget->FindChild("girl_front") : nullptr;
     if (!girl)
         return 1;
-    const int x = position(*widget, T(call));
+    const int x = position(*widget, EffectProgress(call));
     widget->mOffsetX = x;
     girl->mOffsetX = -x;
     girl->SetAlpha(1.0f);
@@ -150,47 +145,47 @@ int DlgReset(EffectCallRecord* call)
 
 int DlgFadeIn(EffectCallRecord* call)
 {
-    return SetAlpha(call, T(call));
+    return SetAlpha(call, EffectProgress(call));
 }
 
 int DlgFadeOut(EffectCallRecord* call)
 {
-    return SetAlpha(call, 1.0f - T(call));
+    return SetAlpha(call, 1.0f - EffectProgress(call));
 }
 
 int DlgScaleUpRecoil(EffectCallRecord* call)
 {
     // Grows past full size to 1.05 at 0.85, then settles at 1.
-    return SetScale(call, Parabola(T(call), 0.0f, 0.0f, 0.85f, 1.05f, 1.0f, 1.0f));
+    return SetScale(call, Parabola(EffectProgress(call), 0.0f, 0.0f, 0.85f, 1.05f, 1.0f, 1.0f));
 }
 
 int DlgScaleUpEaseOut(EffectCallRecord* call)
 {
-    return SetScale(call, Parabola(T(call), 0.0f, 1.0f, 0.5f, 1.8f, 1.0f, 2.0f));
+    return SetScale(call, Parabola(EffectProgress(call), 0.0f, 1.0f, 0.5f, 1.8f, 1.0f, 2.0f));
 }
 
 int DlgSmallScaleUpAccel(EffectCallRecord* call)
 {
-    const float t = T(call);
+    const float t = EffectProgress(call);
     return SetScale(call, 1.1f - 0.1f * t * t);
 }
 
 int DlgSmallScaleDownAccel(EffectCallRecord* call)
 {
-    const float t = T(call);
+    const float t = EffectProgress(call);
     return SetScale(call, 1.0f - 0.1f * t * t);
 }
 
 int DlgBigScaleDownAccel(EffectCallRecord* call)
 {
-    const float t = T(call);
+    const float t = EffectProgress(call);
     return SetScale(call, 1.0f + 3.0f * (1.0f - t * t));
 }
 
 int DlgStampSplash(EffectCallRecord* call)
 {
     // Falls from four times its size while fading in, as a stamp comes down; at rest from 0.5 of the way.
-    const float u = 0.7f * T(call);
+    const float u = 0.7f * EffectProgress(call);
     float alpha = 1.0f;
     float scale = 1.0f;
     if (u < 0.4f) {
@@ -212,7 +207,7 @@ int DlgTypeIn(EffectCallRecord* call)
     text->SetAlpha(1.0f);
     // Rounded up, so the first character shows as soon as typing starts and the last exactly at the end.
     const float length = static_cast<float>(text->GetExpandedText().size());
-    text->SetVisibleLength(Trunc(std::ceil(length * T(call))));
+    text->SetVisibleLength(Trunc(std::ceil(length * EffectProgress(call))));
     return 1;
 }
 
@@ -314,7 +309,7 @@ int DlgSlideDownAccel485(EffectCallRecord* call)
     // From 242 above its place, swinging about it with a shrinking swing, to rest.
     return SetOffsetY(call, [](const TMCandyWidget&, float t) {
         const float rest = (1.0f - t) * (1.0f - t);
-        return Trunc(-std::cos(2.0f * kPi * t * t) * 242.0f * rest);
+        return Trunc(-std::cos(2.0f * std::numbers::pi_v<float> * t * t) * 242.0f * rest);
     });
 }
 
@@ -322,7 +317,7 @@ int DlgSlideFromBottomAccel485(EffectCallRecord* call)
 {
     return SetOffsetY(call, [](const TMCandyWidget&, float t) {
         const float rest = (1.0f - t) * (1.0f - t);
-        return Trunc(242.0f * (1.0f - std::sin(2.0f * kPi * t * t)) * rest - 242.0f);
+        return Trunc(242.0f * (1.0f - std::sin(2.0f * std::numbers::pi_v<float> * t * t)) * rest - 242.0f);
     });
 }
 
@@ -345,7 +340,7 @@ int DlgUpgradeBtnBlink(EffectCallRecord* call)
     if (!widget)
         return 1;
     // Two dips while the pointer is away; steady under the pointer.
-    const float t = T(call);
+    const float t = EffectProgress(call);
     float alpha = 1.0f;
     if (!widget->mIsOver) {
         if (t > 0.0f && t <= 0.2f)
@@ -360,7 +355,7 @@ int DlgUpgradeBtnBlink(EffectCallRecord* call)
 int Rotate360(EffectCallRecord* call)
 {
     if (TMCandyWidget* widget = HostWidget(call))
-        widget->mRotation = 360.0f * T(call);
+        widget->mRotation = 360.0f * EffectProgress(call);
     return 1;
 }
 
@@ -408,7 +403,7 @@ int WindowFadeOut(EffectCallRecord* call)
     const std::span<EffectTarget> targets = TargetList(call);
     if (targets.empty())
         return 1;
-    const float t = T(call);
+    const float t = EffectProgress(call);
     for (EffectTarget& target : targets) {
         if (target.alpha)
             *target.alpha = 1.0f - t;

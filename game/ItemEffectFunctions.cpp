@@ -9,11 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <span>
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 std::span<EffectTarget> Targets(EffectCallRecord* call)
 {
@@ -75,11 +74,6 @@ int WriteColors(EffectCallRecord* call, uint32_t color, uint32_t secondColor)
     return 1;
 }
 
-float T(const EffectCallRecord* call)
-{
-    return call ? call->t : 0.0f;
-}
-
 } // namespace
 
 int EffectFadeOne(EffectCallRecord* call)
@@ -94,12 +88,12 @@ int EffectFadeZero(EffectCallRecord* call)
 
 int EffectFadeIn(EffectCallRecord* call)
 {
-    return WriteAlpha(call, T(call));
+    return WriteAlpha(call, EffectProgress(call));
 }
 
 int EffectFadeOut(EffectCallRecord* call)
 {
-    return WriteAlpha(call, 1.0f - T(call));
+    return WriteAlpha(call, 1.0f - EffectProgress(call));
 }
 
 int EffectScaleZero(EffectCallRecord* call)
@@ -115,40 +109,40 @@ int EffectScaleUpRecoil(EffectCallRecord* call)
     const float a = (x2 * (y1 - y0) + x1 * (y0 - y2) + x0 * (y2 - y1)) / denominator;
     const float b = (x2 * x2 * (y0 - y1) + x1 * x1 * (y2 - y0) + x0 * x0 * (y1 - y2)) / denominator;
     const float c = (x1 * x2 * (x1 - x2) * y0 + x2 * x0 * (x2 - x0) * y1 + x0 * x1 * (x0 - x1) * y2) / denominator;
-    const float t = T(call);
+    const float t = EffectProgress(call);
     return WriteScale(call, a * t * t + b * t + c);
 }
 
 int EffectScaleDownToOne(EffectCallRecord* call)
 {
-    return WriteScale(call, 1.0f + 1.5f * (1.0f - T(call)));
+    return WriteScale(call, 1.0f + 1.5f * (1.0f - EffectProgress(call)));
 }
 
 int EffectScaleDown(EffectCallRecord* call)
 {
-    return WriteScale(call, 1.0f - T(call));
+    return WriteScale(call, 1.0f - EffectProgress(call));
 }
 
 int EffectScalePulse(EffectCallRecord* call)
 {
-    return WriteScale(call, 1.0f + 0.2f * std::sin(kPi * T(call)));
+    return WriteScale(call, 1.0f + 0.2f * std::sin(std::numbers::pi_v<float> * EffectProgress(call)));
 }
 
 int EffectSlideUpAccel(EffectCallRecord* call)
 {
-    const float t = T(call);
+    const float t = EffectProgress(call);
     return WriteOffsetY(call, static_cast<int32_t>(-20.0f * t * t));
 }
 
 int EffectSlideFromBottomDecel(EffectCallRecord* call)
 {
-    const float rest = 1.0f - T(call);
+    const float rest = 1.0f - EffectProgress(call);
     return WriteOffsetY(call, static_cast<int32_t>(20.0f * rest * rest));
 }
 
 int EffectJumpUp(EffectCallRecord* call)
 {
-    return WriteOffsetY(call, static_cast<int32_t>(-5.0f * std::sin(kPi * T(call))));
+    return WriteOffsetY(call, static_cast<int32_t>(-5.0f * std::sin(std::numbers::pi_v<float> * EffectProgress(call))));
 }
 
 int EffectShake(EffectCallRecord* call)
@@ -192,14 +186,14 @@ int EffectSetChainColor(EffectCallRecord* call)
 int EffectBlinkHP(EffectCallRecord* call)
 {
     if (EffectTarget* target = TargetAt(call, 1); target && target->alpha)
-        *target->alpha = 0.5f + 0.5f * std::sin(kPi * T(call));
+        *target->alpha = 0.5f + 0.5f * std::sin(std::numbers::pi_v<float> * EffectProgress(call));
     return 1;
 }
 
 int UpgradeEffectBlink(EffectCallRecord* call)
 {
     // Ten short flashes: the item brightens a little ahead of t for the later part of each tenth.
-    const float t = T(call);
+    const float t = EffectProgress(call);
     const float u = 10.0f * t;
     const float f = u - std::floor(u);
     return WriteAlpha(call, f <= 0.3f ? t : std::min(t + 0.3f, 1.0f));

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr size_t kNameSize = 128;
+constexpr size_t kOverrideNameSize = 128;
 
 constexpr XmlKeyUse kOptional = XmlKeyUse::Optional;
 
@@ -36,7 +36,7 @@ void OverrideEach(pugi::xml_node level, const char* path, const char* kind, cons
 {
     for (const pugi::xpath_node& selected : XmlSelectNodes(level, path)) {
         const pugi::xml_node node = selected.node();
-        const std::string name = XmlReadString(node, "name", kNameSize);
+        const std::string name = XmlReadString(node, "name", kOverrideNameSize);
         Config* config = find(name);
         if (!config) {
             EngineContentWarning("%s: %s names no %s type \"%s\"; skipped", file.c_str(), path, kind, name.c_str());

@@ -8,6 +8,9 @@
 #include <map>
 #include <string>
 
+/// The configuration file that holds the named records.
+inline constexpr const char* kConfigFile = "cfg\\cfg.xml";
+
 /// Reads one record per `element` child of the parent into the registry by its "name": an element without a name
 /// is skipped, and the first record of a name stays; both are logged, naming cfg\cfg.xml and the element's place.
 /// `loaded` runs on each record read, after its Load. Loading thread or main thread, never both.

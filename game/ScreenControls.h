@@ -4,6 +4,7 @@
 #include "engine/TMCandyWidget.h"
 #include "engine/TMEngine.h"
 #include "engine/TMSoundManager.h"
+#include "engine/TextureTable.h"
 #include "game/CareerCalendar.h"
 
 #include <cstdint>
@@ -76,6 +77,21 @@ inline void BringForward(Pyxo::Widget* widget)
 inline void PlaySound(const std::string& name)
 {
     TMEngine::PlaySound(name);
+}
+
+/// The engine's text variables; null without an engine.
+inline TextVars* EngineTextVars()
+{
+    TMEngine* engine = TMEngine::GetEngine();
+    return engine ? engine->GetTextVars() : nullptr;
+}
+
+/// The engine's texture of that id; an empty handle without an engine, its texture table or the id.
+inline TextureHandle EngineTexture(const std::string& id)
+{
+    TMEngine* engine = TMEngine::GetEngine();
+    TextureTable* table = engine ? engine->GetTextureTable() : nullptr;
+    return table ? table->Find(id) : TextureHandle();
 }
 
 /// The text with each "%name%" of the values replaced by its number; other placeholders stay for the text control.

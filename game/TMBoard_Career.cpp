@@ -40,18 +40,6 @@ std::string Numbered(const char* format, int n)
     return text;
 }
 
-TextVars* Vars()
-{
-    TMEngine* engine = TMEngine::GetEngine();
-    return engine ? engine->GetTextVars() : nullptr;
-}
-
-TextureHandle FindTexture(const std::string& name)
-{
-    TMEngine* engine = TMEngine::GetEngine();
-    return engine && engine->GetTextureTable() ? engine->GetTextureTable()->Find(name) : TextureHandle();
-}
-
 void GiveTexture(TMCandyWidget* widget, const TextureHandle& texture)
 {
     if (auto* text = dynamic_cast<TMText*>(widget))
@@ -127,9 +115,9 @@ void BindSpread(TMCandyWidget* book, TMBoard_Career::Spread& spread, bool withBu
 TMBoard_Career::TMBoard_Career(Pyxo::PyxoAppBase* app, pugi::xml_node root) : TMDialog(nullptr, app)
 {
     LoadByName(root, "career_menu");
-    mPicture = FindTexture(mPictureName);
+    mPicture = ScreenControls::EngineTexture(mPictureName);
     mPicture.Acquire();
-    mCafePicture = FindTexture(mCafePictureName);
+    mCafePicture = ScreenControls::EngineTexture(mCafePictureName);
     mCafePicture.Acquire();
     if (!root || !root.find_child_by_attribute("element", "name", "career_menu"))
         return; // no screen described: the loader has said so
@@ -258,11 +246,11 @@ void TMBoard_Career::ShowCafe(bool resetDay)
     if (cafeName != mCafePictureName) {
         mCafePictureName = cafeName;
         mCafePicture.Release();
-        mCafePicture = FindTexture(cafeName);
+        mCafePicture = ScreenControls::EngineTexture(cafeName);
         mCafePicture.Acquire();
         GiveTexture(mSpread.photoCafe, mCafePicture);
     }
-    if (TextVars* vars = Vars())
+    if (TextVars* vars = ScreenControls::EngineTextVars())
         vars->SetNumber("cafe", mShownCafe);
 }
 
@@ -365,7 +353,7 @@ void TMBoard_Career::RefreshDay(bool animate, bool levelDone)
         if (levelDone && i == mFurthestDay)
             Message(sign, "onleveldone");
     }
-    TextVars* vars = Vars();
+    TextVars* vars = ScreenControls::EngineTextVars();
     if (vars) {
         vars->SetNumber("day", mSelectedDay);
         vars->Set("brief_debrief",
@@ -387,9 +375,9 @@ void TMBoard_Career::RefreshDay(bool animate, bool levelDone)
     if (picture != mPictureName) {
         mPictureName = picture;
         mPicture.Release();
-        mPicture = FindTexture(picture);
+        mPicture = ScreenControls::EngineTexture(picture);
         if (!mPicture.GetRecord())
-            mPicture = FindTexture("briefing_00");
+            mPicture = ScreenControls::EngineTexture("briefing_00");
         mPicture.Acquire();
         GiveTexture(mSpread.photoBriefing, mPicture);
         Message(mSpread.photoBriefing, "onshow");
@@ -407,7 +395,7 @@ void TMBoard_Career::TurnToCafe(int cafe)
     ForgetDayPage();
     // The copy holds the present page while the book turns to the new cafe.
     const int level = mOffset + mSelectedDay;
-    if (TextVars* vars = Vars()) {
+    if (TextVars* vars = ScreenControls::EngineTextVars()) {
         vars->SetNumber("selectedday", mSelectedDay);
         vars->Set("brief_debrief_fake", BriefText(level));
     }
@@ -604,7 +592,7 @@ void TMBoard_Career::ShowDayPage(const DayPage& page)
         iconX += 40;
     }
     SetShown(mSpread.achPrize, page.score.prize);
-    if (TextVars* vars = Vars())
+    if (TextVars* vars = ScreenControls::EngineTextVars())
         vars->Set("brief_debrief", DayDebrief(page.day, page.score, page.best));
 }
 
@@ -620,7 +608,7 @@ void TMBoard_Career::Update()
         const int shown = mResultTime > kCountSeconds
                               ? mResultMoney
                               : static_cast<int>(static_cast<float>(mResultMoney) * mResultTime * 0.5f);
-        if (TextVars* vars = Vars())
+        if (TextVars* vars = ScreenControls::EngineTextVars())
             vars->SetNumber("score", shown);
         if (mResultTime > kCountSeconds)
             mResultRunning = false;

@@ -5,13 +5,8 @@
 #include "game/ConfirmDialogs.h"
 #include "game/GameScreens.h"
 #include "game/ScreenControls.h"
+#include "platform/window/VirtualKeys.h"
 #include "shell/WidgetManager.h"
-
-namespace {
-
-constexpr int kEscapeKey = 27;
-
-} // namespace
 
 TMBoard_EscapeMenu::TMBoard_EscapeMenu(TMCandyWidget* board, CafeRules& rules, Pyxo::PyxoAppBase* app,
                                        pugi::xml_node root)
@@ -74,7 +69,7 @@ void TMBoard_EscapeMenu::Activate()
 
 void TMBoard_EscapeMenu::KeyUp(int key)
 {
-    if (key == kEscapeKey)
+    if (key == static_cast<int>(Platform::VK_ESCAPE))
         Hide();
 }
 

@@ -13,6 +13,7 @@
 #include "game/ConfirmDialogs.h"
 #include "game/GameScreens.h"
 #include "game/ProductMasks.h"
+#include "game/ScreenControls.h"
 #include "game/TBoard_Hud.h"
 #include "game/TMBoard_Briefing.h"
 #include "game/TMBoard_EscapeMenu.h"
@@ -24,6 +25,7 @@
 #include "game/TMPref.h"
 #include "game/TMWorker.h"
 #include "game/TutorialScript.h"
+#include "platform/window/VirtualKeys.h"
 #include "shell/WidgetManager.h"
 
 #include <algorithm>
@@ -39,15 +41,6 @@ CafeRules* CafeRules::Of(TMBoard_Game* board)
 }
 
 namespace {
-
-constexpr int kEscapeKey = 27;
-constexpr size_t kNameSize = 128;
-
-TextVars* Vars()
-{
-    TMEngine* engine = TMEngine::GetEngine();
-    return engine ? engine->GetTextVars() : nullptr;
-}
 
 /// The music the cafe plays (cafes 1 to 3): "level1" to "level3"; none for another cafe.
 std::string CafeMusic(int cafe)
@@ -98,7 +91,7 @@ TMBoard_Game3::~TMBoard_Game3()
 void TMBoard_Game3::KeyUp(int key)
 {
     TMBoard_Game::KeyUp(key);
-    if (key != kEscapeKey)
+    if (key != static_cast<int>(Platform::VK_ESCAPE))
         return;
     const bool menuShown = mEscapeMenu && mEscapeMenu->mVisible;
     const bool briefingShown = mBriefing && mBriefing->mVisible;
@@ -173,7 +166,7 @@ void TMBoard_Game3::StartLevel()
     mMiniGame->Clear();
     mHud->SetAchievementPos(TBoard_Hud::kFirstAchievementPos);
 
-    TextVars* vars = Vars();
+    TextVars* vars = ScreenControls::EngineTextVars();
     if (mSurvival) {
         if (vars)
             vars->SetNumber("normal", mEvents.GetMoneyGoal());
@@ -366,7 +359,7 @@ void TMBoard_Game3::FinishLevel()
     // A survival cafe's closing is told over the cafe, before the list it goes back to: what it earned, how long it
     // stayed open and the day it reached.
     if (mSurvival && Screens()) {
-        if (TextVars* vars = Vars()) {
+        if (TextVars* vars = ScreenControls::EngineTextVars()) {
             const int seconds = static_cast<int>(mLevelTime);
             wchar_t clock[32];
             std::swprintf(clock, std::size(clock), L"%d:%02d", seconds / 60, seconds % 60);
@@ -520,7 +513,7 @@ int TMBoard_Game3::GetDayOfLevel() const
 
 void TMBoard_Game3::SetDayLabel()
 {
-    if (TextVars* vars = Vars())
+    if (TextVars* vars = ScreenControls::EngineTextVars())
         vars->SetNumber("day", GetDayOfLevel());
 }
 

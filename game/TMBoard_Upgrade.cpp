@@ -9,6 +9,7 @@
 #include "engine/TMTexture.h"
 #include "engine/TextureTable.h"
 #include "game/CafeRules.h"
+#include "game/ScreenControls.h"
 
 #include <cstdio>
 #include <string>
@@ -16,13 +17,6 @@
 namespace {
 
 constexpr const char* kTrayPrefix = "upgrade_tray";
-
-TextureHandle FindTexture(const std::string& id)
-{
-    TMEngine* engine = TMEngine::GetEngine();
-    TextureTable* table = engine ? engine->GetTextureTable() : nullptr;
-    return table ? table->Find(id) : TextureHandle();
-}
 
 TMCandyWidget* Bind(TMCandyWidget* parent, const std::string& parentName, const char* name)
 {
@@ -101,7 +95,8 @@ void TMBoard_Upgrade::OnShow()
         }
         const UpgradeEntry& offer = *mOffers[i];
         if (TMCandyWidget* button = mTrayButtons[i]) {
-            ControlDrawing::SetTexture(button, FindTexture(Format("mn09_char_small_%s_%s", offer.object, offer.name)));
+            ControlDrawing::SetTexture(
+                button, ScreenControls::EngineTexture(Format("mn09_char_small_%s_%s", offer.object, offer.name)));
             button->Show();
         }
         if (TMCandyWidget* select = mTraySelects[i])
@@ -128,14 +123,14 @@ void TMBoard_Upgrade::Select(int index)
     const UpgradeEntry& offer = *mSelectedOffer;
     mRules.ApplyUpgradeEntry(*mSelectedOffer, true);
     if (mPhoto)
-        ControlDrawing::SetTexture(mPhoto, FindTexture(Format("mn09_char_%s", offer.object)));
+        ControlDrawing::SetTexture(mPhoto, ScreenControls::EngineTexture(Format("mn09_char_%s", offer.object)));
     if (auto* description = dynamic_cast<TMText*>(mDescription)) {
         TMEngine* engine = TMEngine::GetEngine();
         if (engine && engine->GetLocTable())
             description->SetText(engine->GetLocTable()->GetText(Format("mn09_desc_%s_%s", offer.name, offer.object)));
     }
     if (mMedal)
-        ControlDrawing::SetTexture(mMedal, FindTexture(Format("mn09_medal_%s", offer.name)));
+        ControlDrawing::SetTexture(mMedal, ScreenControls::EngineTexture(Format("mn09_medal_%s", offer.name)));
     if (TMCandyWidget* select = mTraySelects[size_t(index)])
         select->Show();
 }

@@ -17,12 +17,6 @@
 #include "game/TMClient.h"
 #include "game/TMWorker.h"
 
-namespace {
-
-constexpr const char* kConfigFile = "cfg\\cfg.xml";
-
-} // namespace
-
 std::map<std::string, PersConfig> gPersConfigs;
 
 void PersConfig::Load(pugi::xml_node node)

@@ -28,7 +28,6 @@ ClientTuning gClientTuning;
 
 namespace {
 
-constexpr const char* kConfigFile = "cfg\\cfg.xml";
 constexpr size_t kClientNameSize = 128;
 
 /// The re-entry flags of the three SetState levels, shared by every client of the level.

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const char* kConfigFile = "cfg\\cfg.xml";
 constexpr size_t kProductSize = 260;
 
 /// Shared by every period item: SetState plays animations that may end at once and call back into it.

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr size_t kProductSize = 260;
+constexpr size_t kTrayProductSize = 260;
 
 /// Shared by every tray: playing "idle" may end at once and report back into OnAnimationEnd.
 bool gTrayRunning = false;
@@ -38,7 +38,7 @@ void TMTray::OnAnimationEnd(TMItemPart* part, const std::string& animation)
 void TMTray::Load(pugi::xml_node node)
 {
     TMPickItem::Load(node);
-    if (!XmlGetAttrString(node, "thing", mValue, kProductSize) || mValue.empty())
+    if (!XmlGetAttrString(node, "thing", mValue, kTrayProductSize) || mValue.empty())
         EngineContentWarning("tray \"%s\": no \"thing\"; it offers no product", mName.c_str());
 }
 

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr const char* kConfigFile = "cfg\\cfg.xml";
-
 /// Shared by every worker: the animations SetState plays may end at once and call back into it.
 bool gWorkerSetStateRunning = false;
 

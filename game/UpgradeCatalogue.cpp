@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr size_t kNameSize = 128;
+constexpr size_t kUpgradeNameSize = 128;
 /// The worker numbers that have owned flags of their own.
 constexpr int kMaxWorkerNumber = 6;
 
@@ -48,7 +48,7 @@ void ReadList(pugi::xml_node upgrade, int type, std::vector<UpgradeEntry>& out)
         if (type == kUpgradeVisual) {
             for (const pugi::xml_node object : node.children("object")) {
                 std::string name;
-                if (XmlGetAttrString(object, "name", name, kNameSize) && !name.empty())
+                if (XmlGetAttrString(object, "name", name, kUpgradeNameSize) && !name.empty())
                     entry.objects.push_back(name);
             }
         } else if (entry.object != "bonus" && entry.object != "boss") {

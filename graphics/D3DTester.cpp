@@ -31,7 +31,7 @@ constexpr int kListLineLimit = 4000;
 // Makers whose cards carry 3-D whatever their driver's date; matched against the adapter description only.
 constexpr std::array<const char*, 3> kKnownMakers = {"nvidia", "radeon", "ati "};
 
-int Channel(uint32_t color, int shift)
+int ByteAt(uint32_t color, int shift)
 {
     return static_cast<int>((color >> shift) & 0xFF);
 }
@@ -71,7 +71,7 @@ int D3DTestImage::ColorDistance(uint32_t a, uint32_t b)
 {
     int sum = 0;
     for (int shift : {16, 8, 0}) {
-        const int delta = Channel(a, shift) - Channel(b, shift);
+        const int delta = ByteAt(a, shift) - ByteAt(b, shift);
         sum += delta * delta;
     }
     return sum;
@@ -123,7 +123,7 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::string Trimmed(const char* line)
+std::string TrimmedLine(const char* line)
 {
     std::string text(line);
     const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
@@ -143,7 +143,7 @@ ListAnswer MatchCardList(const char* name, const std::string& description)
     ListAnswer answer = ListAnswer::NotMatched;
     char line[kListLineLimit];
     while (std::fgets(line, sizeof line, file) != nullptr) {
-        const std::string wanted = Lower(Trimmed(line));
+        const std::string wanted = Lower(TrimmedLine(line));
         if (!wanted.empty() && description.find(wanted) != std::string::npos) {
             answer = ListAnswer::Matched;
             break;

@@ -1,6 +1,7 @@
 #include "graphics/DDImage.h"
 
 #include "graphics/D3DInterface.h"
+#include "graphics/DDImagePixels.h"
 #include "graphics/DDInterface.h"
 #include "graphics/Matrix3.h"
 #include "graphics/raster/SoftwareTriangle.h"
@@ -20,16 +21,8 @@ namespace Pyxo {
 namespace {
 
 using Platform::Failed;
-
-uint32_t ShiftLeft(uint32_t value, int amount)
-{
-    return amount >= 0 && amount < 32 ? value << amount : 0;
-}
-
-uint32_t ShiftRight(uint32_t value, int amount)
-{
-    return amount >= 0 && amount < 32 ? value >> amount : 0;
-}
+using SurfacePixels::ShiftLeft;
+using SurfacePixels::ShiftRight;
 
 /// An ARGB colour in the surface's format: the display's bit counts and shifts place each channel, the
 /// surface's own masks cut it; low bits are dropped.

@@ -14,11 +14,6 @@
 namespace Pyxo {
 namespace {
 
-bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
 const std::wstring& TextOf(const DataElement* element)
 {
     return static_cast<const SingleDataElement*>(element)->mString;
@@ -75,7 +70,7 @@ std::string GetPathFrom(const std::string& relativePath, const std::string& fold
         drive = folder.substr(0, 2);
         folder.erase(0, 2);
     }
-    if (!folder.empty() && !IsSeparator(folder.back()))
+    if (!folder.empty() && !IsPathSeparator(folder.back()))
         folder += separator;
 
     // Only the leading run of "." and ".." components is worked into the folder.
@@ -106,7 +101,7 @@ std::string GetPathFrom(const std::string& relativePath, const std::string& fold
 
     std::string result = drive + folder + rest;
     for (char& c : result) {
-        if (IsSeparator(c))
+        if (IsPathSeparator(c))
             c = separator;
     }
     return result;

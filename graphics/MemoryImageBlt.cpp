@@ -105,7 +105,7 @@ bool WithSourcePixels(MemoryImage& source, Fn&& fn)
 }
 
 /// A plain blit after clipping: width x height pixels from (srcX, srcY) of the source to (destX, destY).
-struct BlitArea {
+struct PlainBlitArea {
     int destX = 0;
     int destY = 0;
     int srcX = 0;
@@ -115,7 +115,8 @@ struct BlitArea {
 };
 
 /// Cuts the source rectangle to the source image and the destination to this image, moving both together.
-std::optional<BlitArea> ClipBlit(int x, int y, const Rect& srcRect, const MemoryImage& source, const MemoryImage& dest)
+std::optional<PlainBlitArea> ClipPlainBlit(int x, int y, const Rect& srcRect, const MemoryImage& source,
+                                           const MemoryImage& dest)
 {
     const Rect src = ClipRectWide(srcRect, Rect(0, 0, source.GetWidth(), source.GetHeight()));
     const int64_t destX = int64_t(x) + (src.mX - int64_t(srcRect.mX));
@@ -127,12 +128,12 @@ std::optional<BlitArea> ClipBlit(int x, int y, const Rect& srcRect, const Memory
     if (src.mWidth <= 0 || src.mHeight <= 0 || right <= left || bottom <= top) {
         return std::nullopt;
     }
-    return BlitArea{int(left),         int(top),         int(src.mX + (left - destX)), int(src.mY + (top - destY)),
-                    int(right - left), int(bottom - top)};
+    return PlainBlitArea{int(left),         int(top),         int(src.mX + (left - destX)), int(src.mY + (top - destY)),
+                         int(right - left), int(bottom - top)};
 }
 
 /// The rasterizer's view of a memory image as the destination of triangles.
-TriTarget TargetOf(MemoryImage& image, uint32_t* bits)
+TriTarget TriTargetOf(MemoryImage& image, uint32_t* bits)
 {
     // An image forced opaque tells the rasterizer it need not keep alpha.
     const bool opaque = image.mForcedMode && !image.mHasAlpha && !image.mHasTrans;
@@ -156,7 +157,7 @@ void MemoryImage::Blt(Image* image, int x, int y, const Rect& srcRect, const Col
     if (bits == nullptr) {
         return;
     }
-    if (const std::optional<BlitArea> area = ClipBlit(x, y, srcRect, *source, *this)) {
+    if (const std::optional<PlainBlitArea> area = ClipPlainBlit(x, y, srcRect, *source, *this)) {
         source->CommitBits();
         SourceTexels texels(*source);
         if (texels.Valid()) {
@@ -436,7 +437,8 @@ void MemoryImage::BltTransformed(Image* image, const Rect* clipRect, const Color
         vertices[i] = TriVertex{p.x + x - 0.5f, p.y + y - 0.5f, corners[i][2], corners[i][3], 0xFFFFFFFF};
     }
     const Rect clip = clipRect != nullptr ? *clipRect : Rect(0, 0, mWidth, mHeight);
-    SoftwareDrawTriangleStrip(vertices, 4, source, color, drawMode, clip, TargetOf(*this, bits), linearFilter, false);
+    SoftwareDrawTriangleStrip(vertices, 4, source, color, drawMode, clip, TriTargetOf(*this, bits), linearFilter,
+                              false);
     BitsChanged();
 }
 
@@ -456,7 +458,7 @@ void MemoryImage::BltTexturedTriangles(Image* image, const TriVertex (*vertices)
     }
     // A source that is no memory image has no texels to give: its triangles are drawn untextured.
     auto* texture = dynamic_cast<MemoryImage*>(image);
-    const TriTarget target = TargetOf(*this, bits);
+    const TriTarget target = TriTargetOf(*this, bits);
     for (int t = 0; t < numTriangles; ++t) {
         TriVertex triangle[3];
         bool vertexColours = false;

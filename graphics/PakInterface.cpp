@@ -4,6 +4,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/files/MappedFile.h"
 #include "platform/log/Log.h"
+#include "shell/PathHelpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,11 +35,6 @@ namespace {
 
 constexpr uint16_t kWideKey = uint16_t(kPakKey) << 8 | kPakKey;
 
-bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
 char ToUpperAscii(char c)
 {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
@@ -53,7 +49,7 @@ bool StartsWithPath(std::string_view name, std::string_view prefix)
     for (size_t i = 0; i < prefix.size(); ++i) {
         const char a = name[i];
         const char b = prefix[i];
-        if (IsSeparator(a) && IsSeparator(b)) {
+        if (Pyxo::IsPathSeparator(a) && Pyxo::IsPathSeparator(b)) {
             continue;
         }
         if (ToUpperAscii(a) != ToUpperAscii(b)) {
@@ -205,13 +201,13 @@ PakInterface::~PakInterface()
 std::string PakInterface::NormalizeName(std::string_view name)
 {
     // A full path inside the working directory becomes relative to it, as the records are.
-    const bool absolute = (name.size() >= 2 && name[1] == ':') || (!name.empty() && IsSeparator(name[0]));
+    const bool absolute = (name.size() >= 2 && name[1] == ':') || (!name.empty() && Pyxo::IsPathSeparator(name[0]));
     if (absolute) {
         std::error_code error;
         const std::string cwd = std::filesystem::current_path(error).string();
         if (!error && !cwd.empty()) {
             std::string prefix = cwd;
-            if (!IsSeparator(prefix.back())) {
+            if (!Pyxo::IsPathSeparator(prefix.back())) {
                 prefix += '/';
             }
             if (StartsWithPath(name, prefix)) {
@@ -225,15 +221,15 @@ std::string PakInterface::NormalizeName(std::string_view name)
     size_t i = 0;
     while (i < name.size()) {
         const char c = name[i];
-        if (IsSeparator(c)) {
+        if (Pyxo::IsPathSeparator(c)) {
             if (out.empty() || out.back() != '\\') {
                 out += '\\';
             }
             ++i;
             continue;
         }
-        const bool dotDot =
-            c == '.' && i + 1 < name.size() && name[i + 1] == '.' && (i + 2 == name.size() || IsSeparator(name[i + 2]));
+        const bool dotDot = c == '.' && i + 1 < name.size() && name[i + 1] == '.' &&
+                            (i + 2 == name.size() || Pyxo::IsPathSeparator(name[i + 2]));
         if (dotDot && !out.empty() && out.back() == '\\') {
             std::string_view before(out.data(), out.size() - 1);
             const size_t slash = before.find_last_of('\\');
@@ -241,7 +237,7 @@ std::string PakInterface::NormalizeName(std::string_view name)
             if (component != "..") {
                 out.resize(slash == std::string_view::npos ? 0 : slash + 1);
                 i += 2;
-                while (i < name.size() && IsSeparator(name[i])) {
+                while (i < name.size() && Pyxo::IsPathSeparator(name[i])) {
                     ++i;
                 }
                 continue;

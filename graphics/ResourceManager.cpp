@@ -9,6 +9,7 @@
 #include "graphics/SysFont.h"
 #include "graphics/XMLParser.h"
 #include "shell/ContentNumber.h"
+#include "shell/PathHelpers.h"
 #include "shell/PyxoAppBase.h"
 #include "shell/SoundManager.h"
 #include "shell/StrFormat.h"
@@ -139,13 +140,6 @@ void ReadNumberList(const std::string& place, const XMLItem& item, const wchar_t
         at = comma + 1;
     }
     out = std::move(list);
-}
-
-std::string RemoveTrailingSlash(std::string path)
-{
-    if (!path.empty() && (path.back() == '\\' || path.back() == '/'))
-        path.pop_back();
-    return path;
 }
 
 /// The file name of the path without its extension; the whole path when it has neither.

@@ -41,8 +41,8 @@ run_tests() {
 }
 
 # Every build keeps line tables only (-g1): a failure's stack names its lines, and the full debug information,
-# which costs a third of the compile time and most of the disk, is left out. The test programs compile in batches
-# (ILVANE_TEST_BATCH, cmake/IlvaneLibrary.cmake).
+# which costs a third of the compile time and most of the disk, is left out. The libraries and the test programs
+# compile in batches (ILVANE_LIBRARY_BATCH, ILVANE_TEST_BATCH, cmake/IlvaneLibrary.cmake).
 configure() {
     local dir=$1 type=$2 flags=$3
     shift 3

@@ -11,7 +11,7 @@ namespace Pyxo {
 
 namespace {
 
-constexpr int kDefaultColors[][3] = {
+constexpr int kButtonColors[][3] = {
     {0, 0, 0},       // label
     {0, 0, 0},       // label while over
     {0, 0, 0},       // dark bevel edge
@@ -25,7 +25,7 @@ constexpr int kDefaultColors[][3] = {
 ButtonWidget::ButtonWidget(intptr_t id, ButtonListener* listener) : mId(id), mButtonListener(listener)
 {
     mHasAlpha = true;
-    SetColorsRGB(kDefaultColors, int(std::size(kDefaultColors)));
+    SetColorsRGB(kButtonColors, int(std::size(kButtonColors)));
 }
 
 ButtonWidget::~ButtonWidget() = default;

@@ -16,13 +16,10 @@ namespace Pyxo {
 
 namespace {
 
-constexpr int kCursorArrow = 0;
-constexpr int kCursorDragging = 2;
-
 // Dragging keeps this much of the dialog past the screen edge at most, and the grab point this far inside.
 constexpr int kDragMargin = 8;
 
-constexpr int kDefaultColors[Dialog::kNumColors][3] = {
+constexpr int kDialogColors[Dialog::kNumColors][3] = {
     {255, 255, 255}, // header text
     {255, 255, 0},   // body text
     {255, 255, 255}, // footer text
@@ -65,7 +62,7 @@ Dialog::Dialog(Image* componentImage, Image* buttonComponentImage, intptr_t dial
 
     // A copy per dialog: one dialog's colours never change another's.
     int colors[kNumColors][3];
-    std::memcpy(colors, kDefaultColors, sizeof(colors));
+    std::memcpy(colors, kDialogColors, sizeof(colors));
     if (buttonComponentImage == nullptr) {
         // Labels on the plain grey buttons are black.
         for (const int index : {kColorButtonText, kColorButtonTextHilite}) {
@@ -125,9 +122,9 @@ void Dialog::Draw(Graphics* g)
     const Insets& frame = mBackgroundInsets;
     const Insets& content = mContentInsets;
     if (mComponentImage == nullptr) {
-        g->SetColor(GetColorOr(kColorOutline, Color(kDefaultColors[kColorOutline])));
+        g->SetColor(GetColorOr(kColorOutline, Color(kDialogColors[kColorOutline])));
         g->DrawRect(12, 12, mWidth - 25, mHeight - 25);
-        g->SetColor(GetColorOr(kColorBkg, Color(kDefaultColors[kColorBkg])));
+        g->SetColor(GetColorOr(kColorBkg, Color(kDialogColors[kColorBkg])));
         g->FillRect(13, 13, mWidth - 26, mHeight - 26);
         g->SetColor(Color(0, 0, 0, 128)); // shadow
         g->FillRect(mWidth - 12, 24, 12, mHeight - 36);
@@ -217,7 +214,7 @@ void Dialog::MouseDown(int x, int y, int /*button*/, int clickCount)
         return;
     }
     if (PyxoAppBase* app = GetApp()) {
-        app->SetCursor(kCursorDragging);
+        app->SetCursor(PyxoAppBase::kCursorDragging);
     }
     mDragging = true;
     mDragMouseX = x;
@@ -230,7 +227,7 @@ void Dialog::MouseUp(int /*x*/, int /*y*/, int /*button*/, int /*clickCount*/)
         return;
     }
     if (PyxoAppBase* app = GetApp()) {
-        app->SetCursor(kCursorArrow);
+        app->SetCursor(PyxoAppBase::kCursorArrow);
     }
     mDragging = false;
 }

@@ -9,7 +9,7 @@ namespace Pyxo {
 
 namespace {
 
-constexpr int kDefaultColors[][3] = {
+constexpr int kDialogButtonColors[][3] = {
     {255, 255, 255}, // label
     {255, 255, 255}, // label while over
     {0, 0, 0},       // dark bevel edge
@@ -24,7 +24,7 @@ DialogButton::DialogButton(Image* componentImage, intptr_t id, ButtonListener* l
     : ButtonWidget(id, listener), mComponentImage(componentImage)
 {
     mDoFinger = true;
-    SetColorsRGB(kDefaultColors, int(std::size(kDefaultColors)));
+    SetColorsRGB(kDialogButtonColors, int(std::size(kDialogButtonColors)));
 }
 
 void DialogButton::Draw(Graphics* g)

@@ -17,7 +17,7 @@ struct FModState {
     std::string libraryName = "fmod.dll";
 };
 
-FModState& State()
+FModState& TheFModState()
 {
     static FModState state;
     return state;
@@ -48,12 +48,12 @@ FMOD_INSTANCE::~FMOD_INSTANCE()
 
 FMOD_INSTANCE* GetFModLibrary()
 {
-    return State().instance;
+    return TheFModState().instance;
 }
 
 void LoadFModLibrary()
 {
-    FModState& state = State();
+    FModState& state = TheFModState();
     ++state.references;
     if (state.instance) {
         return;
@@ -110,7 +110,7 @@ void LoadFModLibrary()
 
 void FreeFModLibrary()
 {
-    FModState& state = State();
+    FModState& state = TheFModState();
     if (--state.references < 1) {
         state.references = 0;
         delete state.instance;
@@ -120,12 +120,12 @@ void FreeFModLibrary()
 
 int FModReferenceCount()
 {
-    return State().references;
+    return TheFModState().references;
 }
 
 void SetFModLibraryName(const std::string& name)
 {
-    State().libraryName = name;
+    TheFModState().libraryName = name;
 }
 
 } // namespace Pyxo

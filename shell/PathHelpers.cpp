@@ -12,11 +12,6 @@ namespace fs = std::filesystem;
 namespace Pyxo {
 namespace {
 
-constexpr bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
 size_t LastSeparator(const std::string& path)
 {
     return path.find_last_of("\\/");
@@ -95,7 +90,7 @@ std::string GetFileDir(const std::string& path, bool keepSeparator)
 
 std::string RemoveTrailingSlash(const std::string& path)
 {
-    if (!path.empty() && IsSeparator(path.back())) {
+    if (!path.empty() && IsPathSeparator(path.back())) {
         return path.substr(0, path.size() - 1);
     }
     return path;
@@ -103,7 +98,7 @@ std::string RemoveTrailingSlash(const std::string& path)
 
 std::string AddTrailingSlash(const std::string& path, bool backslash)
 {
-    if (path.empty() || IsSeparator(path.back())) {
+    if (path.empty() || IsPathSeparator(path.back())) {
         return path;
     }
     return path + (backslash ? '\\' : '/');
@@ -129,7 +124,7 @@ void SetAppDataFolder(const std::string& path)
     AppDataFolder& folder = StoredAppDataFolder();
     std::lock_guard lock(folder.mutex);
     // An empty path must stay empty: with a separator it would name the root of the file system.
-    folder.path = path.empty() || IsSeparator(path.back()) ? path : path + '\\';
+    folder.path = path.empty() || IsPathSeparator(path.back()) ? path : path + '\\';
 }
 
 std::string GetAppDataFolder()

@@ -7,6 +7,12 @@ namespace Pyxo {
 /// Path helpers on narrow paths as the framework holds them: '\' and '/' both separate folders. Folder creation
 /// and deletion go through the platform file layer, which maps '\' to '/' and ignores the case of existing names.
 
+/// A '\' or '/'.
+constexpr bool IsPathSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
 /// The text after the last separator (all of it without one); with cutExtension, only the part before the last
 /// '.' of that text, when it has one.
 std::string GetFileName(const std::string& path, bool cutExtension = false);

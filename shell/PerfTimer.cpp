@@ -19,7 +19,7 @@ struct PerfState {
     bool running = false;
 };
 
-PerfState& State()
+PerfState& ThePerfState()
 {
     static PerfState state;
     return state;
@@ -81,7 +81,7 @@ uint64_t GetCpuSpeed()
 
 void PerfRunBegin(bool keepDisabled)
 {
-    PerfState& state = State();
+    PerfState& state = ThePerfState();
     state.running = !keepDisabled;
     state.startCycles = ReadCycleCounter();
 }
@@ -89,7 +89,7 @@ void PerfRunBegin(bool keepDisabled)
 void PerfRunEnd()
 {
     const uint64_t endCycles = ReadCycleCounter();
-    PerfState& state = State();
+    PerfState& state = ThePerfState();
     state.running = false;
     // Time-stamp counters of different cores may disagree slightly; a run never lasts less than nothing.
     const uint64_t spent = endCycles > state.startCycles ? endCycles - state.startCycles : 0;
@@ -98,12 +98,12 @@ void PerfRunEnd()
 
 std::string GetPerfReport()
 {
-    return StrFormat("Total Time: %.2f\n", State().totalMilliseconds);
+    return StrFormat("Total Time: %.2f\n", ThePerfState().totalMilliseconds);
 }
 
 bool IsPerfRunning()
 {
-    return State().running;
+    return ThePerfState().running;
 }
 
 } // namespace Pyxo

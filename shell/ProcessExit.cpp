@@ -21,7 +21,7 @@ struct ExitState {
     std::atomic<ExitHandler> handler = nullptr;
 };
 
-ExitState& State()
+ExitState& TheExitState()
 {
     static ExitState state;
     return state;
@@ -31,7 +31,7 @@ ExitState& State()
 
 int AddThreadStopper(ThreadStopper stopper)
 {
-    ExitState& state = State();
+    ExitState& state = TheExitState();
     std::lock_guard lock(state.mutex);
     const int ticket = state.nextTicket++;
     state.stoppers.emplace(ticket, std::move(stopper));
@@ -40,14 +40,14 @@ int AddThreadStopper(ThreadStopper stopper)
 
 void RemoveThreadStopper(int ticket)
 {
-    ExitState& state = State();
+    ExitState& state = TheExitState();
     std::lock_guard lock(state.mutex);
     state.stoppers.erase(ticket);
 }
 
 void StopOtherThreads()
 {
-    ExitState& state = State();
+    ExitState& state = TheExitState();
     std::map<int, ThreadStopper> stoppers;
     {
         // Taken out under the lock but run without it: a stopper may remove its own ticket.
@@ -65,7 +65,7 @@ void ExitProcess(int exitCode)
     // A thread waiting for a message box would otherwise wait for a main thread that no longer serves it.
     Platform::RefuseMessageBoxRequests(true);
     StopOtherThreads();
-    if (ExitHandler handler = State().handler.load()) {
+    if (ExitHandler handler = TheExitState().handler.load()) {
         Platform::RefuseMessageBoxRequests(false);
         handler(exitCode);
     }
@@ -77,7 +77,7 @@ void ExitProcess(int exitCode)
 
 ExitHandler SetExitHandler(ExitHandler handler)
 {
-    return State().handler.exchange(handler);
+    return TheExitState().handler.exchange(handler);
 }
 
 } // namespace Pyxo

@@ -66,6 +66,9 @@ extern PyxoAppBase* gPyxoAppBase;
 class PyxoAppBase : public ButtonListener, public DialogListener {
 public:
     static constexpr int kNumCursors = 13; // cursor numbers 0..12
+    static constexpr int kCursorArrow = 0;
+    static constexpr int kCursorHand = 1;
+    static constexpr int kCursorDragging = 2;
 
     /// Dialog buttons reported to ButtonPress and ButtonRelease as the dialog id plus these.
     static constexpr intptr_t kDialogYesOffset = 2000; // button 1000

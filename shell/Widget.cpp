@@ -17,9 +17,6 @@ namespace Pyxo {
 
 namespace {
 
-constexpr int kCursorArrow = 0;
-constexpr int kCursorHand = 1;
-
 // Widgets interpret inline colour codes in the text they write.
 constexpr bool kWriteColoredString = true;
 
@@ -141,7 +138,7 @@ void Widget::SetDisabled(bool disabled)
 void Widget::ShowFinger(bool on)
 {
     if (mWidgetManager != nullptr && mWidgetManager->mApp != nullptr) {
-        mWidgetManager->mApp->SetCursor(on ? kCursorHand : kCursorArrow);
+        mWidgetManager->mApp->SetCursor(on ? PyxoAppBase::kCursorHand : PyxoAppBase::kCursorArrow);
     }
 }
 

@@ -24,7 +24,7 @@ struct OutputState {
     SDL_AudioDeviceID device = 0; // 0 = silent
 };
 
-OutputState& State()
+OutputState& TheOutputState()
 {
     static OutputState state;
     return state;
@@ -110,7 +110,7 @@ AudioBackend AudioBackendFromEnvironment()
 
 void AudioOutput::Acquire()
 {
-    OutputState& state = State();
+    OutputState& state = TheOutputState();
     std::lock_guard lock(state.mutex);
     if (state.references++ > 0 || AudioBackendFromEnvironment() == AudioBackend::Silent) {
         return;
@@ -126,7 +126,7 @@ void AudioOutput::Acquire()
 
 void AudioOutput::Release()
 {
-    OutputState& state = State();
+    OutputState& state = TheOutputState();
     std::lock_guard lock(state.mutex);
     if (state.references == 0) {
         return;
@@ -138,14 +138,14 @@ void AudioOutput::Release()
 
 bool AudioOutput::IsSilent()
 {
-    OutputState& state = State();
+    OutputState& state = TheOutputState();
     std::lock_guard lock(state.mutex);
     return state.device == 0;
 }
 
 void AudioOutput::Shutdown()
 {
-    OutputState& state = State();
+    OutputState& state = TheOutputState();
     std::lock_guard lock(state.mutex);
     CloseDevice(state);
 }

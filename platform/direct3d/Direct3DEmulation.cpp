@@ -11,16 +11,16 @@ std::vector<PixelFormat> DefaultTextureFormats()
     return {kFormat8888, kFormat4444, kFormat565};
 }
 
-struct Emulation {
+struct DeviceEmulation {
     std::mutex mutex;
     DeviceDesc7 caps = DefaultDeviceCaps();
     std::vector<PixelFormat> formats = DefaultTextureFormats();
     std::vector<RecordedDeviceCall> recorded;
 };
 
-Emulation& TheEmulation()
+DeviceEmulation& TheDeviceEmulation()
 {
-    static Emulation emulation;
+    static DeviceEmulation emulation;
     return emulation;
 }
 
@@ -45,28 +45,28 @@ DeviceDesc7 DefaultDeviceCaps()
 
 void SetEmulatedDeviceCaps(const DeviceDesc7& caps)
 {
-    Emulation& emulation = TheEmulation();
+    DeviceEmulation& emulation = TheDeviceEmulation();
     std::lock_guard lock(emulation.mutex);
     emulation.caps = caps;
 }
 
 DeviceDesc7 EmulatedDeviceCaps()
 {
-    Emulation& emulation = TheEmulation();
+    DeviceEmulation& emulation = TheDeviceEmulation();
     std::lock_guard lock(emulation.mutex);
     return emulation.caps;
 }
 
 void SetEmulatedTextureFormats(const std::vector<PixelFormat>& formats)
 {
-    Emulation& emulation = TheEmulation();
+    DeviceEmulation& emulation = TheDeviceEmulation();
     std::lock_guard lock(emulation.mutex);
     emulation.formats = formats;
 }
 
 std::vector<PixelFormat> EmulatedTextureFormats()
 {
-    Emulation& emulation = TheEmulation();
+    DeviceEmulation& emulation = TheDeviceEmulation();
     std::lock_guard lock(emulation.mutex);
     return emulation.formats;
 }
@@ -93,7 +93,7 @@ void CountDirect3DDevice(int delta)
 
 void RecordDeviceCalls(bool on)
 {
-    Emulation& emulation = TheEmulation();
+    DeviceEmulation& emulation = TheDeviceEmulation();
     std::lock_guard lock(emulation.mutex);
     emulation.recorded.clear();
     gRecording = on;
@@ -106,7 +106,7 @@ bool RecordingDeviceCalls()
 
 void RecordDeviceCall(RecordedDeviceCall call)
 {
-    Emulation& emulation = TheEmulation();
+    DeviceEmulation& emulation = TheDeviceEmulation();
     std::lock_guard lock(emulation.mutex);
     if (gRecording)
         emulation.recorded.push_back(std::move(call));
@@ -114,14 +114,14 @@ void RecordDeviceCall(RecordedDeviceCall call)
 
 std::vector<RecordedDeviceCall> RecordedDeviceCalls()
 {
-    Emulation& emulation = TheEmulation();
+    DeviceEmulation& emulation = TheDeviceEmulation();
     std::lock_guard lock(emulation.mutex);
     return emulation.recorded;
 }
 
 void ResetDirect3DEmulation()
 {
-    Emulation& emulation = TheEmulation();
+    DeviceEmulation& emulation = TheDeviceEmulation();
     std::lock_guard lock(emulation.mutex);
     emulation.recorded.clear();
     gRecording = false;

@@ -13,7 +13,7 @@
 namespace Platform {
 namespace {
 
-bool Contains(const WindowRect& outer, const WindowRect& inner)
+bool Encloses(const WindowRect& outer, const WindowRect& inner)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
@@ -148,7 +148,7 @@ HResult DirectDrawSurface::Lock(const WindowRect* rect, SurfaceDesc* desc, uint3
         return DDERR_INVALIDPARAMS;
     const WindowRect whole{0, 0, mWidth, mHeight};
     const WindowRect area = rect ? *rect : whole;
-    if (area.IsEmpty() || !Contains(whole, area))
+    if (area.IsEmpty() || !Encloses(whole, area))
         return DDERR_INVALIDRECT;
     if (mLockCount > 0)
         return DDERR_SURFACEBUSY;
@@ -300,7 +300,7 @@ HResult DirectDrawSurface::Blt(const WindowRect* destRect, DirectDrawSurface* so
         return DDERR_SURFACEBUSY;
     const WindowRect whole{0, 0, mWidth, mHeight};
     const WindowRect dest = destRect ? *destRect : whole;
-    if (dest.IsEmpty() || (!mClipper && !Contains(whole, dest)))
+    if (dest.IsEmpty() || (!mClipper && !Encloses(whole, dest)))
         return DDERR_INVALIDRECT;
 
     if (flags & DDBLT_COLORFILL) {
@@ -311,7 +311,7 @@ HResult DirectDrawSurface::Blt(const WindowRect* destRect, DirectDrawSurface* so
     if (!source)
         return DDERR_INVALIDPARAMS;
     const WindowRect src = srcRect ? *srcRect : WindowRect{0, 0, source->mWidth, source->mHeight};
-    if (src.IsEmpty() || !Contains(WindowRect{0, 0, source->mWidth, source->mHeight}, src))
+    if (src.IsEmpty() || !Encloses(WindowRect{0, 0, source->mWidth, source->mHeight}, src))
         return DDERR_INVALIDRECT;
     if (source->mFormat.rgbBitCount != mFormat.rgbBitCount)
         return DDERR_INVALIDPIXELFORMAT;

@@ -49,7 +49,7 @@ std::string Normalise(std::string_view name)
 }
 
 // The caller holds the lock.
-StandInLibrary* Find(std::string_view normalised)
+StandInLibrary* FindRow(std::string_view normalised)
 {
     for (auto& row : TheTable().rows) {
         if (row.name == normalised) {
@@ -74,7 +74,7 @@ bool RegisterStandInLibrary(std::string_view name, StandInSymbolLookup lookup)
         return false;
     }
     std::lock_guard lock(TheTable().mutex);
-    if (StandInLibrary* row = Find(normalised)) {
+    if (StandInLibrary* row = FindRow(normalised)) {
         row->lookup = lookup;
         return true;
     }
@@ -86,7 +86,7 @@ HMODULE LoadLibrary(std::string_view name)
 {
     const std::string normalised = Normalise(name);
     std::lock_guard lock(TheTable().mutex);
-    StandInLibrary* row = normalised.empty() ? nullptr : Find(normalised);
+    StandInLibrary* row = normalised.empty() ? nullptr : FindRow(normalised);
     if (row) {
         ++row->loads;
     }

@@ -27,7 +27,7 @@ struct RegistryState {
     std::unordered_map<const RegistryKeyHandle*, std::unique_ptr<OpenKey>> open;
 };
 
-RegistryState& State()
+RegistryState& TheRegistryState()
 {
     static RegistryState state;
     return state;
@@ -94,13 +94,13 @@ bool AppendSubKey(std::vector<std::string>& path, uint32_t root, const char* sub
 // resolved (a root or an open key); the access the call needs checked.
 class KeyCall {
 public:
-    KeyCall(HKEY key, REGSAM needed) : mLock(State().mutex)
+    KeyCall(HKEY key, REGSAM needed) : mLock(TheRegistryState().mutex)
     {
         if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) {
             mRoot.root = key->root;
             mRoot.access = KEY_ALL_ACCESS;
             mKey = &mRoot;
-        } else if (const auto it = State().open.find(key); it != State().open.end()) {
+        } else if (const auto it = TheRegistryState().open.find(key); it != TheRegistryState().open.end()) {
             mKey = it->second.get();
         }
         if (!mKey) {
@@ -127,7 +127,7 @@ const RegistryKeyNode* FindNode(const Location& where)
     if (where.stored.empty()) {
         return nullptr;
     }
-    const RegistryKeyNode* node = State().storage->Find(where.stored);
+    const RegistryKeyNode* node = TheRegistryState().storage->Find(where.stored);
     for (auto name = where.inner.begin(); node && name != where.inner.end(); ++name) {
         node = node->FindSubKey(*name);
     }
@@ -146,7 +146,7 @@ HKEY MakeHandle(uint32_t root, std::vector<std::string> path, REGSAM access)
     key->path = std::move(path);
     key->access = access;
     HKEY handle = key.get();
-    State().open.emplace(handle, std::move(key));
+    TheRegistryState().open.emplace(handle, std::move(key));
     return handle;
 }
 
@@ -204,14 +204,14 @@ LONG Change(uint32_t root, const std::vector<std::string>& path, const std::func
     if (where.stored.empty()) {
         return ERROR_ACCESS_DENIED; // outside SOFTWARE, or HKEY_CURRENT_USER and SOFTWARE themselves
     }
-    const RegistryKeyNode* stored = State().storage->Find(where.stored);
+    const RegistryKeyNode* stored = TheRegistryState().storage->Find(where.stored);
     RegistryKeyNode top = stored ? *stored : RegistryKeyNode{};
     RegistryKeyNode* node = &top;
     for (const auto& name : where.inner) {
         node = &node->SubKey(name);
     }
     change(*node);
-    return State().storage->Save(where.stored, std::move(top)) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return TheRegistryState().storage->Save(where.stored, std::move(top)) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 } // namespace
@@ -267,8 +267,8 @@ LONG RegCloseKey(HKEY key)
     if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) {
         return ERROR_SUCCESS;
     }
-    std::lock_guard lock(State().mutex);
-    return State().open.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    std::lock_guard lock(TheRegistryState().mutex);
+    return TheRegistryState().open.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD type, const BYTE* data, DWORD size)
@@ -356,9 +356,9 @@ LONG RegDeleteValueA(HKEY key, const char* valueName)
 
 RegistryStorage* SetRegistryStorage(RegistryStorage* storage)
 {
-    std::lock_guard lock(State().mutex);
-    RegistryStorage* previous = State().storage;
-    State().storage = storage ? storage : &State().files;
+    std::lock_guard lock(TheRegistryState().mutex);
+    RegistryStorage* previous = TheRegistryState().storage;
+    TheRegistryState().storage = storage ? storage : &TheRegistryState().files;
     return previous;
 }
 

@@ -44,7 +44,7 @@ struct CursorState {
     int displayCount = 0;
 };
 
-CursorState& State()
+CursorState& TheCursorState()
 {
     static CursorState state;
     return state;
@@ -127,19 +127,11 @@ void Apply(CursorState& state)
     SDL_ShowCursor(record && state.displayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
 }
 
-bool OnMainThread(const char* operation)
-{
-    if (IsMainThread())
-        return true;
-    PLATFORM_LOG_ERROR("window", "%s must run on the main thread", operation);
-    return false;
-}
-
 } // namespace
 
 CursorHandle LoadSystemCursor(SystemCursor cursor)
 {
-    CursorState& state = State();
+    CursorState& state = TheCursorState();
     std::lock_guard lock(state.mutex);
     if (const auto it = state.systemIds.find(cursor); it != state.systemIds.end())
         return CursorHandle{it->second};
@@ -174,7 +166,7 @@ CursorHandle CreateCursorFromArgb(int width, int height, std::span<const uint32_
     record.hotX = hotX;
     record.hotY = hotY;
     record.pixels.assign(argb.begin(), argb.begin() + static_cast<std::ptrdiff_t>(count));
-    CursorState& state = State();
+    CursorState& state = TheCursorState();
     std::lock_guard lock(state.mutex);
     const uint32_t id = state.nextId++;
     state.cursors.emplace(id, std::move(record));
@@ -183,10 +175,10 @@ CursorHandle CreateCursorFromArgb(int width, int height, std::span<const uint32_
 
 bool DestroyCursor(CursorHandle cursor)
 {
-    if (!OnMainThread("DestroyCursor"))
+    if (!WindowCallOnMainThread("DestroyCursor"))
         return false;
     const CursorHandle arrow = LoadSystemCursor(SystemCursor::Arrow);
-    CursorState& state = State();
+    CursorState& state = TheCursorState();
     std::lock_guard lock(state.mutex);
     const auto it = state.cursors.find(cursor.id);
     if (it == state.cursors.end() || it->second.system)
@@ -203,10 +195,10 @@ bool DestroyCursor(CursorHandle cursor)
 
 CursorHandle SetCursor(CursorHandle cursor)
 {
-    CursorState& state = State();
+    CursorState& state = TheCursorState();
     std::lock_guard lock(state.mutex);
     const CursorHandle previous = state.current;
-    if (!OnMainThread("SetCursor") || (cursor && !state.cursors.count(cursor.id)))
+    if (!WindowCallOnMainThread("SetCursor") || (cursor && !state.cursors.count(cursor.id)))
         return previous;
     state.current = cursor;
     Apply(state);
@@ -215,16 +207,16 @@ CursorHandle SetCursor(CursorHandle cursor)
 
 CursorHandle GetCursor()
 {
-    CursorState& state = State();
+    CursorState& state = TheCursorState();
     std::lock_guard lock(state.mutex);
     return state.current;
 }
 
 int ShowCursor(bool show)
 {
-    CursorState& state = State();
+    CursorState& state = TheCursorState();
     std::lock_guard lock(state.mutex);
-    if (!OnMainThread("ShowCursor"))
+    if (!WindowCallOnMainThread("ShowCursor"))
         return state.displayCount;
     state.displayCount += show ? 1 : -1;
     Apply(state);

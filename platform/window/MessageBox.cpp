@@ -36,7 +36,7 @@ struct MessageBoxState {
     std::vector<MessageBoxCall> calls;
 };
 
-MessageBoxState& State()
+MessageBoxState& TheMessageBoxState()
 {
     static MessageBoxState state;
     return state;
@@ -143,7 +143,7 @@ int ShowWithSdl(WindowHandle owner, std::wstring_view text, std::wstring_view ca
 // Main thread.
 int Show(WindowHandle owner, std::wstring_view text, std::wstring_view caption, uint32_t flags, bool fromOtherThread)
 {
-    MessageBoxState& state = State();
+    MessageBoxState& state = TheMessageBoxState();
     {
         std::lock_guard lock(state.mutex);
         if (state.scripted) {
@@ -174,7 +174,7 @@ int MessageBox(WindowHandle owner, std::wstring_view text, std::wstring_view cap
     if (IsMainThread())
         return Show(owner, text, caption, flags, false);
 
-    MessageBoxState& state = State();
+    MessageBoxState& state = TheMessageBoxState();
     auto request = std::make_shared<Request>();
     request->owner = owner;
     request->text = text;
@@ -261,7 +261,7 @@ void ServiceMessageBoxRequests()
 {
     if (!IsMainThread())
         return;
-    MessageBoxState& state = State();
+    MessageBoxState& state = TheMessageBoxState();
     for (;;) {
         std::shared_ptr<Request> request;
         {
@@ -277,7 +277,7 @@ void ServiceMessageBoxRequests()
 
 void RefuseMessageBoxRequests(bool refuse)
 {
-    MessageBoxState& state = State();
+    MessageBoxState& state = TheMessageBoxState();
     std::lock_guard lock(state.mutex);
     state.refused = refuse;
     if (!refuse)
@@ -289,7 +289,7 @@ void RefuseMessageBoxRequests(bool refuse)
 
 MessageBoxScript::MessageBoxScript(std::vector<int> answers)
 {
-    MessageBoxState& state = State();
+    MessageBoxState& state = TheMessageBoxState();
     std::lock_guard lock(state.mutex);
     assert(!state.scripted && "one MessageBoxScript at a time");
     state.scripted = true;
@@ -299,7 +299,7 @@ MessageBoxScript::MessageBoxScript(std::vector<int> answers)
 
 MessageBoxScript::~MessageBoxScript()
 {
-    MessageBoxState& state = State();
+    MessageBoxState& state = TheMessageBoxState();
     std::lock_guard lock(state.mutex);
     state.scripted = false;
     state.answers.clear();
@@ -308,14 +308,14 @@ MessageBoxScript::~MessageBoxScript()
 
 void MessageBoxScript::AddAnswer(int answer)
 {
-    MessageBoxState& state = State();
+    MessageBoxState& state = TheMessageBoxState();
     std::lock_guard lock(state.mutex);
     state.answers.push_back(answer);
 }
 
 std::vector<MessageBoxCall> MessageBoxScript::Calls() const
 {
-    MessageBoxState& state = State();
+    MessageBoxState& state = TheMessageBoxState();
     std::lock_guard lock(state.mutex);
     return state.calls;
 }

@@ -31,7 +31,7 @@ constexpr char kStop = 0;
 // How often a box that outlives its first end is looked for again: its helper may start just after the request.
 constexpr auto kBoxRecheck = std::chrono::milliseconds(50);
 
-struct State {
+struct SignalState {
     std::mutex mutex;
     std::condition_variable boxDown;
     bool started = false;
@@ -41,9 +41,9 @@ struct State {
     std::array<struct sigaction, kSignals.size()> previous{};
 };
 
-State& GetState()
+SignalState& TheSignalState()
 {
-    static State state;
+    static SignalState state;
     return state;
 }
 
@@ -102,7 +102,7 @@ void PostQuit()
 /// Ends the helper of a box that is up, and of any box that follows it before the main thread takes it down.
 void EndBoxes()
 {
-    State& state = GetState();
+    SignalState& state = TheSignalState();
     std::unique_lock lock(state.mutex);
     while (state.boxUp) {
         for (const pid_t child : Children()) {
@@ -133,7 +133,7 @@ void Watch()
 
 void TerminationSignals::Start()
 {
-    State& state = GetState();
+    SignalState& state = TheSignalState();
     std::lock_guard lock(state.mutex);
     if (state.started)
         return;
@@ -157,7 +157,7 @@ void TerminationSignals::Start()
 
 void TerminationSignals::Stop()
 {
-    State& state = GetState();
+    SignalState& state = TheSignalState();
     std::thread watcher;
     {
         std::lock_guard lock(state.mutex);
@@ -186,7 +186,7 @@ bool TerminationSignals::Requested()
 
 TerminationSignals::BoxScope::BoxScope()
 {
-    State& state = GetState();
+    SignalState& state = TheSignalState();
     std::lock_guard lock(state.mutex);
     if (gRequested)
         return;
@@ -199,7 +199,7 @@ TerminationSignals::BoxScope::BoxScope()
 
 TerminationSignals::BoxScope::~BoxScope()
 {
-    State& state = GetState();
+    SignalState& state = TheSignalState();
     {
         std::lock_guard lock(state.mutex);
         state.boxUp = false;

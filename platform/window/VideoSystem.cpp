@@ -20,7 +20,7 @@ struct VideoState {
     std::atomic<uint32_t> generation{0};
 };
 
-VideoState& State()
+VideoState& TheVideoState()
 {
     static VideoState state;
     return state;
@@ -43,12 +43,12 @@ bool VideoRunning()
 
 uint32_t VideoGeneration()
 {
-    return State().generation.load();
+    return TheVideoState().generation.load();
 }
 
 bool EnsureVideo()
 {
-    VideoState& state = State();
+    VideoState& state = TheVideoState();
     if (!IsMainThread()) {
         std::lock_guard lock(state.mutex);
         state.error = "SDL video is used on the main thread only";
@@ -90,7 +90,7 @@ bool EnsureVideo()
 
 std::string VideoError()
 {
-    VideoState& state = State();
+    VideoState& state = TheVideoState();
     std::lock_guard lock(state.mutex);
     return state.error;
 }

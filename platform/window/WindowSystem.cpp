@@ -111,14 +111,6 @@ void WakeMessageWait()
     SDL_PushEvent(&wake);
 }
 
-bool OnMainThread(const char* operation)
-{
-    if (IsMainThread())
-        return true;
-    PLATFORM_LOG_ERROR("window", "%s must run on the main thread", operation);
-    return false;
-}
-
 WindowRecord* Find(WindowSystem& system, WindowHandle window)
 {
     const auto it = system.windows.find(window.id);
@@ -438,7 +430,7 @@ void RegisterWindowClass(const std::string& className, WindowProcedure procedure
 
 WindowHandle CreateWindow(const WindowCreateInfo& info)
 {
-    if (!OnMainThread("CreateWindow"))
+    if (!WindowCallOnMainThread("CreateWindow"))
         return {};
     WindowSystem& system = System();
     {
@@ -500,7 +492,7 @@ WindowHandle CreateWindow(const WindowCreateInfo& info)
 
 bool DestroyWindow(WindowHandle window)
 {
-    if (!OnMainThread("DestroyWindow") || !IsWindow(window))
+    if (!WindowCallOnMainThread("DestroyWindow") || !IsWindow(window))
         return false;
     WindowMessage destroy;
     destroy.hwnd = window;
@@ -559,7 +551,7 @@ void* GetWindowUserData(WindowHandle window)
 
 bool ShowWindow(WindowHandle window, int command)
 {
-    if (!OnMainThread("ShowWindow"))
+    if (!WindowCallOnMainThread("ShowWindow"))
         return false;
     WindowSystem& system = System();
     bool wasVisible = false;
@@ -635,7 +627,7 @@ bool IsIconic(WindowHandle window)
 
 bool SetWindowText(WindowHandle window, std::wstring_view title)
 {
-    if (!OnMainThread("SetWindowText") || !IsWindow(window))
+    if (!WindowCallOnMainThread("SetWindowText") || !IsWindow(window))
         return false;
     if (SDL_Window* sdl = SdlOf(window))
         SDL_SetWindowTitle(sdl, Utf16ToUtf8(title).c_str());
@@ -649,7 +641,7 @@ WindowPoint FrameOnWorkArea(WindowPoint origin, const WindowBorders& borders, co
 
 bool SetForegroundWindow(WindowHandle window)
 {
-    if (!OnMainThread("SetForegroundWindow"))
+    if (!WindowCallOnMainThread("SetForegroundWindow"))
         return false;
     SDL_Window* sdl = SdlOf(window);
     if (!sdl)
@@ -670,7 +662,7 @@ bool SetForegroundWindow(WindowHandle window)
 
 bool MoveWindow(WindowHandle window, int x, int y)
 {
-    if (!OnMainThread("MoveWindow"))
+    if (!WindowCallOnMainThread("MoveWindow"))
         return false;
     SDL_Window* sdl = SdlOf(window);
     if (!sdl)
@@ -697,7 +689,7 @@ bool MoveWindow(WindowHandle window, int x, int y)
 
 bool SetWindowSize(WindowHandle window, int width, int height)
 {
-    if (!OnMainThread("SetWindowSize"))
+    if (!WindowCallOnMainThread("SetWindowSize"))
         return false;
     SDL_Window* sdl = SdlOf(window);
     if (!sdl || width <= 0 || height <= 0)
@@ -891,7 +883,7 @@ bool KillTimer(WindowHandle window, uintptr_t id)
 
 WindowHandle SetCapture(WindowHandle window)
 {
-    if (!OnMainThread("SetCapture") || !IsWindow(window))
+    if (!WindowCallOnMainThread("SetCapture") || !IsWindow(window))
         return {};
     WindowSystem& system = System();
     WindowHandle previous;
@@ -908,7 +900,7 @@ WindowHandle SetCapture(WindowHandle window)
 
 bool ReleaseCapture()
 {
-    if (!OnMainThread("ReleaseCapture"))
+    if (!WindowCallOnMainThread("ReleaseCapture"))
         return false;
     WindowSystem& system = System();
     WindowHandle held;
@@ -937,7 +929,7 @@ WindowPoint GetCursorPos()
 
 bool SetCursorPos(int x, int y)
 {
-    if (!OnMainThread("SetCursorPos") || !VideoRunning())
+    if (!WindowCallOnMainThread("SetCursorPos") || !VideoRunning())
         return false;
     WindowSystem& system = System();
     WindowHandle target;

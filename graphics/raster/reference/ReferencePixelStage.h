@@ -240,9 +240,10 @@ void DrawTri(const TriVertexFx* vertices, const TriFrameBuffer& target, const Tr
 {
     constexpr bool kVertex = (kFeatures & TriFeature::V) != 0;
     constexpr bool kGlobal = (kFeatures & TriFeature::G) != 0;
+    // Qualified: the vertex type would also find the fast frame's Raster::ScanTriangle.
     if constexpr ((kFeatures & TriFeature::T) == 0) {
         static_assert(kVertex, "an untextured triangle without vertex colour has nothing to draw");
-        ScanTriangle(vertices, target, Detail::UntexturedStage<kFormat, kGlobal, kAdditive>(color));
+        Reference::ScanTriangle(vertices, target, Detail::UntexturedStage<kFormat, kGlobal, kAdditive>(color));
     } else {
         if (texture.texels == nullptr || texture.count <= 0)
             return;
@@ -250,7 +251,7 @@ void DrawTri(const TriVertexFx* vertices, const TriFrameBuffer& target, const Tr
         constexpr bool kTextureAlpha = (kFeatures & TriFeature::A) != 0;
         using Stage =
             Detail::TexturedStage<kFormat, Sampler, Detail::FactorsFor<kVertex, kGlobal>, kTextureAlpha, kAdditive>;
-        ScanTriangle(vertices, target, Stage(texture, color));
+        Reference::ScanTriangle(vertices, target, Stage(texture, color));
     }
 }
 
