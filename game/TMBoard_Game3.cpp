@@ -41,7 +41,6 @@ CafeRules* CafeRules::Of(TMBoard_Game* board)
 namespace {
 
 constexpr int kEscapeKey = 27;
-constexpr size_t kNameSize = 128;
 
 TextVars* Vars()
 {

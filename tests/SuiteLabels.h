@@ -32,7 +32,7 @@ bool Add(const char* suite, const char* label);
 /// (1 when a mark names no suite).
 bool ListIfAsked(int argc, char** argv, int* status);
 
-/// Watches every suite for threads it starts (outside the sanitizer builds, which own thread creation): a suite
+/// Watches every suite for threads it starts (outside the ThreadSanitizer build, which runs the marked ones): a suite
 /// that starts one without the "threads" mark is reported at the end of the run, which then fails. Returns the
 /// run's status, given RUN_ALL_TESTS's.
 void WatchThreads();
