@@ -62,9 +62,16 @@ run_tests build-test
 # and the instrumented tests run several times faster. The test sources themselves compile at -O0, in a third less
 # time: a run's time is spent in the code under test. Assertions stay on. The fuzzers are built here too
 # (ILVANE_FUZZ, fuzz/CMakeLists.txt), so that the code they reach is compiled once for them and for the tests; it
-# carries the fuzzers' coverage instrumentation in the tests' runs as well. The compiler is named on the command
-# line, not in CC/CXX: a build folder configured before with another one is then made anew instead of kept.
+# carries the fuzzers' coverage instrumentation in the tests' runs as well. A folder configured before with another
+# compiler starts anew: CMake keeps a folder's compiler, and when told another one drops the options given with it.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+forget_other_compiler() {
+    local cache=$1/CMakeCache.txt
+    if [ -f "$cache" ] && ! grep -Eq '^CMAKE_CXX_COMPILER:[A-Z]+=(.*/)?clang\+\+$' "$cache"; then
+        rm -rf "$cache" "$1/CMakeFiles"
+    fi
+}
+forget_other_compiler build-sanitize
 configure build-sanitize Debug "-O1 -g1" "${clang[@]}" -DILVANE_SANITIZE=ON -DILVANE_FUZZ=ON \
     -DILVANE_HOST_TOOLS="$PWD/build-test" -DILVANE_TEST_COMPILE_OPTIONS=-O0
 build build-sanitize
@@ -75,6 +82,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # (ILVANE_THREADED_SUITE beside their tests: their code starts a thread; the sanitizer run above fails for a suite
 # that starts one unmarked), and it runs the suites labelled "threads". Every marked suite must be among them. Its
 # batches are the sanitizer build's, less the files without a threaded suite.
+forget_other_compiler build-tsan
 configure build-tsan RelWithDebInfo "-O1 -g1 -DNDEBUG" "${clang[@]}" -DILVANE_TSAN=ON \
     -DILVANE_HOST_TOOLS="$PWD/build-test" -DILVANE_TEST_COMPILE_OPTIONS=-O0
 build build-tsan --target test_programs
