@@ -21,6 +21,22 @@ Image& EmptyImage()
     return sEmpty;
 }
 
+// A float position as a whole pixel, truncated toward zero as a cast does; a position beyond the int range (a
+// glyph offset near the limit, a far translation) stays at the range's end instead of being undefined.
+int Whole(float value)
+{
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value >= 2147483648.0f) {
+        return INT_MAX;
+    }
+    if (value <= -2147483648.0f) {
+        return INT_MIN;
+    }
+    return int(value);
+}
+
 int HexDigit(wchar_t c)
 {
     if (c >= L'0' && c <= L'9') {
@@ -91,13 +107,13 @@ void Graphics::Translate(int x, int y)
 
 void Graphics::SetClipRect(int x, int y, int width, int height)
 {
-    mClipRect = Rect(int(mTransX + float(x)), int(mTransY + float(y)), width, height)
+    mClipRect = Rect(Whole(mTransX + float(x)), Whole(mTransY + float(y)), width, height)
                     .Intersection(Rect(0, 0, mDestImage->GetWidth(), mDestImage->GetHeight()));
 }
 
 void Graphics::ClipRect(int x, int y, int width, int height)
 {
-    mClipRect = mClipRect.Intersection(Rect(int(mTransX + float(x)), int(mTransY + float(y)), width, height));
+    mClipRect = mClipRect.Intersection(Rect(Whole(mTransX + float(x)), Whole(mTransY + float(y)), width, height));
 }
 
 void Graphics::FillRect(int x, int y, int width, int height)
@@ -105,7 +121,7 @@ void Graphics::FillRect(int x, int y, int width, int height)
     if (mColor.mAlpha == 0) {
         return;
     }
-    const Rect rect = Rect(int(mTransX + float(x)), int(mTransY + float(y)), width, height).Intersection(mClipRect);
+    const Rect rect = Rect(Whole(mTransX + float(x)), Whole(mTransY + float(y)), width, height).Intersection(mClipRect);
     mDestImage->FillRect(rect, mColor, mDrawMode);
 }
 
@@ -114,7 +130,7 @@ void Graphics::DrawRect(int x, int y, int width, int height)
     if (mColor.mAlpha == 0) {
         return;
     }
-    const Rect outline(int(mTransX + float(x)), int(mTransY + float(y)), width + 1, height + 1);
+    const Rect outline(Whole(mTransX + float(x)), Whole(mTransY + float(y)), width + 1, height + 1);
     if (outline.Intersection(mClipRect) == outline) {
         mDestImage->DrawRect(Rect(outline.mX, outline.mY, width, height), mColor, mDrawMode);
         return;
@@ -139,8 +155,8 @@ void Graphics::DrawImage(Image* image, int x, int y)
         DrawImageSrcRect(image, x, y, Rect(0, 0, image->GetWidth(), image->GetHeight()));
         return;
     }
-    const int destX = int(float(x) + mTransX);
-    const int destY = int(float(y) + mTransY);
+    const int destX = Whole(float(x) + mTransX);
+    const int destY = Whole(float(y) + mTransY);
     const Rect rect = Rect(destX, destY, image->GetWidth(), image->GetHeight()).Intersection(mClipRect);
     if (rect.mWidth < 1 || rect.mHeight < 1) {
         return;
@@ -159,8 +175,8 @@ void Graphics::DrawImageSrcRect(Image* image, int x, int y, const Rect& srcRect)
         srcRect.mY + srcRect.mHeight > image->GetHeight()) {
         return;
     }
-    const int destX = int(float(x) + mTransX);
-    const int destY = int(float(y) + mTransY);
+    const int destX = Whole(float(x) + mTransX);
+    const int destY = Whole(float(y) + mTransY);
     if (mScaleX == 1.0f && mScaleY == 1.0f) {
         const Rect rect = Rect(destX, destY, srcRect.mWidth, srcRect.mHeight).Intersection(mClipRect);
         if (rect.mWidth <= 0 || rect.mHeight <= 0) {
@@ -171,10 +187,10 @@ void Graphics::DrawImageSrcRect(Image* image, int x, int y, const Rect& srcRect)
                         ImageColor(), mDrawMode);
         return;
     }
-    const Rect destRect(int(std::floor((float(destX) - mScaleOrigX) * mScaleX) + mScaleOrigX),
-                        int(std::floor((float(destY) - mScaleOrigY) * mScaleY) + mScaleOrigY),
-                        int(std::ceil(float(srcRect.mWidth) * mScaleX)),
-                        int(std::ceil(float(srcRect.mHeight) * mScaleY)));
+    const Rect destRect(Whole(std::floor((float(destX) - mScaleOrigX) * mScaleX) + mScaleOrigX),
+                        Whole(std::floor((float(destY) - mScaleOrigY) * mScaleY) + mScaleOrigY),
+                        Whole(std::ceil(float(srcRect.mWidth) * mScaleX)),
+                        Whole(std::ceil(float(srcRect.mHeight) * mScaleY)));
     mDestImage->StretchBlt(image, destRect, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
 
@@ -183,7 +199,7 @@ void Graphics::DrawImageStretched(Image* image, int x, int y, int width, int hei
     if (image == nullptr) {
         return;
     }
-    mDestImage->StretchBlt(image, Rect(int(mTransX + float(x)), int(mTransY + float(y)), width, height),
+    mDestImage->StretchBlt(image, Rect(Whole(mTransX + float(x)), Whole(mTransY + float(y)), width, height),
                            Rect(0, 0, image->GetWidth(), image->GetHeight()), mClipRect, ImageColor(), mDrawMode,
                            mFastStretch);
 }
@@ -193,7 +209,7 @@ void Graphics::DrawImageStretchedSrcRect(Image* image, const Rect& destRect, con
     if (image == nullptr) {
         return;
     }
-    const Rect moved(int(mTransX + float(destRect.mX)), int(mTransY + float(destRect.mY)), destRect.mWidth,
+    const Rect moved(Whole(mTransX + float(destRect.mX)), Whole(mTransY + float(destRect.mY)), destRect.mWidth,
                      destRect.mHeight);
     mDestImage->StretchBlt(image, moved, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
@@ -207,7 +223,7 @@ void Graphics::DrawImageMirror(Image* image, const Rect& destRect, const Rect& s
     if (image == nullptr) {
         return;
     }
-    const Rect moved(int(mTransX + float(destRect.mX)), int(mTransY + float(destRect.mY)), destRect.mWidth,
+    const Rect moved(Whole(mTransX + float(destRect.mX)), Whole(mTransY + float(destRect.mY)), destRect.mWidth,
                      destRect.mHeight);
     mDestImage->StretchBltMirrored(image, moved, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
@@ -218,8 +234,8 @@ void Graphics::DrawImageMatrix(Image* image, const Matrix3& matrix, const Rect& 
         mDestImage->BltTransformed(image, &mClipRect, ImageColor(), mDrawMode, srcRect, matrix, mLinearBlend, x, y,
                                    false);
     }
-    mTransX = float(int(mTransX));
-    mTransY = float(int(mTransY));
+    mTransX = float(Whole(mTransX));
+    mTransY = float(Whole(mTransY));
 }
 
 void Graphics::DrawImageTiledBox(const Rect& destRect, Image* image)
@@ -386,7 +402,7 @@ int Graphics::DrawWrappedText(const Rect& rect, const std::wstring& text, int li
     bool endsWithLineFeed = false;
 
     const auto lineVisible = [&] {
-        const int screenY = int(float(baseline) + mTransY);
+        const int screenY = Whole(float(baseline) + mTransY);
         return screenY >= mClipRect.mY && screenY < mClipRect.mY + mClipRect.mHeight + lineSpacing;
     };
 

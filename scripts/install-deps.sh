@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the game need; only what is missing.
+# Installs the Debian 12 packages the build, the tests and the game need; only what is missing. The sanitizer
+# builds and the fuzzers compile with clang, whose sanitizer and libFuzzer runtimes are in libclang-rt-dev (clang's
+# packages only recommend it); llvm brings llvm-symbolizer, which names the lines in their reports.
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev
     clang clang-format xvfb xdotool imagemagick time openbox wmctrl x11-utils
+    libclang-rt-dev llvm
     libcairo2-dev libvorbis-dev
 )
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every test headless, each in the build where
-# it finds most: the whole program's tests (end-to-end, content, set-up) in a plain build, as players run it; the unit
-# tests and the program's riskier sessions under AddressSanitizer and UndefinedBehaviorSanitizer; the threaded suites
-# once more under ThreadSanitizer; last, each fuzzer runs for a few seconds over its kept inputs. The benchmarks are
-# not built here (bench/README.md).
+# it finds most: the whole program's tests (end-to-end, content, set-up) in a plain build with g++, as players run
+# it; the unit tests and the program's riskier sessions under AddressSanitizer and UndefinedBehaviorSanitizer, in a
+# clang build that holds the fuzzers too; the threaded suites once more under ThreadSanitizer, with clang; last, each
+# fuzzer runs for a few seconds over its kept inputs. The benchmarks are not built here (bench/README.md).
 # Each ctest ends on its summary line ("100% tests passed, 0 tests failed out of N") and fails when it finds no
 # test; each build and run prints its CPU time ("== step: ..."), which README.md's figures add up.
 set -euo pipefail
@@ -57,11 +57,23 @@ configure build-test RelWithDebInfo "-O2 -g1 -DNDEBUG" -DILVANE_UNIT_TESTS=OFF
 build build-test
 run_tests build-test
 
-# The sanitizers at -O1: they find the same faults as at -O0, and the instrumented tests run several times faster.
-# The test sources themselves compile at -O0, in a third less time: a run's time is spent in the code under test.
-# Assertions stay on.
-configure build-sanitize Debug "-O1 -g1" -DILVANE_SANITIZE=ON -DILVANE_HOST_TOOLS="$PWD/build-test" \
-    -DILVANE_TEST_COMPILE_OPTIONS=-O0
+# The sanitizer builds compile with clang, faster than g++ at these options; -Werror holds for both compilers, and
+# clang links its sanitizer runtimes into each program. The sanitizers at -O1: they find the same faults as at -O0,
+# and the instrumented tests run several times faster. The test sources themselves compile at -O0, in a third less
+# time: a run's time is spent in the code under test. Assertions stay on. The fuzzers are built here too
+# (ILVANE_FUZZ, fuzz/CMakeLists.txt), so that the code they reach is compiled once for them and for the tests; it
+# carries the fuzzers' coverage instrumentation in the tests' runs as well. A folder configured before with another
+# compiler starts anew: CMake keeps a folder's compiler, and when told another one drops the options given with it.
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+forget_other_compiler() {
+    local cache=$1/CMakeCache.txt
+    if [ -f "$cache" ] && ! grep -Eq '^CMAKE_CXX_COMPILER:[A-Z]+=(.*/)?clang\+\+$' "$cache"; then
+        rm -rf "$cache" "$1/CMakeFiles"
+    fi
+}
+forget_other_compiler build-sanitize
+configure build-sanitize Debug "-O1 -g1" "${clang[@]}" -DILVANE_SANITIZE=ON -DILVANE_FUZZ=ON \
+    -DILVANE_HOST_TOOLS="$PWD/build-test" -DILVANE_TEST_COMPILE_OPTIONS=-O0
 build build-sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_tests build-sanitize
@@ -70,7 +82,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # (ILVANE_THREADED_SUITE beside their tests: their code starts a thread; the sanitizer run above fails for a suite
 # that starts one unmarked), and it runs the suites labelled "threads". Every marked suite must be among them. Its
 # batches are the sanitizer build's, less the files without a threaded suite.
-configure build-tsan RelWithDebInfo "-O1 -g1 -DNDEBUG" -DILVANE_TSAN=ON \
+forget_other_compiler build-tsan
+configure build-tsan RelWithDebInfo "-O1 -g1 -DNDEBUG" "${clang[@]}" -DILVANE_TSAN=ON \
     -DILVANE_HOST_TOOLS="$PWD/build-test" -DILVANE_TEST_COMPILE_OPTIONS=-O0
 build build-tsan --target test_programs
 listed=$(ctest --test-dir build-tsan -N -L '^threads$' | sed -n 's/^ *Test *#[0-9]*: //p')
@@ -88,10 +101,6 @@ echo "The ThreadSanitizer run holds all $(wc -w <<<"$marked") marked suites ($(w
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \
     run_tests build-tsan -L '^threads$'
 
-# The fuzzers build with clang, whose warnings differ from g++'s; -Werror holds for both compilers. Only the
-# fuzzers and the code they reach are built. Each runs for ILVANE_FUZZ_SMOKE_SECONDS over its kept inputs
+# The fuzzers, built in the sanitizer build: each runs for ILVANE_FUZZ_SMOKE_SECONDS over its kept inputs
 # (tests/data/fuzz/<target>/) and new ones from a fixed seed; a crash fails the step.
-CC=clang CXX=clang++ configure build-fuzz RelWithDebInfo "-O1 -g1 -DNDEBUG" -DILVANE_FUZZ=ON -DILVANE_SANITIZE=ON \
-    -DILVANE_TESTS=OFF
-build build-fuzz --target fuzzers
-step "build-fuzz runs" cmake --build build-fuzz -j "$jobs" --target fuzz-smoke
+step "build-sanitize fuzzer runs" cmake --build build-sanitize -j "$jobs" --target fuzz-smoke

@@ -12,11 +12,15 @@
 #include <utility>
 #include <vector>
 
-// ThreadSanitizer's build runs only the marked suites. Under AddressSanitizer the watch below passes each call on to
-// the sanitizer's own pthread_create, the next definition after the program's.
+// ThreadSanitizer's build runs only the marked suites (g++ and clang tell of it differently).
 #if defined(__SANITIZE_THREAD__)
 #define ILVANE_WATCH_THREADS 0
-#else
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ILVANE_WATCH_THREADS 0
+#endif
+#endif
+#ifndef ILVANE_WATCH_THREADS
 #define ILVANE_WATCH_THREADS 1
 #endif
 
@@ -27,12 +31,22 @@ std::atomic<long> gThreadsStarted{0};
 } // namespace
 
 #if ILVANE_WATCH_THREADS
+using CreateThread = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+// The address sanitizer's runtime starts its own record of each thread in its pthread_create, which the definition
+// below takes the name of; the runtime keeps it under this second name too. A runtime linked into the program
+// itself (clang's) is not the next definition after the program's, the C library's is, so the watch calls the
+// runtime by that name wherever there is one, and the next definition only where there is none.
+extern "C" [[gnu::weak]] int __interceptor_pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                                                          void* (*start)(void*), void* argument);
+
 // Every thread of the test program, std::thread's included, starts here first.
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
                               void* argument)
 {
-    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-    static const Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    static const CreateThread real = __interceptor_pthread_create != nullptr
+                                         ? &__interceptor_pthread_create
+                                         : reinterpret_cast<CreateThread>(dlsym(RTLD_NEXT, "pthread_create"));
     gThreadsStarted.fetch_add(1);
     return real(thread, attributes, start, argument);
 }

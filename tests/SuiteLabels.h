@@ -11,7 +11,7 @@
 //
 // Suite is the name given to TEST/TEST_F/TEST_P; it also marks typed and parameterised instances of it
 // ("Prefix/Suite", "Suite/0"). A mark that names no suite of its executable fails the test discovery, and the
-// plain build's run fails for a suite that starts a thread without ILVANE_THREADED_SUITE.
+// run fails, outside the ThreadSanitizer build, for a suite that starts a thread without ILVANE_THREADED_SUITE.
 
 // Named by a counter: test files compiled together in one translation unit may mark on the same line.
 #define ILVANE_SUITE_LABEL_CONCAT2(a, b) a##b
@@ -32,7 +32,7 @@ bool Add(const char* suite, const char* label);
 /// (1 when a mark names no suite).
 bool ListIfAsked(int argc, char** argv, int* status);
 
-/// Watches every suite for threads it starts (outside the sanitizer builds, which own thread creation): a suite
+/// Watches every suite for threads it starts (outside the ThreadSanitizer build, which runs the marked ones): a suite
 /// that starts one without the "threads" mark is reported at the end of the run, which then fails. Returns the
 /// run's status, given RUN_ALL_TESTS's.
 void WatchThreads();

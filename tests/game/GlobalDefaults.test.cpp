@@ -119,7 +119,10 @@ template <class T>
 bool Makes(const ItemFactoryEntry& row)
 {
     const std::unique_ptr<TMItem> item(row.create());
-    return item && typeid(*item) == typeid(T);
+    if (!item)
+        return false;
+    const TMItem& made = *item;
+    return typeid(made) == typeid(T);
 }
 
 TEST_F(GlobalDefaultsGame, TheGameFillsTheFactoryTheSlotsAndTheEffectFunctionNames)

@@ -296,7 +296,15 @@ TEST_F(FontDescriptor, AFontHasAtMostItsLimitOfLayers)
     EXPECT_TRUE(full->mInitialized) << full->GetErrorText();
 }
 
-#if !defined(__SANITIZE_ADDRESS__) // the address sanitizer reserves more address space than the limit allows
+// The address sanitizer reserves more address space than the limit allows (g++ and clang tell of it differently).
+#if defined(__SANITIZE_ADDRESS__)
+#define ILVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ILVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef ILVANE_ADDRESS_SANITIZER
 /// Lets the process grow by at most the given megabytes of address space from here on.
 void CapAddressSpaceGrowth(rlim_t megabytes)
 {

@@ -33,7 +33,8 @@ TEST(ImagePoolRef, CopiesCountTheSharedEntry)
         ImagePoolRef third;
         third = second;
         EXPECT_EQ(entry.mRefCount, 3);
-        third = third; // self-assignment keeps the count
+        ImagePoolRef& same = third;
+        third = same; // self-assignment keeps the count
         EXPECT_EQ(entry.mRefCount, 3);
         second.Release();
         EXPECT_EQ(entry.mRefCount, 2);

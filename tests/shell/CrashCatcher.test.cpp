@@ -34,13 +34,13 @@ extern char** environ;
 // The crashes, with external linkage so that the report can name them; the sanitizers must not catch them first.
 namespace CrashTestFunctions {
 
-[[gnu::noinline, gnu::no_sanitize("address", "undefined")]] void WriteThroughNull()
+__attribute__((noinline, no_sanitize("address", "undefined"))) void WriteThroughNull()
 {
     volatile int* volatile target = nullptr;
     *target = 1;
 }
 
-[[gnu::noinline, gnu::no_sanitize("address", "undefined")]] void DivideByZero()
+__attribute__((noinline, no_sanitize("address", "undefined"))) void DivideByZero()
 {
     volatile int one = 1; // both read at run time: 1 / x alone compiles to a comparison
     volatile int zero = 0;
@@ -53,7 +53,7 @@ namespace CrashTestFunctions {
     std::abort();
 }
 
-[[gnu::noinline, gnu::no_sanitize("address", "undefined")]] void JumpTo(uintptr_t address)
+__attribute__((noinline, no_sanitize("address", "undefined"))) void JumpTo(uintptr_t address)
 {
     void (*volatile function)() = reinterpret_cast<void (*)()>(address);
     function();

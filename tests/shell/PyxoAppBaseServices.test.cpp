@@ -72,7 +72,8 @@ TEST_F(AppServices, MusicOnWithoutItsLibraryPlaysNothingButTakesEverySong)
     silent.mNoSound = true;
     silent.Init();
     ASSERT_NE(silent.mMusicInterface, nullptr);
-    EXPECT_EQ(typeid(*silent.mMusicInterface), typeid(Pyxo::MusicInterface)) << "music off: the plain interface";
+    const Pyxo::MusicInterface& silentMusic = *silent.mMusicInterface;
+    EXPECT_EQ(typeid(silentMusic), typeid(Pyxo::MusicInterface)) << "music off: the plain interface";
     EXPECT_FALSE(silent.mMusicInterface->LoadMusic(1, "music/theme.ogg"));
 }
 

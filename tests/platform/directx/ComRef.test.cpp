@@ -34,7 +34,8 @@ TEST(ComRef, EachHandleHoldsOneReferenceAndTheLastOneFrees)
         ComRef<Counted> copy(shared);
         ComRef<Counted> assigned;
         assigned = copy;
-        assigned = assigned; // keeps its reference
+        ComRef<Counted>& same = assigned;
+        assigned = same; // keeps its reference
         EXPECT_EQ(object.references, 4);
         ComRef<Counted> moved(std::move(copy));
         EXPECT_EQ(copy, nullptr);
