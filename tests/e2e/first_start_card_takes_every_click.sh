@@ -31,7 +31,7 @@ read -r quitX quitY <<<"$(bounds main_menu/main_menu_dlg/right_page/quit)"
 
 click() {
     xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.3
+    nap 0.3
     xdotool click 1
 }
 
@@ -70,16 +70,16 @@ for _ in $(seq 1 120); do
         break
     fi
     xdotool key --clearmodifiers Escape
-    sleep 0.5
+    nap 0.5
 done
 [ "$shown" = yes ] || fail "the name card never showed ($differs of $((cardW * cardH)) of its pixels differ)"
 
 # The pointer rests beside the card first, so that the picture before the click is the one a hover would leave.
 xdotool mousemove --window "$window" "$careerX" "$careerY"
-sleep 1
+nap 1
 import -window "$window" "$scratch/before.png" 2>/dev/null || fail "no screenshot before the click"
 click "$careerX" "$careerY"
-sleep 2
+nap 2
 import -window "$window" "$scratch/after.png" 2>/dev/null || fail "no screenshot after the click"
 pixels=$(convert "$scratch/before.png" -format '%[fx:w*h]' info:)
 changed=$(compare -metric AE "$scratch/before.png" "$scratch/after.png" null: 2>&1 | sed 's/[^0-9].*//')
@@ -88,12 +88,12 @@ changed=$(compare -metric AE "$scratch/before.png" "$scratch/after.png" null: 2>
 [ $((changed * 100)) -le "$pixels" ] || fail "\"career\" beside the card changed $changed of $pixels pixels"
 
 click "$quitX" "$quitY"
-sleep 2
+nap 2
 kill -0 "$app_pid" 2>/dev/null || fail "\"quit\" beside the card ended the program"
 
 xdotool type --delay 50 "$name"
 xdotool key --clearmodifiers Return
-sleep 2
+nap 2
 click "$quitX" "$quitY"
 expect_clean_exit 90 "quit was clicked"
 
