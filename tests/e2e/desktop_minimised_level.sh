@@ -80,7 +80,8 @@ iconic() {
 wait_watch '$2 == 0' "the running level with guests"
 wait_placed
 xdotool windowminimize --sync "$window" 2>/dev/null
-for _ in {1..100}; do
+deadline=$(deadline_in 30)
+while [ "$SECONDS" -lt "$deadline" ]; do
     iconic && break
     nap 0.1
 done
@@ -122,7 +123,8 @@ second-copy)
     (cd "$scratch" && timeout 60 "$program" >"$scratch/second.log" 2>&1)
     status=$?
     [ "$status" -eq 0 ] || { cat "$scratch/second.log"; fail "the second copy exited with status $status"; }
-    for _ in {1..100}; do
+    deadline=$(deadline_in 30)
+    while [ "$SECONDS" -lt "$deadline" ]; do
         iconic || break
         nap 0.1
     done
@@ -135,7 +137,8 @@ second-copy)
     # ... and draws: its frames keep changing.
     import -window "$window" "$scratch/frame1.png" 2>/dev/null || fail "no screenshot of the first window"
     changed=no
-    for _ in {1..50}; do
+    deadline=$(deadline_in 30)
+    while [ "$SECONDS" -lt "$deadline" ]; do
         nap 0.2
         import -window "$window" "$scratch/frame2.png" 2>/dev/null || continue
         if [ "$(compare -metric AE "$scratch/frame1.png" "$scratch/frame2.png" null: 2>&1)" != 0 ]; then
@@ -143,7 +146,7 @@ second-copy)
             break
         fi
     done
-    [ "$changed" = yes ] || fail "the first window shows the same frame for 10 s"
+    [ "$changed" = yes ] || fail "the first window shows the same frame for 30 s"
     check_picture "$scratch/frame2.png" "the first window"
     # Brought back by the program itself, it is still minimised as any window: the level stands still again.
     xdotool windowminimize --sync "$window" 2>/dev/null

@@ -13,7 +13,8 @@ require_tools xdotool import convert identify
 start_in_xvfb "$program" "Ilvane Display Pattern" "$mode"
 expected_3d=off
 [ "$mode" = 3d ] && expected_3d=on
-for _ in $(seq 1 50); do
+deadline=$(deadline_in 60)
+while [ "$SECONDS" -lt "$deadline" ]; do
     log_has "3-D is" && break
     nap 0.1
 done

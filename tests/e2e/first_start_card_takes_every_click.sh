@@ -62,7 +62,8 @@ xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
 # shows as it should.
 xdotool mousemove --window "$window" 1 1
 shown=no
-for _ in $(seq 1 120); do
+deadline=$(deadline_in 120) # a key every half second at most, as a person waiting would press
+while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the name card showed"
     differs=$(card_differs)
     if [ -n "$differs" ] && [ $((differs * 100)) -le $((cardW * cardH * 2)) ]; then
