@@ -75,8 +75,8 @@ forget_other_compiler build-sanitize
 configure build-sanitize Debug "-O1 -g1" "${clang[@]}" -DILVANE_SANITIZE=ON -DILVANE_FUZZ=ON \
     -DILVANE_HOST_TOOLS="$PWD/build-test" -DILVANE_TEST_COMPILE_OPTIONS=-O0
 build build-sanitize
-# Every allocation records the stack that made it: ten frames (not thirty) name the caller in a report as well, and
-# spare a tenth of the run. Leaks, errors and what is checked stay as they are.
+# Every allocation records the stack that made it: ten frames (not thirty) name the caller in a report as well, at
+# less cost for each allocation. Leaks, errors and what is checked stay as they are.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=10 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_tests build-sanitize
 
