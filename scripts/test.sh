@@ -75,7 +75,9 @@ forget_other_compiler build-sanitize
 configure build-sanitize Debug "-O1 -g1" "${clang[@]}" -DILVANE_SANITIZE=ON -DILVANE_FUZZ=ON \
     -DILVANE_HOST_TOOLS="$PWD/build-test" -DILVANE_TEST_COMPILE_OPTIONS=-O0
 build build-sanitize
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# Every allocation records the stack that made it: ten frames (not thirty) name the caller in a report as well, at
+# less cost for each allocation. Leaks, errors and what is checked stay as they are.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=10 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_tests build-sanitize
 
 # ThreadSanitizer needs a build of its own. Its test executables hold only the files that mark a threaded suite

@@ -16,10 +16,11 @@ xdotool key --clearmodifiers ctrl+shift+d
 xdotool key --clearmodifiers z
 
 shot="$XDG_DATA_HOME/Ilvane Cafe/_screenshots/image1.png"
-for _ in $(seq 1 100); do
+deadline=$(deadline_in 60) # a sanitizer build on a loaded machine is slow to save it
+while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended early"
     [ -s "$shot" ] && break
-    sleep 0.1
+    nap 0.1
 done
 [ -s "$shot" ] || fail "no screenshot at $shot: $(find "$XDG_DATA_HOME" -type f 2>/dev/null | head)"
 size=$(identify -format '%wx%h' "$shot" 2>/dev/null)

@@ -23,7 +23,7 @@ deadline=$(deadline_in 60)
 while [ "$SECONDS" -lt "$deadline" ]; do
     wait_for_window "Ilvane Display Pattern"
     is_full_screen && break
-    sleep 0.2
+    nap 0.2
 done
 is_full_screen || fail "maximised, the program did not go to full screen"
 expect_set_ups 2
@@ -42,7 +42,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do
     import -window root "$scratch/full.png" 2>/dev/null &&
         seen=$(timeout 20 convert "$scratch/full.png" -format "${format% }" info: 2>/dev/null)
     [ "$seen" = "$expected" ] && break
-    sleep 0.2
+    nap 0.2
 done
 [ "$seen" = "$expected" ] || fail "full screen shows $seen at ${points[*]}, not $expected"
 
@@ -52,7 +52,7 @@ deadline=$(deadline_in 60)
 while [ "$SECONDS" -lt "$deadline" ]; do
     wait_for_window "Ilvane Display Pattern"
     ! is_full_screen && [ "$(client_size)" = "800 600" ] && break
-    sleep 0.2
+    nap 0.2
 done
 is_full_screen && fail "Alt+Enter did not bring the window back"
 wait_placed

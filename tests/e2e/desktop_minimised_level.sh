@@ -22,40 +22,68 @@ start_desktop
 cd "$scratch"
 start_program "$play" "Ilvane Cafe" --data "$data" --open 2 --career 2 --watch 600
 
-# watch_lines: the watch lines so far, as "ms minimized updates progress clock patience".
-watch_lines() {
-    sed -n 's/^e2e: watch \([0-9]*\) minimized \([01]\) updates \([0-9]*\) progress \([^ ]*\) clock \([^ ]*\) patience \(.*\)$/\1 \2 \3 \4 \5 \6/p' \
-        "$scratch/program.log"
+# read_watch: the watch lines so far in $watch (one a line, as "ms minimized updates progress clock patience") and
+# their count in $watched; reads only what the program wrote since the last look, in the shell (not in a subshell,
+# which would take the text from the shell's reads).
+watch=""
+watched=0
+log_read=0
+read_watch() {
+    local pattern='^e2e: watch ([0-9]+) minimized ([01]) updates ([0-9]+) progress ([^ ]*) clock ([^ ]*) patience (.*)$'
+    local text line
+    read_program_log
+    text=${program_log:log_read}
+    text=${text%"${text##*$'\n'}"} # whole lines only
+    log_read=$((log_read + ${#text}))
+    while IFS= read -r line; do
+        [[ $line =~ $pattern ]] || continue
+        watch+="${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]} ${BASH_REMATCH[5]} ${BASH_REMATCH[6]}"$'\n'
+        watched=$((watched + 1))
+    done <<<"${text%$'\n'}"
 }
-# wait_watch CONDITION WHAT: waits (up to 2 minutes) for a watch line after line $seen for which the awk condition
-# holds ($1 ms, $2 minimized, $3 updates, $4 progress, $5 clock, $6 patience); $seen becomes its line number.
+# watch_lines, watch_line N: the lines read so far (by wait_watch), all of them or the Nth.
+watch_lines() {
+    printf '%s' "$watch"
+}
+# wait_watch CONDITION WHAT: waits (up to 5 minutes: a sanitizer build on a loaded machine is slow to start) for a
+# watch line after line $seen for which the awk condition holds ($1 ms, $2 minimized, $3 updates, $4 progress,
+# $5 clock, $6 patience); $seen becomes its line number. The lines are looked at again only when new ones came (one
+# every 200 ms).
 seen=0
 wait_watch() {
-    local condition=$1 what=$2 line
-    for _ in $(seq 1 1200); do
-        line=$(watch_lines | awk -v seen="$seen" "NR > seen && ($condition) {print NR; exit}")
-        if [ -n "$line" ]; then
-            seen=$line
-            return
+    local condition=$1 what=$2 line looked=-1 deadline
+    deadline=$(deadline_in 300)
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        read_watch
+        if [ "$watched" -ne "$looked" ]; then
+            looked=$watched
+            line=$(printf '%s' "$watch" | awk -v seen="$seen" "NR > seen && ($condition) {print NR; exit}")
+            if [ -n "$line" ]; then
+                seen=$line
+                return
+            fi
         fi
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting for $what"
-        sleep 0.1
+        nap 0.1
     done
     fail "no watch line showed $what"
 }
 watch_line() {
-    watch_lines | sed -n "${1}p"
+    local lines
+    mapfile -t lines <<<"$watch"
+    echo "${lines[$1 - 1]}"
 }
 iconic() {
-    xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'
+    [[ $(xprop -id "$window" WM_STATE 2>/dev/null) == *"window state: Iconic"* ]]
 }
 
 wait_watch '$2 == 0' "the running level with guests"
 wait_placed
 xdotool windowminimize --sync "$window" 2>/dev/null
-for _ in $(seq 1 100); do
+deadline=$(deadline_in 30)
+while [ "$SECONDS" -lt "$deadline" ]; do
     iconic && break
-    sleep 0.1
+    nap 0.1
 done
 iconic || fail "the window manager did not minimise the window"
 wait_watch '$2 == 1' "the minimised state"
@@ -95,9 +123,10 @@ second-copy)
     (cd "$scratch" && timeout 60 "$program" >"$scratch/second.log" 2>&1)
     status=$?
     [ "$status" -eq 0 ] || { cat "$scratch/second.log"; fail "the second copy exited with status $status"; }
-    for _ in $(seq 1 100); do
+    deadline=$(deadline_in 30)
+    while [ "$SECONDS" -lt "$deadline" ]; do
         iconic || break
-        sleep 0.1
+        nap 0.1
     done
     iconic && fail "the first window did not come back"
     wait_watch '$2 == 0' "the first copy restored"
@@ -108,15 +137,16 @@ second-copy)
     # ... and draws: its frames keep changing.
     import -window "$window" "$scratch/frame1.png" 2>/dev/null || fail "no screenshot of the first window"
     changed=no
-    for _ in $(seq 1 50); do
-        sleep 0.2
+    deadline=$(deadline_in 30)
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        nap 0.2
         import -window "$window" "$scratch/frame2.png" 2>/dev/null || continue
         if [ "$(compare -metric AE "$scratch/frame1.png" "$scratch/frame2.png" null: 2>&1)" != 0 ]; then
             changed=yes
             break
         fi
     done
-    [ "$changed" = yes ] || fail "the first window shows the same frame for 10 s"
+    [ "$changed" = yes ] || fail "the first window shows the same frame for 30 s"
     check_picture "$scratch/frame2.png" "the first window"
     # Brought back by the program itself, it is still minimised as any window: the level stands still again.
     xdotool windowminimize --sync "$window" 2>/dev/null

@@ -31,7 +31,7 @@ make_profile "Picture Tester"
 cd "$scratch"
 start_program "$play" "Ilvane Cafe" --data "$data" --watch 3000 --draw "$path"
 wait_for_log "e2e: watching the main menu" 120
-grep -qF "e2e: watching the main menu drawn in ${path%d}-D" "$scratch/program.log" ||
+log_has "e2e: watching the main menu drawn in ${path%d}-D" ||
     fail "the program does not draw on the $path path"
 wait_placed
 rest_pointer
@@ -42,7 +42,9 @@ window_shot() {
 }
 # differing A B: the number of pixels in which the two pictures differ (all of them when the sizes differ).
 differing() {
-    compare -metric AE "$1" "$2" null: 2>&1 | sed 's/^\([0-9]*\).*/\1/'
+    local out
+    out=$(compare -metric AE "$1" "$2" null: 2>&1)
+    echo "${out%%[!0-9]*}"
 }
 
 # The picture before: the same, and not uniform, five times in a row over two seconds.
@@ -58,7 +60,7 @@ while [ "$SECONDS" -lt "$deadline" ]; do
         same=0
         cp "$scratch/now.png" "$before"
     fi
-    sleep 0.4
+    nap 0.4
 done
 [ "$same" -ge 5 ] || fail "the main menu never stood still"
 check_picture "$before" "the main menu"
@@ -71,7 +73,7 @@ expect_picture() {
         window_shot "$scratch/now.png"
         count=$(differing "$scratch/now.png" "$before")
         [ "$count" = 0 ] && { echo "same picture $what"; return; }
-        sleep 0.4
+        nap 0.4
     done
     convert "$before" "$scratch/now.png" -compose difference -composite -threshold 0 -format '%@' info: \
         >"$scratch/where.txt" 2>/dev/null
@@ -86,7 +88,7 @@ move_window() {
     deadline=$(deadline_in 10)
     while [ "$SECONDS" -lt "$deadline" ]; do
         [ "$(client_origin)" != "$before_move" ] && break
-        sleep 0.1
+        nap 0.1
     done
     [ "$(client_origin)" != "$before_move" ] || fail "the window manager did not move the window to $1,$2"
     wait_placed
@@ -108,16 +110,16 @@ expect_picture "after Alt+Enter twice and a move:"
 xdotool windowminimize --sync "$window" 2>/dev/null
 deadline=$(deadline_in 10)
 while [ "$SECONDS" -lt "$deadline" ]; do
-    xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && break
-    sleep 0.1
+    [[ $(xprop -id "$window" WM_STATE 2>/dev/null) == *"window state: Iconic"* ]] && break
+    nap 0.1
 done
-xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' ||
+[[ $(xprop -id "$window" WM_STATE 2>/dev/null) == *"window state: Iconic"* ]] ||
     fail "the window manager did not minimise the window"
 wmctrl -i -a "$window"
 deadline=$(deadline_in 10)
 while [ "$SECONDS" -lt "$deadline" ]; do
-    xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Normal' && break
-    sleep 0.1
+    [[ $(xprop -id "$window" WM_STATE 2>/dev/null) == *"window state: Normal"* ]] && break
+    nap 0.1
 done
 wait_placed
 move_window 90 30
@@ -133,7 +135,7 @@ deadline=$(deadline_in 30)
 while [ "$SECONDS" -lt "$deadline" ]; do
     window_shot "$scratch/now.png"
     [ "$(differing "$scratch/now.png" "$before")" != 0 ] && { covered=yes; break; }
-    sleep 0.2
+    nap 0.2
 done
 [ "$covered" = yes ] || fail "the other window never covered the game"
 kill "$cover_pid" 2>/dev/null
@@ -145,7 +147,7 @@ wmctrl -i -c "$window"
 deadline=$(deadline_in 90)
 while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
+    nap 0.1
 done
 kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 90 s after its window was closed"
 app_pid=""

@@ -19,7 +19,7 @@ start_desktop() {
         while [ "$SECONDS" -lt "$deadline" ]; do
             wmctrl -m >/dev/null 2>&1 && return
             kill -0 "$wm_pid" 2>/dev/null || break
-            sleep 0.1
+            nap 0.1
         done
         kill -0 "$wm_pid" 2>/dev/null && fail "the window manager runs but never announced itself"
         echo "the window manager ended at start (attempt $attempt, display $DISPLAY):"
@@ -33,27 +33,35 @@ wait_for_log() {
     local text=$1 deadline
     deadline=$(deadline_in "${2:-60}")
     while [ "$SECONDS" -lt "$deadline" ]; do
-        grep -qF "$text" "$scratch/program.log" && return
+        log_has "$text" && return
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting for \"$text\""
-        sleep 0.1
+        nap 0.1
     done
     fail "the program never said \"$text\""
 }
 
 # client_origin [WINDOW]: "x y" of the client area on the screen.
 client_origin() {
-    xwininfo -id "${1:-$window}" 2>/dev/null |
-        awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
+    local info x="" y=""
+    info=$(xwininfo -id "${1:-$window}" 2>/dev/null)
+    [[ $info =~ Absolute\ upper-left\ X:\ *(-?[0-9]+) ]] && x=${BASH_REMATCH[1]}
+    [[ $info =~ Absolute\ upper-left\ Y:\ *(-?[0-9]+) ]] && y=${BASH_REMATCH[1]}
+    echo "$x $y"
 }
 
 # client_size [WINDOW]: "width height".
 client_size() {
-    xwininfo -id "${1:-$window}" 2>/dev/null | awk '/^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print w, h}'
+    local info w="" h=""
+    info=$(xwininfo -id "${1:-$window}" 2>/dev/null)
+    [[ $info =~ Width:\ *([0-9]+) ]] && w=${BASH_REMATCH[1]}
+    [[ $info =~ Height:\ *([0-9]+) ]] && h=${BASH_REMATCH[1]}
+    echo "$w $h"
 }
 
+# The X server's screen keeps its size ($screen_size, read when it came up).
 is_full_screen() {
-    xprop -id "${1:-$window}" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN &&
-        [ "$(client_size "${1:-$window}")" = "$(xdotool getdisplaygeometry)" ]
+    [[ $(xprop -id "${1:-$window}" _NET_WM_STATE 2>/dev/null) == *_NET_WM_STATE_FULLSCREEN* ]] &&
+        [ "$(client_size "${1:-$window}")" = "$screen_size" ]
 }
 
 # wait_placed: the window manager has framed the window and it stands still: the same origin for three seconds and
@@ -64,7 +72,7 @@ wait_placed() {
     local last="" now="" since=0 looks=0 deadline
     deadline=$(deadline_in 60)
     while [ "$SECONDS" -lt "$deadline" ]; do
-        if xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
+        if [[ $(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null) == *=* ]]; then
             now=$(client_origin)
             if [ -n "$now" ] && [ "$now" = "$last" ]; then
                 looks=$((looks + 1))
@@ -73,7 +81,7 @@ wait_placed() {
                 last=$now since=$SECONDS looks=1
             fi
         fi
-        sleep 0.3
+        nap 0.3
     done
     fail "the window was never placed by the window manager (last seen at ${last:-nowhere})"
 }
@@ -90,32 +98,36 @@ wait_mode() {
             wait_placed
             return
         fi
-        sleep 0.2
+        nap 0.2
     done
     fail "the program did not come to $mode mode"
 }
 
-# set_up_count: how many times the display was set up so far (debug log).
+# set_up_count: how many times the display was set up so far (the lines of the debug log that say so); sets
+# $count.
 set_up_count() {
-    grep -c "Application requests" "$scratch/program.log"
+    local line
+    count=0
+    read_program_log
+    while IFS= read -r line; do
+        [[ $line == *"Application requests"* ]] && count=$((count + 1))
+    done <<<"$program_log"
 }
 
 # expect_set_ups N: the display has been set up N times, and stays so while the window manager answers (the
-# count is watched for three seconds after it was reached).
+# count is looked at again three seconds after it was reached: the log only grows, so a set-up meanwhile shows).
 expect_set_ups() {
     local expected=$1 count=0 deadline
     deadline=$(deadline_in 30)
     while [ "$SECONDS" -lt "$deadline" ]; do
-        count=$(set_up_count)
+        set_up_count
         [ "$count" -ge "$expected" ] && break
-        sleep 0.1
+        nap 0.1
     done
-    deadline=$(deadline_in 3)
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        count=$(set_up_count)
-        [ "$count" -eq "$expected" ] || fail "the display was set up $count times, not $expected"
-        sleep 0.1
-    done
+    [ "$count" -eq "$expected" ] || fail "the display was set up $count times, not $expected"
+    nap 3
+    set_up_count
+    [ "$count" -eq "$expected" ] || fail "the display was set up $count times, not $expected"
 }
 
 # check_picture FILE WHAT: the picture shows the game: at least 16 colours, none on more than 90 % of it.
@@ -142,7 +154,7 @@ expect_shown() {
         [ "$source" = window ] && target=$window
         import -window "$target" "$file" 2>/dev/null && ("$check" "$file" "$what") >"$scratch/check.out" 2>&1 && return
         [ "$SECONDS" -lt "$deadline" ] || break
-        sleep 0.5
+        nap 0.5
     done
     [ -s "$file" ] || fail "no screenshot of the $source"
     fail "$(sed -n 's/^FAIL: //p' "$scratch/check.out" | head -n 1)"
@@ -187,25 +199,34 @@ check_full_screen() {
     check_picture "$scratch/picture.png" "$what (the picture at ${pw}x${ph}+$px+$py)"
 }
 
-# to_screen X Y: a point of the logical screen in screen pixels, as the program shows it now (full screen: the
-# picture scaled into the largest rectangle of its aspect, centred; a window: its client area).
-to_screen() {
-    local x=$1 y=$2 lw lh ox oy w h
+# screen_view: how the program shows its logical screen now, as "x y w h" of the logical screen's picture on the
+# screen (full screen: scaled into the largest rectangle of its aspect, centred; a window: its client area).
+screen_view() {
+    local ox oy
     if is_full_screen; then
-        read -r lw lh <<<"$kLogical"
-        read -r ox oy w h <<<"$(picture_rect $(xdotool getdisplaygeometry))"
-        echo $((ox + x * w / lw)) $((oy + y * h / lh))
+        picture_rect $screen_size
     else
         read -r ox oy <<<"$(client_origin)"
-        echo $((ox + x)) $((oy + y))
+        echo "$ox $oy $kLogical"
     fi
+}
+
+# to_screen X Y [VIEW]: a point of the logical screen in screen pixels, as the program shows it now (or in the
+# screen_view VIEW).
+to_screen() {
+    local x=$1 y=$2 view=${3:-} lw lh ox oy w h
+    [ -n "$view" ] || view=$(screen_view)
+    read -r lw lh <<<"$kLogical"
+    read -r ox oy w h <<<"$view"
+    echo $((ox + x * w / lw)) $((oy + y * h / lh))
 }
 
 # region_shot X Y W H FILE: the part of the screen that shows that logical rectangle.
 region_shot() {
-    local x=$1 y=$2 w=$3 h=$4 file=$5 x0 y0 x1 y1
-    read -r x0 y0 <<<"$(to_screen "$x" "$y")"
-    read -r x1 y1 <<<"$(to_screen $((x + w)) $((y + h)))"
+    local x=$1 y=$2 w=$3 h=$4 file=$5 view x0 y0 x1 y1
+    view=$(screen_view)
+    read -r x0 y0 <<<"$(to_screen "$x" "$y" "$view")"
+    read -r x1 y1 <<<"$(to_screen $((x + w)) $((y + h)) "$view")"
     import -window root -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$file" 2>/dev/null
 }
 
@@ -227,7 +248,7 @@ wait_region_changes() {
         else
             previous=""
         fi
-        sleep 0.3
+        nap 0.3
     done
     return 1
 }
@@ -238,12 +259,13 @@ wait_region_settles() {
     deadline=$(deadline_in 30)
     while [ "$SECONDS" -lt "$deadline" ]; do
         region_shot "$@" "$scratch/region_now.png"
+        # A shot the same as the last one kept is, as that was, not uniform.
+        [ -n "$previous" ] && cmp -s "$scratch/region_now.png" "$previous" && return
         if [ "$(convert "$scratch/region_now.png" -format '%k' info:)" -gt 1 ]; then
-            [ -n "$previous" ] && cmp -s "$scratch/region_now.png" "$previous" && return
             cp "$scratch/region_now.png" "$scratch/region_last.png"
             previous="$scratch/region_last.png"
         fi
-        sleep 0.3
+        nap 0.3
     done
     fail "the screen never settled at $*"
 }

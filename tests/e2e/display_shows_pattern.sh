@@ -13,9 +13,10 @@ require_tools xdotool import convert identify
 start_in_xvfb "$program" "Ilvane Display Pattern" "$mode"
 expected_3d=off
 [ "$mode" = 3d ] && expected_3d=on
-for _ in $(seq 1 50); do
-    grep -q "^3-D is" "$scratch/program.log" && break
-    sleep 0.1
+deadline=$(deadline_in 60)
+while [ "$SECONDS" -lt "$deadline" ]; do
+    log_has "3-D is" && break
+    nap 0.1
 done
 grep -q "^3-D is $expected_3d\$" "$scratch/program.log" || fail "the program did not draw with 3-D $expected_3d"
 
@@ -46,7 +47,7 @@ while [ $SECONDS -lt $deadline ]; do
     else
         window=$(xdotool search --onlyvisible --name "^Ilvane Display Pattern\$" 2>/dev/null | head -n 1)
     fi
-    sleep 0.2
+    nap 0.2
 done
 if [ "$shown" != yes ]; then
     [ -f "$scratch/shot.png" ] || fail "no screenshot of the window could be taken"

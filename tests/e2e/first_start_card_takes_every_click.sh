@@ -31,7 +31,7 @@ read -r quitX quitY <<<"$(bounds main_menu/main_menu_dlg/right_page/quit)"
 
 click() {
     xdotool mousemove --window "$window" "$1" "$2"
-    sleep 0.3
+    nap 0.3
     xdotool click 1
 }
 
@@ -62,7 +62,8 @@ xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
 # shows as it should.
 xdotool mousemove --window "$window" 1 1
 shown=no
-for _ in $(seq 1 120); do
+deadline=$(deadline_in 120) # a key every half second at most, as a person waiting would press
+while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the name card showed"
     differs=$(card_differs)
     if [ -n "$differs" ] && [ $((differs * 100)) -le $((cardW * cardH * 2)) ]; then
@@ -70,16 +71,16 @@ for _ in $(seq 1 120); do
         break
     fi
     xdotool key --clearmodifiers Escape
-    sleep 0.5
+    nap 0.5
 done
 [ "$shown" = yes ] || fail "the name card never showed ($differs of $((cardW * cardH)) of its pixels differ)"
 
 # The pointer rests beside the card first, so that the picture before the click is the one a hover would leave.
 xdotool mousemove --window "$window" "$careerX" "$careerY"
-sleep 1
+nap 1
 import -window "$window" "$scratch/before.png" 2>/dev/null || fail "no screenshot before the click"
 click "$careerX" "$careerY"
-sleep 2
+nap 2
 import -window "$window" "$scratch/after.png" 2>/dev/null || fail "no screenshot after the click"
 pixels=$(convert "$scratch/before.png" -format '%[fx:w*h]' info:)
 changed=$(compare -metric AE "$scratch/before.png" "$scratch/after.png" null: 2>&1 | sed 's/[^0-9].*//')
@@ -88,12 +89,12 @@ changed=$(compare -metric AE "$scratch/before.png" "$scratch/after.png" null: 2>
 [ $((changed * 100)) -le "$pixels" ] || fail "\"career\" beside the card changed $changed of $pixels pixels"
 
 click "$quitX" "$quitY"
-sleep 2
+nap 2
 kill -0 "$app_pid" 2>/dev/null || fail "\"quit\" beside the card ended the program"
 
 xdotool type --delay 50 "$name"
 xdotool key --clearmodifiers Return
-sleep 2
+nap 2
 click "$quitX" "$quitY"
 expect_clean_exit 90 "quit was clicked"
 

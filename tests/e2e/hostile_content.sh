@@ -89,10 +89,11 @@ pictures_all_largest)
     # each, some 64 MB decoded.
     command -v convert >/dev/null || { echo "SKIP: ImageMagick's convert is not installed"; exit 77; }
     convert -size 4096x4096 xc:black -depth 8 -type Grayscale "PNG8:$scratch/zeros.png" || fail "cannot make the picture"
-    (cd "$build/data" && find images -iname '*.png') | while read -r picture; do
-        mkdir -p "$(dirname "$scratch/mod/$picture")"
-        ln "$scratch/zeros.png" "$scratch/mod/$picture" 2>/dev/null || cp "$scratch/zeros.png" "$scratch/mod/$picture"
-    done
+    # A few processes for all of them (one for each would cost the machine more than the play).
+    mapfile -t pictures < <(cd "$build/data" && find images -iname '*.png')
+    [ "${#pictures[@]}" -gt 0 ] || fail "the built data holds no picture"
+    (cd "$scratch/mod" && printf '%s\n' "${pictures[@]%/*}" | sort -u | xargs -d '\n' mkdir -p &&
+        tee "${pictures[@]}" <"$scratch/zeros.png" >/dev/null) || fail "cannot lay the pictures out"
     area=image
     warning='images.*: 4096 x 4096 pixels would pass the [0-9]+ all pictures may hold together; refused'
     only_once=no

@@ -28,7 +28,7 @@ if [ "$(id -u)" -eq 0 ]; then
     as_installer=(setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-dac_read_search)
 fi
 touch "$scratch/before-install"
-sleep 1 # file times in whole seconds on some file systems
+nap 1 # file times in whole seconds on some file systems
 "${as_installer[@]}" "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1
 status=$?
 chmod u+w "${writable[@]}"
@@ -100,6 +100,6 @@ while [ $SECONDS -lt $deadline ]; do
     else
         window=$(xdotool search --onlyvisible --name "^Ilvane Cafe\$" 2>/dev/null | head -n 1)
     fi
-    sleep 0.2
+    nap 0.2
 done
 fail "the installed program never showed the splash (last seen at the probes: $seen)"

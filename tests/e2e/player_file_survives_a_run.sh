@@ -9,54 +9,69 @@ program=$(realpath "${1:?usage: player_file_survives_a_run.sh <ilvane-cafe>}")
 source "$(dirname "$0")/xvfb_session.sh"
 require_tools xdotool cmp
 
-# le32 N: the four bytes of N, little-endian, as printf escapes.
+# The file is made in the shell, as printf escapes gathered in $bytes and printed once: no process for each field.
+bytes=""
+# le32 N: the four bytes of N, little-endian.
 le32() {
-    local n=$(($1 & 0xFFFFFFFF))
-    printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((n & 255)) $(((n >> 8) & 255)) $(((n >> 16) & 255)) $(((n >> 24) & 255))
+    local n=$(($1 & 0xFFFFFFFF)) escapes
+    printf -v escapes '\\x%02x\\x%02x\\x%02x\\x%02x' $((n & 255)) $(((n >> 8) & 255)) $(((n >> 16) & 255)) \
+        $(((n >> 24) & 255))
+    bytes+=$escapes
 }
 # name TEXT UNITS: the ASCII text as UTF-16LE, padded with zero units to UNITS units.
 name() {
-    local text=$1 units=$2 out="" i
+    local text=$1 units=$2 i unit
     for ((i = 0; i < ${#text}; i++)); do
-        out+=$(printf '\\x%02x\\x00' "'${text:i:1}")
+        printf -v unit '\\x%02x\\x00' "'${text:i:1}"
+        bytes+=$unit
     done
     for ((i = ${#text}; i < units; i++)); do
-        out+='\x00\x00'
+        bytes+='\x00\x00'
     done
-    printf '%s' "$out"
+}
+# raw ESCAPES: bytes as printf escapes.
+raw() {
+    bytes+=$1
 }
 zeros() {
-    head -c "$1" /dev/zero
+    local i
+    for ((i = 0; i < $1; i++)); do
+        bytes+='\x00'
+    done
 }
 
 pref_folder="$XDG_DATA_HOME/Ostrel Games/Ilvane"
 mkdir -p "$pref_folder"
 prepared="$scratch/prepared.dat"
-{
-    printf '\xc3\x65\xc5\xbb\x90\x46\xa6\x43\xb3\xd3\xfd\xdd\xae\x48\x89\xd9'
-    printf "$(le32 13)$(le32 70)$(le32 40)"
-    printf '\x00\x00\x00\x00' # full screen, not muted
-    printf "$(le32 1)$(le32 0)"
-    for table in Survivor Careerist; do
-        for k in 1 2 3 4 5 6 7 8 9 10; do
-            printf "$(name "$table$k" 128)$(le32 $((5000 - 300 * k)))"
-        done
+raw '\xc3\x65\xc5\xbb\x90\x46\xa6\x43\xb3\xd3\xfd\xdd\xae\x48\x89\xd9'
+le32 13
+le32 70
+le32 40
+raw '\x00\x00\x00\x00' # full screen, not muted
+le32 1
+le32 0
+for table in Survivor Careerist; do
+    for k in 1 2 3 4 5 6 7 8 9 10; do
+        name "$table$k" 128
+        le32 $((5000 - 300 * k))
     done
-    for player in Alma Bruno; do
-        printf "$(name "$player" 128)$(le32 0)"
-        printf '\x01\x00\x01'
-        zeros 29
-        printf "$(le32 7)"
-        for level in $(seq 0 59); do
-            printf "$(le32 $((level < 7 ? 100 * level : 0)))"
-        done
-        zeros 16
-        printf '\x01\x01'
-        zeros 58
-        printf '\x01'
-        zeros 299
+done
+for player in Alma Bruno; do
+    name "$player" 128
+    le32 0
+    raw '\x01\x00\x01'
+    zeros 29
+    le32 7
+    for ((level = 0; level <= 59; level++)); do
+        le32 $((level < 7 ? 100 * level : 0))
     done
-} >"$prepared"
+    zeros 16
+    raw '\x01\x01'
+    zeros 58
+    raw '\x01'
+    zeros 299
+done
+printf "$bytes" >"$prepared"
 [ "$(stat -c %s "$prepared")" -eq $((5240 + 2 * 912)) ] || fail "the prepared file has $(stat -c %s "$prepared") bytes"
 cp "$prepared" "$pref_folder/pref.dat"
 

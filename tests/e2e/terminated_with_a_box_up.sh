@@ -14,10 +14,11 @@ start_xvfb
 "$program" >"$scratch/program.log" 2>&1 &
 app_pid=$!
 # The box's title is UTF-8 only, which xdotool's search does not read.
-for _ in $(seq 1 600); do
+deadline=$(deadline_in 120)
+while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its box appeared"
-    xwininfo -root -tree 2>/dev/null | grep -qF '"Progress not saved"' && break
-    sleep 0.1
+    [[ $(xwininfo -root -tree 2>/dev/null) == *'"Progress not saved"'* ]] && break
+    nap 0.1
 done
 xwininfo -root -tree 2>/dev/null | grep -qF '"Progress not saved"' || fail "the box that says it cannot save never appeared"
 grep -q 'cannot take the lock .*pref.dat.lock' "$scratch/program.log" ||

@@ -21,6 +21,7 @@ scratch=$(mktemp -d)
 app_pid=""
 xvfb_pid=""
 window=""
+screen_size="" # "width height" of the X server's screen, once it takes clients
 cleanup() {
     trap '' USR1
     [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
@@ -44,6 +45,15 @@ fail() {
 # the windows) can take seconds. deadline_in SECONDS prints the time at which a wait that starts now gives up.
 deadline_in() {
     echo $((SECONDS + $1))
+}
+
+# nap SECONDS: the pause between two polls, without a process of its own: a read that times out on a pipe that
+# nobody writes to. A test polls hundreds of times, and each process started costs the machine tens of
+# milliseconds of processor (more under load), several times what the poll itself does.
+mkfifo "$scratch/nap.fifo"
+exec {nap_fd}<>"$scratch/nap.fifo"
+nap() {
+    read -r -t "$1" -u "$nap_fd" _ || :
 }
 
 # A test still running after $ILVANE_TEST_SECONDS (CTest sets it a little inside the test's timeout) fails with its
@@ -94,19 +104,46 @@ start_xvfb() {
     local ready=no deadline
     deadline=$(deadline_in 20)
     while [ "$SECONDS" -lt "$deadline" ]; do
-        xdotool getdisplaygeometry >/dev/null 2>&1 && { ready=yes; break; }
-        sleep 0.1
+        screen_size=$(xdotool getdisplaygeometry 2>/dev/null) && { ready=yes; break; }
+        nap 0.1
     done
     [ "$ready" = yes ] || fail "the X server on $DISPLAY takes no clients"
 }
 
 # start_program PROGRAM WINDOW-TITLE [ARGUMENT...]: starts the program on the server and waits for its visible
-# window; sets $app_pid and $window. The program's output goes to $scratch/program.log.
+# window; sets $app_pid and $window. The program's output goes to $scratch/program.log, which log_has reads.
 start_program() {
     local program=$1 title=$2
-    "$program" "${@:3}" >"$scratch/program.log" 2>&1 &
+    follow_program_log
+    "$program" "${@:3}" >>"$scratch/program.log" 2>&1 &
     app_pid=$!
     wait_for_window "$title"
+}
+
+# follow_program_log: $scratch/program.log starts empty for a program about to start; $program_log holds what it
+# wrote so far once read_program_log has read the rest. The log is read as it grows, from where the last read
+# ended, without a process for each look; read_program_log and log_has run in the test's shell, not in a subshell
+# (a subshell's read would take the text from the shell's).
+program_log=""
+log_fd=""
+follow_program_log() {
+    [ -n "$log_fd" ] && exec {log_fd}<&-
+    : >"$scratch/program.log"
+    exec {log_fd}<"$scratch/program.log"
+    program_log=""
+}
+read_program_log() {
+    local chunk
+    # A read stops at a NUL byte or at the end; at the end it leaves what it found in chunk and fails.
+    while IFS= read -r -d '' -u "$log_fd" chunk; do
+        program_log+=$chunk
+    done
+    program_log+=$chunk
+}
+# log_has TEXT: the program's output so far holds the text.
+log_has() {
+    read_program_log
+    [[ $program_log == *"$1"* ]]
 }
 
 # wait_for_window WINDOW-TITLE: waits for the visible window of the program $app_pid; sets $window.
@@ -121,13 +158,14 @@ wait_for_window() {
     window=""
     while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window appeared"
-        found=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)
+        found=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)
+        found=${found%%$'\n'*}
         if [ -n "$found" ] && [ "$found" = "$seen" ] && xdotool getwindowgeometry "$found" >/dev/null 2>&1; then
             window=$found
             return
         fi
         seen=$found
-        sleep 0.2
+        nap 0.2
     done
     fail "no window named \"$title\" appeared"
 }
@@ -140,7 +178,7 @@ expect_clean_exit() {
     deadline=$(deadline_in "$seconds")
     while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
+        nap 0.1
     done
     kill -0 "$app_pid" 2>/dev/null && fail "the program was still running $seconds s after $what"
     wait "$app_pid"
@@ -157,10 +195,10 @@ skip_splash() {
     deadline=$(deadline_in 60)
     xdotool windowactivate --sync "$window" 2>/dev/null
     while [ "$SECONDS" -lt "$deadline" ]; do
-        grep -qF "splash: done" "$scratch/program.log" && return
+        log_has "splash: done" && return
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the splash"
         xdotool key --clearmodifiers Escape
-        sleep 2
+        nap 2
     done
     fail "the splash never ended"
 }

@@ -40,7 +40,7 @@ while :; do
     top=$(convert "$shot" -format %c histogram:info:- | sort -rn | head -n 1 | sed 's/^ *\([0-9]*\):.*/\1/')
     [ "$colours" -ge 16 ] && [ $((top * 100)) -le $((pixels * 90)) ] && break
     [ "$SECONDS" -lt "$deadline" ] || break
-    sleep 0.5
+    nap 0.5
 done
 [ "$colours" -ge 16 ] || fail "the window shows $colours colours"
 [ $((top * 100)) -le $((pixels * 90)) ] || fail "one colour covers $top of $pixels pixels"
@@ -52,7 +52,7 @@ xdotool mousemove --window "$window" $((qx + qw / 2)) $((qy + qh / 2))
 deadline=$(deadline_in 60)
 while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
     xdotool click 1
-    sleep 3
+    nap 3
 done
 expect_clean_exit 90 "quit was clicked"
 

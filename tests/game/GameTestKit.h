@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -147,7 +148,7 @@ protected:
             if (mGame->mLoadingThreadCompleted)
                 board.FinishLevelLoad(); // what the loop step does
             else
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a load takes long: wait, do not spin
         }
         if (TMBoard_Briefing* briefing = TMBoardTestAccess(board).GetBriefing(); briefing && briefing->mVisible)
             briefing->Hide();

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -245,7 +246,7 @@ protected:
             if (mGame->mLoadingThreadCompleted)
                 mBoard->FinishLevelLoad();
             else
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a load takes long: wait, do not spin
         }
         mBoard->Show();
         // The briefing card stands between the load and the play; the tests play at once.

@@ -19,6 +19,7 @@
 #include "tests/game/GameTestKit.h"
 #include "tests/game/TMBoardTestAccess.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -299,7 +300,7 @@ protected:
             if (mGame->mLoadingThreadCompleted)
                 board.FinishLevelLoad();
             else
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a load takes long: wait, do not spin
         }
         if (TMBoard_Briefing* briefing = TMBoardTestAccess(board).GetBriefing(); briefing && briefing->mVisible)
             briefing->Hide();

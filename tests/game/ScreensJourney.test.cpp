@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -115,8 +116,8 @@ TEST_F(ScreensJourneyTest, FromTheSplashThroughASurvivalCafeAndBackToTheMainMenu
     ClickWidget(survival->mPlayButton);
     EXPECT_FALSE(survival->mVisible);
     while (board.IsWaitingForLoad() && !mGame->mLoadingThreadCompleted)
-        std::this_thread::yield();
-    Step(); // the loop step finishes the load on the main thread
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a load takes long: wait, do not spin
+    Step();                                                        // the loop step finishes the load on the main thread
     ASSERT_TRUE(board.mRunning);
     EXPECT_EQ(board.mLevel, 1);
     EXPECT_TRUE(board.mSurvival);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -253,7 +254,7 @@ protected:
     {
         mGameBoard->StartLoadThread(level, survival);
         while (!mGame->mLoadingThreadCompleted)
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a load takes long: wait, do not spin
     }
 
     /// Whether the record's picture is read.

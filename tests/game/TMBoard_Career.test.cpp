@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cwctype>
 #include <sstream>
 #include <string>
@@ -175,7 +176,7 @@ protected:
             if (mGame->mLoadingThreadCompleted)
                 mGameBoard->FinishLevelLoad();
             else
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a load takes long: wait, do not spin
         }
         TMEngine3::Boards boards = mGame->GetBoards();
         boards.mainMenu = nullptr;
@@ -515,7 +516,7 @@ TEST_F(TMBoard_CareerTest, DayOneGoesThroughItsComicToTheBriefingOverThePausedBo
         if (mGame->mLoadingThreadCompleted)
             mGameBoard->FinishLevelLoad();
         else
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a load takes long: wait, do not spin
     }
     EXPECT_EQ(mGameBoard->mLevel, 1);
     TMBoard_Briefing* briefing = TMBoardTestAccess(*mGameBoard).GetBriefing();
@@ -785,7 +786,7 @@ TEST_F(TMBoard_CareerTest, ALevelRefusedAtLoadIsSaidWhereItWasChosen)
             if (mGame->mLoadingThreadCompleted)
                 mGameBoard->FinishLevelLoad();
             else
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a load takes long: wait, do not spin
         }
         EXPECT_FALSE(mGameBoard->mRunning);
         EXPECT_TRUE(c.survival ? mSurvivalScreen->mVisible : mCareer->mVisible);

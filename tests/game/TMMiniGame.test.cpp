@@ -12,6 +12,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -325,7 +327,7 @@ TEST_F(TMMiniGameTest, WhileALevelLoadsTheTrayStandsStillAndTheLevelStartEmpties
         if (mGame->mLoadingThreadCompleted)
             mBoard->FinishLevelLoad();
         else
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a load takes long: wait, do not spin
     }
     EXPECT_EQ(mMini->GetPartCount(), 0) << "cleared by the level start";
     EXPECT_EQ(mMini->GetSpeed(), 100000.0f);

@@ -19,6 +19,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -151,7 +152,7 @@ protected:
             if (game.mLoadingThreadCompleted)
                 board.FinishLevelLoad();
             else
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a load takes long: wait, do not spin
         }
         if (TMBoard_Briefing* briefing = TMBoardTestAccess(board).GetBriefing(); briefing && briefing->mVisible)
             briefing->Hide();

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -53,7 +54,7 @@ protected:
             if (mGame->mLoadingThreadCompleted)
                 board.FinishLevelLoad();
             else
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a load takes long: wait, do not spin
         }
         board.Show();
         if (TMBoard_Briefing* briefing = TMBoardTestAccess(board).GetBriefing(); briefing && briefing->mVisible)
