@@ -760,7 +760,7 @@ void WidgetManager::FindDamage()
                 holds = holds || common == whole;
             }
             if (reached && !holds && !IsEmptyRect(whole)) {
-                mDamage.Add(whole);
+                mDamage.AddWhole(whole);
                 grown = true;
             }
         }
