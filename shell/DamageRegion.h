@@ -14,7 +14,7 @@ namespace Pyxo {
 /// pair whose bounding box adds the least area is merged, taking in whatever that box reaches. Plain value type.
 class DamageRegion {
 public:
-    static constexpr size_t kMaxRects = 16;
+    static constexpr size_t kMaxRects = 10;
 
     /// Adds the rectangle; an empty one is ignored.
     void Add(const Rect& rect);
