@@ -18,8 +18,10 @@
 #include "graphics/raster/SoftwareTriangle.h"
 #include "shell/PyxoAppBase.h"
 #include "shell/TaskGroup.h"
+#include "shell/WidgetManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 TMBoard_Game* gCurrentBoard = nullptr;
@@ -197,6 +199,8 @@ void TMBoard_Game::WholeOnlyAreas(std::vector<Pyxo::Rect>& areas)
 bool TMBoard_Game::CompareParts()
 {
     mChangedParts.clear();
+    mPartsToDraw.clear();
+    mPartsToDrawSearch = mWidgetManager ? mWidgetManager->DamageSearches() : 0;
     // mNextParts takes the frame before; mDrawnParts, an older buffer, is filled again (its keys keep their memory).
     mNextParts.swap(mDrawnParts);
     size_t count = 0;
@@ -215,8 +219,9 @@ bool TMBoard_Game::CompareParts()
             DrawnPart& drawn = mDrawnParts[count++];
             drawn.part = part;
             drawn.key.Clear();
-            if (!part->DescribePicture(drawn.key, drawn.bounds, drawn.scaled))
-                told = false;
+            const bool tells = part->DescribePicture(drawn.key, drawn.bounds, drawn.scaled);
+            told = told && tells;
+            mPartsToDraw.push_back({part, drawn.bounds, !tells || part->GetEffect() != nullptr});
         }
     }
     mDrawnParts.resize(count);
@@ -286,6 +291,29 @@ void TMBoard_Game::DrawItems(Pyxo::Graphics* g)
     // The loading thread owns the items and the order until the load is finished.
     if (mWaitingForLoad || !mZOrder)
         return;
+    // Drawing the damage the comparison was made for, the parts and their places are known: a part that told where
+    // it draws and reaches none of the pass's regions draws nothing in them.
+    if (g && mWidgetManager && mWidgetManager->DrawingFoundDamage() &&
+        mPartsToDrawSearch == mWidgetManager->DamageSearches()) {
+        const std::vector<Pyxo::Rect>& regions = mWidgetManager->PassRegions();
+        // In the screen image's coordinates, a pixel wider either way for the translation's rounding.
+        const int dx = static_cast<int>(std::floor(g->mTransX)) - 1;
+        const int dy = static_cast<int>(std::floor(g->mTransY)) - 1;
+        for (const PartToDraw& drawn : mPartsToDraw) {
+            if (!drawn.anywhere) {
+                const Pyxo::Rect at(drawn.bounds.mX + dx, drawn.bounds.mY + dy, drawn.bounds.mWidth + 2,
+                                    drawn.bounds.mHeight + 2);
+                if (drawn.bounds.mWidth <= 0 || drawn.bounds.mHeight <= 0 ||
+                    std::none_of(regions.begin(), regions.end(), [&](const Pyxo::Rect& region) {
+                        const Pyxo::Rect common = region.Intersection(at);
+                        return common.mWidth > 0 && common.mHeight > 0;
+                    }))
+                    continue;
+            }
+            drawn.part->Draw(g);
+        }
+        return;
+    }
     const std::vector<TMItemPart*>& parts = mZOrder->GetDrawList(mOrderDirty);
     mOrderDirty = false;
     for (TMItemPart* part : parts) {

@@ -242,6 +242,15 @@ private:
     bool mWholeChanged = false;                                    // the last comparison could not narrow the change
     std::vector<std::pair<const TMItemPart*, size_t>> mLastPlaces; // scratch of CompareParts
     std::vector<size_t> mOrderScratch;                             // scratch of CompareParts
+    /// A part the draw of the compared frame shows, where it draws (in the board's coordinates); `anywhere` when
+    /// it cannot tell (or draws through its effect too).
+    struct PartToDraw {
+        TMItemPart* part = nullptr;
+        Pyxo::Rect bounds;
+        bool anywhere = false;
+    };
+    std::vector<PartToDraw> mPartsToDraw; // of the last comparison, in drawing order
+    uint64_t mPartsToDrawSearch = 0;      // the widget manager's damage search that made them; 0: none
 
     bool mLevelOverSeen = false;
     TMCountdown mLevelOverDelay;

@@ -40,21 +40,83 @@ void DamageRegion::Add(const Rect& rect)
     if (IsEmptyRect(rect)) {
         return;
     }
-    Rect merged = rect;
-    // Each merge may reach rectangles the smaller one did not: go on until none is left to take in.
+    // What the others already hold is cut off: the rest is up to four pieces around each part they share. The
+    // rectangles there stay whole, so that one added whole is never split.
+    std::vector<Rect> pieces{rect};
+    for (const Rect& kept : mRects) {
+        std::vector<Rect> left;
+        for (const Rect& piece : pieces) {
+            const Rect common = piece.Intersection(kept);
+            if (IsEmptyRect(common)) {
+                left.push_back(piece);
+                continue;
+            }
+            const int right = piece.mX + piece.mWidth;
+            const int bottom = piece.mY + piece.mHeight;
+            const int commonRight = common.mX + common.mWidth;
+            const int commonBottom = common.mY + common.mHeight;
+            if (common.mY > piece.mY)
+                left.emplace_back(piece.mX, piece.mY, piece.mWidth, common.mY - piece.mY);
+            if (commonBottom < bottom)
+                left.emplace_back(piece.mX, commonBottom, piece.mWidth, bottom - commonBottom);
+            if (common.mX > piece.mX)
+                left.emplace_back(piece.mX, common.mY, common.mX - piece.mX, common.mHeight);
+            if (commonRight < right)
+                left.emplace_back(commonRight, common.mY, right - commonRight, common.mHeight);
+        }
+        pieces.swap(left);
+    }
+    for (const Rect& piece : pieces) {
+        // A piece joins a rectangle whose bounding box with it holds nothing else; the box may then join another.
+        Rect merged = piece;
+        for (bool again = true; again;) {
+            again = false;
+            for (size_t i = 0; i < mRects.size(); ++i) {
+                const Rect box = BoundingBox(mRects[i], merged);
+                if (AreaOf(box) == AreaOf(mRects[i]) + AreaOf(merged)) {
+                    merged = box;
+                    mRects.erase(mRects.begin() + static_cast<std::ptrdiff_t>(i));
+                    again = true;
+                    break;
+                }
+            }
+        }
+        mRects.push_back(merged);
+    }
+    Limit();
+}
+
+void DamageRegion::AddWhole(const Rect& rect)
+{
+    if (IsEmptyRect(rect)) {
+        return;
+    }
+    mRects.push_back(rect);
+    TakeInOverlaps(mRects.size() - 1);
+    Limit();
+}
+
+void DamageRegion::TakeInOverlaps(size_t index)
+{
+    // The box may reach rectangles the rectangle did not: go on until none overlaps it.
+    Rect box = mRects[index];
+    mRects.erase(mRects.begin() + static_cast<std::ptrdiff_t>(index));
     for (bool again = true; again;) {
         again = false;
         for (size_t i = 0; i < mRects.size(); ++i) {
-            const Rect box = BoundingBox(mRects[i], merged);
-            if (Overlap(mRects[i], merged) || AreaOf(box) <= AreaOf(mRects[i]) + AreaOf(merged)) {
-                merged = box;
+            if (Overlap(mRects[i], box)) {
+                box = BoundingBox(mRects[i], box);
                 mRects.erase(mRects.begin() + static_cast<std::ptrdiff_t>(i));
                 again = true;
                 break;
             }
         }
     }
-    mRects.push_back(merged);
+    mRects.push_back(box);
+}
+
+void DamageRegion::Limit()
+{
     while (mRects.size() > kMaxRects) {
         size_t bestA = 0;
         size_t bestB = 1;
@@ -71,9 +133,8 @@ void DamageRegion::Add(const Rect& rect)
         }
         const Rect box = BoundingBox(mRects[bestA], mRects[bestB]);
         mRects.erase(mRects.begin() + static_cast<std::ptrdiff_t>(bestB));
-        mRects.erase(mRects.begin() + static_cast<std::ptrdiff_t>(bestA));
-        // The box may now overlap others: added again, it takes them in.
-        Add(box);
+        mRects[bestA] = box;
+        TakeInOverlaps(bestA);
     }
 }
 

@@ -9,14 +9,17 @@
 namespace Pyxo {
 
 /// The parts of the screen to draw again: a few rectangles, pairwise apart, that hold every damaged pixel.
-/// Rectangles that overlap, or whose bounding box costs no more than the two of them, are merged; past kMaxRects
-/// the pair whose bounding box adds the least area is. Merging only ever adds area. Plain value type.
+/// A rectangle added loses what those already there hold (so that overlapping damage is drawn once, without what
+/// lies between), and what is left joins a rectangle beside it where the two make one rectangle. Past kMaxRects the
+/// pair whose bounding box adds the least area is merged, taking in whatever that box reaches. Plain value type.
 class DamageRegion {
 public:
-    static constexpr size_t kMaxRects = 6;
+    static constexpr size_t kMaxRects = 10;
 
     /// Adds the rectangle; an empty one is ignored.
     void Add(const Rect& rect);
+    /// Adds the rectangle so that one of the rectangles holds all of it (for what must be drawn in one piece).
+    void AddWhole(const Rect& rect);
     /// Keeps only what lies inside the bounds.
     void Clip(const Rect& bounds);
     void Clear() { mRects.clear(); }
@@ -28,6 +31,11 @@ public:
     [[nodiscard]] int64_t Area() const;
 
 private:
+    /// Replaces the rectangle at `index` by the bounding box of it and every rectangle that box reaches.
+    void TakeInOverlaps(size_t index);
+    /// Merges the cheapest pairs until at most kMaxRects are left.
+    void Limit();
+
     std::vector<Rect> mRects;
 };
 

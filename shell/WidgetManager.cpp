@@ -706,6 +706,7 @@ void WidgetManager::CollectDamage(WidgetContainer& node, const Point& origin, co
 
 void WidgetManager::FindDamage()
 {
+    ++mDamageSearches;
     mDamage = mPendingDamage;
     mPendingDamage.Clear();
     const Rect screen = ScreenArea();
@@ -760,7 +761,7 @@ void WidgetManager::FindDamage()
                 holds = holds || common == whole;
             }
             if (reached && !holds && !IsEmptyRect(whole)) {
-                mDamage.Add(whole);
+                mDamage.AddWhole(whole);
                 grown = true;
             }
         }
@@ -776,7 +777,9 @@ const DamageRegion& WidgetManager::DrawScreen()
         // The screen already shows this frame.
         return mDrawn;
     }
+    mDrawingFoundDamage = true;
     DrawRegions(mDamage.Rects());
+    mDrawingFoundDamage = false;
     // The regions are apart in the plane, and stay so moved by the mapping's origin and cut to the image.
     const Rect image = mImage != nullptr ? Rect(0, 0, mImage->GetWidth(), mImage->GetHeight()) : Rect();
     for (const Rect& region : mDamage.Rects()) {
@@ -832,6 +835,10 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
                                [&](const Rect& region) { return !IsEmptyRect(area.Intersection(region)); });
         };
         mDrawingRegion = regionG.mClipRect;
+        if (cutByDevice)
+            mPassRegions = inImage;
+        else
+            mPassRegions.assign(1, regionG.mClipRect);
         mCurG = &regionG;
         mMinDeferredOverlayPriority = kNoOverlayPriority;
         mDeferredOverlayWidgets.clear();
@@ -869,6 +876,7 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
         surface->UnlockSurface();
     }
     mCurG = nullptr;
+    mPassRegions.clear();
     return drewSomething;
 }
 

@@ -113,6 +113,14 @@ public:
     void SetRegionCutter(D3DInterface* cutter) { mRegionCutter = cutter; }
     /// The part of the widgets' plane that lands on the screen image; empty without one.
     [[nodiscard]] Rect ScreenArea() const;
+    /// Counts the damage searches (one a DrawScreen): a widget that learns in the search where its pictures lie
+    /// (WidgetContainer::PictureChanged) may use that in the draw of the same frame, while DrawingFoundDamage holds.
+    [[nodiscard]] uint64_t DamageSearches() const { return mDamageSearches; }
+    /// Whether DrawScreen is drawing the damage its search just found: nothing has run in between.
+    [[nodiscard]] bool DrawingFoundDamage() const { return mDrawingFoundDamage; }
+    /// While a frame is drawn: the regions the current pass draws, in the screen image's coordinates (all of them
+    /// where the 3-D device cuts the regions); nothing is drawn outside them.
+    [[nodiscard]] const std::vector<Rect>& PassRegions() const { return mPassRegions; }
     /// An area of the widgets' plane to draw again with the next frame (what a widget taken out or reordered drew).
     void AddDamage(const Rect& area);
     /// The topmost visible widget that is opaque (neither alpha nor transparencies) and covers the whole screen.
@@ -193,6 +201,9 @@ private:
     D3DInterface* mRegionCutter = nullptr; // borrowed from the display; see SetRegionCutter
     DamageRegion mPendingDamage;           // what widgets taken out or reordered drew, for the next draw
     std::vector<Rect> mChangedAreas;       // scratch of CollectDamage
+    uint64_t mDamageSearches = 0;          // see DamageSearches
+    bool mDrawingFoundDamage = false;      // see DrawingFoundDamage
+    std::vector<Rect> mPassRegions;        // see PassRegions
     std::vector<Rect> mWholeOnlyAreas;     // of the shown nodes: see WidgetContainer::DrawsWholeOnly
     Rect mOverlayArea;                     // where the overlay drew last
     bool mOverlayAreaKnown = false;        // it told

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,31 +128,34 @@ TEST_F(FrameDrawingTest, EachKindOfChangeRepaintsItsAreaInTheNextFrameOnce)
     const struct {
         const char* kind;
         std::function<void()> change;
-        Rect area; // the old and new areas of what changed, merged
+        std::vector<Rect> areas; // the old and new areas of what changed, apart
     } cases[] = {
-        {"hide", [this] { mChild->SetVisible(false); }, child},
+        {"hide", [this] { mChild->SetVisible(false); }, {child}},
         {"show (after a hide)",
          [this] {
              mChild->SetVisible(false);
              Settle();
              mChild->SetVisible(true);
          },
-         child},
-        {"frame advance", [this] { mChildSet->mCurrentFrame = 1; }, child},
-        {"effect alpha", [this] { mChild->SetAlpha(0.5f); }, child},
-        {"text", [this] { mText->SetText(L"Other words"); }, text},
-        {"hover", [this] { mManager->MouseMove(410, 20); }, button},
-        {"press", [this] { mButton->mIsDown = true; }, button},
-        {"a child's change", [this] { mGrandchildSet->mSourceRect = Pyxo::Rect(0, 0, 2, 2); }, grandchild},
-        {"a texture shown", [this] { mGrandchildSet->mShown = false; }, grandchild},
-        {"taken out", [this] { mRoot->RemoveWidget(mText); }, text},
+         {child}},
+        {"frame advance", [this] { mChildSet->mCurrentFrame = 1; }, {child}},
+        {"effect alpha", [this] { mChild->SetAlpha(0.5f); }, {child}},
+        {"text", [this] { mText->SetText(L"Other words"); }, {text}},
+        {"hover", [this] { mManager->MouseMove(410, 20); }, {button}},
+        {"press", [this] { mButton->mIsDown = true; }, {button}},
+        {"a child's change", [this] { mGrandchildSet->mSourceRect = Pyxo::Rect(0, 0, 2, 2); }, {grandchild}},
+        {"a texture shown", [this] { mGrandchildSet->mShown = false; }, {grandchild}},
+        {"taken out", [this] { mRoot->RemoveWidget(mText); }, {text}},
         // A change the description cannot tell: the widget marks itself, and only its own picture is forgotten.
-        {"a mark", [this] { mChild->MarkDirty(); }, child},
-        {"a child's mark", [this] { mGrandchild->MarkDirty(); }, grandchild},
+        {"a mark", [this] { mChild->MarkDirty(); }, {child}},
+        {"a child's mark", [this] { mGrandchild->MarkDirty(); }, {grandchild}},
         // These two leave the child elsewhere.
-        {"effect offset (inside its clip)", [this] { mChild->SetOffsetX(12); }, child},
-        {"move", [this] { mChild->Move(30, 40); }, Rect(10, 10, 120, 130)},
-        {"MarkAllDirty", [this] { mManager->MarkAllDirty(); }, Rect(0, 0, 800, 600)},
+        {"effect offset (inside its clip)", [this] { mChild->SetOffsetX(12); }, {child}},
+        // The new place, less what the old one holds.
+        {"move",
+         [this] { mChild->Move(30, 40); },
+         {Rect(10, 10, 100, 100), Rect(30, 110, 100, 30), Rect(110, 40, 20, 70)}},
+        {"MarkAllDirty", [this] { mManager->MarkAllDirty(); }, {Rect(0, 0, 800, 600)}},
     };
     constexpr uint32_t kUntouched = 0x12345678;
     for (const auto& c : cases) {
@@ -163,13 +167,13 @@ TEST_F(FrameDrawingTest, EachKindOfChangeRepaintsItsAreaInTheNextFrameOnce)
         c.change();
         EXPECT_TRUE(Frame()) << "the frame after the change is drawn";
         bits = mScreen.GetBits();
-        ASSERT_EQ(mManager->LastDamage().Rects().size(), 1u);
-        EXPECT_EQ(mManager->LastDamage().Rects()[0], c.area);
+        EXPECT_EQ(mManager->LastDamage().Rects(), c.areas);
         bool outsideTouched = false;
         for (int y = 0; y < 600; ++y) {
             for (int x = 0; x < 800; ++x) {
-                const bool inside =
-                    x >= c.area.mX && x < c.area.mX + c.area.mWidth && y >= c.area.mY && y < c.area.mY + c.area.mHeight;
+                const bool inside = std::any_of(c.areas.begin(), c.areas.end(), [&](const Rect& area) {
+                    return x >= area.mX && x < area.mX + area.mWidth && y >= area.mY && y < area.mY + area.mHeight;
+                });
                 const bool touched = bits[y * 800 + x] != kUntouched;
                 outsideTouched = outsideTouched || (!inside && touched);
             }

@@ -1,9 +1,11 @@
-// The damaged region: rectangles that overlap or sit close become one, the count stays small, every damaged pixel
-// stays inside, and the rectangles never overlap (a pixel drawn twice in one frame would be blended twice).
+// The damaged region: rectangles that cost nothing to join become one, overlaps are cut off, the count stays small,
+// every damaged pixel stays inside, and the rectangles never overlap (a pixel drawn twice in one frame would be
+// blended twice).
 #include "shell/DamageRegion.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -23,28 +25,42 @@ bool Holds(const DamageRegion& region, int x, int y)
     return false;
 }
 
-TEST(DamageRegion, MergesWhatOverlapsOrCostsNothingAndKeepsWhatLiesApart)
+TEST(DamageRegion, MergesWhatCostsNothingCutsWhatOverlapsAndKeepsWhatLiesApart)
 {
     const struct {
         const char* name;
         std::vector<Rect> added;
         std::vector<Rect> rects;
+        bool whole; // added with AddWhole
     } cases[] = {
-        {"empty ones are ignored", {Rect(5, 5, 0, 10), Rect(5, 5, 10, -1)}, {}},
-        {"apart", {Rect(0, 0, 10, 10), Rect(100, 100, 10, 10)}, {Rect(0, 0, 10, 10), Rect(100, 100, 10, 10)}},
-        {"overlapping", {Rect(0, 0, 10, 10), Rect(5, 5, 10, 10)}, {Rect(0, 0, 15, 15)}},
-        {"side by side", {Rect(0, 0, 10, 10), Rect(10, 0, 10, 10)}, {Rect(0, 0, 20, 10)}},
-        {"inside", {Rect(0, 0, 100, 100), Rect(10, 10, 5, 5)}, {Rect(0, 0, 100, 100)}},
-        {"a cross overlaps", {Rect(0, 40, 100, 20), Rect(40, 0, 20, 100)}, {Rect(0, 0, 100, 100)}},
-        {"a merge that reaches a third",
+        {"empty ones are ignored", {Rect(5, 5, 0, 10), Rect(5, 5, 10, -1)}, {}, false},
+        {"apart", {Rect(0, 0, 10, 10), Rect(100, 100, 10, 10)}, {Rect(0, 0, 10, 10), Rect(100, 100, 10, 10)}, false},
+        {"overlapping",
+         {Rect(0, 0, 10, 10), Rect(5, 5, 10, 10)},
+         {Rect(0, 0, 10, 10), Rect(5, 10, 10, 5), Rect(10, 5, 5, 5)},
+         false},
+        {"side by side", {Rect(0, 0, 10, 10), Rect(10, 0, 10, 10)}, {Rect(0, 0, 20, 10)}, false},
+        {"inside", {Rect(0, 0, 100, 100), Rect(10, 10, 5, 5)}, {Rect(0, 0, 100, 100)}, false},
+        {"around", {Rect(10, 10, 5, 5), Rect(0, 0, 100, 100)}, {Rect(0, 0, 100, 100)}, false},
+        {"a cross is cut",
+         {Rect(0, 40, 100, 20), Rect(40, 0, 20, 100)},
+         {Rect(0, 40, 100, 20), Rect(40, 0, 20, 40), Rect(40, 60, 20, 40)},
+         false},
+        {"a cross added whole", {Rect(0, 40, 100, 20), Rect(40, 0, 20, 100)}, {Rect(0, 0, 100, 100)}, true},
+        {"a whole one's box reaches a third",
          {Rect(0, 0, 10, 10), Rect(30, 30, 10, 10), Rect(5, 5, 30, 30)},
-         {Rect(0, 0, 40, 40)}},
+         {Rect(0, 0, 40, 40)},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DamageRegion region;
-        for (const Rect& r : c.added)
-            region.Add(r);
+        for (const Rect& r : c.added) {
+            if (c.whole)
+                region.AddWhole(r);
+            else
+                region.Add(r);
+        }
         EXPECT_EQ(region.Rects(), c.rects);
     }
 }
@@ -76,8 +92,9 @@ TEST(DamageRegion, StaysFewApartRectanglesHoldingEveryDamagedPixel)
 }
 
 // Random scatters on a small grid, where rectangles meet often and the count limit forces merges of rectangles
-// apart: after every addition no two rectangles overlap, none is empty, there are at most kMaxRects, and every
-// pixel added so far is held. Seeded, so that a failing trial comes back the same.
+// apart: after every addition no two rectangles overlap, none is empty, there are at most kMaxRects, every pixel
+// added so far is held, and every rectangle added whole lies in one. Seeded, so that a failing trial comes back the
+// same.
 TEST(DamageRegion, RandomAdditionsStayApartAndCoverEverything)
 {
     // Rectangles start in [-4, 44) and reach up to 13 pixels on: the grid holds every pixel they can take.
@@ -89,10 +106,17 @@ TEST(DamageRegion, RandomAdditionsStayApartAndCoverEverything)
         SCOPED_TRACE("trial " + std::to_string(trial));
         DamageRegion region;
         std::vector<bool> added(kSide * kSide, false);
-        const int count = 1 + below(16);
+        std::vector<Rect> wholes;
+        const int count = 1 + below(40);
         for (int n = 0; n < count; ++n) {
             const Rect r(kLow + below(48), kLow + below(48), below(14), below(14));
-            region.Add(r);
+            if (below(4) == 0) {
+                region.AddWhole(r);
+                if (!Pyxo::IsEmptyRect(r))
+                    wholes.push_back(r);
+            } else {
+                region.Add(r);
+            }
             for (int y = r.mY; y < r.mY + r.mHeight; ++y)
                 for (int x = r.mX; x < r.mX + r.mWidth; ++x)
                     added[size_t((y - kLow) * kSide + x - kLow)] = true;
@@ -105,6 +129,11 @@ TEST(DamageRegion, RandomAdditionsStayApartAndCoverEverything)
                     ASSERT_TRUE(Pyxo::IsEmptyRect(rects[a].Intersection(rects[b])))
                         << "after " << n + 1 << " additions, " << a << " and " << b << " overlap";
                 }
+            }
+            for (const Rect& whole : wholes) {
+                ASSERT_TRUE(std::any_of(rects.begin(), rects.end(),
+                                        [&](const Rect& held) { return held.Intersection(whole) == whole; }))
+                    << "a rectangle added whole is split, after " << n + 1 << " additions";
             }
             for (int y = 0; y < kSide; ++y) {
                 for (int x = 0; x < kSide; ++x) {
