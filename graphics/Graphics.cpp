@@ -4,6 +4,7 @@
 #include "graphics/Font.h"
 #include "graphics/Image.h"
 #include "graphics/Matrix3.h"
+#include "graphics/TruncToInt.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,22 +20,6 @@ Image& EmptyImage()
 {
     static Image sEmpty;
     return sEmpty;
-}
-
-// A float position as a whole pixel, truncated toward zero as a cast does; a position beyond the int range (a
-// glyph offset near the limit, a far translation) stays at the range's end instead of being undefined.
-int Whole(float value)
-{
-    if (!(value == value)) {
-        return 0;
-    }
-    if (value >= 2147483648.0f) {
-        return INT_MAX;
-    }
-    if (value <= -2147483648.0f) {
-        return INT_MIN;
-    }
-    return int(value);
 }
 
 int HexDigit(wchar_t c)
@@ -107,13 +92,14 @@ void Graphics::Translate(int x, int y)
 
 void Graphics::SetClipRect(int x, int y, int width, int height)
 {
-    mClipRect = Rect(Whole(mTransX + float(x)), Whole(mTransY + float(y)), width, height)
+    mClipRect = Rect(TruncToInt(mTransX + float(x)), TruncToInt(mTransY + float(y)), width, height)
                     .Intersection(Rect(0, 0, mDestImage->GetWidth(), mDestImage->GetHeight()));
 }
 
 void Graphics::ClipRect(int x, int y, int width, int height)
 {
-    mClipRect = mClipRect.Intersection(Rect(Whole(mTransX + float(x)), Whole(mTransY + float(y)), width, height));
+    mClipRect =
+        mClipRect.Intersection(Rect(TruncToInt(mTransX + float(x)), TruncToInt(mTransY + float(y)), width, height));
 }
 
 void Graphics::FillRect(int x, int y, int width, int height)
@@ -121,7 +107,8 @@ void Graphics::FillRect(int x, int y, int width, int height)
     if (mColor.mAlpha == 0) {
         return;
     }
-    const Rect rect = Rect(Whole(mTransX + float(x)), Whole(mTransY + float(y)), width, height).Intersection(mClipRect);
+    const Rect rect =
+        Rect(TruncToInt(mTransX + float(x)), TruncToInt(mTransY + float(y)), width, height).Intersection(mClipRect);
     mDestImage->FillRect(rect, mColor, mDrawMode);
 }
 
@@ -130,7 +117,7 @@ void Graphics::DrawRect(int x, int y, int width, int height)
     if (mColor.mAlpha == 0) {
         return;
     }
-    const Rect outline(Whole(mTransX + float(x)), Whole(mTransY + float(y)), width + 1, height + 1);
+    const Rect outline(TruncToInt(mTransX + float(x)), TruncToInt(mTransY + float(y)), width + 1, height + 1);
     if (outline.Intersection(mClipRect) == outline) {
         mDestImage->DrawRect(Rect(outline.mX, outline.mY, width, height), mColor, mDrawMode);
         return;
@@ -155,8 +142,8 @@ void Graphics::DrawImage(Image* image, int x, int y)
         DrawImageSrcRect(image, x, y, Rect(0, 0, image->GetWidth(), image->GetHeight()));
         return;
     }
-    const int destX = Whole(float(x) + mTransX);
-    const int destY = Whole(float(y) + mTransY);
+    const int destX = TruncToInt(float(x) + mTransX);
+    const int destY = TruncToInt(float(y) + mTransY);
     const Rect rect = Rect(destX, destY, image->GetWidth(), image->GetHeight()).Intersection(mClipRect);
     if (rect.mWidth < 1 || rect.mHeight < 1) {
         return;
@@ -175,8 +162,8 @@ void Graphics::DrawImageSrcRect(Image* image, int x, int y, const Rect& srcRect)
         srcRect.mY + srcRect.mHeight > image->GetHeight()) {
         return;
     }
-    const int destX = Whole(float(x) + mTransX);
-    const int destY = Whole(float(y) + mTransY);
+    const int destX = TruncToInt(float(x) + mTransX);
+    const int destY = TruncToInt(float(y) + mTransY);
     if (mScaleX == 1.0f && mScaleY == 1.0f) {
         const Rect rect = Rect(destX, destY, srcRect.mWidth, srcRect.mHeight).Intersection(mClipRect);
         if (rect.mWidth <= 0 || rect.mHeight <= 0) {
@@ -187,10 +174,10 @@ void Graphics::DrawImageSrcRect(Image* image, int x, int y, const Rect& srcRect)
                         ImageColor(), mDrawMode);
         return;
     }
-    const Rect destRect(Whole(std::floor((float(destX) - mScaleOrigX) * mScaleX) + mScaleOrigX),
-                        Whole(std::floor((float(destY) - mScaleOrigY) * mScaleY) + mScaleOrigY),
-                        Whole(std::ceil(float(srcRect.mWidth) * mScaleX)),
-                        Whole(std::ceil(float(srcRect.mHeight) * mScaleY)));
+    const Rect destRect(TruncToInt(std::floor((float(destX) - mScaleOrigX) * mScaleX) + mScaleOrigX),
+                        TruncToInt(std::floor((float(destY) - mScaleOrigY) * mScaleY) + mScaleOrigY),
+                        TruncToInt(std::ceil(float(srcRect.mWidth) * mScaleX)),
+                        TruncToInt(std::ceil(float(srcRect.mHeight) * mScaleY)));
     mDestImage->StretchBlt(image, destRect, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
 
@@ -199,7 +186,7 @@ void Graphics::DrawImageStretched(Image* image, int x, int y, int width, int hei
     if (image == nullptr) {
         return;
     }
-    mDestImage->StretchBlt(image, Rect(Whole(mTransX + float(x)), Whole(mTransY + float(y)), width, height),
+    mDestImage->StretchBlt(image, Rect(TruncToInt(mTransX + float(x)), TruncToInt(mTransY + float(y)), width, height),
                            Rect(0, 0, image->GetWidth(), image->GetHeight()), mClipRect, ImageColor(), mDrawMode,
                            mFastStretch);
 }
@@ -209,8 +196,8 @@ void Graphics::DrawImageStretchedSrcRect(Image* image, const Rect& destRect, con
     if (image == nullptr) {
         return;
     }
-    const Rect moved(Whole(mTransX + float(destRect.mX)), Whole(mTransY + float(destRect.mY)), destRect.mWidth,
-                     destRect.mHeight);
+    const Rect moved(TruncToInt(mTransX + float(destRect.mX)), TruncToInt(mTransY + float(destRect.mY)),
+                     destRect.mWidth, destRect.mHeight);
     mDestImage->StretchBlt(image, moved, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
 
@@ -223,8 +210,8 @@ void Graphics::DrawImageMirror(Image* image, const Rect& destRect, const Rect& s
     if (image == nullptr) {
         return;
     }
-    const Rect moved(Whole(mTransX + float(destRect.mX)), Whole(mTransY + float(destRect.mY)), destRect.mWidth,
-                     destRect.mHeight);
+    const Rect moved(TruncToInt(mTransX + float(destRect.mX)), TruncToInt(mTransY + float(destRect.mY)),
+                     destRect.mWidth, destRect.mHeight);
     mDestImage->StretchBltMirrored(image, moved, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
 
@@ -234,8 +221,8 @@ void Graphics::DrawImageMatrix(Image* image, const Matrix3& matrix, const Rect& 
         mDestImage->BltTransformed(image, &mClipRect, ImageColor(), mDrawMode, srcRect, matrix, mLinearBlend, x, y,
                                    false);
     }
-    mTransX = float(Whole(mTransX));
-    mTransY = float(Whole(mTransY));
+    mTransX = float(TruncToInt(mTransX));
+    mTransY = float(TruncToInt(mTransY));
 }
 
 void Graphics::DrawImageTiledBox(const Rect& destRect, Image* image)
@@ -402,7 +389,7 @@ int Graphics::DrawWrappedText(const Rect& rect, const std::wstring& text, int li
     bool endsWithLineFeed = false;
 
     const auto lineVisible = [&] {
-        const int screenY = Whole(float(baseline) + mTransY);
+        const int screenY = TruncToInt(float(baseline) + mTransY);
         return screenY >= mClipRect.mY && screenY < mClipRect.mY + mClipRect.mHeight + lineSpacing;
     };
 

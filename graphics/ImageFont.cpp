@@ -3,6 +3,7 @@
 #include "graphics/FontData.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "graphics/TruncToInt.h"
 #include "platform/log/Log.h"
 #include "shell/CritSect.h"
 #include "shell/StringHelpers.h"
@@ -14,16 +15,6 @@
 
 namespace Pyxo {
 namespace {
-
-/// Truncation toward zero, held inside int so that absurd sizes cannot overflow.
-int TruncToInt(double value)
-{
-    if (!(value > double(std::numeric_limits<int>::min())))
-        return std::isnan(value) ? 0 : std::numeric_limits<int>::min();
-    if (!(value < double(std::numeric_limits<int>::max())))
-        return std::numeric_limits<int>::max();
-    return int(value);
-}
 
 /// A strip image larger than this is not made: its glyphs would not fit any screen.
 constexpr long long kMaxScaledWidth = 1 << 20;
