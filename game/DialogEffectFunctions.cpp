@@ -7,6 +7,7 @@
 #include "engine/TMEngine.h"
 #include "engine/TMText.h"
 #include "engine/TMTimer.h"
+#include "graphics/TruncToInt.h"
 #include "shell/MersenneTwister.h"
 
 #include <algorithm>
@@ -78,11 +79,6 @@ int SetOffsetY(const EffectCallRecord* call, Value value)
     if (TMCandyWidget* widget = HostWidget(call))
         widget->mOffsetY = value(*widget, EffectProgress(call));
     return 1;
-}
-
-int Trunc(float value)
-{
-    return static_cast<int>(value);
 }
 
 /// The quadratic a t^2 + b t + c through three points, in single precision.
@@ -207,7 +203,7 @@ int DlgTypeIn(EffectCallRecord* call)
     text->SetAlpha(1.0f);
     // Rounded up, so the first character shows as soon as typing starts and the last exactly at the end.
     const float length = static_cast<float>(text->GetExpandedText().size());
-    text->SetVisibleLength(Trunc(std::ceil(length * EffectProgress(call))));
+    text->SetVisibleLength(Pyxo::TruncToInt(std::ceil(length * EffectProgress(call))));
     return 1;
 }
 
@@ -223,52 +219,54 @@ int DlgSetCenterScalePoint(EffectCallRecord* call)
 
 int DlgShiftDown(EffectCallRecord* call)
 {
-    return SetOffsetY(call, [](const TMCandyWidget& w, float t) { return Trunc(LayoutHeight(w) * t * 0.2f); });
+    return SetOffsetY(call,
+                      [](const TMCandyWidget& w, float t) { return Pyxo::TruncToInt(LayoutHeight(w) * t * 0.2f); });
 }
 
 int DlgShiftDownAccel(EffectCallRecord* call)
 {
-    return SetOffsetY(call, [](const TMCandyWidget& w, float t) { return Trunc(t * t * 0.2f * LayoutHeight(w)); });
+    return SetOffsetY(call,
+                      [](const TMCandyWidget& w, float t) { return Pyxo::TruncToInt(t * t * 0.2f * LayoutHeight(w)); });
 }
 
 int DlgShiftToRight(EffectCallRecord* call)
 {
-    return SetOffsetX(call, [](const TMCandyWidget&, float t) { return Trunc(t * 400.0f - 200.0f); });
+    return SetOffsetX(call, [](const TMCandyWidget&, float t) { return Pyxo::TruncToInt(t * 400.0f - 200.0f); });
 }
 
 int DlgSlideDownAccel(EffectCallRecord* call)
 {
-    return SetOffsetY(call, [](const TMCandyWidget& w, float t) { return Trunc(t * t * LayoutHeight(w)); });
+    return SetOffsetY(call, [](const TMCandyWidget& w, float t) { return Pyxo::TruncToInt(t * t * LayoutHeight(w)); });
 }
 
 int DlgSlideRightAccel(EffectCallRecord* call)
 {
-    return SetOffsetX(call, [](const TMCandyWidget& w, float t) { return Trunc(t * t * LayoutWidth(w)); });
+    return SetOffsetX(call, [](const TMCandyWidget& w, float t) { return Pyxo::TruncToInt(t * t * LayoutWidth(w)); });
 }
 
 int DlgSlideLeftAccel(EffectCallRecord* call)
 {
-    return SetOffsetX(call, [](const TMCandyWidget& w, float t) { return -Trunc(t * t * LayoutWidth(w)); });
+    return SetOffsetX(call, [](const TMCandyWidget& w, float t) { return -Pyxo::TruncToInt(t * t * LayoutWidth(w)); });
 }
 
 int DlgSlideUp20(EffectCallRecord* call)
 {
-    return SetOffsetY(call, [](const TMCandyWidget&, float t) { return Trunc(-20.0f * t); });
+    return SetOffsetY(call, [](const TMCandyWidget&, float t) { return Pyxo::TruncToInt(-20.0f * t); });
 }
 
 int DlgSlideDown20(EffectCallRecord* call)
 {
-    return SetOffsetY(call, [](const TMCandyWidget&, float t) { return Trunc(-20.0f * (1.0f - t)); });
+    return SetOffsetY(call, [](const TMCandyWidget&, float t) { return Pyxo::TruncToInt(-20.0f * (1.0f - t)); });
 }
 
 int DlgSlideLeftAccel400(EffectCallRecord* call)
 {
-    return SetOffsetX(call, [](const TMCandyWidget&, float t) { return 400 - Trunc(400.0f * t * t); });
+    return SetOffsetX(call, [](const TMCandyWidget&, float t) { return 400 - Pyxo::TruncToInt(400.0f * t * t); });
 }
 
 int DlgSlideLeftAccel400M(EffectCallRecord* call)
 {
-    return SetOffsetX(call, [](const TMCandyWidget&, float t) { return Trunc(-400.0f * t * t); });
+    return SetOffsetX(call, [](const TMCandyWidget&, float t) { return Pyxo::TruncToInt(-400.0f * t * t); });
 }
 
 int DlgSlideFromRightAccel(EffectCallRecord* call)
@@ -276,7 +274,7 @@ int DlgSlideFromRightAccel(EffectCallRecord* call)
     // In from W to the right of its place, fast at first and slowing to rest.
     return SetOffsetX(call, [](const TMCandyWidget& w, float t) {
         const float s = (1.0f - t) * (1.0f - t);
-        return Trunc(LayoutWidth(w) * s);
+        return Pyxo::TruncToInt(LayoutWidth(w) * s);
     });
 }
 
@@ -284,24 +282,25 @@ int DlgSlideFromBottomAccel(EffectCallRecord* call)
 {
     return SetOffsetY(call, [](const TMCandyWidget& w, float t) {
         const float s = (1.0f - t) * (1.0f - t);
-        return Trunc(LayoutHeight(w) * s);
+        return Pyxo::TruncToInt(LayoutHeight(w) * s);
     });
 }
 
 int DlgSlideFromLeftAccel(EffectCallRecord* call)
 {
-    return SetOffsetX(
-        call, [](const TMCandyWidget& w, float t) { return Trunc(t * t * LayoutWidth(w)) - w.mLayoutRect.mWidth; });
+    return SetOffsetX(call, [](const TMCandyWidget& w, float t) {
+        return Pyxo::TruncToInt(t * t * LayoutWidth(w)) - w.mLayoutRect.mWidth;
+    });
 }
 
 int DlgSlideFromLeftAccel400(EffectCallRecord* call)
 {
-    return SetOffsetX(call, [](const TMCandyWidget&, float t) { return Trunc(400.0f * t * t); });
+    return SetOffsetX(call, [](const TMCandyWidget&, float t) { return Pyxo::TruncToInt(400.0f * t * t); });
 }
 
 int DlgSlideFromLeftAccel400M(EffectCallRecord* call)
 {
-    return SetOffsetX(call, [](const TMCandyWidget&, float t) { return -400 - Trunc(-400.0f * t * t); });
+    return SetOffsetX(call, [](const TMCandyWidget&, float t) { return -400 - Pyxo::TruncToInt(-400.0f * t * t); });
 }
 
 int DlgSlideDownAccel485(EffectCallRecord* call)
@@ -309,7 +308,7 @@ int DlgSlideDownAccel485(EffectCallRecord* call)
     // From 242 above its place, swinging about it with a shrinking swing, to rest.
     return SetOffsetY(call, [](const TMCandyWidget&, float t) {
         const float rest = (1.0f - t) * (1.0f - t);
-        return Trunc(-std::cos(2.0f * std::numbers::pi_v<float> * t * t) * 242.0f * rest);
+        return Pyxo::TruncToInt(-std::cos(2.0f * std::numbers::pi_v<float> * t * t) * 242.0f * rest);
     });
 }
 
@@ -317,20 +316,21 @@ int DlgSlideFromBottomAccel485(EffectCallRecord* call)
 {
     return SetOffsetY(call, [](const TMCandyWidget&, float t) {
         const float rest = (1.0f - t) * (1.0f - t);
-        return Trunc(242.0f * (1.0f - std::sin(2.0f * std::numbers::pi_v<float> * t * t)) * rest - 242.0f);
+        return Pyxo::TruncToInt(242.0f * (1.0f - std::sin(2.0f * std::numbers::pi_v<float> * t * t)) * rest - 242.0f);
     });
 }
 
 int DlgSlideRightAccelGirl(EffectCallRecord* call)
 {
-    return SlideKeepingGirl(call, [](const TMCandyWidget& w, float t) { return Trunc(t * t * LayoutWidth(w)); });
+    return SlideKeepingGirl(call,
+                            [](const TMCandyWidget& w, float t) { return Pyxo::TruncToInt(t * t * LayoutWidth(w)); });
 }
 
 int DlgSlideFromRightAccelGirl(EffectCallRecord* call)
 {
     return SlideKeepingGirl(call, [](const TMCandyWidget& w, float t) {
         const float s = (1.0f - t) * (1.0f - t);
-        return Trunc(LayoutWidth(w) * s);
+        return Pyxo::TruncToInt(LayoutWidth(w) * s);
     });
 }
 
@@ -367,8 +367,8 @@ int SparklingStar(EffectCallRecord* call)
     // A widget larger than the screen has no room to move: it goes to the corner instead of a negative range.
     const float rangeX = static_cast<float>(std::max(0, kScreenWidth - widget->mWidth));
     const float rangeY = static_cast<float>(std::max(0, kScreenHeight - widget->mHeight));
-    widget->mOffsetX = Trunc(Pyxo::RandFloat(rangeX));
-    widget->mOffsetY = Trunc(Pyxo::RandFloat(rangeY));
+    widget->mOffsetX = Pyxo::TruncToInt(Pyxo::RandFloat(rangeX));
+    widget->mOffsetY = Pyxo::TruncToInt(Pyxo::RandFloat(rangeY));
     widget->mScalePointX = widget->mOffsetX + widget->mWidth / 2;
     widget->mScalePointY = widget->mOffsetY + widget->mHeight / 2;
     return 1;
