@@ -114,6 +114,7 @@ void TMBoard_Game::HoldTextures(const std::vector<TextureHandle>& wanted, std::d
 {
     for (const TextureHandle& texture : wanted) {
         if (TextureRecord* record = texture.GetRecord()) {
+            // A widget shown meanwhile acquires the record itself: the record's lock makes one of the two read it.
             TextureHandle* handle = &held.emplace_back(record);
             readers.Post([handle] {
                 const TexturesAhead ahead;
@@ -125,17 +126,12 @@ void TMBoard_Game::HoldTextures(const std::vector<TextureHandle>& wanted, std::d
 
 void TMBoard_Game::HoldSharedTextures(const std::vector<TextureHandle>& wanted, Pyxo::TaskGroup& readers)
 {
+    std::vector<TextureHandle> notHeld;
     for (const TextureHandle& texture : wanted) {
-        TextureRecord* record = texture.GetRecord();
-        if (!record || !mSharedTextureRecords.insert(record).second)
-            continue;
-        // A widget shown meanwhile acquires the record itself: the record's lock makes one of the two read it.
-        TextureHandle* held = &mSharedTextures.emplace_back(record);
-        readers.Post([held] {
-            const TexturesAhead ahead;
-            held->Acquire();
-        });
+        if (TextureRecord* record = texture.GetRecord(); record && mSharedTextureRecords.insert(record).second)
+            notHeld.push_back(texture);
     }
+    HoldTextures(notHeld, mSharedTextures, readers);
 }
 
 void TMBoard_Game::JoinLoadThread()
