@@ -43,6 +43,24 @@ void PublishPointerPicture(WindowHandle window, SDL_Window* sdl, const SDL_Rect&
     SetPointerPicture(window, shown, regionWidth, regionHeight);
 }
 
+// Whether the renderer draws through an OpenGL that runs on the processor (Mesa's llvmpipe or softpipe, as under a
+// virtual X server): its worker threads, texture upload and draw cost more each present than SDL's own software
+// renderer, which copies the changed pixels straight into the window.
+bool DrawsGlOnProcessor(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0 ||
+        !SDL_GL_GetCurrentContext())
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name)
+        return false;
+    return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software Rasterizer");
+}
+
 } // namespace
 
 ScreenPresenter::~ScreenPresenter()
@@ -102,8 +120,17 @@ SDL_Renderer* ScreenPresenter::RendererFor(WindowHandle handle, SDL_Window* wind
     mWindow = window;
     mGeneration = VideoGeneration();
     mRenderer = SDL_GetRenderer(window);
-    if (!mRenderer)
+    if (!mRenderer) {
         mRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (mRenderer && DrawsGlOnProcessor(mRenderer)) {
+            Log(LogLevel::Debug, "display",
+                "OpenGL draws on the processor: the screen goes through SDL's software renderer");
+            SDL_DestroyRenderer(mRenderer);
+            // The window's own surface, not one more texture of that OpenGL under it.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            mRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
     if (!mRenderer)
         mRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!mRenderer && !mFailureLogged) {

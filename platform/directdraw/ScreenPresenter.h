@@ -14,8 +14,9 @@ struct SDL_Window;
 
 namespace Platform {
 
-/// Shows the stand-in's screen memory in one of our windows: an SDL renderer with vertical sync and a streaming
-/// texture of the shown size, scaled to the window's client area, letterboxed with black bars where asked. Stands
+/// Shows the stand-in's screen memory in one of our windows: an SDL renderer with vertical sync (SDL's software
+/// renderer where OpenGL itself draws on the processor) and a streaming texture of the shown size, scaled to the
+/// window's client area, letterboxed with black bars where asked. Stands
 /// in for the scan-out of the display. Only what changed is sent to the texture, straight from the pixels; a
 /// picture the window already shows is not presented again, unless the window was exposed or resized since.
 /// Main thread only; an SDL window that went away is never touched again.
