@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace Pyxo {
 
@@ -65,6 +66,26 @@ Graphics::Graphics(const Graphics& other) : GraphicsState(other) {}
 
 Graphics::~Graphics() = default;
 
+template <typename Draw>
+void Graphics::InEachRegion(const Draw& draw)
+{
+    const std::vector<Rect>* regions = mRegions;
+    if (regions == nullptr) {
+        draw();
+        return;
+    }
+    const Rect clip = mClipRect;
+    mRegions = nullptr;
+    for (const Rect& region : *regions) {
+        mClipRect = clip.Intersection(region);
+        if (mClipRect.mWidth > 0 && mClipRect.mHeight > 0) {
+            draw();
+        }
+    }
+    mClipRect = clip;
+    mRegions = regions;
+}
+
 std::unique_ptr<Graphics> Graphics::Create() const
 {
     return std::make_unique<Graphics>(*this);
@@ -104,16 +125,27 @@ void Graphics::ClipRect(int x, int y, int width, int height)
 
 void Graphics::FillRect(int x, int y, int width, int height)
 {
+    if (mRegions != nullptr) {
+        InEachRegion([&] { FillRect(x, y, width, height); });
+        return;
+    }
     if (mColor.mAlpha == 0) {
         return;
     }
     const Rect rect =
         Rect(TruncToInt(mTransX + float(x)), TruncToInt(mTransY + float(y)), width, height).Intersection(mClipRect);
+    if (rect.mWidth <= 0 || rect.mHeight <= 0) {
+        return;
+    }
     mDestImage->FillRect(rect, mColor, mDrawMode);
 }
 
 void Graphics::DrawRect(int x, int y, int width, int height)
 {
+    if (mRegions != nullptr) {
+        InEachRegion([&] { DrawRect(x, y, width, height); });
+        return;
+    }
     if (mColor.mAlpha == 0) {
         return;
     }
@@ -135,6 +167,10 @@ const Color& Graphics::ImageColor() const
 
 void Graphics::DrawImage(Image* image, int x, int y)
 {
+    if (mRegions != nullptr) {
+        InEachRegion([&] { DrawImage(image, x, y); });
+        return;
+    }
     if (image == nullptr) {
         return;
     }
@@ -154,6 +190,10 @@ void Graphics::DrawImage(Image* image, int x, int y)
 
 void Graphics::DrawImageSrcRect(Image* image, int x, int y, const Rect& srcRect)
 {
+    if (mRegions != nullptr) {
+        InEachRegion([&] { DrawImageSrcRect(image, x, y, srcRect); });
+        return;
+    }
     if (image == nullptr) {
         return;
     }
@@ -183,6 +223,10 @@ void Graphics::DrawImageSrcRect(Image* image, int x, int y, const Rect& srcRect)
 
 void Graphics::DrawImageStretched(Image* image, int x, int y, int width, int height)
 {
+    if (mRegions != nullptr) {
+        InEachRegion([&] { DrawImageStretched(image, x, y, width, height); });
+        return;
+    }
     if (image == nullptr) {
         return;
     }
@@ -193,6 +237,10 @@ void Graphics::DrawImageStretched(Image* image, int x, int y, int width, int hei
 
 void Graphics::DrawImageStretchedSrcRect(Image* image, const Rect& destRect, const Rect& srcRect)
 {
+    if (mRegions != nullptr) {
+        InEachRegion([&] { DrawImageStretchedSrcRect(image, destRect, srcRect); });
+        return;
+    }
     if (image == nullptr) {
         return;
     }
@@ -203,6 +251,10 @@ void Graphics::DrawImageStretchedSrcRect(Image* image, const Rect& destRect, con
 
 void Graphics::DrawImageMirror(Image* image, const Rect& destRect, const Rect& srcRect, bool mirror)
 {
+    if (mRegions != nullptr) {
+        InEachRegion([&] { DrawImageMirror(image, destRect, srcRect, mirror); });
+        return;
+    }
     if (!mirror) {
         DrawImageStretchedSrcRect(image, destRect, srcRect);
         return;
@@ -218,8 +270,10 @@ void Graphics::DrawImageMirror(Image* image, const Rect& destRect, const Rect& s
 void Graphics::DrawImageMatrix(Image* image, const Matrix3& matrix, const Rect& srcRect, float x, float y)
 {
     if (image != nullptr) {
-        mDestImage->BltTransformed(image, &mClipRect, ImageColor(), mDrawMode, srcRect, matrix, mLinearBlend, x, y,
-                                   false);
+        InEachRegion([&] {
+            mDestImage->BltTransformed(image, &mClipRect, ImageColor(), mDrawMode, srcRect, matrix, mLinearBlend, x, y,
+                                       false);
+        });
     }
     mTransX = float(TruncToInt(mTransX));
     mTransY = float(TruncToInt(mTransY));
@@ -283,6 +337,10 @@ void Graphics::DrawImageTiledBoxSrcRect(const Rect& srcRect, const Rect& destRec
 
 void Graphics::DrawString(const std::wstring& text, int x, int y)
 {
+    if (mRegions != nullptr) {
+        InEachRegion([&] { DrawString(text, x, y); });
+        return;
+    }
     if (mFont == nullptr) {
         return;
     }
@@ -364,6 +422,31 @@ int Graphics::WriteStringLimited(const std::wstring& text, int x, int y, int wid
 int Graphics::DrawWrappedText(const Rect& rect, const std::wstring& text, int lineSpacing, int justification,
                               int* widest, int maxChars, int* lineOffset)
 {
+    if (mRegions != nullptr) {
+        // Each region lays the text out afresh from the same start; which lines it draws follows its own clip.
+        const int firstOffset = lineOffset != nullptr ? *lineOffset : 0;
+        const auto wrap = [&] {
+            if (lineOffset != nullptr) {
+                *lineOffset = firstOffset;
+            }
+            return DrawWrappedText(rect, text, lineSpacing, justification, widest, maxChars, lineOffset);
+        };
+        bool laidOut = false;
+        int height = 0;
+        InEachRegion([&] {
+            height = wrap();
+            laidOut = true;
+        });
+        if (!laidOut) {
+            // Reaching no region it draws nothing, but still measures.
+            const std::vector<Rect>* regions = std::exchange(mRegions, nullptr);
+            const Rect clip = std::exchange(mClipRect, Rect());
+            height = wrap();
+            mClipRect = clip;
+            mRegions = regions;
+        }
+        return height;
+    }
     if (mFont == nullptr) {
         return 0;
     }

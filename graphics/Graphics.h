@@ -31,6 +31,10 @@ struct GraphicsState {
     bool mWriteColoredString = true; // WriteString interprets inline colour codes
     bool mLinearBlend = false;       // bilinear filtering of matrix blits and textured triangles
     bool mIs3D = false;              // the destination is drawn through the 3-D display
+    /// Borrowed, null for none: rectangles of the destination, pairwise apart. Each draw call is made once inside
+    /// each of them in turn, its clip cut to the rectangle, as if each were drawn by a context of its own. Lets one
+    /// pass over a widget tree draw several damaged regions; must outlive every context that holds it.
+    const std::vector<Rect>* mRegions = nullptr;
 };
 
 /// The drawing context: binds a destination image, translation, clip, colour, font and draw mode, turns each call
@@ -102,6 +106,10 @@ public:
     int GetWrappedTextHeight(int width, const std::wstring& text, int lineSpacing, int* widest);
 
 private:
+    /// Runs the draw once with the clip as it is, or, with regions, once a region the clip reaches, the clip cut to
+    /// it (the regions are off meanwhile, so that nested calls draw only there).
+    template <typename Draw>
+    void InEachRegion(const Draw& draw);
     /// The colour of image draws: the current colour when colourising, else White.
     [[nodiscard]] const Color& ImageColor() const;
 

@@ -817,25 +817,36 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
     D3DInterface* cutter = is3D ? RegionCutter() : nullptr;
     const bool whole = inImage.size() == 1 && inImage.front() == g.mClipRect;
     const bool cutByDevice = cutter != nullptr && !whole && cutter->BeginRegions(inImage);
+    // Elsewhere the context cuts each draw call to every region in turn: one pass draws them all, and within each
+    // region the calls come in the order its own pass would make them. The regions are apart, so no region's
+    // pixels see another's calls.
+    const bool cutByContext = !cutByDevice && regions.size() > 1;
+    Rect bounds;
+    for (const Rect& region : inImage) {
+        bounds = BoundingBox(bounds, region);
+    }
 
     bool drewSomething = false;
-    for (size_t pass = 0; pass < (cutByDevice ? 1 : regions.size()); ++pass) {
+    for (size_t pass = 0; pass < (cutByDevice || cutByContext ? 1 : regions.size()); ++pass) {
         // Each region is drawn as the whole screen would be, clipped to it: every widget that reaches into it,
         // bottom to top, then the overlay.
         Graphics regionG(g);
-        if (!cutByDevice) {
+        if (cutByContext) {
+            regionG.mClipRect = bounds;
+            regionG.mRegions = &mPassRegions;
+        } else if (!cutByDevice) {
             const Rect& region = regions[pass];
             regionG.ClipRect(region.mX - mMouseDestRect.mX, region.mY - mMouseDestRect.mY, region.mWidth,
                              region.mHeight);
         }
         const auto reaches = [&](const Rect& area) {
-            if (!cutByDevice)
+            if (!cutByDevice && !cutByContext)
                 return !IsEmptyRect(area.Intersection(regions[pass]));
             return std::any_of(regions.begin(), regions.end(),
                                [&](const Rect& region) { return !IsEmptyRect(area.Intersection(region)); });
         };
         mDrawingRegion = regionG.mClipRect;
-        if (cutByDevice)
+        if (cutByDevice || cutByContext)
             mPassRegions = inImage;
         else
             mPassRegions.assign(1, regionG.mClipRect);

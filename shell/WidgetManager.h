@@ -87,8 +87,9 @@ public:
     /// (a widget's picture or place, shown or hidden, added or removed, a node marked dirty that does not describe
     /// its picture, MarkAllDirty, the application's overlay), clipped to the screen and merged into a few
     /// rectangles; each region is drawn as the whole screen would be, clipped to it (on the 3-D path the whole screen
-    /// is drawn when anything changed). A frame in which nothing changed draws nothing. Full draws the whole screen
-    /// every frame: a switch for tests, which compare the two.
+    /// is drawn when anything changed). One pass over the tree draws all the regions: each draw call is cut to every
+    /// region it reaches, by the context (Graphics::mRegions) or by the 3-D device. A frame in which nothing changed
+    /// draws nothing. Full draws the whole screen every frame: a switch for tests, which compare the two.
     enum class FrameDrawing { Changes, Full };
 
     /// One fixed update of the tree. What it changed is found by the next DrawScreen, not reported here.
@@ -119,7 +120,7 @@ public:
     /// Whether DrawScreen is drawing the damage its search just found: nothing has run in between.
     [[nodiscard]] bool DrawingFoundDamage() const { return mDrawingFoundDamage; }
     /// While a frame is drawn: the regions the current pass draws, in the screen image's coordinates (all of them
-    /// where the 3-D device cuts the regions); nothing is drawn outside them.
+    /// where one pass draws several); nothing is drawn outside them.
     [[nodiscard]] const std::vector<Rect>& PassRegions() const { return mPassRegions; }
     /// An area of the widgets' plane to draw again with the next frame (what a widget taken out or reordered drew).
     void AddDamage(const Rect& area);
@@ -139,8 +140,9 @@ public:
 
     Widget* mDefaultTab = nullptr; // borrowed; gets Tab typed with Ctrl held
     Graphics* mCurG = nullptr;     // the screen context while DrawScreen runs
-    /// While mCurG is set: the region drawn, in the screen image's coordinates, nothing to be drawn past it; all of
-    /// the image where the 3-D device cuts the regions (D3DInterface::BeginRegions).
+    /// While mCurG is set: the region drawn, in the screen image's coordinates, nothing to be drawn past it; where
+    /// one pass draws several regions, all of the image (the 3-D device cuts them, D3DInterface::BeginRegions) or
+    /// their bounding box (mCurG's regions cut them).
     Rect mDrawingRegion;
     PyxoAppBase* mApp = nullptr;                                  // owner
     Image* mImage = nullptr;                                      // borrowed screen image, set by the application

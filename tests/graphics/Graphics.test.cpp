@@ -98,7 +98,7 @@ TEST(Graphics, OutlineInsideTheClipIsOneCallElseFourFills)
         EXPECT_EQ(call.op, "FillRect");
         fills.push_back(call.rect);
     }
-    EXPECT_EQ(fills, (std::vector<Rect>{{0, 0, 10, 1}, {0, 10, 10, 1}, {0, 1, 1, 9}, {10, 1, 0, 9}}));
+    EXPECT_EQ(fills, (std::vector<Rect>{{0, 0, 10, 1}, {0, 10, 10, 1}, {0, 1, 1, 9}})) << "the right side is cut away";
 }
 
 TEST(Graphics, DrawImageClipsTheSourceToTheClip)

@@ -516,7 +516,7 @@ TEST(WidgetContainer, DrawPassDrawsOnlyTheDamagedRegions)
     EXPECT_FALSE(manager.DrawScreen().IsEmpty());
     EXPECT_EQ(manager.LastDamage().Rects(), (std::vector<Rect>{Rect(10, 10, 10, 10), Rect(30, 10, 10, 10)}))
         << "the old area and the new";
-    EXPECT_EQ(log, (Log{"backdrop:draw@0,0", "backdrop:draw@0,0", "badge:draw@30,10"}));
+    EXPECT_EQ(log, (Log{"backdrop:draw@0,0", "badge:draw@30,10"})) << "one pass draws both regions";
     EXPECT_EQ(fills(), (std::vector<Rect>{Rect(10, 10, 10, 10), Rect(30, 10, 10, 10), Rect(30, 10, 10, 10)}));
 
     log.clear();
