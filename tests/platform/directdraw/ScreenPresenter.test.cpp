@@ -325,6 +325,44 @@ TEST_F(ScreenPresenterTest, OnlyTheChangedPartsReachTheWindowUntilItMayHaveLostI
     }
 }
 
+TEST_F(ScreenPresenterTest, AChangedPartOfAWindowHangingOffThePixelsShowsBlackThere)
+{
+    // The window's region starts 8 pixels left of the pixels and 4 above: those columns and rows show black.
+    constexpr int kLeft = -8;
+    constexpr int kTop = -4;
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0x336699u);
+    const WindowRect region{kLeft, kTop, kLeft + kWidth, kTop + kHeight};
+    ScreenPresenter presenter;
+    const auto show = [&](const std::vector<WindowRect>& changed) {
+        return presenter.Show(mWindow, reinterpret_cast<const uint8_t*>(pixels.data()), kWidth * 4, kWidth, kHeight,
+                              kFormatX888, region, false, changed);
+    };
+    const auto expected = [&] {
+        std::vector<uint32_t> shown(pixels.size());
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const int px = x + kLeft;
+                const int py = y + kTop;
+                shown[static_cast<size_t>(y * kWidth + x)] =
+                    px >= 0 && py >= 0 ? pixels[static_cast<size_t>(py * kWidth + px)] : 0u;
+            }
+        return shown;
+    };
+    ASSERT_TRUE(show({{0, 0, kWidth, kHeight}}));
+    EXPECT_EQ(Shown(), expected());
+    // A change at the pixels' corner, sent as a part reaching over their edges; the window's stray pixel in that
+    // part, outside the pixels, turns black again.
+    SDL_Surface* surface = SDL_GetWindowSurface(SdlWindowOf(mWindow));
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    static_cast<uint32_t*>(surface->pixels)[4 * kWidth + 6] = 0xABCDEF;
+    pixels[0] = 0xFF0000;
+    pixels[1] = 0x00FF00;
+    const uint64_t before = presenter.PushedPixels();
+    ASSERT_TRUE(show({{-2, -2, 2, 1}}));
+    EXPECT_EQ(presenter.PushedPixels(), before + 4 * 3);
+    EXPECT_EQ(Shown(), expected());
+}
+
 TEST_F(ScreenPresenterTest, TheRendererIsMadeAheadOfTheFirstFrame)
 {
     EXPECT_EQ(SDL_GetRenderer(SdlWindowOf(mWindow)), nullptr);
