@@ -61,7 +61,34 @@ bool DrawsGlOnProcessor(SDL_Renderer* renderer)
     return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software Rasterizer");
 }
 
+/// Writes `area` of the region (region coordinates) to `out`, rows `outPitch` bytes apart, straight from the pixels
+/// (`width` x `height`, rows `pitch` bytes apart from the top row); parts outside the pixels black.
+void CopyArea(const uint8_t* topRow, int32_t pitch, int width, int height, int bytes, const WindowRect& region,
+              const WindowRect& area, uint8_t* out, ptrdiff_t outPitch)
+{
+    const WindowRect wanted{region.left + area.left, region.top + area.top, region.left + area.right,
+                            region.top + area.bottom};
+    const WindowRect inside = wanted.Intersection(WindowRect{0, 0, width, height});
+    const size_t rowBytes = static_cast<size_t>(area.Width()) * static_cast<size_t>(bytes);
+    const size_t before =
+        inside.IsEmpty() ? 0 : static_cast<size_t>(inside.left - wanted.left) * static_cast<size_t>(bytes);
+    const size_t within = inside.IsEmpty() ? 0 : static_cast<size_t>(inside.Width()) * static_cast<size_t>(bytes);
+    for (int y = wanted.top; y < wanted.bottom; ++y) {
+        uint8_t* row = out + static_cast<ptrdiff_t>(y - wanted.top) * outPitch;
+        if (within == 0 || y < inside.top || y >= inside.bottom) {
+            std::memset(row, 0, rowBytes);
+            continue;
+        }
+        std::memset(row, 0, before);
+        std::memcpy(row + before,
+                    topRow + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(inside.left) * bytes, within);
+        std::memset(row + before + within, 0, rowBytes - before - within);
+    }
+}
+
 } // namespace
+
+ScreenPresenter::ScreenPresenter() = default;
 
 ScreenPresenter::~ScreenPresenter()
 {
@@ -106,6 +133,7 @@ void ScreenPresenter::Forget()
     mTexture = nullptr;
     mTextureWidth = mTextureHeight = 0;
     mTextureFormat = 0;
+    mTextureBehind = false;
     mShownValid = false;
     mSdlWindowId = 0;
 }
@@ -185,18 +213,40 @@ bool ScreenPresenter::Upload(const uint8_t* topRow, int32_t pitch, int width, in
     }
     // Partly outside the pixels (or rows bottom-up): the rows are put together first, the outside black.
     const int rowBytes = area.Width() * bytes;
-    mScratch.assign(static_cast<size_t>(rowBytes) * static_cast<size_t>(area.Height()), 0);
-    if (!inside.IsEmpty()) {
-        for (int y = inside.top; y < inside.bottom; ++y) {
-            const uint8_t* in =
-                topRow + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(inside.left) * bytes;
-            uint8_t* out = mScratch.data() + static_cast<ptrdiff_t>(y - wanted.top) * rowBytes +
-                           static_cast<ptrdiff_t>(inside.left - wanted.left) * bytes;
-            std::memcpy(out, in, static_cast<size_t>(inside.Width()) * static_cast<size_t>(bytes));
-        }
-    }
+    mScratch.resize(static_cast<size_t>(rowBytes) * static_cast<size_t>(area.Height()));
+    CopyArea(topRow, pitch, width, height, bytes, region, area, mScratch.data(), rowBytes);
     const SDL_Rect rect{area.left, area.top, area.Width(), area.Height()};
     return SDL_UpdateTexture(mTexture, &rect, mScratch.data(), rowBytes) == 0;
+}
+
+bool ScreenPresenter::WriteToWindow(SDL_Window* window, const uint8_t* topRow, int32_t pitch, int width, int height,
+                                    uint32_t sdlFormat, int bytes, const WindowRect& region, bool& handled)
+{
+    // The software renderer draws into the window's surface, so the surface holds the picture shown: the changed
+    // parts go into it as they are, and only they go to the screen.
+    handled = false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || !surface->pixels || SDL_MUSTLOCK(surface) || surface->w != region.Width() ||
+        surface->h != region.Height() || surface->format->format != sdlFormat)
+        return false;
+    handled = true;
+    // Whatever the renderer still holds queued lands first, not over the new parts.
+    if (!Took(DirectDrawCall::ScreenCopy, "copy", SDL_RenderFlush(mRenderer) == 0))
+        return false;
+    mPushed.clear();
+    for (const WindowRect& dirty : mDirty) {
+        uint8_t* out = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(dirty.top) * surface->pitch +
+                       static_cast<ptrdiff_t>(dirty.left) * bytes;
+        CopyArea(topRow, pitch, width, height, bytes, region, dirty, out, surface->pitch);
+        mPushed.push_back(SDL_Rect{dirty.left, dirty.top, dirty.Width(), dirty.Height()});
+    }
+    mTextureBehind = true;
+    if (!Took(DirectDrawCall::ScreenPresent, "present",
+              SDL_UpdateWindowSurfaceRects(window, mPushed.data(), static_cast<int>(mPushed.size())) == 0))
+        return false;
+    for (const SDL_Rect& part : mPushed)
+        mPushedPixels += static_cast<uint64_t>(part.w) * static_cast<uint64_t>(part.h);
+    return true;
 }
 
 bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t pitch, int width, int height,
@@ -230,6 +280,7 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
         }
         // The screen is opaque: the copy replaces what the window showed.
         SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);
+        mTextureBehind = false;
         mTextureWidth = regionWidth;
         mTextureHeight = regionHeight;
         mTextureFormat = sdlFormat;
@@ -261,26 +312,51 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
         mDirty.push_back(texture);
     }
     mShownValid = false;
-    for (const WindowRect& dirty : mDirty) {
-        if (!Upload(topRow, pitch, width, height, static_cast<int>(format.rgbBitCount / 8), region, dirty))
-            return false;
-    }
+    const auto shown = [&] {
+        ++mPresentCount;
+        mShownValid = true;
+        mShownRegion = region;
+        mShownLetterbox = letterbox;
+        mShownOutputWidth = outputWidth;
+        mShownOutputHeight = outputHeight;
+        return true;
+    };
 
     SDL_Rect target{0, 0, outputWidth, outputHeight};
     if (letterbox) {
-        const WindowRect shown = LetterboxRect(regionWidth, regionHeight, outputWidth, outputHeight);
-        target = {shown.left, shown.top, shown.Width(), shown.Height()};
+        const WindowRect shownRect = LetterboxRect(regionWidth, regionHeight, outputWidth, outputHeight);
+        target = {shownRect.left, shownRect.top, shownRect.Width(), shownRect.Height()};
     }
     PublishPointerPicture(window, sdl, target, outputWidth, outputHeight, regionWidth, regionHeight);
+    const bool bars = target.x != 0 || target.y != 0 || target.w != outputWidth || target.h != outputHeight;
+    const bool unscaled = target.x == 0 && target.y == 0 && target.w == regionWidth && target.h == regionHeight;
+    // Where the window keeps the last picture and this one covers it unscaled, only the changed parts are sent.
+    const bool partial = same && mKeepsPicture && unscaled && !bars;
+    const int bytes = static_cast<int>(format.rgbBitCount / 8);
+    if (partial) {
+        bool handled = false;
+        const bool written = WriteToWindow(sdl, topRow, pitch, width, height, sdlFormat, bytes, region, handled);
+        if (handled)
+            return written && shown();
+    }
+
+    // A texture that missed parts written straight to the window is sent whole.
+    if (mTextureBehind) {
+        if (!Upload(topRow, pitch, width, height, bytes, region, texture))
+            return false;
+        mTextureBehind = false;
+    } else {
+        for (const WindowRect& dirty : mDirty) {
+            if (!Upload(topRow, pitch, width, height, bytes, region, dirty))
+                return false;
+        }
+    }
     // Black bars only where the picture leaves part of the window; an opaque copy over all of it needs no clear.
     // A step that fails leaves the picture unshown, so the next frame presents it whole again.
-    const bool bars = target.x != 0 || target.y != 0 || target.w != outputWidth || target.h != outputHeight;
     if (bars && !Took(DirectDrawCall::ScreenClear, "clear",
                       SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) == 0 && SDL_RenderClear(renderer) == 0))
         return false;
-    // Where the window keeps the last picture and this one covers it unscaled, only the changed parts are copied.
-    const bool unscaled = target.x == 0 && target.y == 0 && target.w == regionWidth && target.h == regionHeight;
-    if (same && mKeepsPicture && unscaled && !bars) {
+    if (partial) {
         for (const WindowRect& dirty : mDirty) {
             const SDL_Rect part{dirty.left, dirty.top, dirty.Width(), dirty.Height()};
             if (!Took(DirectDrawCall::ScreenCopy, "copy", SDL_RenderCopy(renderer, mTexture, &part, &part) == 0))
@@ -293,13 +369,9 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
     if (!Took(DirectDrawCall::ScreenPresent, "present", true))
         return false;
     SDL_RenderPresent(renderer);
-    ++mPresentCount;
-    mShownValid = true;
-    mShownRegion = region;
-    mShownLetterbox = letterbox;
-    mShownOutputWidth = outputWidth;
-    mShownOutputHeight = outputHeight;
-    return true;
+    // The renderer pushes the whole window.
+    mPushedPixels += static_cast<uint64_t>(outputWidth) * static_cast<uint64_t>(outputHeight);
+    return shown();
 }
 
 } // namespace Platform

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+struct SDL_Rect;
 struct SDL_Renderer;
 union SDL_Event;
 struct SDL_Texture;
@@ -18,11 +19,13 @@ namespace Platform {
 /// renderer where OpenGL itself draws on the processor) and a streaming texture of the shown size, scaled to the
 /// window's client area, letterboxed with black bars where asked. Stands
 /// in for the scan-out of the display. Only what changed is sent to the texture, straight from the pixels; a
-/// picture the window already shows is not presented again, unless the window was exposed or resized since.
+/// picture the window already shows is not presented again, unless the window was exposed or resized since. Where
+/// the renderer draws into the window's own surface and the picture fills it unscaled, the changed parts are
+/// written into that surface straight from the pixels and only they are pushed to the screen.
 /// Main thread only; an SDL window that went away is never touched again.
 class ScreenPresenter {
 public:
-    ScreenPresenter() = default;
+    ScreenPresenter();
     ~ScreenPresenter();
     ScreenPresenter(const ScreenPresenter&) = delete;
     ScreenPresenter& operator=(const ScreenPresenter&) = delete;
@@ -34,7 +37,7 @@ public:
     /// Shows `region` of the pixels (width x height, rows `pitch` bytes apart from the top row, 16 or 32 bits);
     /// parts of the region outside the pixels show black. `changed` holds every pixel that changed since the
     /// last call (rectangles in the pixels' coordinates); nothing is presented when none of the region did and the
-    /// window shows it already; only the changed parts are sent to the window's texture. False off the main thread, for
+    /// window shows it already; only the changed parts are sent to the window. False off the main thread, for
     /// a window without screen presence, a format SDL cannot show, or an SDL failure (logged once per cause); after a
     /// failure the next call presents the region whole. In full screen (`letterbox`) the region is placed by
     /// LetterboxRect.
@@ -44,6 +47,8 @@ public:
 
     /// Pictures handed to SDL so far.
     [[nodiscard]] uint64_t PresentCount() const { return mPresentCount; }
+    /// Window pixels pushed to the screen so far.
+    [[nodiscard]] uint64_t PushedPixels() const { return mPushedPixels; }
 
 private:
     /// Our renderer for the window, made when the window is new; null when none can be made.
@@ -55,6 +60,11 @@ private:
     /// Sends the part of the region in `area` (region coordinates) to the texture; parts outside the pixels black.
     bool Upload(const uint8_t* topRow, int32_t pitch, int width, int height, int bytes, const WindowRect& region,
                 const WindowRect& area);
+    /// Writes the parts in mDirty into the window's own surface and pushes only them to the screen. False where
+    /// the surface is not the renderer's picture of this region (`handled` false: the caller presents through the
+    /// texture) or a step failed (`handled` true).
+    bool WriteToWindow(SDL_Window* window, const uint8_t* topRow, int32_t pitch, int width, int height,
+                       uint32_t sdlFormat, int bytes, const WindowRect& region, bool& handled);
     static int WatchWindowEvents(void* presenter, SDL_Event* event);
 
     // The window is known by its handle (never reused), its SDL window and the video generation together: SDL may
@@ -69,6 +79,8 @@ private:
     int mTextureWidth = 0;
     int mTextureHeight = 0;
     uint32_t mTextureFormat = 0;
+    // Parts were written into the window's surface past the texture: its next use sends it whole.
+    bool mTextureBehind = false;
     bool mFailureLogged = false;
     bool mPresentFailureLogged = false;
     // What the window shows: valid until the window is exposed or resized, or a present fails.
@@ -81,7 +93,9 @@ private:
     bool mWatching = false;
     std::vector<uint8_t> mScratch;  // rows of a region partly outside the pixels
     std::vector<WindowRect> mDirty; // scratch of Show: the texture's parts to send
+    std::vector<SDL_Rect> mPushed;  // scratch of WriteToWindow: the window's parts to push
     uint64_t mPresentCount = 0;
+    uint64_t mPushedPixels = 0;
 };
 
 } // namespace Platform

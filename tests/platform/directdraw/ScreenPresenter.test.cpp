@@ -261,6 +261,108 @@ TEST_F(ScreenPresenterTest, TheBarsBesideALetterboxedPictureAreShownAgainAfterAF
     }
 }
 
+TEST_F(ScreenPresenterTest, OnlyTheChangedPartsReachTheWindowUntilItMayHaveLostItsPicture)
+{
+    // The window's own surface is the renderer's picture here: a pixel set in it stands for what the window shows
+    // apart from us, kept by a present of other parts and gone after a whole one.
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint32_t>(i * 0x010203u) & 0xFFFFFFu;
+    const WindowRect whole{0, 0, kWidth, kHeight};
+    ScreenPresenter presenter;
+    const auto show = [&](const std::vector<WindowRect>& changed) {
+        return presenter.Show(mWindow, reinterpret_cast<const uint8_t*>(pixels.data()), kWidth * 4, kWidth, kHeight,
+                              kFormatX888, whole, false, changed);
+    };
+    constexpr uint64_t kAll = uint64_t{kWidth} * kHeight;
+    constexpr size_t kStray = 20 * kWidth + 20;
+    const auto stray = [&] {
+        SDL_Surface* surface = SDL_GetWindowSurface(SdlWindowOf(mWindow));
+        ASSERT_NE(surface, nullptr) << SDL_GetError();
+        static_cast<uint32_t*>(surface->pixels)[kStray] = 0xABCDEF;
+    };
+    ASSERT_TRUE(show({whole}));
+    EXPECT_EQ(presenter.PushedPixels(), kAll);
+    EXPECT_EQ(Shown(), pixels);
+
+    // Two parts changed, one of them partly outside the picture: those pixels alone are written and pushed.
+    stray();
+    pixels[6 * kWidth + 5] = 0x112233;
+    pixels[47 * kWidth + 63] = 0x445566;
+    ASSERT_TRUE(show({{5, 6, 6, 7}, {62, 46, 70, 50}}));
+    EXPECT_EQ(presenter.PushedPixels(), kAll + 1 + 4);
+    std::vector<uint32_t> expected = pixels;
+    expected[kStray] = 0xABCDEF;
+    EXPECT_EQ(Shown(), expected);
+
+    // After any event that may have cost the window its picture, the next present is whole.
+    for (SDL_WindowEventID kind : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED,
+                                   SDL_WINDOWEVENT_MAXIMIZED, SDL_WINDOWEVENT_SIZE_CHANGED}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        stray();
+        const uint64_t before = presenter.PushedPixels();
+        PushWindowEvent(kind);
+        ASSERT_TRUE(show({}));
+        EXPECT_EQ(presenter.PushedPixels(), before + kAll);
+        EXPECT_EQ(Shown(), pixels);
+    }
+
+    // A failed step leaves the picture unsure: the next present is whole, even with nothing changed.
+    uint32_t colour = 0x102030;
+    for (DirectDrawCall step : {DirectDrawCall::ScreenCopy, DirectDrawCall::ScreenPresent}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        stray();
+        pixels[3 * kWidth + 2] = colour += 0x111111;
+        InjectDirectDrawFailure(step, DDERR_GENERIC, 0, 1);
+        const uint64_t before = presenter.PushedPixels();
+        const uint64_t presents = presenter.PresentCount();
+        EXPECT_FALSE(show({{2, 3, 3, 4}}));
+        EXPECT_EQ(presenter.PushedPixels(), before);
+        ASSERT_TRUE(show({}));
+        EXPECT_EQ(presenter.PushedPixels(), before + kAll);
+        EXPECT_EQ(presenter.PresentCount(), presents + 1);
+        EXPECT_EQ(Shown(), pixels);
+    }
+}
+
+TEST_F(ScreenPresenterTest, AChangedPartOfAWindowHangingOffThePixelsShowsBlackThere)
+{
+    // The window's region starts 8 pixels left of the pixels and 4 above: those columns and rows show black.
+    constexpr int kLeft = -8;
+    constexpr int kTop = -4;
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0x336699u);
+    const WindowRect region{kLeft, kTop, kLeft + kWidth, kTop + kHeight};
+    ScreenPresenter presenter;
+    const auto show = [&](const std::vector<WindowRect>& changed) {
+        return presenter.Show(mWindow, reinterpret_cast<const uint8_t*>(pixels.data()), kWidth * 4, kWidth, kHeight,
+                              kFormatX888, region, false, changed);
+    };
+    const auto expected = [&] {
+        std::vector<uint32_t> shown(pixels.size());
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const int px = x + kLeft;
+                const int py = y + kTop;
+                shown[static_cast<size_t>(y * kWidth + x)] =
+                    px >= 0 && py >= 0 ? pixels[static_cast<size_t>(py * kWidth + px)] : 0u;
+            }
+        return shown;
+    };
+    ASSERT_TRUE(show({{0, 0, kWidth, kHeight}}));
+    EXPECT_EQ(Shown(), expected());
+    // A change at the pixels' corner, sent as a part reaching over their edges; the window's stray pixel in that
+    // part, outside the pixels, turns black again.
+    SDL_Surface* surface = SDL_GetWindowSurface(SdlWindowOf(mWindow));
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    static_cast<uint32_t*>(surface->pixels)[4 * kWidth + 6] = 0xABCDEF;
+    pixels[0] = 0xFF0000;
+    pixels[1] = 0x00FF00;
+    const uint64_t before = presenter.PushedPixels();
+    ASSERT_TRUE(show({{-2, -2, 2, 1}}));
+    EXPECT_EQ(presenter.PushedPixels(), before + 4 * 3);
+    EXPECT_EQ(Shown(), expected());
+}
+
 TEST_F(ScreenPresenterTest, TheRendererIsMadeAheadOfTheFirstFrame)
 {
     EXPECT_EQ(SDL_GetRenderer(SdlWindowOf(mWindow)), nullptr);
