@@ -583,8 +583,19 @@ struct TexelWindow {
     V offset;
 };
 
-RASTER_INLINE TexelWindow WindowOf(const SpanContext& context, V index, uint64_t reach)
+/// Whether a span's groups are worth searching for windows: where its lanes step back, or reach eight texels
+/// across or a whole row down from lane 0 (7 × du, 7 × |dv|), few or none lie in one (rotated or shrunk images).
+RASTER_INLINE bool MayLieInWindows(int32_t du, int32_t dv)
 {
+    const int64_t down = dv < 0 ? -static_cast<int64_t>(dv) : dv;
+    return du >= 0 && static_cast<int64_t>(du) * (kLanes - 1) < int64_t{kLanes} * 65536 && down * (kLanes - 1) < 65536;
+}
+
+/// The window of a group's indices; first is null where they lie in none, or where the span is not searched.
+RASTER_INLINE TexelWindow WindowOf(const SpanContext& context, V index, uint64_t reach, bool windowed)
+{
+    if (!windowed)
+        return {nullptr, V{}};
     const uint32_t base = index[0];
     const V offset = index - base;
     const bool inside = static_cast<uint64_t>(base) + reach + (kLanes - 1) < context.count;
@@ -598,21 +609,21 @@ RASTER_INLINE V WindowTexels(const TexelWindow& window, uint32_t at)
     return Permute(LoadGroup(window.first + at), window.offset);
 }
 
-RASTER_INLINE Sample NearestSample(const SpanContext& context, V u, V v)
+RASTER_INLINE Sample NearestSample(const SpanContext& context, V u, V v, bool windowed)
 {
     const V index = (v >> 16) * context.stride + (u >> 16);
-    const TexelWindow window = WindowOf(context, index, 0);
+    const TexelWindow window = WindowOf(context, index, 0, windowed);
     return SampleOf(window.first != nullptr ? WindowTexels(window, 0) : GuardedTexel(context, index));
 }
 
-RASTER_INLINE Sample BilinearSample(const SpanContext& context, V u, V v)
+RASTER_INLINE Sample BilinearSample(const SpanContext& context, V u, V v, bool windowed)
 {
     const V us = u - 0x8000;
     const V vs = v - 0x8000;
     const V stride = Splat(context.stride);
     const V index = (V)((VS)vs >> 16) * stride + (V)((VS)us >> 16);
     V t00, t10, t01, t11;
-    const TexelWindow window = WindowOf(context, index, static_cast<uint64_t>(context.stride) + 1);
+    const TexelWindow window = WindowOf(context, index, static_cast<uint64_t>(context.stride) + 1, windowed);
     if (window.first != nullptr) {
         t00 = WindowTexels(window, 0);
         t10 = WindowTexels(window, 1);
@@ -882,10 +893,11 @@ RASTER_INLINE void TexturedSpans(void* pixels, int32_t count, const int32_t* val
     using Shade = TexturedShade<kFormat, kFeatures, kAdditive>;
     constexpr int kCarried = Shade::kCarried;
     auto* p = static_cast<typename Shade::Pixel*>(pixels);
+    const bool windowed = MayLieInWindows(steps[0], steps[1]);
     const auto sampled = [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
         const Lanes<kCarried> lanes = LanesAt<kCarried>(values, steps, first);
-        const Sample sample = Shade::kFiltered ? BilinearSample(context, lanes.value[0], lanes.value[1])
-                                               : NearestSample(context, lanes.value[0], lanes.value[1]);
+        const Sample sample = Shade::kFiltered ? BilinearSample(context, lanes.value[0], lanes.value[1], windowed)
+                                               : NearestSample(context, lanes.value[0], lanes.value[1], windowed);
         Shade{sample, lanes, context}(group);
     };
     int32_t i = 0;
