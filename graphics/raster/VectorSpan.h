@@ -560,21 +560,81 @@ RASTER_INLINE V GuardedTexel(const SpanContext& context, V index)
     return Gather(context.texels, index, (V)(index < context.count));
 }
 
-RASTER_INLINE Sample NearestSample(const SpanContext& context, V u, V v)
+/// Each lane's texels[i] picked from eight loaded texels: lane k takes texels[offset[k]], offsets 0..7.
+RASTER_INLINE V Permute(V texels, V offset)
 {
-    return SampleOf(GuardedTexel(context, (v >> 16) * context.stride + (u >> 16)));
+#if defined(RASTER_SPAN_AVX2)
+    return (V)_mm256_permutevar8x32_epi32((__m256i)texels, (__m256i)offset);
+#else
+    V out;
+    for (int32_t i = 0; i < kLanes; ++i)
+        out[i] = texels[offset[i] & (kLanes - 1)];
+    return out;
+#endif
 }
 
-RASTER_INLINE Sample BilinearSample(const SpanContext& context, V u, V v)
+/// Where a group's texel indices all lie within the eight texels from lane 0's, as along a row drawn unscaled or
+/// magnified (or a hair off either), and those eight, and the eight reach texels on, lie inside the texture:
+/// first points at lane 0's texel and offset holds each lane's index less lane 0's. Such a group reads its
+/// texels with one load and a permute where a gather would read them one by one, and gets the same texels:
+/// every index is inside the texture, where the guarded gather reads it too. Elsewhere first is null.
+struct TexelWindow {
+    const uint32_t* first;
+    V offset;
+};
+
+/// Whether a span's groups are worth searching for windows: where its lanes step back, or reach eight texels
+/// across or a whole row down from lane 0 (7 × du, 7 × |dv|), few or none lie in one (rotated or shrunk images).
+RASTER_INLINE bool MayLieInWindows(int32_t du, int32_t dv)
+{
+    const int64_t down = dv < 0 ? -static_cast<int64_t>(dv) : dv;
+    return du >= 0 && static_cast<int64_t>(du) * (kLanes - 1) < int64_t{kLanes} * 65536 && down * (kLanes - 1) < 65536;
+}
+
+/// The window of a group's indices; first is null where they lie in none, or where the span is not searched.
+RASTER_INLINE TexelWindow WindowOf(const SpanContext& context, V index, uint64_t reach, bool windowed)
+{
+    if (!windowed)
+        return {nullptr, V{}};
+    const uint32_t base = index[0];
+    const V offset = index - base;
+    const bool inside = static_cast<uint64_t>(base) + reach + (kLanes - 1) < context.count;
+    return {inside && All(Equal(offset & ~static_cast<uint32_t>(kLanes - 1), 0)) ? context.texels + base : nullptr,
+            offset};
+}
+
+/// The lanes' texels at index + at (at 0 .. reach), as GuardedTexel(context, index + at) gives them.
+RASTER_INLINE V WindowTexels(const TexelWindow& window, uint32_t at)
+{
+    return Permute(LoadGroup(window.first + at), window.offset);
+}
+
+RASTER_INLINE Sample NearestSample(const SpanContext& context, V u, V v, bool windowed)
+{
+    const V index = (v >> 16) * context.stride + (u >> 16);
+    const TexelWindow window = WindowOf(context, index, 0, windowed);
+    return SampleOf(window.first != nullptr ? WindowTexels(window, 0) : GuardedTexel(context, index));
+}
+
+RASTER_INLINE Sample BilinearSample(const SpanContext& context, V u, V v, bool windowed)
 {
     const V us = u - 0x8000;
     const V vs = v - 0x8000;
     const V stride = Splat(context.stride);
     const V index = (V)((VS)vs >> 16) * stride + (V)((VS)us >> 16);
-    const V t00 = GuardedTexel(context, index);
-    const V t10 = GuardedTexel(context, index + 1);
-    const V t01 = GuardedTexel(context, index + stride);
-    const V t11 = GuardedTexel(context, index + stride + 1);
+    V t00, t10, t01, t11;
+    const TexelWindow window = WindowOf(context, index, static_cast<uint64_t>(context.stride) + 1, windowed);
+    if (window.first != nullptr) {
+        t00 = WindowTexels(window, 0);
+        t10 = WindowTexels(window, 1);
+        t01 = WindowTexels(window, context.stride);
+        t11 = WindowTexels(window, context.stride + 1);
+    } else {
+        t00 = GuardedTexel(context, index);
+        t10 = GuardedTexel(context, index + 1);
+        t01 = GuardedTexel(context, index + stride);
+        t11 = GuardedTexel(context, index + stride + 1);
+    }
 
     const V fx = (us & 0xFFFE) + 1;
     const V fy = (vs & 0xFFFE) + 1;
@@ -833,10 +893,11 @@ RASTER_INLINE void TexturedSpans(void* pixels, int32_t count, const int32_t* val
     using Shade = TexturedShade<kFormat, kFeatures, kAdditive>;
     constexpr int kCarried = Shade::kCarried;
     auto* p = static_cast<typename Shade::Pixel*>(pixels);
+    const bool windowed = MayLieInWindows(steps[0], steps[1]);
     const auto sampled = [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
         const Lanes<kCarried> lanes = LanesAt<kCarried>(values, steps, first);
-        const Sample sample = Shade::kFiltered ? BilinearSample(context, lanes.value[0], lanes.value[1])
-                                               : NearestSample(context, lanes.value[0], lanes.value[1]);
+        const Sample sample = Shade::kFiltered ? BilinearSample(context, lanes.value[0], lanes.value[1], windowed)
+                                               : NearestSample(context, lanes.value[0], lanes.value[1], windowed);
         Shade{sample, lanes, context}(group);
     };
     int32_t i = 0;

@@ -237,6 +237,89 @@ protected:
     }
 };
 
+// Groups of pixels whose texels lie within eight of each other read them with loads in place of gathers: rows
+// drawn unscaled, a hair off unscaled (as clipped images are), magnified, and minified as far as eight texels
+// reach and a little further; sampled on texel centres, half-way between them and just off them; over the
+// texture's last row and right edge, where a filter's lower and right neighbours fall outside the texture or in
+// the next row, and past every edge. Every entry, with each instruction set, against the reference.
+TEST_F(KernelChoice, RowsOfNearbyTexelsMatchTheReference)
+{
+    struct Mapping {
+        int32_t du; // u per pixel across; v steps a texel per row down
+        int32_t dv; // v per pixel across
+        int32_t u;  // the fractions at the first pixel
+        int32_t v;
+    };
+    const Mapping mappings[] = {
+        {0x10000, 0, 0x8000, 0x8000}, {0xFFFF, -1, 0x8088, 0x8029}, {0xFFFF, 0, 0x8059, 0x7FC6},
+        {0x10000, 0, 0x0000, 0x0000}, {0x8000, 0, 0x4000, 0x8000},  {0x4E0C, 0, 0x1234, 0x5678},
+        {0x12492, 0, 0x8000, 0x8000}, {0x12500, 0, 0x8000, 0x8000},
+    };
+    // Where the quad's first pixel samples, in whole texels: before the texture, at its start, and so that the
+    // rows reach its last row and the columns its right edge.
+    const int32_t starts[][2] = {{-1, -1}, {0, 0}, {6, 4}, {12, 9}};
+    Random random(0xC0FFEE);
+    Texture texture;
+    const int width = 20, height = 12, stride = 23;
+    texture.texels.resize(static_cast<std::size_t>(stride * (height - 1) + width));
+    for (uint32_t& texel : texture.texels)
+        texel = random.Colour();
+    texture.info = {texture.texels.data(), width, static_cast<int32_t>(texture.texels.size()), stride};
+
+    for (const SpanIsa isa : {SpanIsa::Portable, SpanIsa::Avx2}) {
+        if (!SelectSpanKernels(isa))
+            continue;
+        for (std::size_t index = 0; index < kTriConverterCount; ++index) {
+            if ((index % 32 & TriFeature::T) == 0)
+                continue;
+            const PixelFormat format = Detail::kBlockFormats[index / 32 % 4];
+            for (const Mapping& mapping : mappings) {
+                for (const auto& start : starts) {
+                    // A quad 32 x 16 pixels from (3, 2): gradients over powers of two come out exact.
+                    const auto corner = [&](int32_t dx, int32_t dy) {
+                        TriVertexFx vertex = Fx(3 + dx, 2 + dy, random.Chance(70) ? 0xFFFFFFFFu : random.Colour());
+                        vertex.u = start[0] * 65536 + mapping.u + mapping.du * dx;
+                        vertex.v = start[1] * 65536 + mapping.v + mapping.dv * dx + 65536 * dy;
+                        return vertex;
+                    };
+                    const TriVertexFx tl = corner(0, 0), tr = corner(32, 0), bl = corner(0, 16), br = corner(32, 16);
+                    const TriVertexFx pair[6] = {tl, tr, bl, tr, br, bl};
+                    const TriGlobalColor color = Global(random.Colour());
+                    Canvas expected(format, 40, 20);
+                    for (int y = 0; y < expected.Height(); ++y)
+                        for (int x = 0; x < expected.Width(); ++x)
+                            expected.Set(x, y, random.Colour());
+                    TriFrameBuffer frame = expected.Frame();
+                    if (random.Chance(30))
+                        frame = {frame.bits,       frame.pitch,        random.Int(0, 10),
+                                 random.Int(0, 6), random.Int(20, 40), random.Int(10, 20)};
+                    const Canvas before = expected;
+                    Reference::gTriScanConverters[index](pair, frame, texture.info, color);
+                    Reference::gTriScanConverters[index](pair + 3, frame, texture.info, color);
+                    for (const bool joined : {false, true}) {
+                        Canvas actual = before;
+                        TriFrameBuffer actualFrame = frame;
+                        actualFrame.bits = actual.Bits();
+                        if (joined) {
+                            gTriPairConverters[index](pair, actualFrame, texture.info, color);
+                        } else {
+                            gTriScanConverters[index](pair, actualFrame, texture.info, color);
+                            gTriScanConverters[index](pair + 3, actualFrame, texture.info, color);
+                        }
+                        for (int y = 0; y < expected.Height(); ++y)
+                            for (int x = 0; x < expected.Width(); ++x)
+                                ASSERT_EQ(actual.At(x, y), expected.At(x, y))
+                                    << "kernels " << static_cast<int>(isa) << ", entry " << index << ", du 0x"
+                                    << std::hex << mapping.du << ", start " << std::dec << start[0] << ", " << start[1]
+                                    << (joined ? ", as a pair" : "") << ": pixel " << x << ", " << y;
+                        ASSERT_TRUE(actual.GuardsIntact());
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(KernelChoice, PortableKernelsMatchTheReferenceInEveryEntry)
 {
     ASSERT_TRUE(SelectSpanKernels(SpanIsa::Portable));
