@@ -147,6 +147,33 @@ bool TMCandyWidget::UpdatesKeepToItself()
     return mEffect->OnlyRepeats();
 }
 
+bool TMCandyWidget::UpdatesOnlyCount(bool isRoot)
+{
+    // A logical parent outside the tree's line could show the widget without waking the subtree.
+    if (!isRoot && mLogicalParent && static_cast<Pyxo::WidgetContainer*>(mLogicalParent) != mParent)
+        return false;
+    if (IsVisibleWithParents())
+        return false;
+    if (mEffect) {
+        if (mEffect->IsStepping())
+            return false;
+        const EngineServices* engine = EngineServices::Get();
+        const ParticleSystemTable* systems = engine ? engine->GetParticleSystems() : nullptr;
+        if (systems && systems->Size() != 0 && systems->Count(mEffect.get()) != 0)
+            return false;
+    }
+    for (const TMTexture* texture : mSetsInOrder) {
+        if (texture->mFps != 0)
+            return false;
+    }
+    return QuietUpdates() > 0;
+}
+
+bool TMCandyWidget::MovesItsSubtree()
+{
+    return mEffect && mEffect->IsStepping();
+}
+
 void TMCandyWidget::SkipUpdates(uint32_t count)
 {
     const float dt = FrameSeconds();
@@ -452,6 +479,7 @@ void TMCandyWidget::SetOffset(int x, int y)
 
 void TMCandyWidget::InvalidateLayout()
 {
+    WakeParkedAround(this);
     mMatrixDirty = true;
     mBoundsDirty = true;
     for (auto& [name, child] : mChildren)
@@ -460,6 +488,7 @@ void TMCandyWidget::InvalidateLayout()
 
 void TMCandyWidget::RewindAnimations()
 {
+    WakeParkedAround(this);
     for (auto& [id, texture] : mTextures) {
         texture->mCurrentFrame = 0;
         texture->mAccumulator = 0.0f;
@@ -470,6 +499,7 @@ TMTexture* TMCandyWidget::AddTexture(int id, std::unique_ptr<TMTexture> texture)
 {
     if (!texture)
         return nullptr;
+    WakeParkedAround(this);
     // The next update gives the new set the widget's placement and clip.
     mBoundsDirty = true;
     // A set joins the end of the sets under its id.

@@ -58,6 +58,7 @@ void Widget::SetVisible(bool visible)
     if (mVisible == visible) {
         return;
     }
+    WakeParkedAround(this);
     mVisible = visible;
     if (visible) {
         MarkDirty();
@@ -120,6 +121,7 @@ void Widget::SetDisabled(bool disabled)
     if (mDisabled == disabled) {
         return;
     }
+    WakeParkedAround(this);
     mDisabled = disabled;
     if (disabled && mWidgetManager != nullptr) {
         mWidgetManager->DisableWidget(this);
