@@ -199,7 +199,7 @@ void WidgetContainer::RemoveWidget(Widget* widget)
         return;
     }
     // Made up while the subtree still has its manager.
-    WakeParkedAround(widget);
+    WakeParkedWithin(widget);
     RemoveFromManager(widget);
     widget->mParent = nullptr;
     // The manager's callbacks may have moved the widget already.

@@ -57,6 +57,7 @@ WidgetManager::WidgetManager(PyxoAppBase* app) : mApp(app)
 WidgetManager::~WidgetManager()
 {
     // The widgets outlive the manager (the application deletes its dialogs afterwards): they must not reach it.
+    WakeAllParked();
     Detach(*this);
     for (Widget* child : mWidgets) {
         child->mParent = nullptr;
