@@ -1,10 +1,9 @@
 #include "engine/TMEffect.h"
 
-#include "engine/TMCandyWidget.h"
-
 #include "engine/EngineLog.h"
 #include "engine/EngineServices.h"
 #include "engine/ParticleSystemTable.h"
+#include "engine/TMCandyWidget.h"
 #include "engine/TMTimer.h"
 #include "engine/XmlConfig.h"
 

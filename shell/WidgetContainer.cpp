@@ -539,9 +539,9 @@ bool WidgetContainer::ParkableAll(ModalFlags& flags, bool isRoot)
 {
     const SavedFlags saved = ApplyFlagsMod(flags, mWidgetFlagsMod);
     const uint32_t inForce = flags.GetFlags();
-    bool parkable = (inForce & WidgetFlags::MarkDirty) == 0 &&
-                    ((inForce & WidgetFlags::Update) == 0 ||
-                     (typeid(*this) == QuietClass() && UpdatesOnlyCount(isRoot)));
+    bool parkable =
+        (inForce & WidgetFlags::MarkDirty) == 0 &&
+        ((inForce & WidgetFlags::Update) == 0 || (typeid(*this) == QuietClass() && UpdatesOnlyCount(isRoot)));
     for (auto it = mWidgets.begin(); parkable && it != mWidgets.end(); ++it) {
         if (*it == mWidgetManager->mBaseModalWidget) {
             flags.mIsOver = true;

@@ -206,12 +206,12 @@ private:
     UpdateWalk* mUpdateWalks = nullptr; // the innermost running pass; lives on the stack of its UpdateAll
     /// Parking: see UpdatesOnlyCount. Kept on the parked subtree's top only.
     bool mParked = false;
-    uint32_t mParkedSkips = 0;             // updates the walk passed the parked subtree by
-    int mParkedLastSkip = 0;               // the manager's update count at the last of them
-    ModalFlags mParkedFlags;               // the flags the walk reached the subtree with when it was parked
-    const Widget* mParkedModal = nullptr;  // the manager's base modal widget then
-    int mParkRetryAt = 0;                  // the manager's update count from which parking is looked at again
-    static std::atomic<int> sParkedCount;  // parked subtrees of every manager
+    uint32_t mParkedSkips = 0;            // updates the walk passed the parked subtree by
+    int mParkedLastSkip = 0;              // the manager's update count at the last of them
+    ModalFlags mParkedFlags;              // the flags the walk reached the subtree with when it was parked
+    const Widget* mParkedModal = nullptr; // the manager's base modal widget then
+    int mParkRetryAt = 0;                 // the manager's update count from which parking is looked at again
+    static std::atomic<int> sParkedCount; // parked subtrees of every manager
     /// Looks whether the child, just updated, may be parked; parks it if so.
     void TryPark(Widget* child, const ModalFlags& flags);
     /// Whether the subtree, reached with these flags, qualifies for parking (see UpdatesOnlyCount).
@@ -220,7 +220,7 @@ private:
     void Unpark();
     /// Adds the skipped updates' counts over the subtree, as that many UpdateAll passes would have.
     void AddSkippedCounts(ModalFlags& flags, uint32_t count, int lastCount);
-    bool mIgnoresFractions = false;     // this node's UpdateFraction is the one above, which does nothing
+    bool mIgnoresFractions = false; // this node's UpdateFraction is the one above, which does nothing
     /// The structure stamp at which no node of the subtree was found to take fractions: the fractional pass
     /// leaves the subtree out while the stamp stays.
     uint64_t mFractionFreeAt = 0;

@@ -129,6 +129,8 @@ TEST(QuietUpdates, ATimerThatNeverReachesAnythingIsQuietForAnyNumber)
 class EffectWidget : public TMCandyWidget {
 public:
     using TMCandyWidget::TMCandyWidget;
+    /// Its Update is the base class's.
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(EffectWidget); }
     TMTimer& GiveCyclingEffect(float duration)
     {
         mEffect = std::make_unique<TMEffect>();
@@ -284,7 +286,7 @@ protected:
     {
         mParked.manager.WakeAllParked();
         std::function<void(Pyxo::WidgetContainer&, Pyxo::WidgetContainer&)> same = [&](Pyxo::WidgetContainer& a,
-                                                                                        Pyxo::WidgetContainer& b) {
+                                                                                       Pyxo::WidgetContainer& b) {
             EXPECT_EQ(a.mUpdateCnt, b.mUpdateCnt) << typeid(a).name();
             EXPECT_EQ(a.mLastWMUpdateCount, b.mLastWMUpdateCount) << typeid(a).name();
             ASSERT_EQ(a.mWidgets.size(), b.mWidgets.size());
