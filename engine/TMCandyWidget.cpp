@@ -149,9 +149,16 @@ bool TMCandyWidget::UpdatesKeepToItself()
 
 bool TMCandyWidget::UpdatesOnlyCount(bool isRoot)
 {
-    // A logical parent outside the tree's line could show the widget without waking the subtree.
-    if (!isRoot && mLogicalParent && static_cast<Pyxo::WidgetContainer*>(mLogicalParent) != mParent)
-        return false;
+    // Its visibility follows its logical parents: each must be its parent in the tree, so that showing any of them
+    // wakes the subtree (below the top, the top's own line is looked at once).
+    const Pyxo::WidgetContainer* up = mParent;
+    for (const TMCandyWidget* logical = mLogicalParent; logical; logical = logical->mLogicalParent) {
+        if (static_cast<const Pyxo::WidgetContainer*>(logical) != up)
+            return false;
+        if (!isRoot)
+            break;
+        up = up->mParent;
+    }
     if (IsVisibleWithParents())
         return false;
     if (mEffect) {

@@ -51,7 +51,7 @@ public:
     void SkipUpdates(uint32_t count) override;
     /// Hidden, with no particles and an effect (if any) whose running timers only repeat ranges.
     [[nodiscard]] bool UpdatesKeepToItself() override;
-    /// Hidden along its logical parents (all inside the parked subtree), quiet, with no timer stepping, no
+    /// Hidden along its logical parents (each its parent in the tree), quiet, with no timer stepping, no
     /// particles and no animated texture set: its updates then only count. What changes its Update's inputs wakes
     /// the parked subtree (placement, layout, sets, visibility, disabling, effect messages and timers, input).
     /// A subclass whose Update reads state of its own that its setters change must wake in them, or answer false.

@@ -58,7 +58,8 @@ void Widget::SetVisible(bool visible)
     if (mVisible == visible) {
         return;
     }
-    WakeParkedAround(this);
+    // What it shows or hides may be parked below it.
+    WakeParkedWithin(this);
     mVisible = visible;
     if (visible) {
         MarkDirty();

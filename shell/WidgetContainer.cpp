@@ -478,7 +478,7 @@ void WidgetContainer::UpdateChildren(ModalFlags& flags, const float* fraction)
             const bool flagsHold = child->mParkedFlags.mIsOver == flags.mIsOver &&
                                    child->mParkedFlags.mOverFlags == flags.mOverFlags &&
                                    child->mParkedFlags.mUnderFlags == flags.mUnderFlags &&
-                                   child->mParkedModal == manager->mBaseModalWidget && !child->mVisible;
+                                   child->mParkedModal == manager->mBaseModalWidget;
             if (flagsHold && child->mParkedSkips < kParkedLookEvery) {
                 if (child->mParkedLastSkip != manager->mUpdateCnt) {
                     child->mParkedLastSkip = manager->mUpdateCnt;
@@ -495,7 +495,7 @@ void WidgetContainer::UpdateChildren(ModalFlags& flags, const float* fraction)
             }
         } else {
             child->UpdateAll(flags);
-            if (manager != nullptr && !walk.mModified && !child->mVisible && manager->mParkQuietSubtrees &&
+            if (manager != nullptr && !walk.mModified && manager->mParkQuietSubtrees &&
                 manager->mUpdateCnt >= child->mParkRetryAt) {
                 TryPark(child, flags);
             }

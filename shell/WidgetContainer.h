@@ -102,12 +102,12 @@ public:
     /// (hidden, only repeating its own animations), so that they may run later, all at once, when the tree's
     /// skipped updates are made up.
     [[nodiscard]] virtual bool UpdatesKeepToItself() { return false; }
-    /// A hidden subtree in which every update would only count stays out of the update walk ("parked") until
-    /// something could change that: a wake hook (WakeParkedAround, WakeParkedWithin) called by what changes the
-    /// inputs of a node's Update, a change of the modal flags over it, or a periodic look. Waking makes up the
-    /// skipped counts, so the subtree stands where single updates would have left it. A node answers here whether
-    /// its next updates only count and every input of its Update is watched by wake hooks; it is asked only where
-    /// QuietClass names its class. `isRoot`: the node would be the parked subtree's top.
+    /// A subtree in which every update would only count (hidden, for the engine's widgets) stays out of the update
+    /// walk ("parked") until something could change that: a wake hook (WakeParkedAround, WakeParkedWithin) called
+    /// by what changes the inputs of a node's Update, a change of the modal flags over it, or a periodic look.
+    /// Waking makes up the skipped counts, so the subtree stands where single updates would have left it. A node
+    /// answers here whether its next updates only count and every input of its Update is watched by wake hooks; it
+    /// is asked only where QuietClass names its class. `isRoot`: the node would be the parked subtree's top.
     [[nodiscard]] virtual bool UpdatesOnlyCount(bool /*isRoot*/) { return false; }
     /// Whether the node's own updates may move the nodes below it (an effect that places its children).
     [[nodiscard]] virtual bool MovesItsSubtree() { return false; }
