@@ -512,6 +512,7 @@ TMTexture* TMCandyWidget::AddTexture(int id, std::unique_ptr<TMTexture> texture)
     // A set joins the end of the sets under its id.
     const auto added = mTextures.emplace(id, std::move(texture));
     TMTexture* set = added->second.get();
+    set->mOwner = this;
     mSetsInOrder.insert(mSetsInOrder.begin() + std::distance(mTextures.begin(), added), set);
     if (id >= 0 && id < kCachedIds && !mFirstSets[size_t(id)])
         mFirstSets[size_t(id)] = set;
