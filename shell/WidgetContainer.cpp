@@ -526,6 +526,8 @@ void WidgetContainer::TryPark(Widget* child, const ModalFlags& flags)
     if (!child->ParkableAll(probe, true)) {
         return;
     }
+    // Subtrees parked inside it are made up first: one top per parked subtree, so that a wake reaches the top.
+    UnparkBelow(child);
     child->mParked = true;
     child->mParkedSkips = 0;
     child->mParkedLastSkip = manager->mUpdateCnt;
@@ -595,7 +597,6 @@ void WidgetContainer::WakeParkedAround(WidgetContainer* node)
     for (WidgetContainer* up = node; up != nullptr; up = up->mParent) {
         if (up->mParked) {
             up->Unpark();
-            return;
         }
     }
 }
@@ -606,6 +607,11 @@ void WidgetContainer::WakeParkedWithin(WidgetContainer* node)
     if (node == nullptr || node->mWidgetManager == nullptr || sParkedCount.load(std::memory_order_relaxed) == 0) {
         return;
     }
+    UnparkBelow(node);
+}
+
+void WidgetContainer::UnparkBelow(const WidgetContainer* node)
+{
     auto& parked = node->mWidgetManager->mParkedNodes;
     for (size_t i = 0; i < parked.size();) {
         bool below = false;

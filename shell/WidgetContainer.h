@@ -218,6 +218,8 @@ private:
     [[nodiscard]] bool ParkableAll(ModalFlags& flags, bool isRoot);
     /// Makes up the skipped updates of the parked subtree and puts it back into the walk.
     void Unpark();
+    /// Unparks every parked subtree strictly below the node (of a managed node).
+    static void UnparkBelow(const WidgetContainer* node);
     /// Adds the skipped updates' counts over the subtree, as that many UpdateAll passes would have.
     void AddSkippedCounts(ModalFlags& flags, uint32_t count, int lastCount);
     bool mIgnoresFractions = false; // this node's UpdateFraction is the one above, which does nothing

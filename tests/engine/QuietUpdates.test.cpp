@@ -239,6 +239,8 @@ protected:
     struct Screen {
         Pyxo::WidgetManager manager{nullptr};
         TMCandyWidget* dialog = nullptr;
+        TMCandyWidget* page = nullptr; // hidden, inside the dialog, with a line of its own
+        TMText* line = nullptr;
         TMText* text = nullptr;
         EffectWidget* animated = nullptr;
         TMTimer* timer = nullptr;
@@ -259,7 +261,17 @@ protected:
             screen->timer = &animated->GiveStillBoundEffect(0.37f);
             screen->text = text.get();
             screen->animated = animated.get();
+            auto page = std::make_unique<TMCandyWidget>(dialog.get());
+            page->Resize(0, 60, 200, 40);
+            auto line = std::make_unique<TMText>(page.get(), nullptr);
+            line->Resize(5, 5, 100, 20);
+            line->SetText(L"line");
+            line->SetVisible(true);
+            screen->line = line.get();
+            screen->page = page.get();
+            page->AddChild("line", line.release());
             screen->dialog = dialog.get();
+            dialog->AddChild("page", page.release());
             dialog->AddChild("text", text.release());
             dialog->AddChild("animated", animated.release());
             screen->manager.AddWidget(dialog.release());
@@ -296,6 +308,7 @@ protected:
         same(*mParked.dialog, *mWalked.dialog);
         EXPECT_EQ(mParked.timer->GetClock(), mWalked.timer->GetClock());
         EXPECT_EQ(mParked.text->GetExpandedText(), mWalked.text->GetExpandedText());
+        EXPECT_EQ(mParked.line->GetExpandedText(), mWalked.line->GetExpandedText());
         EXPECT_EQ(mParked.animated->GetScreenBounds(), mWalked.animated->GetScreenBounds());
         EXPECT_EQ(mParked.dialog->mVisible, mWalked.dialog->mVisible);
     }
@@ -340,6 +353,28 @@ TEST_F(ParkedSubtrees, ASubtreeShownOrTouchedAfterSkippedUpdatesEndsWhereSingleU
             mWalked.manager.AddWidget(mWalked.dialog);
         }
     }
+}
+
+TEST_F(ParkedSubtrees, ASubtreeParkedInsideALaterParkedOneIsWokenWithIt)
+{
+    for (Screen* screen : {&mParked, &mWalked})
+        screen->timer->SetRunning(true);
+    Update(5);
+    ASSERT_TRUE(mParked.page->IsParked()) << "the page's updates only count";
+    ASSERT_FALSE(mParked.dialog->IsParked()) << "a stepping timer in the dialog keeps it in the walk";
+    for (Screen* screen : {&mParked, &mWalked})
+        screen->timer->SetRunning(false);
+    Update(Pyxo::WidgetContainer::kParkRetryAfter + 5);
+    ASSERT_TRUE(mParked.dialog->IsParked());
+    EXPECT_FALSE(mParked.page->IsParked()) << "parking the dialog makes up the page inside it";
+    Update(30);
+    for (Screen* screen : {&mParked, &mWalked})
+        screen->line->SetText(L"changed");
+    EXPECT_FALSE(mParked.dialog->IsParked()) << "a change deep inside wakes the top";
+    Update(1);
+    EXPECT_EQ(mParked.line->GetExpandedText(), L"changed");
+    Update(20);
+    ExpectSame();
 }
 
 TEST_F(ParkedSubtrees, AParkedSubtreeIsMadeUpBeforeTheStillScreenSkipsAndWhenItsLookIsDue)
