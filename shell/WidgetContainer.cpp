@@ -562,7 +562,8 @@ void WidgetContainer::Unpark()
     if (manager != nullptr) {
         auto& parked = manager->mParkedNodes;
         parked.erase(std::remove(parked.begin(), parked.end(), this), parked.end());
-        mParkRetryAt = manager->mUpdateCnt + kParkRetryAfter;
+        // Looked at again after its next update: a subtree woken by a passing touch is parked again at once.
+        mParkRetryAt = manager->mUpdateCnt;
     }
     if (mParkedSkips > 0) {
         ModalFlags flags = mParkedFlags;
