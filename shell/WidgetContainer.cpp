@@ -478,7 +478,9 @@ void WidgetContainer::UpdateChildren(ModalFlags& flags, const float* fraction)
             const bool flagsHold = child->mParkedFlags.mIsOver == flags.mIsOver &&
                                    child->mParkedFlags.mOverFlags == flags.mOverFlags &&
                                    child->mParkedFlags.mUnderFlags == flags.mUnderFlags &&
-                                   child->mParkedModal == manager->mBaseModalWidget;
+                                   child->mParkedModal == manager->mBaseModalWidget &&
+                                   child->mParkedMod.mAddFlags == child->mWidgetFlagsMod.mAddFlags &&
+                                   child->mParkedMod.mRemoveFlags == child->mWidgetFlagsMod.mRemoveFlags;
             if (flagsHold && child->mParkedSkips < kParkedLookEvery) {
                 if (child->mParkedLastSkip != manager->mUpdateCnt) {
                     child->mParkedLastSkip = manager->mUpdateCnt;
@@ -533,6 +535,7 @@ void WidgetContainer::TryPark(Widget* child, const ModalFlags& flags)
     child->mParkedLastSkip = manager->mUpdateCnt;
     child->mParkedFlags = flags;
     child->mParkedModal = manager->mBaseModalWidget;
+    child->mParkedMod = child->mWidgetFlagsMod;
     manager->mParkedNodes.push_back(child);
     sParkedCount.fetch_add(1, std::memory_order_relaxed);
 }

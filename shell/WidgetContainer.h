@@ -210,6 +210,7 @@ private:
     int mParkedLastSkip = 0;              // the manager's update count at the last of them
     ModalFlags mParkedFlags;              // the flags the walk reached the subtree with when it was parked
     const Widget* mParkedModal = nullptr; // the manager's base modal widget then
+    FlagsMod mParkedMod;                  // its own flags modifier then
     int mParkRetryAt = 0;                 // the manager's update count from which parking is looked at again
     static std::atomic<int> sParkedCount; // parked subtrees of every manager
     /// Looks whether the child, just updated, may be parked; parks it if so.
