@@ -147,6 +147,40 @@ bool TMCandyWidget::UpdatesKeepToItself()
     return mEffect->OnlyRepeats();
 }
 
+bool TMCandyWidget::UpdatesOnlyCount(bool isRoot)
+{
+    // Its visibility follows its logical parents: each must be its parent in the tree, so that showing any of them
+    // wakes the subtree (below the top, the top's own line is looked at once).
+    const Pyxo::WidgetContainer* up = mParent;
+    for (const TMCandyWidget* logical = mLogicalParent; logical; logical = logical->mLogicalParent) {
+        if (static_cast<const Pyxo::WidgetContainer*>(logical) != up)
+            return false;
+        if (!isRoot)
+            break;
+        up = up->mParent;
+    }
+    if (IsVisibleWithParents())
+        return false;
+    if (mEffect) {
+        if (mEffect->IsStepping())
+            return false;
+        const EngineServices* engine = EngineServices::Get();
+        const ParticleSystemTable* systems = engine ? engine->GetParticleSystems() : nullptr;
+        if (systems && systems->Size() != 0 && systems->Count(mEffect.get()) != 0)
+            return false;
+    }
+    for (const TMTexture* texture : mSetsInOrder) {
+        if (texture->mFps != 0)
+            return false;
+    }
+    return QuietUpdates() > 0;
+}
+
+bool TMCandyWidget::MovesItsSubtree()
+{
+    return mEffect && mEffect->IsStepping();
+}
+
 void TMCandyWidget::SkipUpdates(uint32_t count)
 {
     const float dt = FrameSeconds();
@@ -452,6 +486,7 @@ void TMCandyWidget::SetOffset(int x, int y)
 
 void TMCandyWidget::InvalidateLayout()
 {
+    WakeParkedAround(this);
     mMatrixDirty = true;
     mBoundsDirty = true;
     for (auto& [name, child] : mChildren)
@@ -460,6 +495,7 @@ void TMCandyWidget::InvalidateLayout()
 
 void TMCandyWidget::RewindAnimations()
 {
+    WakeParkedAround(this);
     for (auto& [id, texture] : mTextures) {
         texture->mCurrentFrame = 0;
         texture->mAccumulator = 0.0f;
@@ -470,11 +506,13 @@ TMTexture* TMCandyWidget::AddTexture(int id, std::unique_ptr<TMTexture> texture)
 {
     if (!texture)
         return nullptr;
+    WakeParkedAround(this);
     // The next update gives the new set the widget's placement and clip.
     mBoundsDirty = true;
     // A set joins the end of the sets under its id.
     const auto added = mTextures.emplace(id, std::move(texture));
     TMTexture* set = added->second.get();
+    set->mOwner = this;
     mSetsInOrder.insert(mSetsInOrder.begin() + std::distance(mTextures.begin(), added), set);
     if (id >= 0 && id < kCachedIds && !mFirstSets[size_t(id)])
         mFirstSets[size_t(id)] = set;

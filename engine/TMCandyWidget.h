@@ -51,6 +51,13 @@ public:
     void SkipUpdates(uint32_t count) override;
     /// Hidden, with no particles and an effect (if any) whose running timers only repeat ranges.
     [[nodiscard]] bool UpdatesKeepToItself() override;
+    /// Hidden along its logical parents (each its parent in the tree), quiet, with no timer stepping, no
+    /// particles and no animated texture set: its updates then only count. What changes its Update's inputs wakes
+    /// the parked subtree (placement, layout, sets, visibility, disabling, effect messages and timers, input).
+    /// A subclass whose Update reads state of its own that its setters change must wake in them, or answer false.
+    [[nodiscard]] bool UpdatesOnlyCount(bool isRoot) override;
+    /// While its effect's timers step: their functions may place its children.
+    [[nodiscard]] bool MovesItsSubtree() override;
     /// The most quiet updates a widget answers: what lies further off is looked at again then.
     static constexpr uint32_t kQuietLimit = 6000;
     /// As QuietUpdates, where `rewound` (a set that the widget's Update puts back to its first frame after each
@@ -87,11 +94,31 @@ public:
 
     // TMIEffect
     void SetAlpha(float alpha) override { mAlpha = alpha; }
-    void SetScale(float scale) override { mScale = scale; }
-    void SetScalePointX(int x) override { mScalePointX = x; }
-    void SetScalePointY(int y) override { mScalePointY = y; }
-    void SetOffsetX(int x) override { mOffsetX = x; }
-    void SetOffsetY(int y) override { mOffsetY = y; }
+    void SetScale(float scale) override
+    {
+        WakeParkedAround(this);
+        mScale = scale;
+    }
+    void SetScalePointX(int x) override
+    {
+        WakeParkedAround(this);
+        mScalePointX = x;
+    }
+    void SetScalePointY(int y) override
+    {
+        WakeParkedAround(this);
+        mScalePointY = y;
+    }
+    void SetOffsetX(int x) override
+    {
+        WakeParkedAround(this);
+        mOffsetX = x;
+    }
+    void SetOffsetY(int y) override
+    {
+        WakeParkedAround(this);
+        mOffsetY = y;
+    }
 
     /// The largest width or height LoadCommon takes from the description: well beyond any screen.
     static constexpr int kMaxSide = 4096;

@@ -3,6 +3,7 @@
 #include "engine/EngineLog.h"
 #include "engine/EngineServices.h"
 #include "engine/ParticleSystemTable.h"
+#include "engine/TMCandyWidget.h"
 #include "engine/TMTimer.h"
 #include "engine/XmlConfig.h"
 
@@ -98,11 +99,34 @@ void TMEffect::AddMessage(const std::string& name, const MessageCommand& command
     mMessages.emplace(name, command);
 }
 
+void TMEffect::WakeHost() const
+{
+    if (!Pyxo::WidgetContainer::AnyParked())
+        return;
+    if (TMCandyWidget* host = Get(kEffectParamWidget))
+        Pyxo::WidgetContainer::WakeParkedWithin(host);
+}
+
+void TMEffect::SetEnabled(bool enabled)
+{
+    if (enabled != mEnabled)
+        WakeHost();
+    mEnabled = enabled;
+}
+
+void TMEffect::CountSteppingTimer(int change)
+{
+    if (change > 0)
+        WakeHost();
+    mSteppingTimers += change;
+}
+
 bool TMEffect::SendMessage(const char* name)
 {
     const auto [first, last] = mMessages.equal_range(std::string_view(name ? name : ""));
     if (first == last)
         return false;
+    WakeHost();
     // A called function may file or drop commands of this effect: run from a copy.
     std::vector<MessageCommand> commands;
     for (auto it = first; it != last; ++it)

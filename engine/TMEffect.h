@@ -111,9 +111,9 @@ public:
     [[nodiscard]] TMIEffect* GetTarget() const { return mTarget; }
     void SetTarget(TMIEffect* target) { mTarget = target; }
     [[nodiscard]] bool IsEnabled() const { return mEnabled; }
-    void SetEnabled(bool enabled) { mEnabled = enabled; }
+    void SetEnabled(bool enabled);
     /// Kept by the effect's timers: how many of them run and have not finished, the ones Update steps.
-    void CountSteppingTimer(int change) { mSteppingTimers += change; }
+    void CountSteppingTimer(int change);
     /// Whether Update moves any timer: an effect with none stands still, however many updates pass.
     [[nodiscard]] bool IsStepping() const { return mEnabled && mSteppingTimers != 0; }
     /// How many coming Update calls of dt would only move its timers' clocks, at most `limit`.
@@ -124,6 +124,10 @@ public:
     [[nodiscard]] bool OnlyRepeats() const;
 
 protected:
+    /// What the effect is about to do may change its host widget or the widgets below it: a parked subtree
+    /// holding them is woken.
+    void WakeHost() const;
+
     bool mEnabled = true;
     std::map<int32_t, std::unique_ptr<TMTimer>> mTimers;
     int mSteppingTimers = 0;                                           // timers running and not finished

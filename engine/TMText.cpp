@@ -232,6 +232,7 @@ void TMText::Load(pugi::xml_node node, Pyxo::PyxoAppBase* /*app*/)
 
 void TMText::SetText(const std::wstring& text)
 {
+    WakeParkedAround(this);
     mText = text;
     mUsedVariables.clear();
     mExpansionValid = false;
@@ -247,6 +248,7 @@ void TMText::SetTextAttr(int index, Pyxo::Font* font, const Pyxo::Color& color, 
 
 void TMText::SetVisibleLength(int length)
 {
+    WakeParkedAround(this);
     mVisibleLength = length;
     mLayoutValid = false;
 }

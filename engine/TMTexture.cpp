@@ -5,6 +5,7 @@
 #include "engine/TextureTable.h"
 #include "engine/XmlConfig.h"
 #include "graphics/Graphics.h"
+#include "shell/WidgetContainer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +37,7 @@ TMTexture::~TMTexture() = default;
 
 void TMTexture::Load(pugi::xml_node node, int defaultWidth, int defaultHeight)
 {
+    Pyxo::WidgetContainer::WakeParkedAround(mOwner);
     mSourceRect = Pyxo::Rect(XmlReadInt(node, "u", 0), XmlReadInt(node, "v", 0),
                              XmlReadInt(node, "width", defaultWidth), XmlReadInt(node, "height", defaultHeight));
     mFps = XmlReadInt(node, "fps", 0);
@@ -72,6 +74,7 @@ void TMTexture::Load(pugi::xml_node node, int defaultWidth, int defaultHeight)
 
 void TMTexture::SetFrame(const TextureHandle& handle)
 {
+    Pyxo::WidgetContainer::WakeParkedAround(mOwner);
     ReleaseAll();
     mFrames.clear();
     mFrames.push_back(handle);

@@ -12,6 +12,7 @@
 namespace Pyxo {
 class Graphics;
 class Image;
+class WidgetContainer;
 } // namespace Pyxo
 
 /// A frame set that widgets, cursors and particles draw: one frame or a numbered sequence of textures with a frame
@@ -62,6 +63,9 @@ public:
     bool mAdditive = false;
     Pyxo::Matrix3 mTransform{true}; // identity
     Pyxo::Color mColor{0, 0, 0, 0};
+    /// The widget that holds the set (TMCandyWidget::AddTexture); a parked subtree holding it is woken before the
+    /// set's frames change. Not copied.
+    Pyxo::WidgetContainer* mOwner = nullptr;
     int mFps = 0;
     int mCurrentFrame = 0;
     int mFrameCount = 0;

@@ -58,6 +58,8 @@ void Widget::SetVisible(bool visible)
     if (mVisible == visible) {
         return;
     }
+    // What it shows or hides may be parked below it.
+    WakeParkedWithin(this);
     mVisible = visible;
     if (visible) {
         MarkDirty();
@@ -120,6 +122,7 @@ void Widget::SetDisabled(bool disabled)
     if (mDisabled == disabled) {
         return;
     }
+    WakeParkedAround(this);
     mDisabled = disabled;
     if (disabled && mWidgetManager != nullptr) {
         mWidgetManager->DisableWidget(this);

@@ -57,6 +57,8 @@ public:
     Widget();
     ~Widget() override; // removes the widget from its parent, if it still has one
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(Widget); }
+    /// The plain widget's Update only counts.
+    [[nodiscard]] bool UpdatesOnlyCount(bool /*isRoot*/) override { return true; }
 
     virtual void OnOrderChanged() {} // after the widget was reordered in its parent
     virtual void SetVisible(bool visible);

@@ -6,6 +6,7 @@
 #include "shell/WidgetManager.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 namespace Pyxo {
@@ -97,6 +98,15 @@ WidgetContainer::WidgetContainer() = default;
 
 WidgetContainer::~WidgetContainer()
 {
+    if (mParked) {
+        // Going: nothing is made up, the top only leaves the manager's list.
+        mParked = false;
+        sParkedCount.fetch_sub(1, std::memory_order_relaxed);
+        if (mWidgetManager != nullptr) {
+            auto& parked = mWidgetManager->mParkedNodes;
+            parked.erase(std::remove(parked.begin(), parked.end(), this), parked.end());
+        }
+    }
     // The children outlive their list; they must not reach back into a container that is gone.
     for (Widget* child : mWidgets) {
         if (child->mParent == this) {
@@ -122,6 +132,8 @@ std::atomic<uint64_t> WidgetContainer::sStructureStamp{1};
 
 WidgetContainer::WidgetList::iterator WidgetContainer::InsertByZOrder(WidgetList::iterator where, Widget* widget)
 {
+    WakeParkedAround(this);
+    WakeParkedAround(widget);
     sStructureStamp.fetch_add(1, std::memory_order_relaxed);
     const int z = widget->mZOrder;
     while (where != mWidgets.end() && (*where)->mZOrder < z) {
@@ -138,6 +150,8 @@ WidgetContainer::WidgetList::iterator WidgetContainer::InsertByZOrder(WidgetList
 
 void WidgetContainer::TakeOut(WidgetList::iterator it)
 {
+    WakeParkedAround(this);
+    WakeParkedAround(*it);
     for (UpdateWalk* walk = mUpdateWalks; walk != nullptr; walk = walk->mOuter) {
         if (walk->mPos == it) {
             ++walk->mPos;
@@ -184,6 +198,8 @@ void WidgetContainer::RemoveWidget(Widget* widget)
     if (!HasWidget(widget)) {
         return;
     }
+    // Made up while the subtree still has its manager.
+    WakeParkedWithin(widget);
     RemoveFromManager(widget);
     widget->mParent = nullptr;
     // The manager's callbacks may have moved the widget already.
@@ -457,12 +473,159 @@ void WidgetContainer::UpdateChildren(ModalFlags& flags, const float* fraction)
         }
         if (fraction != nullptr) {
             child->UpdateFractionAll(flags, *fraction);
+        } else if (child->mParked && manager != nullptr) {
+            // A parked subtree is passed by while nothing that its updates read has changed.
+            const bool flagsHold = child->mParkedFlags.mIsOver == flags.mIsOver &&
+                                   child->mParkedFlags.mOverFlags == flags.mOverFlags &&
+                                   child->mParkedFlags.mUnderFlags == flags.mUnderFlags &&
+                                   child->mParkedModal == manager->mBaseModalWidget &&
+                                   child->mParkedMod.mAddFlags == child->mWidgetFlagsMod.mAddFlags &&
+                                   child->mParkedMod.mRemoveFlags == child->mWidgetFlagsMod.mRemoveFlags;
+            if (flagsHold && child->mParkedSkips < kParkedLookEvery) {
+                if (child->mParkedLastSkip != manager->mUpdateCnt) {
+                    child->mParkedLastSkip = manager->mUpdateCnt;
+                    ++child->mParkedSkips;
+                }
+            } else {
+                const bool look = flagsHold; // only the periodic look: parked again at once if it still qualifies
+                child->Unpark();
+                child->UpdateAll(flags);
+                if (look && !walk.mModified) {
+                    child->mParkRetryAt = manager->mUpdateCnt;
+                    TryPark(child, flags);
+                }
+            }
         } else {
             child->UpdateAll(flags);
+            if (manager != nullptr && !walk.mModified && manager->mParkQuietSubtrees &&
+                manager->mUpdateCnt >= child->mParkRetryAt) {
+                TryPark(child, flags);
+            }
         }
         // A removed child has already moved the position on to its successor.
         if (!walk.mModified) {
             ++walk.mPos;
+        }
+    }
+}
+
+std::atomic<int> WidgetContainer::sParkedCount{0};
+
+void WidgetContainer::TryPark(Widget* child, const ModalFlags& flags)
+{
+    WidgetManager* manager = mWidgetManager;
+    child->mParkRetryAt = manager->mUpdateCnt + kParkRetryAfter;
+    if (child->mWidgets.empty() || HoldsBaseModal(*child)) {
+        return; // a leaf saves nothing; the walk must pass the base modal widget to set the flags after it
+    }
+    // An ancestor whose updates place its subtree may move the child on any update.
+    for (WidgetContainer* up = this; up != nullptr; up = up->mParent) {
+        if (up->MovesItsSubtree()) {
+            return;
+        }
+    }
+    ModalFlags probe = flags;
+    if (!child->ParkableAll(probe, true)) {
+        return;
+    }
+    // Subtrees parked inside it are made up first: one top per parked subtree, so that a wake reaches the top.
+    UnparkBelow(child);
+    child->mParked = true;
+    child->mParkedSkips = 0;
+    child->mParkedLastSkip = manager->mUpdateCnt;
+    child->mParkedFlags = flags;
+    child->mParkedModal = manager->mBaseModalWidget;
+    child->mParkedMod = child->mWidgetFlagsMod;
+    manager->mParkedNodes.push_back(child);
+    sParkedCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool WidgetContainer::ParkableAll(ModalFlags& flags, bool isRoot)
+{
+    const SavedFlags saved = ApplyFlagsMod(flags, mWidgetFlagsMod);
+    const uint32_t inForce = flags.GetFlags();
+    bool parkable =
+        (inForce & WidgetFlags::MarkDirty) == 0 &&
+        ((inForce & WidgetFlags::Update) == 0 || (typeid(*this) == QuietClass() && UpdatesOnlyCount(isRoot)));
+    for (auto it = mWidgets.begin(); parkable && it != mWidgets.end(); ++it) {
+        if (*it == mWidgetManager->mBaseModalWidget) {
+            flags.mIsOver = true;
+        }
+        parkable = (*it)->ParkableAll(flags, false);
+    }
+    RestoreFlags(flags, saved);
+    return parkable;
+}
+
+void WidgetContainer::Unpark()
+{
+    mParked = false;
+    sParkedCount.fetch_sub(1, std::memory_order_relaxed);
+    WidgetManager* manager = mWidgetManager;
+    if (manager != nullptr) {
+        auto& parked = manager->mParkedNodes;
+        parked.erase(std::remove(parked.begin(), parked.end(), this), parked.end());
+        // Looked at again after its next update: a subtree woken by a passing touch is parked again at once.
+        mParkRetryAt = manager->mUpdateCnt;
+    }
+    if (mParkedSkips > 0) {
+        ModalFlags flags = mParkedFlags;
+        AddSkippedCounts(flags, mParkedSkips, mParkedLastSkip);
+    }
+    mParkedSkips = 0;
+}
+
+void WidgetContainer::AddSkippedCounts(ModalFlags& flags, uint32_t count, int lastCount)
+{
+    const SavedFlags saved = ApplyFlagsMod(flags, mWidgetFlagsMod);
+    if ((flags.GetFlags() & WidgetFlags::Update) != 0) {
+        // Every node only counted: what the base class's SkipUpdates makes up, whatever the node's own adds.
+        WidgetContainer::SkipUpdates(count);
+        mLastWMUpdateCount = lastCount;
+    }
+    for (Widget* child : mWidgets) {
+        if (mWidgetManager != nullptr && child == mWidgetManager->mBaseModalWidget) {
+            flags.mIsOver = true;
+        }
+        child->AddSkippedCounts(flags, count, lastCount);
+    }
+    RestoreFlags(flags, saved);
+}
+
+void WidgetContainer::WakeParkedAround(WidgetContainer* node)
+{
+    // Nodes outside a manager's tree (built on a loading thread, say) are never in a parked subtree.
+    if (node == nullptr || node->mWidgetManager == nullptr || sParkedCount.load(std::memory_order_relaxed) == 0) {
+        return;
+    }
+    for (WidgetContainer* up = node; up != nullptr; up = up->mParent) {
+        if (up->mParked) {
+            up->Unpark();
+        }
+    }
+}
+
+void WidgetContainer::WakeParkedWithin(WidgetContainer* node)
+{
+    WakeParkedAround(node);
+    if (node == nullptr || node->mWidgetManager == nullptr || sParkedCount.load(std::memory_order_relaxed) == 0) {
+        return;
+    }
+    UnparkBelow(node);
+}
+
+void WidgetContainer::UnparkBelow(const WidgetContainer* node)
+{
+    auto& parked = node->mWidgetManager->mParkedNodes;
+    for (size_t i = 0; i < parked.size();) {
+        bool below = false;
+        for (const WidgetContainer* up = parked[i]->mParent; up != nullptr && !below; up = up->mParent) {
+            below = up == node;
+        }
+        if (below) {
+            parked[i]->Unpark(); // takes it out of the list
+        } else {
+            ++i;
         }
     }
 }

@@ -102,6 +102,26 @@ public:
     /// (hidden, only repeating its own animations), so that they may run later, all at once, when the tree's
     /// skipped updates are made up.
     [[nodiscard]] virtual bool UpdatesKeepToItself() { return false; }
+    /// A subtree in which every update would only count (hidden, for the engine's widgets) stays out of the update
+    /// walk ("parked") until something could change that: a wake hook (WakeParkedAround, WakeParkedWithin) called
+    /// by what changes the inputs of a node's Update, a change of the modal flags over it, or a periodic look.
+    /// Waking makes up the skipped counts, so the subtree stands where single updates would have left it. A node
+    /// answers here whether its next updates only count and every input of its Update is watched by wake hooks; it
+    /// is asked only where QuietClass names its class. `isRoot`: the node would be the parked subtree's top.
+    [[nodiscard]] virtual bool UpdatesOnlyCount(bool /*isRoot*/) { return false; }
+    /// Whether the node's own updates may move the nodes below it (an effect that places its children).
+    [[nodiscard]] virtual bool MovesItsSubtree() { return false; }
+    /// The node's inputs are about to change: a parked subtree holding it is made up and walked again.
+    static void WakeParkedAround(WidgetContainer* node);
+    /// As WakeParkedAround, and also for every parked subtree below the node.
+    static void WakeParkedWithin(WidgetContainer* node);
+    [[nodiscard]] bool IsParked() const { return mParked; }
+    /// Whether any subtree of any manager is parked (the wake hooks do nothing while none is).
+    [[nodiscard]] static bool AnyParked() { return sParkedCount.load(std::memory_order_relaxed) != 0; }
+    /// A parked subtree is looked at again after this many passed updates; one that does not qualify, after
+    /// kParkRetryAfter updates (the look walks the subtree once).
+    static constexpr uint32_t kParkedLookEvery = 1000;
+    static constexpr int kParkRetryAfter = 50;
     /// Over the subtree, as UpdateAll walks it: the fewest quiet updates of any node it would update.
     [[nodiscard]] uint32_t QuietUpdatesAll(ModalFlags& flags);
     /// Skips `count` quiet updates over the subtree, as that many UpdateAll passes of the manager would have run.
@@ -172,6 +192,7 @@ protected:
     bool QueueIfOffMainThread(std::function<void()> change);
 
 private:
+    friend class WidgetManager; // wakes every parked subtree before the still screen skips updates
     enum class ReorderStart { End, Front, AtOther, AfterOther };
 
     /// One running update pass over the children. Passes nest (a widget's update may run a loop of its own that
@@ -183,7 +204,26 @@ private:
         UpdateWalk* mOuter = nullptr; // the pass this one interrupted, or null
     };
     UpdateWalk* mUpdateWalks = nullptr; // the innermost running pass; lives on the stack of its UpdateAll
-    bool mIgnoresFractions = false;     // this node's UpdateFraction is the one above, which does nothing
+    /// Parking: see UpdatesOnlyCount. Kept on the parked subtree's top only.
+    bool mParked = false;
+    uint32_t mParkedSkips = 0;            // updates the walk passed the parked subtree by
+    int mParkedLastSkip = 0;              // the manager's update count at the last of them
+    ModalFlags mParkedFlags;              // the flags the walk reached the subtree with when it was parked
+    const Widget* mParkedModal = nullptr; // the manager's base modal widget then
+    FlagsMod mParkedMod;                  // its own flags modifier then
+    int mParkRetryAt = 0;                 // the manager's update count from which parking is looked at again
+    static std::atomic<int> sParkedCount; // parked subtrees of every manager
+    /// Looks whether the child, just updated, may be parked; parks it if so.
+    void TryPark(Widget* child, const ModalFlags& flags);
+    /// Whether the subtree, reached with these flags, qualifies for parking (see UpdatesOnlyCount).
+    [[nodiscard]] bool ParkableAll(ModalFlags& flags, bool isRoot);
+    /// Makes up the skipped updates of the parked subtree and puts it back into the walk.
+    void Unpark();
+    /// Unparks every parked subtree strictly below the node (of a managed node).
+    static void UnparkBelow(const WidgetContainer* node);
+    /// Adds the skipped updates' counts over the subtree, as that many UpdateAll passes would have.
+    void AddSkippedCounts(ModalFlags& flags, uint32_t count, int lastCount);
+    bool mIgnoresFractions = false; // this node's UpdateFraction is the one above, which does nothing
     /// The structure stamp at which no node of the subtree was found to take fractions: the fractional pass
     /// leaves the subtree out while the stamp stays.
     uint64_t mFractionFreeAt = 0;

@@ -57,6 +57,7 @@ WidgetManager::WidgetManager(PyxoAppBase* app) : mApp(app)
 WidgetManager::~WidgetManager()
 {
     // The widgets outlive the manager (the application deletes its dialogs afterwards): they must not reach it.
+    WakeAllParked();
     Detach(*this);
     for (Widget* child : mWidgets) {
         child->mParent = nullptr;
@@ -112,6 +113,8 @@ void WidgetManager::SetFocus(Widget* widget)
         return;
     }
     Widget* old = mFocusWidget;
+    WakeParkedAround(old);
+    WakeParkedAround(widget);
     mFocusWidget = nullptr;
     if (old != nullptr) {
         old->LostFocus();
@@ -200,6 +203,7 @@ void WidgetManager::MapPointerToScreen(int& x, int& y) const
 
 void WidgetManager::LeaveWidget(Widget* widget)
 {
+    WakeParkedAround(widget);
     widget->mIsOver = false;
     widget->MouseLeave();
     if (widget->mDoFinger) {
@@ -209,6 +213,7 @@ void WidgetManager::LeaveWidget(Widget* widget)
 
 void WidgetManager::EnterWidget(Widget* widget)
 {
+    WakeParkedAround(widget);
     widget->mIsOver = true;
     widget->MouseEnter();
     if (widget->mDoFinger) {
@@ -225,6 +230,7 @@ void WidgetManager::SendMouseUps(Widget* widget, int buttons)
     const Point origin = widget->GetAbsPos();
     for (const auto& up : kUps) {
         if ((buttons & up.mBit) != 0) {
+            WakeParkedAround(widget);
             widget->mIsDown = false;
             widget->MouseUpClicks(mLastMouseX - origin.mX, mLastMouseY - origin.mY, up.mClickCount);
         }
@@ -241,6 +247,7 @@ void WidgetManager::TrackPointer(int x, int y)
     Widget* widget = FindWidgetAt(x, y, &widgetX, &widgetY);
     if (widget == mOverWidget) {
         if (moved && widget != nullptr) {
+            WakeParkedAround(widget);
             widget->MouseMove(widgetX, widgetY);
         }
         return;
@@ -254,6 +261,7 @@ void WidgetManager::TrackPointer(int x, int y)
         EnterWidget(widget);
         // The enter handler may have taken the widget out of the tree.
         if (widget == mOverWidget) {
+            WakeParkedAround(widget);
             widget->MouseMove(widgetX, widgetY);
         }
     }
@@ -316,6 +324,7 @@ bool WidgetManager::MouseDown(int x, int y, int clickCount)
         if (widget->WantsFocus()) {
             SetFocus(widget);
         }
+        WakeParkedAround(widget);
         widget->mIsDown = true;
         widget->MouseDownClicks(widgetX, widgetY, clickCount);
     }
@@ -333,6 +342,7 @@ bool WidgetManager::MouseUp(int x, int y, int clickCount)
         if (mDownButtons == 0) {
             mLastDownWidget = nullptr;
         }
+        WakeParkedAround(widget);
         widget->mIsDown = false;
         // Its own coordinates: the position of a nested widget is relative to its parent.
         const Point origin = widget->GetAbsPos();
@@ -360,6 +370,7 @@ bool WidgetManager::MouseDrag(int x, int y)
         return true;
     }
     const Point origin = down->GetAbsPos();
+    WakeParkedAround(down);
     down->MouseDrag(x - origin.mX, y - origin.mY);
     if (down != mLastDownWidget) {
         return true; // the handler took the widget out of the tree
@@ -391,6 +402,7 @@ void WidgetManager::MouseWheel(int delta)
 {
     RecordInput();
     if (mFocusWidget != nullptr) {
+        WakeParkedAround(mFocusWidget);
         mFocusWidget->MouseWheel(delta);
     }
 }
@@ -400,11 +412,13 @@ bool WidgetManager::KeyChar(wchar_t character)
     RecordInput();
     if (character == static_cast<wchar_t>(Platform::VK_TAB) && mKeyDown[Platform::VK_CONTROL]) {
         if (mDefaultTab != nullptr) {
+            WakeParkedAround(mDefaultTab);
             mDefaultTab->KeyChar(character);
         }
         return true;
     }
     if (mFocusWidget != nullptr) {
+        WakeParkedAround(mFocusWidget);
         mFocusWidget->KeyChar(character);
     }
     return true;
@@ -417,6 +431,7 @@ bool WidgetManager::KeyDown(int key)
         mKeyDown[static_cast<size_t>(key)] = true;
     }
     if (mFocusWidget != nullptr) {
+        WakeParkedAround(mFocusWidget);
         mFocusWidget->KeyDown(key);
     }
     return true;
@@ -433,6 +448,7 @@ bool WidgetManager::KeyUp(int key)
         return true;
     }
     if (mFocusWidget != nullptr) {
+        WakeParkedAround(mFocusWidget);
         mFocusWidget->KeyUp(key);
     }
     return true;
@@ -569,11 +585,20 @@ uint32_t WidgetManager::QuietUpdateFrames()
     return QuietUpdatesAll(flags);
 }
 
+void WidgetManager::WakeAllParked()
+{
+    while (!mParkedNodes.empty()) {
+        mParkedNodes.back()->Unpark();
+    }
+}
+
 void WidgetManager::SkipUpdateFrames(uint32_t count)
 {
     if (count == 0) {
         return;
     }
+    // The skip below counts every node itself.
+    WakeAllParked();
     ModalFlags flags;
     FillModalFlags(flags);
     mUpdateCnt += static_cast<int>(count);

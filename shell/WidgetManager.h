@@ -99,6 +99,8 @@ public:
     [[nodiscard]] uint32_t QuietUpdateFrames();
     /// Leaves the tree where `count` quiet UpdateFrame calls would have left it.
     void SkipUpdateFrames(uint32_t count);
+    /// Makes up every parked subtree and puts it back into the walk.
+    void WakeAllParked();
     /// Draws the damaged regions of mImage (see FrameDrawing), then the application's overlay over them, and
     /// returns them in the screen image's coordinates: what the present sends to the window. Empty when nothing
     /// changed. Widgets under an opaque widget that covers the whole screen are not drawn. The region stays valid
@@ -169,6 +171,10 @@ public:
     std::array<bool, kNumKeys> mKeyDown{};
     int mLastDownButtonId = 0; // -1 right, 1 left, 2 middle
     FrameDrawing mFrameDrawing = FrameDrawing::Changes;
+    /// Hidden subtrees whose updates only count are left out of the update walk (see
+    /// WidgetContainer::UpdatesOnlyCount); off, every node is walked on every update.
+    bool mParkQuietSubtrees = true;
+    std::vector<WidgetContainer*> mParkedNodes; // the tops of the parked subtrees
     uint32_t mWidgetFlags =
         WidgetFlags::Update | WidgetFlags::Draw | WidgetFlags::Clip | WidgetFlags::AllowMouse | WidgetFlags::AllowFocus;
 

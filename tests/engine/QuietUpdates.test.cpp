@@ -3,12 +3,15 @@
 // the one that does something.
 #include "engine/TMCandyWidget.h"
 #include "engine/TMEffect.h"
+#include "engine/TMText.h"
 #include "engine/TMTexture.h"
 #include "engine/TMTimer.h"
+#include "shell/WidgetManager.h"
 #include "tests/engine/EngineTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -126,12 +129,22 @@ TEST(QuietUpdates, ATimerThatNeverReachesAnythingIsQuietForAnyNumber)
 class EffectWidget : public TMCandyWidget {
 public:
     using TMCandyWidget::TMCandyWidget;
+    /// Its Update is the base class's.
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(EffectWidget); }
     TMTimer& GiveCyclingEffect(float duration)
     {
         mEffect = std::make_unique<TMEffect>();
         mEffect->AddTimer(0);
         TMTimer& timer = *mEffect->GetTimer(0);
         SetUpTimer(timer, {"cycle", duration, TMTimer::Cycle, TMTimer::Forward, {}, 0});
+        return timer;
+    }
+    /// As a widget's own effect is: bound to the widget, so that what it does wakes a parked subtree.
+    TMTimer& GiveStillBoundEffect(float duration)
+    {
+        TMTimer& timer = GiveCyclingEffect(duration);
+        mEffect->Bind(kEffectParamWidget, this);
+        timer.SetRunning(false);
         return timer;
     }
 };
@@ -217,6 +230,178 @@ TEST_F(QuietWidgets, AnEffectsTimerBoundsItsWidgetsQuietUpdates)
     // Stopped, the effect no longer bounds the widget.
     skippedTimer.SetRunning(false);
     EXPECT_EQ(skipped->QuietUpdates(), TMCandyWidget::kQuietLimit);
+}
+
+/// Two managers holding the same hidden dialog (a text and a widget with a still effect), one leaving quiet hidden
+/// subtrees out of its walk, the other walking every node: a touch given to both must leave both the same.
+class ParkedSubtrees : public QuietWidgets {
+protected:
+    struct Screen {
+        Pyxo::WidgetManager manager{nullptr};
+        TMCandyWidget* dialog = nullptr;
+        TMCandyWidget* page = nullptr; // hidden, inside the dialog, with a line of its own
+        TMText* line = nullptr;
+        TMText* text = nullptr;
+        EffectWidget* animated = nullptr;
+        TMTimer* timer = nullptr;
+    };
+
+    void SetUp() override
+    {
+        QuietWidgets::SetUp();
+        mWalked.manager.mParkQuietSubtrees = false;
+        for (Screen* screen : {&mParked, &mWalked}) {
+            auto dialog = std::make_unique<TMCandyWidget>(nullptr);
+            dialog->Resize(0, 0, 200, 100);
+            auto text = std::make_unique<TMText>(dialog.get(), nullptr);
+            text->Resize(10, 10, 100, 20);
+            text->SetText(L"ready");
+            auto animated = std::make_unique<EffectWidget>(dialog.get());
+            animated->Resize(20, 40, 40, 30);
+            screen->timer = &animated->GiveStillBoundEffect(0.37f);
+            screen->text = text.get();
+            screen->animated = animated.get();
+            auto page = std::make_unique<TMCandyWidget>(dialog.get());
+            page->Resize(0, 60, 200, 40);
+            auto line = std::make_unique<TMText>(page.get(), nullptr);
+            line->Resize(5, 5, 100, 20);
+            line->SetText(L"line");
+            line->SetVisible(true);
+            screen->line = line.get();
+            screen->page = page.get();
+            page->AddChild("line", line.release());
+            screen->dialog = dialog.get();
+            dialog->AddChild("page", page.release());
+            dialog->AddChild("text", text.release());
+            dialog->AddChild("animated", animated.release());
+            screen->manager.AddWidget(dialog.release());
+        }
+    }
+
+    void TearDown() override
+    {
+        for (Screen* screen : {&mParked, &mWalked})
+            screen->manager.RemoveAllWidgets(true, true);
+        QuietWidgets::TearDown();
+    }
+
+    void Update(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            mParked.manager.UpdateFrame();
+            mWalked.manager.UpdateFrame();
+        }
+    }
+
+    /// Every count made up (the parked screen is woken first: what a look at its state does).
+    void ExpectSame()
+    {
+        mParked.manager.WakeAllParked();
+        std::function<void(Pyxo::WidgetContainer&, Pyxo::WidgetContainer&)> same = [&](Pyxo::WidgetContainer& a,
+                                                                                       Pyxo::WidgetContainer& b) {
+            EXPECT_EQ(a.mUpdateCnt, b.mUpdateCnt) << typeid(a).name();
+            EXPECT_EQ(a.mLastWMUpdateCount, b.mLastWMUpdateCount) << typeid(a).name();
+            ASSERT_EQ(a.mWidgets.size(), b.mWidgets.size());
+            for (auto ia = a.mWidgets.begin(), ib = b.mWidgets.begin(); ia != a.mWidgets.end(); ++ia, ++ib)
+                same(**ia, **ib);
+        };
+        same(*mParked.dialog, *mWalked.dialog);
+        EXPECT_EQ(mParked.timer->GetClock(), mWalked.timer->GetClock());
+        EXPECT_EQ(mParked.text->GetExpandedText(), mWalked.text->GetExpandedText());
+        EXPECT_EQ(mParked.line->GetExpandedText(), mWalked.line->GetExpandedText());
+        EXPECT_EQ(mParked.animated->GetScreenBounds(), mWalked.animated->GetScreenBounds());
+        EXPECT_EQ(mParked.dialog->mVisible, mWalked.dialog->mVisible);
+    }
+
+    Screen mParked;
+    Screen mWalked;
+};
+
+TEST_F(ParkedSubtrees, ASubtreeShownOrTouchedAfterSkippedUpdatesEndsWhereSingleUpdatesEnd)
+{
+    struct Touch {
+        const char* name;
+        std::function<void(Screen&)> apply;
+    };
+    const Touch touches[] = {
+        {"shown", [](Screen& s) { s.dialog->SetVisible(true); }},
+        {"its text set", [](Screen& s) { s.text->SetText(L"changed"); }},
+        {"its effect's timer started", [](Screen& s) { s.timer->SetRunning(true); }},
+        {"a child moved", [](Screen& s) { s.animated->Move(25, 45); }},
+        {"a child placed by an effect call", [](Screen& s) { s.animated->SetOffsetX(3); }},
+        {"disabled", [](Screen& s) { s.text->SetDisabled(true); }},
+        {"taken out", [](Screen& s) { s.manager.RemoveWidget(s.dialog); }},
+    };
+    for (const Touch& touch : touches) {
+        SCOPED_TRACE(touch.name);
+        TearDown();
+        SetUp();
+        Update(3);
+        ASSERT_TRUE(mParked.dialog->IsParked()) << "a hidden screen whose updates only count leaves the walk";
+        ASSERT_FALSE(mWalked.dialog->IsParked());
+        const int counted = mParked.text->mUpdateCnt;
+        Update(40);
+        EXPECT_EQ(mParked.text->mUpdateCnt, counted) << "its updates are not run while parked";
+        touch.apply(mParked);
+        touch.apply(mWalked);
+        EXPECT_FALSE(mParked.dialog->IsParked()) << "a touch wakes it";
+        Update(25);
+        ExpectSame();
+        if (mParked.dialog->mWidgetManager == nullptr) {
+            // Back into the trees, which delete their widgets.
+            mParked.manager.AddWidget(mParked.dialog);
+            mWalked.manager.AddWidget(mWalked.dialog);
+        }
+    }
+}
+
+TEST_F(ParkedSubtrees, ASubtreeParkedInsideALaterParkedOneIsWokenWithIt)
+{
+    for (Screen* screen : {&mParked, &mWalked})
+        screen->timer->SetRunning(true);
+    Update(5);
+    ASSERT_TRUE(mParked.page->IsParked()) << "the page's updates only count";
+    ASSERT_FALSE(mParked.dialog->IsParked()) << "a stepping timer in the dialog keeps it in the walk";
+    for (Screen* screen : {&mParked, &mWalked})
+        screen->timer->SetRunning(false);
+    Update(Pyxo::WidgetContainer::kParkRetryAfter + 5);
+    ASSERT_TRUE(mParked.dialog->IsParked());
+    EXPECT_FALSE(mParked.page->IsParked()) << "parking the dialog makes up the page inside it";
+    Update(30);
+    for (Screen* screen : {&mParked, &mWalked})
+        screen->line->SetText(L"changed");
+    EXPECT_FALSE(mParked.dialog->IsParked()) << "a change deep inside wakes the top";
+    Update(1);
+    EXPECT_EQ(mParked.line->GetExpandedText(), L"changed");
+    Update(20);
+    ExpectSame();
+}
+
+TEST_F(ParkedSubtrees, AParkedSubtreeIsMadeUpBeforeTheStillScreenSkipsAndWhenItsLookIsDue)
+{
+    Update(10);
+    ASSERT_TRUE(mParked.dialog->IsParked());
+    mParked.manager.SkipUpdateFrames(7);
+    mWalked.manager.SkipUpdateFrames(7);
+    EXPECT_FALSE(mParked.dialog->IsParked());
+    Update(Pyxo::WidgetContainer::kParkedLookEvery + 60);
+    EXPECT_TRUE(mParked.dialog->IsParked()) << "parked again after the periodic look";
+    ExpectSame();
+}
+
+TEST_F(ParkedSubtrees, AScreenThatMovesOrIsShownIsNotParked)
+{
+    mParked.timer->SetRunning(true);
+    mWalked.timer->SetRunning(true);
+    Update(60);
+    EXPECT_FALSE(mParked.dialog->IsParked()) << "a stepping timer's updates do more than count";
+    mParked.timer->SetRunning(false);
+    mWalked.timer->SetRunning(false);
+    mParked.dialog->SetVisible(true);
+    mWalked.dialog->SetVisible(true);
+    Update(60);
+    EXPECT_FALSE(mParked.dialog->IsParked()) << "only hidden subtrees are parked";
+    ExpectSame();
 }
 
 } // namespace
