@@ -69,14 +69,10 @@ int Lerp(int from, int to, float t)
 
 } // namespace
 
-void D3DPolygon::Add(const TLVertex& vertex)
+void D3DPolygon::AddOnHeap(const TLVertex& vertex)
 {
-    if (mCount < kInPlace) {
-        mInPlace[mCount++] = vertex;
-        return;
-    }
     if (mCount == kInPlace)
-        mHeap.assign(mInPlace.begin(), mInPlace.end());
+        mHeap.assign(InPlace(), InPlace() + kInPlace);
     mHeap.push_back(vertex);
     ++mCount;
 }
