@@ -252,14 +252,28 @@ void D3DInterface::DrawClippedPolygon(const D3DPolygon& polygon, const Rect& cli
     const auto top = static_cast<float>(clipRect.mY);
     const auto right = static_cast<float>(clipRect.mX + clipRect.mWidth);
     const auto bottom = static_cast<float>(clipRect.mY + clipRect.mHeight);
-    D3DPolygon first;
-    D3DPolygon second;
-    ClipPolygonMin(VertexComponent::X, left, polygon, first);
-    ClipPolygonMin(VertexComponent::Y, top, first, second);
-    ClipPolygonMax(VertexComponent::X, right, second, first);
-    ClipPolygonMax(VertexComponent::Y, bottom, first, second);
-    if (second.Size() > 2)
-        CheckResult(DrawCut(Platform::D3DPT_TRIANGLEFAN, second.Data(), static_cast<uint32_t>(second.Size())),
+    // A bound that every vertex lies inside would give the polygon back as it is: that pass is left out (a picture
+    // reaching past its clip mostly does so on one side).
+    D3DPolygon buffers[2];
+    const D3DPolygon* current = &polygon;
+    size_t next = 0;
+    const auto pass = [&](VertexComponent component, float bound, bool atLeast) {
+        if (atLeast ? PolygonWithinMin(component, bound, *current) : PolygonWithinMax(component, bound, *current))
+            return;
+        D3DPolygon& out = buffers[next];
+        if (atLeast)
+            ClipPolygonMin(component, bound, *current, out);
+        else
+            ClipPolygonMax(component, bound, *current, out);
+        current = &out;
+        next ^= 1;
+    };
+    pass(VertexComponent::X, left, true);
+    pass(VertexComponent::Y, top, true);
+    pass(VertexComponent::X, right, false);
+    pass(VertexComponent::Y, bottom, false);
+    if (current->Size() > 2)
+        CheckResult(DrawCut(Platform::D3DPT_TRIANGLEFAN, current->Data(), static_cast<uint32_t>(current->Size())),
                     "DrawPrimitive (Tri) 2");
 }
 

@@ -87,6 +87,22 @@ void ClipPolygonMax(VertexComponent component, float bound, const D3DPolygon& in
     ClipPolygon(component, bound, in, out, [bound](float value) { return value <= bound; });
 }
 
+bool PolygonWithinMin(VertexComponent component, float bound, const D3DPolygon& polygon)
+{
+    const TLVertex* vertices = polygon.Data();
+    return polygon.Size() >= 2 && std::all_of(vertices, vertices + polygon.Size(), [&](const TLVertex& vertex) {
+               return Component(vertex, component) >= bound;
+           });
+}
+
+bool PolygonWithinMax(VertexComponent component, float bound, const D3DPolygon& polygon)
+{
+    const TLVertex* vertices = polygon.Data();
+    return polygon.Size() >= 2 && std::all_of(vertices, vertices + polygon.Size(), [&](const TLVertex& vertex) {
+               return Component(vertex, component) <= bound;
+           });
+}
+
 TLVertex InterpolateVertex(const TLVertex& a, const TLVertex& b, float t)
 {
     TLVertex result = a;

@@ -75,6 +75,10 @@ enum class VertexComponent { X = 0, Y = 1, Z = 2, U = 3, V = 4 };
 /// intersection divides by zero. Fewer than 2 vertices in give none out.
 void ClipPolygonMin(VertexComponent component, float bound, const D3DPolygon& in, D3DPolygon& out);
 void ClipPolygonMax(VertexComponent component, float bound, const D3DPolygon& in, D3DPolygon& out);
+/// Whether every vertex lies inside the bound (at least it for Min, at most it for Max) in a polygon of 2 or more:
+/// the clipping pass would give the polygon back as it is.
+[[nodiscard]] bool PolygonWithinMin(VertexComponent component, float bound, const D3DPolygon& polygon);
+[[nodiscard]] bool PolygonWithinMax(VertexComponent component, float bound, const D3DPolygon& polygon);
 /// a + (b - a) t in position and texture coordinates; each colour channel likewise, truncated, when the colours
 /// differ; depth, reciprocal w and specular stay a's.
 [[nodiscard]] Platform::TLVertex InterpolateVertex(const Platform::TLVertex& a, const Platform::TLVertex& b, float t);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -134,6 +135,82 @@ TEST_F(D3DDraw, ClippedPolygonsKeepWhatLiesInside)
     const Point two[] = {{1, 1}, {50, 50}};
     mD3D->FillPolygon(two, 2, nullptr, Color(255, 0, 0), 0, 0, 0);
     EXPECT_TRUE(Draws().empty()) << "two points make no polygon";
+}
+
+// Clipping leaves out the passes of bounds that every vertex lies inside: each case gives, bit for bit, the vertices
+// the four passes give in turn, or nothing where they leave no polygon.
+TEST_F(D3DDraw, ClippingSkipsNoBoundThatCutsAndGivesTheFourPassesVertices)
+{
+    struct Corner {
+        float x, y, u, v;
+        uint32_t color;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Corner> corners; // as pictures come: top-left, top-right, bottom-right, bottom-left
+    };
+    const uint32_t white = 0xFFFFFFFF;
+    const Case cases[] = {
+        {"inside", {{10, 10, 0, 0, white}, {40, 10, 1, 0, white}, {40, 30, 1, 1, white}, {10, 30, 0, 1, white}}},
+        {"on the clip's edges",
+         {{0, 0, 0, 0, white}, {100, 0, 1, 0, white}, {100, 100, 1, 1, white}, {0, 100, 0, 1, white}}},
+        {"past the left",
+         {{-10.5f, 10, 0, 0, white}, {40, 10, 1, 0, white}, {40, 30, 1, 1, white}, {-10.5f, 30, 0, 1, white}}},
+        {"a quarter pixel past the left",
+         {{-0.25f, 10, 0, 0, white}, {40, 10, 1, 0, white}, {40, 30, 1, 1, white}, {-0.25f, 30, 0, 1, white}}},
+        {"past the right and the bottom",
+         {{80, 90, 0, 0, white}, {120.25f, 90, 1, 0, white}, {120.25f, 130, 1, 1, white}, {80, 130, 0, 1, white}}},
+        {"past every side",
+         {{-10, -10, 0, 0, white}, {110, -10, 1, 0, white}, {110, 110, 1, 1, white}, {-10, 110, 0, 1, white}}},
+        {"mirrored, past the left",
+         {{40, 10, 0, 0, white}, {-20, 10, 1, 0, white}, {-20, 30, 1, 1, white}, {40, 30, 0, 1, white}}},
+        {"tinted by corner, past the top",
+         {{10, -15, 0, 0, 0xFF0000FF}, {40, -15, 1, 0, 0xFF00FF00}, {40, 30, 1, 1, 0xFFFF0000}, {10, 30, 0, 1, white}}},
+        {"alpha by corner, past the bottom",
+         {{10, 60, 0, 0, 0x10FFFFFF},
+          {40, 60, 1, 0, 0x80FFFFFF},
+          {40, 130, 1, 1, 0xFF204060},
+          {10, 130, 0, 1, 0x00000000}}},
+        {"turned, past two sides",
+         {{50, -20, 0, 0, white}, {120, 50, 1, 0, white}, {50, 120, 1, 1, white}, {-20, 50, 0, 1, white}}},
+        {"wholly outside",
+         {{-40, 10, 0, 0, white}, {-10, 10, 1, 0, white}, {-10, 30, 1, 1, white}, {-40, 30, 0, 1, white}}},
+    };
+    const Rect clip(0, 0, 100, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pyxo::D3DPolygon polygon;
+        for (const Corner& corner : c.corners) {
+            TLVertex vertex;
+            vertex.sx = corner.x;
+            vertex.sy = corner.y;
+            vertex.tu = corner.u;
+            vertex.tv = corner.v;
+            vertex.color = corner.color;
+            polygon.Add(vertex);
+        }
+        Pyxo::D3DPolygon first, second;
+        Pyxo::ClipPolygonMin(Pyxo::VertexComponent::X, 0, polygon, first);
+        Pyxo::ClipPolygonMin(Pyxo::VertexComponent::Y, 0, first, second);
+        Pyxo::ClipPolygonMax(Pyxo::VertexComponent::X, 100, second, first);
+        Pyxo::ClipPolygonMax(Pyxo::VertexComponent::Y, 100, first, second);
+
+        RecordDeviceCalls(true);
+        mD3D->DrawClippedPolygon(polygon, clip);
+        const auto draws = Draws();
+        if (second.Size() <= 2) {
+            EXPECT_TRUE(draws.empty());
+            continue;
+        }
+        ASSERT_EQ(draws.size(), 1u);
+        ASSERT_EQ(draws[0].vertices.size(), second.Size());
+        for (size_t i = 0; i < second.Size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(std::memcmp(&draws[0].vertices[i], &second[i], sizeof(TLVertex)), 0)
+                << draws[0].vertices[i].sx << ", " << draws[0].vertices[i].sy << " against " << second[i].sx << ", "
+                << second[i].sy;
+        }
+    }
 }
 
 // A polygon keeps its vertices in place up to its in-place count and on the heap beyond; a copy holds the same.
