@@ -373,6 +373,7 @@ bool D3DInterface::Setup()
     mD3DDevice->SetRenderState(Platform::D3DRENDERSTATE_ZWRITEENABLE, 0);
     mD3DDevice->SetRenderState(Platform::D3DRENDERSTATE_ZENABLE, 0);
     mD3DDevice->SetRenderState(Platform::D3DRENDERSTATE_CULLMODE, Platform::D3DCULL_NONE);
+    ForgetDeviceStates();
     mSceneBegun = true;
     sLinearFilter = false;
     return true;
@@ -500,6 +501,7 @@ void D3DInterface::Cleanup()
 {
     DisplayLock lock(mDisplay);
     Flush();
+    ForgetDeviceStates();
     mTransformedDraw = false;
     mInRegions = false;
     // A purged image keeps its pixels only in its textures: they come back into its memory bits before the
@@ -735,7 +737,7 @@ bool D3DInterface::FillTextures(MemoryImage& image, TextureData& data, uint32_t 
                                                  static_cast<size_t>(column)];
             if (piece.mTexture == nullptr) {
                 if (aside == nullptr && mD3DDevice != nullptr)
-                    CheckResult(mD3DDevice->SetTexture(0, nullptr), "SetTexture NULL");
+                    BindTexture(nullptr, "SetTexture NULL");
                 Platform::SurfaceDesc desc;
                 desc.flags =
                     Platform::DDSD_CAPS | Platform::DDSD_HEIGHT | Platform::DDSD_WIDTH | Platform::DDSD_PIXELFORMAT;

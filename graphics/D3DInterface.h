@@ -124,8 +124,15 @@ public:
     void FillRect(const Rect& rect, const Color& color, int drawMode);
     void FillPolygon(const Point* points, int count, const Rect* clipRect, const Color& color, int drawMode, int tx,
                      int ty);
-    /// The blend factors of the draw mode: source alpha over the inverse (normal) or over one (additive).
+    /// The blend factors of the draw mode: source alpha over the inverse (normal) or over one (additive); the device
+    /// is told only when they differ from the last ones set in this scene.
     void SetBlendMode(int drawMode);
+    /// The device's texture for the next draws, told only when it differs from the last one set in this scene (the
+    /// device holds the one bound, so no other texture can come at its address meanwhile). True on failure, as
+    /// CheckResult.
+    bool BindTexture(Platform::DirectDrawSurface* texture, const char* label);
+    /// Forgets the blend factors and texture last set: the next draw tells the device again.
+    void ForgetDeviceStates();
     /// Bilinear or nearest sampling; the device is told only when the wanted state differs from the last one set.
     void SetLinearFilter(bool on);
     /// Cuts the polygon to the rectangle and draws what is left as a fan.
@@ -170,6 +177,11 @@ public:
     size_t mViewportRegion = 0; // the one the device's viewport is on
     bool mInRegions = false;    // between BeginRegions and EndRegions
     bool mSceneBegun = false;
+    // What the device was last told in this scene, while known (a failed or outside call makes it unknown).
+    bool mBlendKnown = false;
+    uint32_t mDestBlend = 0;
+    bool mTextureKnown = false;
+    Platform::DirectDrawSurface* mBoundTexture = nullptr; // compared only, never reached through
     bool mIsWindowed = true;
     /// Every quad goes through BltTransformed and surface images make no surface-to-surface copies; clear while
     /// there is no 3-D device.

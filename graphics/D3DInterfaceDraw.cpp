@@ -72,9 +72,31 @@ bool Representable(float low, float high)
 
 void D3DInterface::SetBlendMode(int drawMode)
 {
-    mD3DDevice->SetRenderState(Platform::D3DRENDERSTATE_SRCBLEND, Platform::D3DBLEND_SRCALPHA);
-    mD3DDevice->SetRenderState(Platform::D3DRENDERSTATE_DESTBLEND,
-                               drawMode == 1 ? Platform::D3DBLEND_ONE : Platform::D3DBLEND_INVSRCALPHA);
+    const uint32_t destBlend = drawMode == 1 ? Platform::D3DBLEND_ONE : Platform::D3DBLEND_INVSRCALPHA;
+    if (mBlendKnown && destBlend == mDestBlend)
+        return;
+    const bool set = Platform::Succeeded(
+                         mD3DDevice->SetRenderState(Platform::D3DRENDERSTATE_SRCBLEND, Platform::D3DBLEND_SRCALPHA)) &&
+                     Platform::Succeeded(mD3DDevice->SetRenderState(Platform::D3DRENDERSTATE_DESTBLEND, destBlend));
+    mBlendKnown = set;
+    mDestBlend = destBlend;
+}
+
+bool D3DInterface::BindTexture(Platform::DirectDrawSurface* texture, const char* label)
+{
+    if (mTextureKnown && texture == mBoundTexture)
+        return false;
+    const int32_t result = mD3DDevice->SetTexture(0, texture);
+    mTextureKnown = result >= 0;
+    mBoundTexture = texture;
+    return CheckResult(result, label);
+}
+
+void D3DInterface::ForgetDeviceStates()
+{
+    mBlendKnown = false;
+    mTextureKnown = false;
+    mBoundTexture = nullptr;
 }
 
 void D3DInterface::SetLinearFilter(bool on)
@@ -145,7 +167,7 @@ void D3DInterface::Blt(Image* image, float x, float y, const Rect& srcRect, cons
             const TLVertex strip[4] = {Vertex(left, top, argb, u1, v1), Vertex(left + w, top, argb, u2, v1),
                                        Vertex(left, top + h, argb, u1, v2), Vertex(left + w, top + h, argb, u2, v2)};
             if (!OutsideRegions(strip, 4)) {
-                CheckResult(mD3DDevice->SetTexture(0, piece), "SetTexture gTexture");
+                BindTexture(piece, "SetTexture gTexture");
                 CheckResult(DrawCut(Platform::D3DPT_TRIANGLESTRIP, strip, 4), "DrawPrimitive (Tri) 1");
             }
             srcX += width;
@@ -204,7 +226,7 @@ void D3DInterface::BltTransformed(Image* image, const Rect* clipRect, const Colo
                 rowHeight = height;
                 continue;
             }
-            CheckResult(mD3DDevice->SetTexture(0, piece), "SetTexture gTexture");
+            BindTexture(piece, "SetTexture gTexture");
             if (clipRect == nullptr || std::all_of(std::begin(strip), std::end(strip), [&](const TLVertex& vertex) {
                     return InsideClip(vertex, *clipRect);
                 })) {
@@ -230,14 +252,28 @@ void D3DInterface::DrawClippedPolygon(const D3DPolygon& polygon, const Rect& cli
     const auto top = static_cast<float>(clipRect.mY);
     const auto right = static_cast<float>(clipRect.mX + clipRect.mWidth);
     const auto bottom = static_cast<float>(clipRect.mY + clipRect.mHeight);
-    D3DPolygon first;
-    D3DPolygon second;
-    ClipPolygonMin(VertexComponent::X, left, polygon, first);
-    ClipPolygonMin(VertexComponent::Y, top, first, second);
-    ClipPolygonMax(VertexComponent::X, right, second, first);
-    ClipPolygonMax(VertexComponent::Y, bottom, first, second);
-    if (second.Size() > 2)
-        CheckResult(DrawCut(Platform::D3DPT_TRIANGLEFAN, second.Data(), static_cast<uint32_t>(second.Size())),
+    // A bound that every vertex lies inside would give the polygon back as it is: that pass is left out (a picture
+    // reaching past its clip mostly does so on one side).
+    D3DPolygon buffers[2];
+    const D3DPolygon* current = &polygon;
+    size_t next = 0;
+    const auto pass = [&](VertexComponent component, float bound, bool atLeast) {
+        if (atLeast ? PolygonWithinMin(component, bound, *current) : PolygonWithinMax(component, bound, *current))
+            return;
+        D3DPolygon& out = buffers[next];
+        if (atLeast)
+            ClipPolygonMin(component, bound, *current, out);
+        else
+            ClipPolygonMax(component, bound, *current, out);
+        current = &out;
+        next ^= 1;
+    };
+    pass(VertexComponent::X, left, true);
+    pass(VertexComponent::Y, top, true);
+    pass(VertexComponent::X, right, false);
+    pass(VertexComponent::Y, bottom, false);
+    if (current->Size() > 2)
+        CheckResult(DrawCut(Platform::D3DPT_TRIANGLEFAN, current->Data(), static_cast<uint32_t>(current->Size())),
                     "DrawPrimitive (Tri) 2");
 }
 
@@ -258,7 +294,7 @@ void D3DInterface::DrawTrianglesTex(Image* image, const TriVertex (*vertices)[3]
     };
 
     if (data.mMaxTotalU <= 1.0f && data.mMaxTotalV <= 1.0f) {
-        CheckResult(mD3DDevice->SetTexture(0, data.mTextures[0].mTexture), "SetTexture gTexture");
+        BindTexture(data.mTextures[0].mTexture, "SetTexture gTexture");
         std::array<TLVertex, kTrianglesPerBatch * 3> batch;
         uint32_t collected = 0;
         for (int i = 0; i < numTriangles; ++i) {
@@ -308,7 +344,7 @@ void D3DInterface::DrawTrianglesTex(Image* image, const TriVertex (*vertices)[3]
                 ClipToTextureSpace(polygon);
                 if (polygon.Size() <= 2)
                     continue;
-                CheckResult(mD3DDevice->SetTexture(0, piece->mTexture), "SetTexture gTexture");
+                BindTexture(piece->mTexture, "SetTexture gTexture");
                 CheckResult(DrawCut(Platform::D3DPT_TRIANGLEFAN, polygon.Data(), static_cast<uint32_t>(polygon.Size())),
                             "DrawPrimitive (Tri) 4");
             }
@@ -331,7 +367,7 @@ void D3DInterface::DrawLine(double startX, double startY, double endX, double en
     // The third vertex draws the line's last pixel, which a strip leaves out.
     const TLVertex line[3] = {Vertex(start.x, start.y, argb), Vertex(end.x, end.y, argb),
                               Vertex(end.x + 0.5f, end.y + 0.5f, argb)};
-    CheckResult(mD3DDevice->SetTexture(0, nullptr), "SetTexture NULL");
+    BindTexture(nullptr, "SetTexture NULL");
     CheckResult(DrawCut(Platform::D3DPT_LINESTRIP, line, 3), "DrawPrimitive (Line)");
 }
 
@@ -357,7 +393,7 @@ void D3DInterface::FillRect(const Rect& rect, const Color& color, int drawMode)
     }
     if (OutsideRegions(strip, 4))
         return;
-    CheckResult(mD3DDevice->SetTexture(0, nullptr), "SetTexture NULL");
+    BindTexture(nullptr, "SetTexture NULL");
     CheckResult(DrawCut(Platform::D3DPT_TRIANGLESTRIP, strip, 4), "DrawPrimitive (Rect)");
 }
 
@@ -367,7 +403,7 @@ void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clipR
     if (points == nullptr || count <= 2 || !Setup())
         return;
     SetBlendMode(drawMode);
-    CheckResult(mD3DDevice->SetTexture(0, nullptr), "SetTexture NULL");
+    BindTexture(nullptr, "SetTexture NULL");
     const uint32_t argb = color.ToInt();
     D3DPolygon polygon;
     for (int i = 0; i < count; ++i) {

@@ -69,14 +69,10 @@ int Lerp(int from, int to, float t)
 
 } // namespace
 
-void D3DPolygon::Add(const TLVertex& vertex)
+void D3DPolygon::AddOnHeap(const TLVertex& vertex)
 {
-    if (mCount < kInPlace) {
-        mInPlace[mCount++] = vertex;
-        return;
-    }
     if (mCount == kInPlace)
-        mHeap.assign(mInPlace.begin(), mInPlace.end());
+        mHeap.assign(InPlace(), InPlace() + kInPlace);
     mHeap.push_back(vertex);
     ++mCount;
 }
@@ -89,6 +85,22 @@ void ClipPolygonMin(VertexComponent component, float bound, const D3DPolygon& in
 void ClipPolygonMax(VertexComponent component, float bound, const D3DPolygon& in, D3DPolygon& out)
 {
     ClipPolygon(component, bound, in, out, [bound](float value) { return value <= bound; });
+}
+
+bool PolygonWithinMin(VertexComponent component, float bound, const D3DPolygon& polygon)
+{
+    const TLVertex* vertices = polygon.Data();
+    return polygon.Size() >= 2 && std::all_of(vertices, vertices + polygon.Size(), [&](const TLVertex& vertex) {
+               return Component(vertex, component) >= bound;
+           });
+}
+
+bool PolygonWithinMax(VertexComponent component, float bound, const D3DPolygon& polygon)
+{
+    const TLVertex* vertices = polygon.Data();
+    return polygon.Size() >= 2 && std::all_of(vertices, vertices + polygon.Size(), [&](const TLVertex& vertex) {
+               return Component(vertex, component) <= bound;
+           });
 }
 
 TLVertex InterpolateVertex(const TLVertex& a, const TLVertex& b, float t)

@@ -1,13 +1,14 @@
 // game_bench: what the whole game costs, measured on the built content in this process on the headless back-end.
 //
-//   game_bench [--data <folder holding data.pak>] [--frames <n>] [--loads-only 1]
+//   game_bench [--data <folder holding data.pak>] [--frames <n>] [--loads-only 1] [--path 2d|3d]
 //
 // Reports: the wall time from the entry's start to the splash on screen; the load time of career days 1 and 36 and
 // survival cafe 3, from StartLoadThread until the first frame of the running level is drawn (wall time, the CPU time
 // of every thread but the main one, and the main thread's CPU time in that first frame); and, on survival cafe 3 made
 // busy, the time per frame split into update and draw (wall, and the main thread's CPU time beside it), with 3-D off
 // (the software path) and on (the 3-D stand-in), each as a ratio to one memcpy of the 800 x 600 x 4-byte frame measured
-// in the same run. The clock is virtual: the loop's sleeps take no time.
+// in the same run. The clock is virtual: the loop's sleeps take no time. --path times one path only (for a profile of
+// it).
 //
 // Busy means, set up through the game's own public calls while the level runs: the stages that open the sixth
 // counter place and the second ice-cream maker reached with money (AddMoney), every counter place taken by the
@@ -30,6 +31,7 @@
 #include "game/TMWorker.h"
 #include "graphics/ImageMemoryUse.h"
 #include "graphics/MemoryImage.h"
+#include "platform/directdraw/DirectDrawEmulation.h"
 #include "platform/time/Clock.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/WindowMessage.h"
@@ -45,6 +47,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -264,13 +267,29 @@ struct Path {
     double damaged = 0.0; // pixels drawn again per frame
     int frames = 0;
     bool active3D = false;
+    // Calls of the 3-D device per frame: what the drawing asks of it around the pictures' pixels.
+    std::array<double, 5> deviceCalls{};
 };
+
+/// The device calls counted per frame, in the order of Path::deviceCalls.
+constexpr std::array<Platform::DirectDrawCall, 5> kDeviceCalls = {
+    Platform::DirectDrawCall::DrawPrimitive, Platform::DirectDrawCall::SetTexture,
+    Platform::DirectDrawCall::SetRenderState, Platform::DirectDrawCall::SetTextureStageState,
+    Platform::DirectDrawCall::SetViewport};
+
+std::array<int, 5> DeviceCallCounts()
+{
+    std::array<int, 5> counts{};
+    for (size_t i = 0; i < kDeviceCalls.size(); ++i)
+        counts[i] = Platform::DirectDrawCallCount(kDeviceCalls[i]);
+    return counts;
+}
 
 /// The bench's steps, one per loop sleep.
 class Driver {
 public:
-    Driver(WallClock::time_point start, int frames, bool loadsOnly)
-        : mStart(start), mFrames(frames), mLoadsOnly(loadsOnly)
+    Driver(WallClock::time_point start, int frames, bool loadsOnly, int onlyPath)
+        : mStart(start), mFrames(frames), mLoadsOnly(loadsOnly), mOnlyPath(onlyPath)
     {
     }
 
@@ -352,6 +371,10 @@ public:
             return;
         case 3: // the frames of each path
             KeepBusy(board);
+            if (mOnlyPath >= 0 && mPath != static_cast<size_t>(mOnlyPath) && mPath < std::size(mPaths)) {
+                ++mPath;
+                return;
+            }
             if (mPath >= std::size(mPaths)) {
                 mState = 4;
                 return;
@@ -365,6 +388,7 @@ public:
             if (!game->mMeasuring) {
                 game->ResetTimes();
                 game->mMeasuring = true;
+                mDeviceCallsAtStart = DeviceCallCounts();
                 return;
             }
             if (game->mDraws < mFrames) {
@@ -381,6 +405,8 @@ public:
             mPaths[mPath].drawCpu = game->mDrawCpu / game->mDraws;
             mPaths[mPath].damaged = game->mDamagedPixels / game->mDraws;
             mPaths[mPath].active3D = game->Is3DAccelerated();
+            for (size_t i = 0; i < kDeviceCalls.size(); ++i)
+                mPaths[mPath].deviceCalls[i] = double(DeviceCallCounts()[i] - mDeviceCallsAtStart[i]) / game->mDraws;
             mTaken = CountTakenPlaces();
             mPlaces = CountPlaces();
             mStage = board->GetStageCounter();
@@ -429,6 +455,14 @@ public:
                         path.update / unit, path.draw * 1000.0, path.draw / unit, (path.update + path.draw) / unit,
                         path.updateCpu * 1000.0, path.drawCpu * 1000.0, (path.updateCpu + path.drawCpu) / unit,
                         100.0 * path.damaged / (800.0 * 600.0));
+        }
+        for (const Path& path : mPaths) {
+            if (path.frames == 0 || !path.active3D)
+                continue;
+            std::printf("3-D device calls per frame (%s): DrawPrimitive %.1f, SetTexture %.1f, SetRenderState %.1f, "
+                        "SetTextureStageState %.1f, SetViewport %.1f\n",
+                        path.name, path.deviceCalls[0], path.deviceCalls[1], path.deviceCalls[2], path.deviceCalls[3],
+                        path.deviceCalls[4]);
         }
     }
 
@@ -534,6 +568,7 @@ private:
     WallClock::time_point mStart;
     int mFrames;
     bool mLoadsOnly;
+    int mOnlyPath; // the index in mPaths of the one path timed, or -1 for both
     int mState = 0;
     bool mDone = false;
     int mActivationWait = 0;
@@ -551,6 +586,7 @@ private:
     int mWarm = 0;
     Path mPaths[2] = {{"3-D off (software)", false}, {"3-D on (3-D stand-in)", true}};
     size_t mPath = 0;
+    std::array<int, 5> mDeviceCallsAtStart{};
     bool mStagesOpened = false;
     int mPaySlot = -1;
     int mWorkers = 0;
@@ -570,6 +606,7 @@ int main(int argc, char** argv)
     std::filesystem::path data = ILVANE_BENCH_DATA;
     int frames = 300;
     bool loadsOnly = false;
+    int onlyPath = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--data") == 0)
             data = argv[i + 1];
@@ -577,6 +614,13 @@ int main(int argc, char** argv)
             frames = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--loads-only") == 0)
             loadsOnly = std::atoi(argv[i + 1]) != 0;
+        else if (std::strcmp(argv[i], "--path") == 0) {
+            if (std::strcmp(argv[i + 1], "2d") != 0 && std::strcmp(argv[i + 1], "3d") != 0) {
+                std::fprintf(stderr, "game_bench: --path takes 2d or 3d, not %s\n", argv[i + 1]);
+                return 2;
+            }
+            onlyPath = std::strcmp(argv[i + 1], "2d") == 0 ? 0 : 1;
+        }
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -595,7 +639,7 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", (scratch / "run").c_str(), 1);
 
     const auto start = WallClock::now();
-    Driver driver(start, frames, loadsOnly);
+    Driver driver(start, frames, loadsOnly, onlyPath);
     StepClock clock([&driver] { driver.Step(); });
     Platform::SetClock(&clock);
     Platform::MessageBoxScript messageBoxes;

@@ -2,6 +2,7 @@
 // edge cases on the bound, the piece and texture-coordinate split of a wide image, batching, the line's third
 // vertex, blend and filter states, and the pixels additive drawing leaves.
 #include "graphics/D3DInterface.h"
+#include "graphics/D3DPolygon.h"
 #include "graphics/DDInterface.h"
 #include "graphics/Image.h"
 #include "graphics/Matrix3.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -133,6 +135,108 @@ TEST_F(D3DDraw, ClippedPolygonsKeepWhatLiesInside)
     const Point two[] = {{1, 1}, {50, 50}};
     mD3D->FillPolygon(two, 2, nullptr, Color(255, 0, 0), 0, 0, 0);
     EXPECT_TRUE(Draws().empty()) << "two points make no polygon";
+}
+
+// Clipping leaves out the passes of bounds that every vertex lies inside: each case gives, bit for bit, the vertices
+// the four passes give in turn, or nothing where they leave no polygon.
+TEST_F(D3DDraw, ClippingSkipsNoBoundThatCutsAndGivesTheFourPassesVertices)
+{
+    struct Corner {
+        float x, y, u, v;
+        uint32_t color;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Corner> corners; // as pictures come: top-left, top-right, bottom-right, bottom-left
+    };
+    const uint32_t white = 0xFFFFFFFF;
+    const Case cases[] = {
+        {"inside", {{10, 10, 0, 0, white}, {40, 10, 1, 0, white}, {40, 30, 1, 1, white}, {10, 30, 0, 1, white}}},
+        {"on the clip's edges",
+         {{0, 0, 0, 0, white}, {100, 0, 1, 0, white}, {100, 100, 1, 1, white}, {0, 100, 0, 1, white}}},
+        {"past the left",
+         {{-10.5f, 10, 0, 0, white}, {40, 10, 1, 0, white}, {40, 30, 1, 1, white}, {-10.5f, 30, 0, 1, white}}},
+        {"a quarter pixel past the left",
+         {{-0.25f, 10, 0, 0, white}, {40, 10, 1, 0, white}, {40, 30, 1, 1, white}, {-0.25f, 30, 0, 1, white}}},
+        {"past the right and the bottom",
+         {{80, 90, 0, 0, white}, {120.25f, 90, 1, 0, white}, {120.25f, 130, 1, 1, white}, {80, 130, 0, 1, white}}},
+        {"past every side",
+         {{-10, -10, 0, 0, white}, {110, -10, 1, 0, white}, {110, 110, 1, 1, white}, {-10, 110, 0, 1, white}}},
+        {"mirrored, past the left",
+         {{40, 10, 0, 0, white}, {-20, 10, 1, 0, white}, {-20, 30, 1, 1, white}, {40, 30, 0, 1, white}}},
+        {"tinted by corner, past the top",
+         {{10, -15, 0, 0, 0xFF0000FF}, {40, -15, 1, 0, 0xFF00FF00}, {40, 30, 1, 1, 0xFFFF0000}, {10, 30, 0, 1, white}}},
+        {"alpha by corner, past the bottom",
+         {{10, 60, 0, 0, 0x10FFFFFF},
+          {40, 60, 1, 0, 0x80FFFFFF},
+          {40, 130, 1, 1, 0xFF204060},
+          {10, 130, 0, 1, 0x00000000}}},
+        {"turned, past two sides",
+         {{50, -20, 0, 0, white}, {120, 50, 1, 0, white}, {50, 120, 1, 1, white}, {-20, 50, 0, 1, white}}},
+        {"wholly outside",
+         {{-40, 10, 0, 0, white}, {-10, 10, 1, 0, white}, {-10, 30, 1, 1, white}, {-40, 30, 0, 1, white}}},
+    };
+    const Rect clip(0, 0, 100, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pyxo::D3DPolygon polygon;
+        for (const Corner& corner : c.corners) {
+            TLVertex vertex;
+            vertex.sx = corner.x;
+            vertex.sy = corner.y;
+            vertex.tu = corner.u;
+            vertex.tv = corner.v;
+            vertex.color = corner.color;
+            polygon.Add(vertex);
+        }
+        Pyxo::D3DPolygon first, second;
+        Pyxo::ClipPolygonMin(Pyxo::VertexComponent::X, 0, polygon, first);
+        Pyxo::ClipPolygonMin(Pyxo::VertexComponent::Y, 0, first, second);
+        Pyxo::ClipPolygonMax(Pyxo::VertexComponent::X, 100, second, first);
+        Pyxo::ClipPolygonMax(Pyxo::VertexComponent::Y, 100, first, second);
+
+        RecordDeviceCalls(true);
+        mD3D->DrawClippedPolygon(polygon, clip);
+        const auto draws = Draws();
+        if (second.Size() <= 2) {
+            EXPECT_TRUE(draws.empty());
+            continue;
+        }
+        ASSERT_EQ(draws.size(), 1u);
+        ASSERT_EQ(draws[0].vertices.size(), second.Size());
+        for (size_t i = 0; i < second.Size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(std::memcmp(&draws[0].vertices[i], &second[i], sizeof(TLVertex)), 0)
+                << draws[0].vertices[i].sx << ", " << draws[0].vertices[i].sy << " against " << second[i].sx << ", "
+                << second[i].sy;
+        }
+    }
+}
+
+// A polygon keeps its vertices in place up to its in-place count and on the heap beyond; a copy holds the same.
+TEST(D3DPolygonStore, KeepsEveryVertexInOrderInPlaceAndOnTheHeap)
+{
+    for (const size_t count : {size_t(0), size_t(4), Pyxo::D3DPolygon::kInPlace, Pyxo::D3DPolygon::kInPlace + 50}) {
+        SCOPED_TRACE(count);
+        Pyxo::D3DPolygon polygon;
+        for (size_t i = 0; i < count; ++i) {
+            TLVertex vertex;
+            vertex.sx = float(i);
+            vertex.color = uint32_t(i) * 3;
+            polygon.Add(vertex);
+        }
+        Pyxo::D3DPolygon copy(polygon);
+        Pyxo::D3DPolygon assigned;
+        assigned.Add(TLVertex{});
+        assigned = polygon;
+        for (const Pyxo::D3DPolygon* held : {&polygon, &copy, &assigned}) {
+            ASSERT_EQ(held->Size(), count);
+            for (size_t i = 0; i < count; ++i) {
+                EXPECT_EQ(held->Data()[i].sx, float(i));
+                EXPECT_EQ((*held)[i].color, uint32_t(i) * 3);
+            }
+        }
+    }
 }
 
 // An 800-pixel-wide image lies in pieces of 256, 256, 256 and 32 texels. A triangle whose texture coordinates end
@@ -336,7 +440,8 @@ TEST_F(D3DDraw, DrawModesSetTheBlendFactorsAndAdditiveBrightens)
         if (call.state == D3DRENDERSTATE_DESTBLEND)
             destBlend.push_back(call.value);
     }
-    EXPECT_EQ(destBlend, (std::vector<uint32_t>{D3DBLEND_INVSRCALPHA, D3DBLEND_ONE, D3DBLEND_ONE}));
+    EXPECT_EQ(destBlend, (std::vector<uint32_t>{D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}))
+        << "the same factors again are not set again";
     mD3D->Flush();
     const uint32_t added = mDisplay->mDrawSurface->PixelAt(3, 3);
     for (int shift : {16, 8, 0})
@@ -362,6 +467,65 @@ TEST_F(D3DDraw, FilterStatesChangeOnlyWhenTheWantedOneDiffers)
     EXPECT_TRUE(filterCalls().empty()) << "cached";
     mD3D->Blt(&image, 0, 0, Rect(0, 0, 16, 16), Color::White, 0, false);
     EXPECT_EQ(filterCalls(), (std::vector<uint32_t>{D3DTFN_POINT, D3DTFG_POINT, D3DTFP_NONE}));
+}
+
+// The device keeps its texture and blend factors from draw to draw: they are set again only when they change, when a
+// new scene starts, or after a call that set them failed.
+TEST_F(D3DDraw, TexturesAndBlendFactorsAreSetOnlyWhenTheyChange)
+{
+    MemoryImage& first = Image(16, 16, 0xFFFFFFFF);
+    MemoryImage& second = Image(16, 16, 0xFF102030);
+    ASSERT_TRUE(mD3D->PrepareTexture(&first));
+    ASSERT_TRUE(mD3D->PrepareTexture(&second));
+    const void* firstTexture = first.mD3DData->mTextures[0].mTexture.Get();
+    const void* secondTexture = second.mD3DData->mTextures[0].mTexture.Get();
+    const auto draw = [&](MemoryImage& image, int drawMode) {
+        mD3D->BltTransformed(&image, nullptr, Color::White, drawMode, Rect(0, 0, 16, 16), Pyxo::Matrix3(true), false, 0,
+                             0);
+    };
+    const auto textures = [] {
+        std::vector<const void*> set;
+        for (const RecordedDeviceCall& call : Calls(Kind::SetTexture))
+            set.push_back(call.texture);
+        return set;
+    };
+
+    RecordDeviceCalls(true);
+    draw(first, 0);
+    draw(first, 0);
+    draw(second, 0);
+    draw(second, 1);
+    mD3D->FillRect(Rect(0, 0, 4, 4), Color::White, 1);
+    draw(second, 1);
+    draw(first, 0);
+    std::vector<const void*> set;
+    std::vector<uint32_t> destBlend;
+    size_t drawn = 0;
+    for (const RecordedDeviceCall& call : RecordedDeviceCalls()) {
+        if (call.kind == Kind::SetTexture)
+            set.push_back(call.texture);
+        if (call.kind == Kind::SetRenderState && call.state == D3DRENDERSTATE_DESTBLEND)
+            destBlend.push_back(call.value);
+        drawn += call.kind == Kind::DrawPrimitive ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, 7u);
+    EXPECT_EQ(set, (std::vector<const void*>{firstTexture, secondTexture, nullptr, secondTexture, firstTexture}));
+    EXPECT_EQ(destBlend, (std::vector<uint32_t>{D3DBLEND_INVSRCALPHA, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA}));
+
+    // A failed SetTexture leaves the device's texture unknown: the next draw sets it again.
+    InjectDirectDrawFailure(DirectDrawCall::SetTexture, DDERR_SURFACELOST, 0, 1);
+    draw(second, 0);
+    EXPECT_EQ(D3DInterface::sErrorString, "SetTexture gTexture: DDERR_SURFACELOST");
+    RecordDeviceCalls(true);
+    draw(second, 0);
+    EXPECT_EQ(textures(), (std::vector<const void*>{secondTexture}));
+
+    // A new scene tells the device again.
+    mD3D->Flush();
+    ASSERT_TRUE(mD3D->Setup());
+    RecordDeviceCalls(true);
+    draw(second, 0);
+    EXPECT_EQ(textures(), (std::vector<const void*>{secondTexture}));
 }
 
 TEST_F(D3DDraw, AFailingCallIsRecordedUnderItsLabelAndDrawingGoesOn)
