@@ -211,8 +211,9 @@ TEST_F(Regions2DTest, EachCallInSeveralRegionsLeavesThePixelsOfARegionByRegionDr
     const std::vector<Rect> regions = {Rect(70, 80, 60, 32), Rect(130, 95, 45, 80), Rect(90, 112, 40, 50),
                                        Rect(600, 10, 30, 30), Rect(-50, -50, 20, 20)};
     const Rect clip(80, 88, 150, 150); // a widget's own clip, cutting into the regions
-    for (const auto& [name, scene] : scenes) {
-        SCOPED_TRACE(name);
+    for (const auto& entry : scenes) {
+        SCOPED_TRACE(entry.first);
+        const auto& scene = entry.second; // a lambda cannot capture a structured binding here
         const auto drawScene = [&](Graphics& g) {
             g.ClipRect(clip.mX, clip.mY, clip.mWidth, clip.mHeight);
             g.Translate(100, 100);
