@@ -99,13 +99,7 @@ WidgetContainer::WidgetContainer() = default;
 WidgetContainer::~WidgetContainer()
 {
     if (mParked) {
-        // Going: nothing is made up, the top only leaves the manager's list.
-        mParked = false;
-        sParkedCount.fetch_sub(1, std::memory_order_relaxed);
-        if (mWidgetManager != nullptr) {
-            auto& parked = mWidgetManager->mParkedNodes;
-            parked.erase(std::remove(parked.begin(), parked.end(), this), parked.end());
-        }
+        LeaveParked(); // going: nothing is made up
     }
     // The children outlive their list; they must not reach back into a container that is gone.
     for (Widget* child : mWidgets) {
@@ -557,16 +551,22 @@ bool WidgetContainer::ParkableAll(ModalFlags& flags, bool isRoot)
     return parkable;
 }
 
-void WidgetContainer::Unpark()
+void WidgetContainer::LeaveParked()
 {
     mParked = false;
     sParkedCount.fetch_sub(1, std::memory_order_relaxed);
-    WidgetManager* manager = mWidgetManager;
-    if (manager != nullptr) {
-        auto& parked = manager->mParkedNodes;
+    if (mWidgetManager != nullptr) {
+        auto& parked = mWidgetManager->mParkedNodes;
         parked.erase(std::remove(parked.begin(), parked.end(), this), parked.end());
+    }
+}
+
+void WidgetContainer::Unpark()
+{
+    LeaveParked();
+    if (mWidgetManager != nullptr) {
         // Looked at again after its next update: a subtree woken by a passing touch is parked again at once.
-        mParkRetryAt = manager->mUpdateCnt;
+        mParkRetryAt = mWidgetManager->mUpdateCnt;
     }
     if (mParkedSkips > 0) {
         ModalFlags flags = mParkedFlags;

@@ -217,6 +217,8 @@ private:
     void TryPark(Widget* child, const ModalFlags& flags);
     /// Whether the subtree, reached with these flags, qualifies for parking (see UpdatesOnlyCount).
     [[nodiscard]] bool ParkableAll(ModalFlags& flags, bool isRoot);
+    /// Marks the top unparked and takes it out of the manager's list, making nothing up.
+    void LeaveParked();
     /// Makes up the skipped updates of the parked subtree and puts it back into the walk.
     void Unpark();
     /// Unparks every parked subtree strictly below the node (of a managed node).
