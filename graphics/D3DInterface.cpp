@@ -410,10 +410,14 @@ bool D3DInterface::BeginRegions(const std::vector<Rect>& regions)
     // A window without a client area left the device's viewport on all of its target.
     const Rect all = mViewport.mWidth > 0 && mViewport.mHeight > 0 ? mViewport : Rect(0, 0, mWidth, mHeight);
     mRegions.clear();
+    mRegionEdges.clear();
     for (const Rect& region : regions) {
         const Rect cut = region.Intersection(all);
-        if (cut.mWidth > 0 && cut.mHeight > 0)
+        if (cut.mWidth > 0 && cut.mHeight > 0) {
             mRegions.push_back(cut);
+            mRegionEdges.push_back({static_cast<float>(cut.mX - 1), static_cast<float>(cut.mY - 1),
+                                    static_cast<float>(cut.mX + cut.mWidth), static_cast<float>(cut.mY + cut.mHeight)});
+        }
     }
     if (mRegions.empty())
         return false;
@@ -439,25 +443,32 @@ void D3DInterface::EndRegions()
 
 namespace {
 
-/// Whether corners whose bounds are (left, top) .. (right, bottom) may take a pixel of the region: a pixel is taken
-/// when its centre, on whole coordinates, lies inside; a pixel's margin keeps rounding out. Any comparison with NaN
-/// is false, so such corners reach every region and the device decides.
-bool Reaches(float left, float top, float right, float bottom, const Rect& region)
+/// Bounds of corners: (left, top) .. (right, bottom).
+struct CornerBounds {
+    float left, top, right, bottom;
+};
+
+/// Whether corners of these bounds may take a pixel of the region of these edges: a pixel is taken when its centre,
+/// on whole coordinates, lies inside; a pixel's margin keeps rounding out. Any comparison with NaN is false, so such
+/// corners reach every region and the device decides. Without a branch, so that a walk over many regions is
+/// straight-line work.
+template <class Edges>
+bool Reaches(const CornerBounds& corners, const Edges& region)
 {
-    return !(right < static_cast<float>(region.mX - 1) || left > static_cast<float>(region.mX + region.mWidth) ||
-             bottom < static_cast<float>(region.mY - 1) || top > static_cast<float>(region.mY + region.mHeight));
+    return !(corners.right < region.left) & !(corners.left > region.right) & !(corners.bottom < region.top) &
+           !(corners.top > region.bottom);
 }
 
-void BoundsOf(const Platform::TLVertex* vertices, int count, float& left, float& top, float& right, float& bottom)
+CornerBounds BoundsOf(const Platform::TLVertex* vertices, int count)
 {
-    left = right = vertices[0].sx;
-    top = bottom = vertices[0].sy;
+    CornerBounds bounds{vertices[0].sx, vertices[0].sy, vertices[0].sx, vertices[0].sy};
     for (int i = 1; i < count; ++i) {
-        left = std::min(left, vertices[i].sx);
-        right = std::max(right, vertices[i].sx);
-        top = std::min(top, vertices[i].sy);
-        bottom = std::max(bottom, vertices[i].sy);
+        bounds.left = std::min(bounds.left, vertices[i].sx);
+        bounds.right = std::max(bounds.right, vertices[i].sx);
+        bounds.top = std::min(bounds.top, vertices[i].sy);
+        bounds.bottom = std::max(bounds.bottom, vertices[i].sy);
     }
+    return bounds;
 }
 
 } // namespace
@@ -466,10 +477,11 @@ bool D3DInterface::OutsideRegions(const Platform::TLVertex* vertices, int count)
 {
     if (!mInRegions || count <= 0)
         return false;
-    float left, top, right, bottom;
-    BoundsOf(vertices, count, left, top, right, bottom);
-    return std::none_of(mRegions.begin(), mRegions.end(),
-                        [&](const Rect& region) { return Reaches(left, top, right, bottom, region); });
+    const CornerBounds bounds = BoundsOf(vertices, count);
+    bool reached = false;
+    for (const RegionEdges& region : mRegionEdges)
+        reached |= Reaches(bounds, region);
+    return !reached;
 }
 
 int32_t D3DInterface::DrawCut(uint32_t primitiveType, const Platform::TLVertex* vertices, uint32_t count)
@@ -477,11 +489,10 @@ int32_t D3DInterface::DrawCut(uint32_t primitiveType, const Platform::TLVertex* 
     if (!mInRegions || count == 0 || vertices == nullptr)
         return mD3DDevice->DrawPrimitive(primitiveType, Platform::D3DFVF_TLVERTEX, vertices, count,
                                          Platform::D3DDP_WAIT);
-    float left, top, right, bottom;
-    BoundsOf(vertices, static_cast<int>(count), left, top, right, bottom);
+    const CornerBounds bounds = BoundsOf(vertices, static_cast<int>(count));
     int32_t result = 0;
-    for (size_t i = 0; i < mRegions.size(); ++i) {
-        if (!Reaches(left, top, right, bottom, mRegions[i]))
+    for (size_t i = 0; i < mRegionEdges.size(); ++i) {
+        if (!Reaches(bounds, mRegionEdges[i]))
             continue;
         if (i != mViewportRegion) {
             const Platform::Viewport7 viewport = ViewportOf(mRegions[i]);

@@ -174,8 +174,13 @@ public:
     Platform::ComRef<Platform::Direct3DDevice> mD3DDevice;
     Rect mViewport{0, 0, 800, 600};
     std::vector<Rect> mRegions; // while mInRegions: the regions drawn
-    size_t mViewportRegion = 0; // the one the device's viewport is on
-    bool mInRegions = false;    // between BeginRegions and EndRegions
+    /// Each region's edges as the corner test compares them: left − 1, top − 1, right, bottom, in float.
+    struct RegionEdges {
+        float left, top, right, bottom;
+    };
+    std::vector<RegionEdges> mRegionEdges; // one for each of mRegions
+    size_t mViewportRegion = 0;            // the one the device's viewport is on
+    bool mInRegions = false;               // between BeginRegions and EndRegions
     bool mSceneBegun = false;
     // What the device was last told in this scene, while known (a failed or outside call makes it unknown).
     bool mBlendKnown = false;

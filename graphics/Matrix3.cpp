@@ -26,26 +26,6 @@ void Matrix3::LoadIdentity()
     }
 }
 
-Matrix3 Matrix3::operator*(const Matrix3& other) const
-{
-    Matrix3 result;
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            // Single precision, left to right: stored pixel positions depend on this rounding.
-            float sum = m[row][0] * other.m[0][col];
-            sum = sum + m[row][1] * other.m[1][col];
-            sum = sum + m[row][2] * other.m[2][col];
-            result.m[row][col] = sum;
-        }
-    }
-    return result;
-}
-
-Vector2 Matrix3::operator*(const Vector2& p) const
-{
-    return Vector2(m[0][0] * p.x + m[0][1] * p.y + m[0][2], m[1][0] * p.x + m[1][1] * p.y + m[1][2]);
-}
-
 Vector3 Matrix3::operator*(const Vector3& v) const
 {
     return Vector3(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,

@@ -36,10 +36,27 @@ public:
     Matrix3& InitIdentity(); // loads the identity, returns *this
     void LoadIdentity();
 
-    /// this x other, each element summed in single precision in the order of the terms.
-    [[nodiscard]] Matrix3 operator*(const Matrix3& other) const;
+    /// this x other, each element summed in single precision in the order of the terms. Inline, as each draw maps
+    /// its corners: the build contracts no products into fused ones, so every caller rounds alike.
+    [[nodiscard]] Matrix3 operator*(const Matrix3& other) const
+    {
+        Matrix3 result;
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                // Single precision, left to right: stored pixel positions depend on this rounding.
+                float sum = m[row][0] * other.m[0][col];
+                sum = sum + m[row][1] * other.m[1][col];
+                sum = sum + m[row][2] * other.m[2][col];
+                result.m[row][col] = sum;
+            }
+        }
+        return result;
+    }
     /// (m00 x + m01 y + m02, m10 x + m11 y + m12); the third row is ignored and nothing is divided.
-    [[nodiscard]] Vector2 operator*(const Vector2& p) const;
+    [[nodiscard]] Vector2 operator*(const Vector2& p) const
+    {
+        return Vector2(m[0][0] * p.x + m[0][1] * p.y + m[0][2], m[1][0] * p.x + m[1][1] * p.y + m[1][2]);
+    }
     /// The full product.
     [[nodiscard]] Vector3 operator*(const Vector3& v) const;
 

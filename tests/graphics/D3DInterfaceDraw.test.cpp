@@ -426,6 +426,46 @@ TEST_F(D3DDraw, RegionsAreViewportsAndKeepTheFullDrawsCorners)
     EXPECT_EQ(Draws().size(), 4u);
 }
 
+// Whether corners reach a region at its margins: a pixel's margin on every side (the left and top one whole, the
+// right and bottom edges themselves), NaN reaching every region so that the device decides. The test whether a
+// primitive is sent and the sending agree.
+TEST_F(D3DDraw, CornersReachARegionWithinAPixelsMargin)
+{
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        float left, top, right, bottom;
+        int regionsReached;
+    };
+    // Regions (100, 100) .. (110, 110) and (300, 50) .. (305, 55).
+    const Case cases[] = {
+        {"right on the left margin", 90, 102, 99, 104, 1}, {"right short of it", 90, 102, 98.99f, 104, 0},
+        {"left on the right edge", 110, 102, 120, 104, 1}, {"left past it", 110.01f, 102, 120, 104, 0},
+        {"bottom on the top margin", 102, 90, 104, 99, 1}, {"bottom short of it", 102, 90, 104, 98.99f, 0},
+        {"top on the bottom edge", 102, 110, 104, 120, 1}, {"top past it", 102, 110.01f, 104, 120, 0},
+        {"between the regions", 120, 60, 290, 90, 0},      {"across both", 0, 0, 400, 400, 2},
+        {"a NaN first corner", nan, nan, 104, 104, 2},
+    };
+    ASSERT_TRUE(mD3D->BeginRegions({Rect(100, 100, 10, 10), Rect(300, 50, 5, 5)}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLVertex strip[4] = {};
+        const float xs[4] = {c.left, c.right, c.left, c.right};
+        const float ys[4] = {c.top, c.top, c.bottom, c.bottom};
+        for (int i = 0; i < 4; ++i) {
+            strip[i].sx = xs[i];
+            strip[i].sy = ys[i];
+            strip[i].rhw = 1;
+            strip[i].color = 0xFFFFFFFF;
+        }
+        EXPECT_EQ(mD3D->OutsideRegions(strip, 4), c.regionsReached == 0);
+        RecordDeviceCalls(true);
+        mD3D->DrawCut(D3DPT_TRIANGLESTRIP, strip, 4);
+        EXPECT_EQ(Draws().size(), size_t(c.regionsReached));
+    }
+    mD3D->EndRegions();
+}
+
 TEST_F(D3DDraw, DrawModesSetTheBlendFactorsAndAdditiveBrightens)
 {
     const Color grey(0x40, 0x40, 0x40);
