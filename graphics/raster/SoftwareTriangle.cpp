@@ -125,16 +125,18 @@ constexpr double kTranslationSlack = 1.0 / 1024;
 /// centres. Such a quad samples texel centres exactly, where a bilinear filter gives the texel itself, so it is
 /// drawn unfiltered, through the quad walk. The corners come as top-left, top-right, bottom-left, bottom-right,
 /// the rectangle kept within a pixel of the bounds, the texture coordinates put exactly on the translation.
-/// False, leaving `corners` unspecified, when the quad is not such a one.
-bool TranslatedQuad(const TriVertex* vertices, const TriTexture& texture, const ClipBounds& bounds,
-                    std::array<TriVertexFx, 4>& corners)
+/// `translated` false, the corners all zero, when the quad is not such a one. The corners come back by value, built
+/// in the caller's place: copying or clearing them ahead of the test cost about as much as the test.
+std::array<TriVertexFx, 4> TranslatedQuad(const TriVertex* vertices, const TriTexture& texture,
+                                          const ClipBounds& bounds, bool& translated)
 {
+    translated = false;
     for (int i = 0; i < 4; ++i)
         if (!IsFinite(vertices[i], true))
-            return false;
+            return {};
     const std::optional<UprightRectangle> rectangle = UprightRectangleOf(vertices);
     if (!rectangle)
-        return false;
+        return {};
     const auto [left, right, top, bottom, at] = *rectangle;
     std::array<const TriVertex*, 4> corner{};
     for (std::size_t i = 0; i < 4; ++i)
@@ -145,11 +147,11 @@ bool TranslatedQuad(const TriVertex* vertices, const TriTexture& texture, const 
     const auto v = [&](std::size_t at) { return static_cast<double>(corner[at]->v) * height; };
     const auto near = [](double a, double b) { return std::abs(a - b) <= kTranslationSlack; };
     if (!near(u(0), u(2)) || !near(u(1), u(3)) || !near(v(0), v(1)) || !near(v(2), v(3)))
-        return false;
+        return {};
     const double across = static_cast<double>(right) - left;
     const double sign = u(1) > u(0) ? 1.0 : -1.0;
     if (!near(u(1) - u(0), sign * across) || !near(v(2) - v(0), static_cast<double>(bottom) - top))
-        return false;
+        return {};
     // u = sign × x + offsetU and v = y + offsetV, both offsets a whole number and a half.
     const double offsetU = u(0) - sign * left;
     const double offsetV = v(0) - top;
@@ -158,7 +160,7 @@ bool TranslatedQuad(const TriVertex* vertices, const TriTexture& texture, const 
     // Offsets of at most half the extent keep every coordinate inside the 16.16 range.
     if (!near(offsetU - wholeU, 0.5) || !near(offsetV - wholeV, 0.5) || std::abs(wholeU) > kMaxExtent / 2 ||
         std::abs(wholeV) > kMaxExtent / 2)
-        return false;
+        return {};
 
     // Kept within a pixel of the bounds, as other vertices are: the pixels inside do not change.
     const auto fx = [](float value, float low, float high) {
@@ -170,17 +172,11 @@ bool TranslatedQuad(const TriVertex* vertices, const TriTexture& texture, const 
     const int32_t y1 = fx(bottom, bounds.top, bounds.bottom);
     const auto uFx = static_cast<int32_t>(wholeU) * kFxOne + kFxOne / 2;
     const auto vFx = static_cast<int32_t>(wholeV) * kFxOne + kFxOne / 2;
-    const auto make = [&](TriVertexFx& record, int32_t x, int32_t y) {
-        record.x = x;
-        record.y = y;
-        record.u = sign > 0 ? x + uFx : uFx - x;
-        record.v = y + vFx;
+    const auto make = [&](int32_t x, int32_t y) {
+        return TriVertexFx{x, y, 0, 0, 0, 0, sign > 0 ? x + uFx : uFx - x, y + vFx};
     };
-    make(corners[0], x0, y0);
-    make(corners[1], x1, y0);
-    make(corners[2], x0, y1);
-    make(corners[3], x1, y1);
-    return true;
+    translated = true;
+    return {make(x0, y0), make(x1, y0), make(x0, y1), make(x1, y1)};
 }
 
 /// Whether a strip of four vertices is an upright rectangle (each vertex a different corner, finite) split along a
@@ -357,7 +353,8 @@ void SoftwareDrawTriangleStrip(const TriVertex* vertices, int count, const TriTe
     // come out as its blit draws them. Onto a target with its own alpha a filtered draw keeps the filtered
     // converters' blend, whose division by the new cover differs from the unfiltered one's over faint pixels.
     if (count == 4 && textured && !vertexColours && (!filter || destination.format != PixelFormat::Argb8888)) {
-        if (std::array<TriVertexFx, 4> c; TranslatedQuad(vertices, *texture, bounds, c)) {
+        bool translated = false;
+        if (const std::array<TriVertexFx, 4> c = TranslatedQuad(vertices, *texture, bounds, translated); translated) {
             takePremultiplied(false);
             const bool alpha = texture->hasAlpha || texture->hasTransparency;
             if (c[0].x < c[1].x && c[0].y < c[2].y &&
