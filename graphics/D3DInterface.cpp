@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace Pyxo {
@@ -491,19 +492,26 @@ int32_t D3DInterface::DrawCut(uint32_t primitiveType, const Platform::TLVertex* 
                                          Platform::D3DDP_WAIT);
     const CornerBounds bounds = BoundsOf(vertices, static_cast<int>(count));
     int32_t result = 0;
-    for (size_t i = 0; i < mRegionEdges.size(); ++i) {
-        if (!Reaches(bounds, mRegionEdges[i]))
-            continue;
-        if (i != mViewportRegion) {
-            const Platform::Viewport7 viewport = ViewportOf(mRegions[i]);
-            if (const int32_t set = mD3DDevice->SetViewport(&viewport); set < 0)
-                return set;
-            mViewportRegion = i;
+    // The regions reached, 64 at a time, found without a branch each: most primitives reach one or two of many.
+    constexpr size_t kGroup = 64;
+    for (size_t first = 0; first < mRegionEdges.size(); first += kGroup) {
+        const size_t end = std::min(mRegionEdges.size(), first + kGroup);
+        uint64_t reached = 0;
+        for (size_t i = first; i < end; ++i)
+            reached |= static_cast<uint64_t>(Reaches(bounds, mRegionEdges[i])) << (i - first);
+        for (; reached != 0; reached &= reached - 1) {
+            const size_t i = first + static_cast<size_t>(std::countr_zero(reached));
+            if (i != mViewportRegion) {
+                const Platform::Viewport7 viewport = ViewportOf(mRegions[i]);
+                if (const int32_t set = mD3DDevice->SetViewport(&viewport); set < 0)
+                    return set;
+                mViewportRegion = i;
+            }
+            if (const int32_t drawn = mD3DDevice->DrawPrimitive(primitiveType, Platform::D3DFVF_TLVERTEX, vertices,
+                                                                count, Platform::D3DDP_WAIT);
+                drawn < 0)
+                result = drawn;
         }
-        if (const int32_t drawn = mD3DDevice->DrawPrimitive(primitiveType, Platform::D3DFVF_TLVERTEX, vertices, count,
-                                                            Platform::D3DDP_WAIT);
-            drawn < 0)
-            result = drawn;
     }
     return result;
 }

@@ -464,6 +464,30 @@ TEST_F(D3DDraw, CornersReachARegionWithinAPixelsMargin)
         EXPECT_EQ(Draws().size(), size_t(c.regionsReached));
     }
     mD3D->EndRegions();
+
+    // More regions than one group of the search: 70 apart from each other along a row, reached from either end.
+    std::vector<Rect> row;
+    for (int i = 0; i < 70; ++i)
+        row.emplace_back(10 * i, 300, 5, 5);
+    ASSERT_TRUE(mD3D->BeginRegions(row));
+    const auto drawAcross = [&](float left, float right) {
+        TLVertex strip[4] = {};
+        const float xs[4] = {left, right, left, right};
+        for (int i = 0; i < 4; ++i) {
+            strip[i].sx = xs[i];
+            strip[i].sy = i < 2 ? 301.0f : 303.0f;
+            strip[i].rhw = 1;
+        }
+        RecordDeviceCalls(true);
+        mD3D->DrawCut(D3DPT_TRIANGLESTRIP, strip, 4);
+        return Draws().size();
+    };
+    EXPECT_EQ(drawAcross(0, 800), 70u);
+    EXPECT_EQ(drawAcross(651, 653), 1u) << "the 66th region alone";
+    const Viewport7& viewport = mD3D->mD3DDevice->Viewport();
+    EXPECT_EQ(Rect(int(viewport.x), int(viewport.y), int(viewport.width), int(viewport.height)), Rect(650, 300, 5, 5));
+    EXPECT_EQ(drawAcross(2, 3), 1u) << "the first region alone";
+    mD3D->EndRegions();
 }
 
 TEST_F(D3DDraw, DrawModesSetTheBlendFactorsAndAdditiveBrightens)
