@@ -31,8 +31,7 @@ TimerControlRecord MakeControl(uint32_t kind, int32_t id, float start, float end
 
 } // namespace
 
-AnimPlayer::AnimPlayer(TMItemPart* owner, AnimEndListener* listener)
-    : mEffect(std::make_unique<TMEffect>()), mOwner(owner), mListener(listener)
+AnimPlayer::AnimPlayer(TMItemPart* owner, AnimEndListener* listener) : mOwner(owner), mListener(listener)
 {
     // Timer 1: forward, runs once, no duration, stopped; its three controls start switched off.
     TimerSetupRecord setup;
@@ -43,15 +42,16 @@ AnimPlayer::AnimPlayer(TMItemPart* owner, AnimEndListener* listener)
     setup.running = false;
     const TimerTableSpec specs[] = {{kTimer, setup}};
     const int controlCounts[] = {3};
-    TMEffect* effect = mEffect.get();
+    TMEffect* effect = &mEffect;
     const TimerControlRecord controls[] = {
         MakeControl(TimerControlRecord::kRange, FrameControl, 0.0f, 1.0f, AnimFrameFromProgress, effect, false),
         MakeControl(TimerControlRecord::kPoint, EndControl, 0.0f, 0.0f, AnimSetEnded, effect, false),
         MakeControl(TimerControlRecord::kPoint, TargetControl, 0.0f, 0.0f, AnimEndAndSetFrame, effect, false),
     };
-    SetupEffectTimersFromTables(*mEffect, specs, controlCounts, controls);
-    mEffect->Bind(kEffectParamAnimFrame, &mFrame);
-    mEffect->Bind(kEffectParamAnimEnded, &mEnded);
+    SetupEffectTimersFromTables(mEffect, specs, controlCounts, controls);
+    mTimer = mEffect.GetTimer(kTimer);
+    mEffect.Bind(kEffectParamAnimFrame, &mFrame);
+    mEffect.Bind(kEffectParamAnimEnded, &mEnded);
 }
 
 AnimPlayer::~AnimPlayer() = default;
@@ -62,7 +62,7 @@ bool AnimPlayer::Load(const std::string& name)
     std::shared_ptr<const AnmFile> data = AnmFile::Load("anm\\" + name + ".anm");
     // Indices of the old file mean nothing in a new one.
     mVariants.clear();
-    mEffect->Unbind(kEffectParamAnimTiming);
+    mEffect.Unbind(kEffectParamAnimTiming);
     mData = std::move(data);
     mSheets.clear();
     if (!mData) {
@@ -93,7 +93,7 @@ const AnmFrameBlock* AnimPlayer::CurrentBlock() const
 
 bool AnimPlayer::IsRunningTimer() const
 {
-    const TMTimer* timer = mEffect->GetTimer(kTimer);
+    const TMTimer* timer = mTimer;
     return timer && timer->IsRunning();
 }
 
@@ -104,7 +104,7 @@ void AnimPlayer::SetSequence(int index, bool keepTime)
     const AnmSequence* sequence = mData->Sequence(index);
     if (!sequence)
         return;
-    TMTimer* timer = mEffect->GetTimer(kTimer);
+    TMTimer* timer = mTimer;
 
     double start = 0.0;
     if (!keepTime)
@@ -138,14 +138,14 @@ void AnimPlayer::SetSequence(int index, bool keepTime)
         timer->SetRunning(duration > 0.0f);
 
         const bool once = block.mode == AnmFrameBlock::OnceForward || block.mode == AnmFrameBlock::OnceBackward;
-        TMEffect* effect = mEffect.get();
+        TMEffect* effect = &mEffect;
         timer->ReplaceControl(MakeControl(TimerControlRecord::kRange, FrameControl, 0.0f, duration,
                                           AnimFrameFromProgress, effect, duration > 0.0f));
         timer->ReplaceControl(MakeControl(TimerControlRecord::kPoint, EndControl, duration, duration, AnimSetEnded,
                                           effect, once && block.count > 1 && duration > 0.0f));
     }
     mTiming = {block.fps, block.count};
-    mEffect->Bind(kEffectParamAnimTiming, &mTiming);
+    mEffect.Bind(kEffectParamAnimTiming, &mTiming);
     mSequence = index;
 }
 
@@ -206,7 +206,7 @@ void AnimPlayer::Stop()
     if (mState != Playing && mState != Paused)
         return;
     mState = Stopped;
-    TMTimer* timer = mEffect->GetTimer(kTimer);
+    TMTimer* timer = mTimer;
     if (!timer)
         return;
     const bool wasRunning = timer->IsRunning();
@@ -224,7 +224,7 @@ bool AnimPlayer::Pause()
     if (mState != Playing)
         return false;
     mState = Paused;
-    if (TMTimer* timer = mEffect->GetTimer(kTimer))
+    if (TMTimer* timer = mTimer)
         timer->SetRunning(false);
     return true;
 }
@@ -234,7 +234,7 @@ bool AnimPlayer::Resume()
     if (mState != Paused)
         return false;
     mState = Playing;
-    if (TMTimer* timer = mEffect->GetTimer(kTimer))
+    if (TMTimer* timer = mTimer)
         timer->SetRunning(true);
     return true;
 }
@@ -244,7 +244,7 @@ void AnimPlayer::Update(bool& ended)
     ended = false;
     if (mState != Playing)
         return;
-    TMTimer* timer = mEffect->GetTimer(kTimer);
+    TMTimer* timer = mTimer;
     float step = gFrameDelta;
     if (mSync && timer) {
         const float duration = GetDuration();
@@ -252,7 +252,7 @@ void AnimPlayer::Update(bool& ended)
         if (step < 0.0f)
             step += duration;
     }
-    mEffect->Update(step);
+    mEffect.Update(step);
 
     if (mTargetFrame >= 0 && mEnded) {
         const AnmFrameBlock* block = CurrentBlock();
@@ -273,7 +273,7 @@ void AnimPlayer::Update(bool& ended)
 
 void AnimPlayer::CancelPlayToFrame()
 {
-    if (TMTimer* timer = mEffect->GetTimer(kTimer))
+    if (TMTimer* timer = mTimer)
         timer->SetControlActive(TargetControl, false);
     mTargetFrame = -1;
 }
@@ -283,7 +283,7 @@ bool AnimPlayer::PlayToFrame(int frame)
     const AnmFrameBlock* block = CurrentBlock();
     if (!block || frame < 0 || frame >= block->count)
         return false;
-    TMTimer* timer = mEffect->GetTimer(kTimer);
+    TMTimer* timer = mTimer;
     if (block->fps == 0) {
         // No time to run through: stand on the frame now.
         CancelPlayToFrame();
@@ -299,7 +299,7 @@ bool AnimPlayer::PlayToFrame(int frame)
         return false;
     const float at = static_cast<float>(frame) / static_cast<float>(block->fps);
     TimerControlRecord control =
-        MakeControl(TimerControlRecord::kPoint, TargetControl, at, at, AnimEndAndSetFrame, mEffect.get(), true);
+        MakeControl(TimerControlRecord::kPoint, TargetControl, at, at, AnimEndAndSetFrame, &mEffect, true);
     if (!timer->ReplaceControl(control))
         timer->AddControl(control);
     mTargetFrame = frame;

@@ -2,6 +2,7 @@
 
 #include "engine/AnimationEffectFunctions.h"
 #include "engine/AnmFile.h"
+#include "engine/TMEffect.h"
 #include "graphics/ImagePoolRef.h"
 
 #include <cstdint>
@@ -71,7 +72,7 @@ public:
     [[nodiscard]] int32_t GetFrameIndex() const { return mFrame; }
     [[nodiscard]] int32_t GetSequenceIndex() const { return mSequence; }
     [[nodiscard]] int32_t GetTargetFrame() const { return mTargetFrame; }
-    [[nodiscard]] TMEffect* GetEffect() const { return mEffect.get(); }
+    [[nodiscard]] TMEffect* GetEffect() { return &mEffect; }
 
     // Nothing sets these yet: with the flag, Update lands timer 1 on that fraction of the sequence.
     bool mSync = false;
@@ -89,7 +90,9 @@ private:
     std::map<std::string, std::vector<int>> mVariants;
     int32_t mState = New;
     int32_t mFrame = 0;
-    std::unique_ptr<TMEffect> mEffect;
+    // Held in the player and its one timer kept at hand: each frame's step reaches them without a search.
+    TMEffect mEffect;
+    TMTimer* mTimer = nullptr;            // timer kTimer of mEffect, which owns it
     TMItemPart* mOwner = nullptr;         // borrowed
     AnimEndListener* mListener = nullptr; // borrowed
     bool mEnded = false;

@@ -85,19 +85,18 @@ public:
     template <class T>
     void Bind(EffectSlot<T> slot, std::type_identity_t<T>* value)
     {
-        mParams[slot.id] = value;
+        BindSlot(slot.id, value);
     }
     /// What the slot points to; null when it is unbound.
     template <class T>
     [[nodiscard]] T* Get(EffectSlot<T> slot) const
     {
-        const auto found = mParams.find(slot.id);
-        return found != mParams.end() ? static_cast<T*>(found->second) : nullptr;
+        return static_cast<T*>(FindSlot(slot.id));
     }
     template <class T>
     void Unbind(EffectSlot<T> slot)
     {
-        mParams.erase(slot.id);
+        UnbindSlot(slot.id);
     }
     [[nodiscard]] bool HasMessage(const char* name) const;
     void SetMessageEnabled(const char* name, bool enabled);
@@ -123,15 +122,36 @@ public:
     /// Whether every timer that Update steps repeats for ever and calls only ranges (an animation that loops).
     [[nodiscard]] bool OnlyRepeats() const;
 
+private:
+    /// A slot and what it points to (borrowed, set by the host).
+    struct BoundSlot {
+        int32_t id = 0;
+        void* value = nullptr;
+    };
+
+    void BindSlot(int32_t id, void* value);
+    [[nodiscard]] void* FindSlot(int32_t id) const
+    {
+        for (const BoundSlot& slot : mParams) {
+            if (slot.id == id)
+                return slot.value;
+        }
+        return nullptr;
+    }
+    void UnbindSlot(int32_t id);
+
+    // A handful of slots per effect, read by the timer functions on every step: kept in one block.
+    std::vector<BoundSlot> mParams;
+
 protected:
     /// What the effect is about to do may change its host widget or the widgets below it: a parked subtree
     /// holding them is woken.
     void WakeHost() const;
 
+    // Update reads the first two on every frame: side by side, one cache line holds both.
     bool mEnabled = true;
+    int mSteppingTimers = 0; // timers running and not finished
     std::map<int32_t, std::unique_ptr<TMTimer>> mTimers;
-    int mSteppingTimers = 0;                                           // timers running and not finished
-    std::map<int32_t, void*> mParams;                                  // borrowed slots, set by the host
     TMIEffect* mTarget = nullptr;                                      // borrowed: the host
     std::multimap<std::string, MessageCommand, std::less<>> mMessages; // in library order per name
 };

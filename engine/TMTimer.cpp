@@ -3,7 +3,6 @@
 #include "engine/EngineLog.h"
 #include "engine/TMEffect.h"
 #include "engine/XmlConfig.h"
-#include "platform/time/Clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,8 +121,6 @@ void TMTimer::Setup(const TimerSetupRecord& setup)
     const bool running = setup.running && mDuration > 0.0f;
     if (mDirection == Backward)
         mClock = mDuration;
-    if (running != mRunning)
-        mStartRealTime = Platform::GetTickCount();
     SetState(running, mFinished);
 }
 
@@ -131,7 +128,6 @@ void TMTimer::Restart()
 {
     mClock = mDirection == Backward ? mDuration : 0.0;
     SetState(mRunning, false);
-    mStartRealTime = Platform::GetTickCount();
     // A restart begins every pass afresh: a ping-pong timer runs its first leg again, and a range left before
     // its end is entered again (its begin call is not lost).
     mPingForward = mDirection != Backward;
@@ -402,19 +398,38 @@ void TMTimer::StepBackward(double dt)
     }
 }
 
-void TMTimer::File(const TimerControlRecord& control, float t, double key)
+void TMTimer::PendingCalls::Add(const PendingCall& call)
+{
+    if (mCount < kHeld)
+        mHeld[mCount] = call;
+    else
+        mMore.push_back(call);
+    ++mCount;
+}
+
+void TMTimer::PendingCalls::Run()
+{
+    for (size_t i = 0; i < std::min(mCount, kHeld); ++i)
+        mHeld[i].function(&mHeld[i].record);
+    for (PendingCall& call : mMore)
+        call.function(&call.record);
+}
+
+void TMTimer::File(PendingCalls& calls, const TimerControlRecord& control, float t)
 {
     if (!control.function)
         return;
-    mCalls.emplace(
-        key, PendingCall{control.function, EffectCallRecord{control.kind, control.id, control.owner, control.user, t}});
+    calls.Add(
+        PendingCall{control.function, EffectCallRecord{control.kind, control.id, control.owner, control.user, t}});
 }
 
 void TMTimer::Evaluate(double t0, double t1)
 {
     const bool forward = t0 <= t1;
-    // Every call of one evaluation shares the key, so the calls keep the order in which they were filed.
-    const double key = mStartRealTime + t1;
+    // Filed while the controls are walked and run once the walk is done, in the order filed. They are run from
+    // this evaluation's own list: a function may stop, restart or step this timer again (through a message of its
+    // effect), which files and runs calls of its own, or delete the timer.
+    PendingCalls calls;
     for (TimerControlRecord& control : mControls) {
         if (!control.active)
             continue;
@@ -465,24 +480,18 @@ void TMTimer::Evaluate(double t0, double t1)
             }
         }
         if (begin)
-            File(control, forward ? 0.0f : 1.0f, key);
+            File(calls, control, forward ? 0.0f : 1.0f);
         if (inside) {
             float t = static_cast<float>(t1);
             if (control.kind == TimerControlRecord::kRange) {
                 const float length = control.endTime - control.startTime;
                 t = length > 0.0f ? std::min(1.0f, (static_cast<float>(mClock) - control.startTime) / length) : 1.0f;
             }
-            File(control, t, key);
+            File(calls, control, t);
         }
         if (leave)
-            File(control, forward ? 1.0f : 0.0f, key);
+            File(calls, control, forward ? 1.0f : 0.0f);
     }
-    if (mCalls.empty())
-        return;
-    // Run from a copy: a function may stop, restart or step this timer again (through a message of its effect),
-    // which files and runs calls of its own.
-    std::multimap<double, PendingCall> calls;
-    calls.swap(mCalls);
-    for (auto& [when, call] : calls)
-        call.function(&call.record);
+    if (!calls.Empty())
+        calls.Run();
 }

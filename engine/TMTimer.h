@@ -4,10 +4,11 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstdint>
 #include <list>
-#include <map>
 #include <string>
+#include <vector>
 
 class TMEffect;
 
@@ -116,6 +117,20 @@ protected:
         EffectFunction function;
         EffectCallRecord record;
     };
+    /// The calls one evaluation files, in filing order; a few are held without a heap block.
+    class PendingCalls {
+    public:
+        void Add(const PendingCall& call);
+        [[nodiscard]] bool Empty() const { return mCount == 0; }
+        /// Runs them in filing order.
+        void Run();
+
+    private:
+        static constexpr size_t kHeld = 6;
+        std::array<PendingCall, kHeld> mHeld{};
+        size_t mCount = 0;
+        std::vector<PendingCall> mMore; // past kHeld
+    };
 
     /// An active control with a function: whole cycles call it.
     [[nodiscard]] bool HasDueControl() const;
@@ -126,17 +141,15 @@ protected:
     void Evaluate(double t0, double t1);
     /// Sets the run and finish flags, keeping the owner's count of timers that step.
     void SetState(bool running, bool finished);
-    void File(const TimerControlRecord& control, float t, double key);
+    static void File(PendingCalls& calls, const TimerControlRecord& control, float t);
 
-    TMEffect* mOwner = nullptr;                // borrowed: the effect that made the timer
-    double mStartRealTime = 0.0;               // tick count (ms) of the last restart or change of the run flag
-    bool mResetInUpdate = false;               // Setup gave a new duration during this Update
-    double mClock = 0.0;                       // seconds, 0..duration
-    bool mPingForward = true;                  // ping-pong: running forward
-    bool mFinished = false;                    // a usual or self-destructive timer reached its end
-    bool mNoCatchUp = false;                   // Update does not step whole durations one by one
-    int mCyclesStepped = 0;                    // whole cycles the last Update stepped one by one
-    std::multimap<double, PendingCall> mCalls; // filed during one evaluation, run at its end
+    TMEffect* mOwner = nullptr;  // borrowed: the effect that made the timer
+    bool mResetInUpdate = false; // Setup gave a new duration during this Update
+    double mClock = 0.0;         // seconds, 0..duration
+    bool mPingForward = true;    // ping-pong: running forward
+    bool mFinished = false;      // a usual or self-destructive timer reached its end
+    bool mNoCatchUp = false;     // Update does not step whole durations one by one
+    int mCyclesStepped = 0;      // whole cycles the last Update stepped one by one
     std::list<TimerControlRecord> mControls;
     float mDuration = 0.0f; // seconds; -1 endless
     int32_t mDirection = Forward;
