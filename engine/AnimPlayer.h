@@ -84,18 +84,19 @@ private:
     int PickVariant(const std::string& name);
     [[nodiscard]] bool IsRunningTimer() const;
 
+    // What each frame's step reads comes first, the effect with its timer among it: it reaches them in a cache
+    // line or two, without a search.
+    int32_t mState = New;
+    int32_t mFrame = 0;
+    int32_t mTargetFrame = -1;
+    bool mEnded = false;
+    TMTimer* mTimer = nullptr;            // timer kTimer of mEffect, which owns it
+    TMItemPart* mOwner = nullptr;         // borrowed
+    AnimEndListener* mListener = nullptr; // borrowed
+    TMEffect mEffect;
+    AnimFrameTiming mTiming; // the current sequence's, for the timer functions (slot kEffectParamAnimTiming)
     std::shared_ptr<const AnmFile> mData;
     std::vector<Sheet> mSheets; // one per sequence of mData
     int32_t mSequence = -1;
     std::map<std::string, std::vector<int>> mVariants;
-    int32_t mState = New;
-    int32_t mFrame = 0;
-    // Held in the player and its one timer kept at hand: each frame's step reaches them without a search.
-    TMEffect mEffect;
-    TMTimer* mTimer = nullptr;            // timer kTimer of mEffect, which owns it
-    TMItemPart* mOwner = nullptr;         // borrowed
-    AnimEndListener* mListener = nullptr; // borrowed
-    bool mEnded = false;
-    int32_t mTargetFrame = -1;
-    AnimFrameTiming mTiming; // the current sequence's, for the timer functions (slot kEffectParamAnimTiming)
 };

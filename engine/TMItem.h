@@ -106,7 +106,7 @@ public:
     void RegisterEffectTarget(const EffectTarget& target) { mTargets.Register(target); }
     [[nodiscard]] const EffectTargetList& GetEffectTargets() const { return mTargets; }
     [[nodiscard]] TMEffect* GetEffect() const { return mEffect.get(); }
-    [[nodiscard]] const std::list<std::unique_ptr<TMItemPart>>& GetParts() const { return mParts; }
+    [[nodiscard]] const std::vector<std::unique_ptr<TMItemPart>>& GetParts() const { return mParts; }
     [[nodiscard]] const std::string& GetName() const { return mName; }
     [[nodiscard]] const std::string& GetSkin() const { return mSkin; }
     [[nodiscard]] const std::string& GetOrientation() const { return mOrientation; }
@@ -130,21 +130,22 @@ protected:
     void ArmPause(const std::string& animation);
     [[nodiscard]] const AnimationPause* FindPause(const std::string& animation) const;
 
+    // What every frame's Update reads comes first: a cache line or two instead of one each.
+    std::vector<std::unique_ptr<TMItemPart>> mParts; // load order
+    std::unique_ptr<TMEffect> mEffect;
+    bool mVisible = true;
+    bool mMouseOver = false;
+    bool mPauseActive = false;
+    float mPauseTime = 0.0f;
+    float mDelay = 0.0f;
+    int32_t mDelayCode = 0;
     std::string mName;
     std::string mSkin;
     std::string mOrientation;
     std::string mCurrentAnimation;
-    std::list<std::unique_ptr<TMItemPart>> mParts; // load order
     std::vector<AnimationPause> mPauses;
     std::string mPauseAnimation;
-    bool mPauseActive = false;
-    float mPauseTime = 0.0f;
-    std::unique_ptr<TMEffect> mEffect;
     EffectTargetList mTargets;
-    bool mVisible = true;
-    bool mMouseOver = false;
-    float mDelay = 0.0f;
-    int32_t mDelayCode = 0;
 };
 
 /// The loaded items of the level, in load order; owned (ClearLevelObjects, engine/LevelObjects.h, deletes them).

@@ -109,6 +109,13 @@ public:
     [[nodiscard]] bool HasCaption() const { return mHasCaption; }
     [[nodiscard]] const std::list<Afterimage>& GetAfterimages() const { return mAfterimages; }
 
+private:
+    // Every frame's Update reads these beside mVisible: kept at the front, in the visibility flag's cache line.
+    TMItem* mOwner = nullptr; // borrowed
+    std::unique_ptr<AnimPlayer> mPlayer;
+    std::unique_ptr<TMEffect> mEffect;
+
+public:
     // Drawing state that effects, movers, the z-order builder and the game's indicators change directly.
     bool mVisible = true;
     bool mOwnDepth = false; // "zover": placed by itself in the depth order
@@ -144,13 +151,10 @@ private:
                    const AnmFrame& frame);
     void RebuildCaption();
 
-    TMItem* mOwner = nullptr; // borrowed
-    std::unique_ptr<AnimPlayer> mPlayer;
     std::string mSkin;
     std::string mOrientation;
     bool mIsCheckmark = false;
     std::map<std::string, std::string> mExchangeSkins;
-    std::unique_ptr<TMEffect> mEffect;
     EffectTargetList mTargets; // the part's own one entry, for its effect
     bool mHasCaption = false;
     bool mCaptionDirty = false;

@@ -84,6 +84,7 @@ void TMStatus_Bubble::LoadLevelState(pugi::xml_node node)
     if (!source)
         source = FindSource(mName, "status_bubble_client", "client");
     mStat = BindSource(*this, source, mSource);
+    mWorker = dynamic_cast<const TMWorker*>(mSource);
 }
 
 void TMStatus_Bubble::ShowStatus(const std::string& wish)
@@ -142,8 +143,8 @@ void TMStatus_Bubble::Update()
         return;
     }
 
-    if (const auto* worker = dynamic_cast<const TMWorker*>(mSource); worker && mProductPart) {
-        const float progress = worker->GetWorkProgress();
+    if (mWorker && mProductPart) {
+        const float progress = mWorker->GetWorkProgress();
         mProductPart->mFillEnabled = progress != -1.0f;
         if (mProductPart->mFillEnabled)
             mProductPart->mFillLevel = 1.0f - progress;

@@ -8,6 +8,7 @@
 class CafeRules;
 class TIStatSrc;
 class TMItemPart;
+class TMWorker;
 
 /// The small scene items that float over the cafe's actors and show their state through TIStatSrc: the status
 /// bubble (class "status_bubble"), the client's patience bar ("status_hp_client") and the worker's tidiness bar
@@ -42,6 +43,7 @@ private:
 
     TMItem* mSource = nullptr;          // borrowed from gItems
     TIStatSrc* mStat = nullptr;         // the source's status interface
+    const TMWorker* mWorker = nullptr;  // the source when it is a worker, whose work fills the product
     TMItemPart* mIconPart = nullptr;    // borrowed: "status_bubble"
     TMItemPart* mProductPart = nullptr; // borrowed: "status_production"
     bool mShown = false;
