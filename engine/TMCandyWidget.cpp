@@ -61,10 +61,17 @@ TMCandyWidget::~TMCandyWidget()
     gChargedPixels -= mChargedPixels;
 }
 
+void TMCandyWidget::SetEffect(std::unique_ptr<TMEffect> effect)
+{
+    mEffect = std::move(effect);
+    if (mEffect)
+        mEffect->MirrorStepping(&mEffectSteps);
+}
+
 void TMCandyWidget::Update()
 {
     const float dt = FrameSeconds();
-    if (mEffect)
+    if (mEffect && mEffectSteps)
         mEffect->Update(dt);
     // Effects move widgets by writing their placement (a host's own, or its children's): a widget whose placement
     // changed since its last layout is laid out again with its subtree. The parent updated first, so a move of its
@@ -405,11 +412,11 @@ void TMCandyWidget::LoadCommon(pugi::xml_node node)
     std::string effectName;
     if (XmlGetAttrString(node, "effect", effectName, kXmlNarrowSize) && !effectName.empty()) {
         mEffect.reset();
-        mEffect = CreateBoundEffect(effectName, this,
+        SetEffect(CreateBoundEffect(effectName, this,
                                     {{kEffectParamWidgetOffset, &mOffsetX},
                                      {kEffectParamWidgetScalePoint, &mScalePointX},
                                      {kEffectParamWidget, this},
-                                     {kEffectParamWidgetTargets, &mEffectTargets}});
+                                     {kEffectParamWidgetTargets, &mEffectTargets}}));
         if (!mEffect)
             EngineContentWarning("effect \"%s\" is not in cfg\\effect.xml; the widget shows and hides at once",
                                  effectName.c_str());

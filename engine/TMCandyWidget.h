@@ -179,9 +179,13 @@ protected:
     /// answers false.
     virtual bool DescribePicture(PictureKey& key);
 
-    std::unique_ptr<TMEffect> mEffect;
-    TMCandyWidget* mLogicalParent; // borrowed: the dialog that made this widget; null for a screen
-    int64_t mChargedPixels = 0;    // of kPixelBudget
+    /// Makes the effect the widget's own (null: none).
+    void SetEffect(std::unique_ptr<TMEffect> effect);
+
+    std::unique_ptr<TMEffect> mEffect; // set through SetEffect, which makes it keep mEffectSteps
+    bool mEffectSteps = false;         // mEffect->IsStepping(), kept by the effect
+    TMCandyWidget* mLogicalParent;     // borrowed: the dialog that made this widget; null for a screen
+    int64_t mChargedPixels = 0;        // of kPixelBudget
     std::vector<EffectTarget> mEffectTargets;
     std::map<std::string, TMCandyWidget*> mChildren; // by name; owned through the container, which deletes them
     std::multimap<int, std::unique_ptr<TMTexture>> mTextures; // by texture id

@@ -112,6 +112,13 @@ void TMEffect::SetEnabled(bool enabled)
     if (enabled != mEnabled)
         WakeHost();
     mEnabled = enabled;
+    ReflectStepping();
+}
+
+void TMEffect::MirrorStepping(bool* flag)
+{
+    mSteppingMirror = flag;
+    ReflectStepping();
 }
 
 void TMEffect::CountSteppingTimer(int change)
@@ -119,6 +126,7 @@ void TMEffect::CountSteppingTimer(int change)
     if (change > 0)
         WakeHost();
     mSteppingTimers += change;
+    ReflectStepping();
 }
 
 bool TMEffect::SendMessage(const char* name)

@@ -115,6 +115,9 @@ public:
     void CountSteppingTimer(int change);
     /// Whether Update moves any timer: an effect with none stands still, however many updates pass.
     [[nodiscard]] bool IsStepping() const { return mEnabled && mSteppingTimers != 0; }
+    /// Keeps *flag equal to IsStepping() from now on (null: no longer): the host passes a still effect by on its
+    /// own flag, without reaching into the effect's memory each frame. The flag must outlive the effect.
+    void MirrorStepping(bool* flag);
     /// How many coming Update calls of dt would only move its timers' clocks, at most `limit`.
     [[nodiscard]] uint32_t QuietUpdates(float dt, uint32_t limit) const;
     /// Leaves the effect where `count` quiet Update calls of dt would have left it.
@@ -139,6 +142,13 @@ private:
         return nullptr;
     }
     void UnbindSlot(int32_t id);
+    void ReflectStepping() const
+    {
+        if (mSteppingMirror)
+            *mSteppingMirror = IsStepping();
+    }
+
+    bool* mSteppingMirror = nullptr; // borrowed from the host
 
     // A handful of slots per effect, read by the timer functions on every step: kept in one block.
     std::vector<BoundSlot> mParams;

@@ -113,6 +113,8 @@ void TMItem::Load(pugi::xml_node node)
     if (!effect.empty())
         mEffect =
             CreateBoundEffect(effect, this, {{kEffectParamTargetList, &mTargets}, {kEffectParamVisible, &mVisible}});
+    if (mEffect)
+        mEffect->MirrorStepping(&mEffectSteps);
 
     int parts = 0;
     for (pugi::xml_node child = node.child("part"); child; child = child.next_sibling("part")) {
@@ -139,7 +141,7 @@ void TMItem::Unload()
 
 void TMItem::Update()
 {
-    if (mEffect)
+    if (mEffect && mEffectSteps)
         mEffect->Update(gFrameDelta);
     if (!mPresent || !mVisible)
         return;

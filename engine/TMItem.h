@@ -133,6 +133,7 @@ protected:
     // What every frame's Update reads comes first: a cache line or two instead of one each.
     std::vector<std::unique_ptr<TMItemPart>> mParts; // load order
     std::unique_ptr<TMEffect> mEffect;
+    bool mEffectSteps = false; // mEffect->IsStepping(), kept by the effect
     bool mVisible = true;
     bool mMouseOver = false;
     bool mPauseActive = false;

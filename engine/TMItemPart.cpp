@@ -117,6 +117,7 @@ bool TMItemPart::Load(pugi::xml_node node)
         mEffect =
             CreateBoundEffect(effect, this, {{kEffectParamTargetList, &mTargets}, {kEffectParamVisible, &mVisible}});
         if (mEffect) {
+            mEffect->MirrorStepping(&mEffectSteps);
             mEffect->SendMessage("oncreate");
             // The particle functions place their emitters from these; computed once, here.
             mAnchor = GetPosition();
@@ -292,7 +293,8 @@ void TMItemPart::Update()
     if (!IsVisible())
         return;
     if (mEffect) {
-        mEffect->Update(gFrameDelta);
+        if (mEffectSteps)
+            mEffect->Update(gFrameDelta);
         if (ParticleSystemTable* systems = ParticleSystems())
             systems->UpdateOwner(mEffect.get(), gFrameDelta);
     }

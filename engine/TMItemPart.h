@@ -114,6 +114,7 @@ private:
     TMItem* mOwner = nullptr; // borrowed
     std::unique_ptr<AnimPlayer> mPlayer;
     std::unique_ptr<TMEffect> mEffect;
+    bool mEffectSteps = false; // mEffect->IsStepping(), kept by the effect
 
 public:
     // Drawing state that effects, movers, the z-order builder and the game's indicators change directly.

@@ -166,7 +166,10 @@ void StoreControl(TimerControlRecord& stored, const TimerControlRecord& control)
 
 bool TMTimer::AddControl(const TimerControlRecord& control)
 {
-    StoreControl(mControls.emplace_back(), control);
+    // Stored first: the record may be one of the controls, which growing the list moves.
+    TimerControlRecord stored;
+    StoreControl(stored, control);
+    mControls.push_back(stored);
     return true;
 }
 

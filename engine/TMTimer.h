@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <list>
 #include <string>
 #include <vector>
 
@@ -108,7 +107,7 @@ public:
     [[nodiscard]] bool IsPingForward() const { return mPingForward; }
     /// Whole cycles the last Update stepped one by one; the others it passed at once.
     [[nodiscard]] int GetCyclesStepped() const { return mCyclesStepped; }
-    [[nodiscard]] const std::list<TimerControlRecord>& GetControls() const { return mControls; }
+    [[nodiscard]] const std::vector<TimerControlRecord>& GetControls() const { return mControls; }
     /// The "name" attribute that Load read; messages find the timer by it.
     [[nodiscard]] const std::string& GetName() const { return mName; }
 
@@ -143,15 +142,15 @@ protected:
     void SetState(bool running, bool finished);
     static void File(PendingCalls& calls, const TimerControlRecord& control, float t);
 
-    TMEffect* mOwner = nullptr;  // borrowed: the effect that made the timer
-    bool mResetInUpdate = false; // Setup gave a new duration during this Update
-    double mClock = 0.0;         // seconds, 0..duration
-    bool mPingForward = true;    // ping-pong: running forward
-    bool mFinished = false;      // a usual or self-destructive timer reached its end
-    bool mNoCatchUp = false;     // Update does not step whole durations one by one
-    int mCyclesStepped = 0;      // whole cycles the last Update stepped one by one
-    std::list<TimerControlRecord> mControls;
-    float mDuration = 0.0f; // seconds; -1 endless
+    TMEffect* mOwner = nullptr;                // borrowed: the effect that made the timer
+    bool mResetInUpdate = false;               // Setup gave a new duration during this Update
+    double mClock = 0.0;                       // seconds, 0..duration
+    bool mPingForward = true;                  // ping-pong: running forward
+    bool mFinished = false;                    // a usual or self-destructive timer reached its end
+    bool mNoCatchUp = false;                   // Update does not step whole durations one by one
+    int mCyclesStepped = 0;                    // whole cycles the last Update stepped one by one
+    std::vector<TimerControlRecord> mControls; // in one block: every step walks them
+    float mDuration = 0.0f;                    // seconds; -1 endless
     int32_t mDirection = Forward;
     int32_t mType = 0;
     bool mRunning = false;

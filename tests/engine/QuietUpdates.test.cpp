@@ -133,7 +133,7 @@ public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(EffectWidget); }
     TMTimer& GiveCyclingEffect(float duration)
     {
-        mEffect = std::make_unique<TMEffect>();
+        SetEffect(std::make_unique<TMEffect>());
         mEffect->AddTimer(0);
         TMTimer& timer = *mEffect->GetTimer(0);
         SetUpTimer(timer, {"cycle", duration, TMTimer::Cycle, TMTimer::Forward, {}, 0});

@@ -3,8 +3,12 @@
 #include "engine/TMEffect.h"
 
 #include "engine/EffectLibrary.h"
+#include "engine/GameClock.h"
+#include "engine/TMItem.h"
+#include "engine/TMItemPart.h"
 #include "engine/TMTimer.h"
 #include "tests/engine/EngineTestKit.h"
+#include "tests/engine/SceneTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,22 @@ TEST(TMTimer, RangesCallBeginInsideAndEndInEachDirection)
     range.AddControl(Control(2, 1, 0.25f, 0.5f));
     range.Setup(SetupFor(1.0f, TMTimer::Usual));
     EXPECT_EQ(Steps(range, 1, 0.75), (std::vector<Call>{{1, 0}, {1, 1}})) << "a range inside one step";
+}
+
+TEST(TMTimer, TheCallsOfOneStepRunInTheOrderOfTheirControlsHoweverMany)
+{
+    TMTimer timer(nullptr);
+    timer.Setup(SetupFor(2.0f, TMTimer::Usual));
+    timer.AddControl(Control(TimerControlRecord::kRange, 0, 0.2f, 0.8f));
+    for (int32_t id = 1; id <= 8; ++id)
+        timer.AddControl(Control(TimerControlRecord::kPoint, id, 0.5f, 0.0f));
+    timer.AddControl(Control(TimerControlRecord::kRange, 9, 0.9f, 1.5f));
+    std::vector<Call> expected = {{0, 0.0f}, {0, 1.0f}};
+    for (int32_t id = 1; id <= 8; ++id)
+        expected.push_back({id, 1.0f});
+    expected.push_back({9, 0.0f});
+    expected.push_back({9, (1.0f - 0.9f) / (1.5f - 0.9f)});
+    EXPECT_EQ(Steps(timer, 1, 1.0), expected);
 }
 
 TEST(TMTimer, PingPongTurnsAtBothEnds)
@@ -283,14 +303,19 @@ TEST(TMEffect, UpdateStepsEveryRunningTimerThroughEachChangeOfItsState)
 {
     // The effect passes over its timers while none runs: each way of starting, stopping, finishing and restarting
     // one must leave it stepping exactly the ones that run.
+    // A host passes its effect by on the mirrored flag, which must follow each of these changes too.
     TMEffect effect;
+    bool mirrored = true;
+    effect.MirrorStepping(&mirrored);
     effect.AddTimer(0);
     effect.AddTimer(1);
     TMTimer& first = *effect.GetTimer(0);
     TMTimer& second = *effect.GetTimer(1);
     const auto stepped = [&](TMTimer& timer) {
+        EXPECT_EQ(mirrored, effect.IsStepping());
         const double before = timer.GetClock();
         effect.Update(0.25f);
+        EXPECT_EQ(mirrored, effect.IsStepping());
         return timer.GetClock() != before;
     };
     EXPECT_FALSE(stepped(first)) << "a new timer stands still";
@@ -322,6 +347,29 @@ TEST(TMEffect, UpdateStepsEveryRunningTimerThroughEachChangeOfItsState)
     EXPECT_FALSE(stepped(second)) << "a disabled effect steps nothing";
     effect.SetEnabled(true);
     EXPECT_TRUE(stepped(second));
+}
+
+TEST(TMEffect, SlotsReadBackWhatWasBoundLast)
+{
+    TMEffect effect;
+    int32_t frame = 0;
+    int32_t other = 0;
+    bool ended = false;
+    EXPECT_EQ(effect.Get(kEffectParamAnimFrame), nullptr) << "never bound";
+    effect.Bind(kEffectParamAnimEnded, &ended);
+    effect.Bind(kEffectParamAnimFrame, &frame);
+    effect.Bind(kEffectParamAnchorX, &other);
+    EXPECT_EQ(effect.Get(kEffectParamAnimFrame), &frame);
+    EXPECT_EQ(effect.Get(kEffectParamAnimEnded), &ended);
+    effect.Bind(kEffectParamAnimFrame, &other);
+    EXPECT_EQ(effect.Get(kEffectParamAnimFrame), &other) << "bound again: the new value replaces the old";
+    effect.Unbind(kEffectParamAnimEnded);
+    EXPECT_EQ(effect.Get(kEffectParamAnimEnded), nullptr);
+    EXPECT_EQ(effect.Get(kEffectParamAnchorX), &other) << "the other slots stay";
+    effect.Bind(kEffectParamAnchorX, nullptr);
+    EXPECT_EQ(effect.Get(kEffectParamAnchorX), nullptr) << "a null value reads back as unbound";
+    effect.Bind(kEffectParamAnimEnded, &ended);
+    EXPECT_EQ(effect.Get(kEffectParamAnimEnded), &ended) << "bound again after its unbinding";
 }
 
 int gReentered = 0;
@@ -459,6 +507,41 @@ TEST_F(TMEffectTest, StopReturnsToTheStartAndResumeContinues)
     effect->SetEnabled(false);
     effect->Update(0.25f);
     EXPECT_DOUBLE_EQ(timer->GetClock(), 0.25) << "a disabled effect does not advance";
+}
+
+TEST_F(TMEffectTest, ItemsAndTheirPartsStepTheirEffectsWhileTheyRun)
+{
+    const XmlText scene(R"(<object name="lamp" effect="fade"><part name="bulb" effect="fade"/></object>)");
+    TMItem item;
+    item.Load(scene.Root());
+    item.mPresent = true;
+    ASSERT_EQ(item.GetParts().size(), 1u);
+    TMEffect* own = item.GetEffect();
+    TMEffect* part = item.GetParts().front()->GetEffect();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(part, nullptr);
+    const auto clocks = [&] {
+        return std::vector<double>{own->GetTimer(0)->GetClock(), part->GetTimer(0)->GetClock()};
+    };
+    gFrameDelta = 0.25f;
+    item.Update();
+    EXPECT_EQ(clocks(), (std::vector<double>{0.0, 0.0})) << "not started";
+    item.SendEffectMessage("onshow");
+    item.Update();
+    EXPECT_EQ(clocks(), (std::vector<double>{0.25, 0.25}));
+    item.SendEffectMessage("hold");
+    item.Update();
+    EXPECT_EQ(clocks(), (std::vector<double>{0.25, 0.25})) << "paused";
+    item.SendEffectMessage("cont");
+    item.Update();
+    EXPECT_EQ(clocks(), (std::vector<double>{0.5, 0.5})) << "resumed";
+    own->SetEnabled(false);
+    item.Update();
+    EXPECT_EQ(clocks(), (std::vector<double>{0.5, 0.75})) << "only the part's effect is enabled";
+    own->SetEnabled(true);
+    item.Update();
+    EXPECT_EQ(clocks(), (std::vector<double>{0.75, 1.0}));
+    gFrameDelta = 0.0f;
 }
 
 TEST_F(TMEffectTest, AnEndlessTimerTakesALargeStepWhole)

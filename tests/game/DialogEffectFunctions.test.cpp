@@ -29,7 +29,7 @@ public:
     HostWidget(int x, int y, int width, int height) : TMCandyWidget(nullptr)
     {
         Resize(x, y, width, height);
-        mEffect = std::make_unique<TMEffect>();
+        SetEffect(std::make_unique<TMEffect>());
         mEffect->Bind(kEffectParamWidgetOffset, &mOffsetX);
         mEffect->Bind(kEffectParamWidgetScalePoint, &mScalePointX);
         mEffect->Bind(kEffectParamWidget, this);
