@@ -84,8 +84,8 @@ private:
     int PickVariant(const std::string& name);
     [[nodiscard]] bool IsRunningTimer() const;
 
-    // What each frame's step reads comes first, the effect with its timer among it: it reaches them in a cache
-    // line or two, without a search.
+    // What each frame's step reads comes first, the player's own effect held in place rather than behind a
+    // pointer and its timer kept at hand: a cache line or two, and no search.
     int32_t mState = New;
     int32_t mFrame = 0;
     int32_t mTargetFrame = -1;
