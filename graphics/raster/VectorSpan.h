@@ -930,21 +930,35 @@ RASTER_INLINE void TexturedSpans(void* pixels, int32_t count, const int32_t* val
     constexpr int kCarried = Shade::kCarried;
     auto* p = static_cast<typename Shade::Pixel*>(pixels);
     const bool windowed = MayLieInWindows(steps[0], steps[1]);
-    const auto sampled = [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
+    const auto filtered = [&](const auto& group, int32_t first, V v) RASTER_INLINE_LAMBDA {
         const Lanes<kCarried> lanes = LanesAt<kCarried>(values, steps, first);
-        if constexpr (Shade::kFiltered) {
-            const Taps taps = BilinearTaps(context, lanes.value[0], lanes.value[1], windowed);
-            // Texture alpha keeps the destination under faint samples: the clear stretches of text and sprites.
-            if (Shade::kTextureAlpha && Faint(taps))
-                return;
-            Shade{Filtered(taps), lanes, context}(group);
-        } else {
-            Shade{NearestSample(context, lanes.value[0], lanes.value[1], windowed), lanes, context}(group);
-        }
+        const Taps taps = BilinearTaps(context, lanes.value[0], v, windowed);
+        // Texture alpha keeps the destination under faint samples: the clear stretches of text and sprites.
+        if (Shade::kTextureAlpha && Faint(taps))
+            return;
+        Shade{Filtered(taps), lanes, context}(group);
     };
-    int32_t i = 0;
-    while (i < count) {
-        if constexpr (!Shade::kFiltered) {
+    if constexpr (Shade::kFiltered) {
+        if (steps[1] == 0) {
+            // Upright: one texel row and one vertical weight for the whole span.
+            const V v = Splat(static_cast<uint32_t>(values[1]));
+            for (int32_t i = 0; i < count;)
+                i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
+                    filtered(group, first, v);
+                });
+        } else {
+            for (int32_t i = 0; i < count;)
+                i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
+                    filtered(group, first, LanesAt<2>(values, steps, first).value[1]);
+                });
+        }
+    } else {
+        const auto sampled = [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
+            const Lanes<kCarried> lanes = LanesAt<kCarried>(values, steps, first);
+            Shade{NearestSample(context, lanes.value[0], lanes.value[1], windowed), lanes, context}(group);
+        };
+        int32_t i = 0;
+        while (i < count) {
             uint32_t base = 0;
             const int32_t run = ContiguousRun(CoordinateAt(values, steps, 0, i), CoordinateAt(values, steps, 1, i),
                                               steps[0], steps[1], count - i, context, base, countB > 0 ? 1 : kLanes);
@@ -970,8 +984,8 @@ RASTER_INLINE void TexturedSpans(void* pixels, int32_t count, const int32_t* val
                     end = count;
                 }
             }
+            i += DrawGroup(p, 0, i, count, sampled);
         }
-        i += DrawGroup(p, 0, i, count, sampled);
     }
     if (kPair && countB > 0)
         TexturedSpans<kFormat, kFeatures, kAdditive, false>(p + count, countB, valuesB, stepsB, 0, nullptr, nullptr,
