@@ -674,6 +674,7 @@ RASTER_INLINE V MultiplyHigh(V a, V b)
 #endif
 }
 
+/// The filtered sample: each tap weighed by its share of the sample point and by its alpha (premultiplied).
 RASTER_INLINE Sample Filtered(const Taps& taps)
 {
     const V fx = (taps.us & 0xFFFE) + 1;
