@@ -263,17 +263,25 @@ RASTER_INLINE V Pack(V red, V green, V blue)
     return (red << 16) | (green << 8) | blue;
 }
 
+/// (channel × factor) >> 8 for each colour channel of a packed colour, factors 0..256: blue's in the lower half
+/// of redBluePairs, red's in the upper, green's in the lower half of greenPairs. The products fit 16 bits. The
+/// alpha byte comes out 0.
+RASTER_INLINE V ScaleChannels(V colour, V redBluePairs, V greenPairs)
+{
+    const V redBlue = (V)(((V16x16)(colour & 0xFF00FFu) * (V16x16)redBluePairs) >> 8);
+#if defined(RASTER_SPAN_AVX2)
+    const V green = (V)_mm256_mulhi_epu16((__m256i)(colour & 0xFF00u), (__m256i)greenPairs) << 8;
+#else
+    const V green = (V)(((V16x16)((colour >> 8) & 0xFFu) * (V16x16)greenPairs) >> 8) << 8;
+#endif
+    return redBlue | green;
+}
+
 /// (channel × factor) >> 8 for each colour channel of a packed colour, factor 0..256 given in both halves of
 /// its lane (factor × 0x10001): the products fit 16 bits. The alpha byte comes out 0.
 RASTER_INLINE V ScalePairs(V colour, V pairs)
 {
-    const V redBlue = (V)(((V16x16)(colour & 0xFF00FFu) * (V16x16)pairs) >> 8);
-#if defined(RASTER_SPAN_AVX2)
-    const V green = (V)_mm256_mulhi_epu16((__m256i)(colour & 0xFF00u), (__m256i)pairs) << 8;
-#else
-    const V green = (V)(((V16x16)((colour >> 8) & 0xFFu) * (V16x16)pairs) >> 8) << 8;
-#endif
-    return redBlue | green;
+    return ScaleChannels(colour, pairs, pairs);
 }
 
 /// Each lane's alpha byte in both halves of the lane (alpha × 0x10001).
@@ -616,38 +624,72 @@ RASTER_INLINE Sample NearestSample(const SpanContext& context, V u, V v, bool wi
     return SampleOf(window.first != nullptr ? WindowTexels(window, 0) : GuardedTexel(context, index));
 }
 
-RASTER_INLINE Sample BilinearSample(const SpanContext& context, V u, V v, bool windowed)
-{
-    const V us = u - 0x8000;
-    const V vs = v - 0x8000;
-    const V stride = Splat(context.stride);
-    const V index = (V)((VS)vs >> 16) * stride + (V)((VS)us >> 16);
+/// The four texels around each lane's sample point: t00 at its texel, t10 one right, t01 one down, t11 both.
+struct Taps {
+    V us, vs; // the coordinates less half a texel
     V t00, t10, t01, t11;
+};
+
+RASTER_INLINE Taps BilinearTaps(const SpanContext& context, V u, V v, bool windowed)
+{
+    Taps taps;
+    taps.us = u - 0x8000;
+    taps.vs = v - 0x8000;
+    const V stride = Splat(context.stride);
+    const V index = (V)((VS)taps.vs >> 16) * stride + (V)((VS)taps.us >> 16);
     const TexelWindow window = WindowOf(context, index, static_cast<uint64_t>(context.stride) + 1, windowed);
     if (window.first != nullptr) {
-        t00 = WindowTexels(window, 0);
-        t10 = WindowTexels(window, 1);
-        t01 = WindowTexels(window, context.stride);
-        t11 = WindowTexels(window, context.stride + 1);
+        taps.t00 = WindowTexels(window, 0);
+        taps.t10 = WindowTexels(window, 1);
+        taps.t01 = WindowTexels(window, context.stride);
+        taps.t11 = WindowTexels(window, context.stride + 1);
     } else {
-        t00 = GuardedTexel(context, index);
-        t10 = GuardedTexel(context, index + 1);
-        t01 = GuardedTexel(context, index + stride);
-        t11 = GuardedTexel(context, index + stride + 1);
+        taps.t00 = GuardedTexel(context, index);
+        taps.t10 = GuardedTexel(context, index + 1);
+        taps.t01 = GuardedTexel(context, index + stride);
+        taps.t11 = GuardedTexel(context, index + stride + 1);
     }
+    return taps;
+}
 
-    const V fx = (us & 0xFFFE) + 1;
-    const V fy = (vs & 0xFFFE) + 1;
+/// Whether every tap of every lane has an alpha below 8. The weights of a lane's taps add up to at most 65536,
+/// so its filtered alpha is at most its taps' largest: below 8 too, where the shading keeps the destination.
+RASTER_INLINE bool Faint(const Taps& taps)
+{
+    const V any = taps.t00 | taps.t10 | taps.t01 | taps.t11;
+#if defined(RASTER_SPAN_AVX2)
+    return _mm256_testz_si256((__m256i)any, (__m256i)Splat(0xF8000000u)) != 0;
+#else
+    return None((V)(any >= 0x08000000u));
+#endif
+}
+
+/// (a × b) >> 16 in each lane, for a and b below 2^16.
+RASTER_INLINE V MultiplyHigh(V a, V b)
+{
+#if defined(RASTER_SPAN_AVX2)
+    return (V)_mm256_mulhi_epu16((__m256i)a, (__m256i)b); // the upper halves multiply 0 by 0
+#else
+    return (a * b) >> 16;
+#endif
+}
+
+/// The filtered sample: each tap weighed by its share of the sample point and by its alpha (premultiplied).
+RASTER_INLINE Sample Filtered(const Taps& taps)
+{
+    const V fx = (taps.us & 0xFFFE) + 1;
+    const V fy = (taps.vs & 0xFFFE) + 1;
     const V gx = 0x10000 - fx;
     const V gy = 0x10000 - fy;
-    const V w00 = (((gx * gy) >> 16) * (t00 >> 24)) >> 16;
-    const V w10 = (((fx * gy) >> 16) * (t10 >> 24)) >> 16;
-    const V w01 = (((gx * fy) >> 16) * (t01 >> 24)) >> 16;
-    const V w11 = (((fx * fy) >> 16) * (t11 >> 24)) >> 16;
+    const V w00 = MultiplyHigh(MultiplyHigh(gx, gy), taps.t00 >> 24);
+    const V w10 = MultiplyHigh(MultiplyHigh(fx, gy), taps.t10 >> 24);
+    const V w01 = MultiplyHigh(MultiplyHigh(gx, fy), taps.t01 >> 24);
+    const V w11 = MultiplyHigh(MultiplyHigh(fx, fy), taps.t11 >> 24);
     // The weights add up to at most 255, so red and blue share one product per texel without carry.
-    const V redBlue =
-        (t00 & 0xFF00FFu) * w00 + (t10 & 0xFF00FFu) * w10 + (t01 & 0xFF00FFu) * w01 + (t11 & 0xFF00FFu) * w11;
-    const V green = (t00 & 0xFF00u) * w00 + (t10 & 0xFF00u) * w10 + (t01 & 0xFF00u) * w01 + (t11 & 0xFF00u) * w11;
+    const V redBlue = (taps.t00 & 0xFF00FFu) * w00 + (taps.t10 & 0xFF00FFu) * w10 + (taps.t01 & 0xFF00FFu) * w01 +
+                      (taps.t11 & 0xFF00FFu) * w11;
+    const V green = (taps.t00 & 0xFF00u) * w00 + (taps.t10 & 0xFF00u) * w10 + (taps.t01 & 0xFF00u) * w01 +
+                    (taps.t11 & 0xFF00u) * w11;
     const V alpha = w00 + w10 + w01 + w11;
     return {((redBlue >> 8) & 0xFF00FFu) | ((green >> 8) & 0xFF00u), alpha, alpha * 0x10001u};
 }
@@ -725,17 +767,12 @@ struct TexturedShade {
                 fGreen = Splat(context.green);
                 fBlue = Splat(context.blue);
             }
-            V red = (Channel(sample.colour, 16) * fRed) >> 8;
-            V green = (Channel(sample.colour, 8) * fGreen) >> 8;
-            V blue = (Channel(sample.colour, 0) * fBlue) >> 8;
-            if constexpr (kFiltered) {
-                red = (red * fAlpha) >> 8;
-                green = (green * fAlpha) >> 8;
-                blue = (blue * fAlpha) >> 8;
-            }
+            // Each channel (c × f) >> 8, then (c × fAlpha) >> 8 where filtered: the factors are at most 255.
+            source = ScaleChannels(sample.colour, (fRed << 16) | fBlue, fGreen);
+            if constexpr (kFiltered)
+                source = ScalePairs(source, fAlpha * 0x10001u);
             alpha = (fAlpha * texelAlpha) >> 8;
-            stored = Format::Store(red, green, blue);
-            source = Pack(red, green, blue);
+            stored = Format::StoreWord(source);
         } else {
             stored = Format::StoreWord(sample.colour);
             source = sample.colour;
@@ -894,15 +931,35 @@ RASTER_INLINE void TexturedSpans(void* pixels, int32_t count, const int32_t* val
     constexpr int kCarried = Shade::kCarried;
     auto* p = static_cast<typename Shade::Pixel*>(pixels);
     const bool windowed = MayLieInWindows(steps[0], steps[1]);
-    const auto sampled = [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
+    const auto filtered = [&](const auto& group, int32_t first, V v) RASTER_INLINE_LAMBDA {
         const Lanes<kCarried> lanes = LanesAt<kCarried>(values, steps, first);
-        const Sample sample = Shade::kFiltered ? BilinearSample(context, lanes.value[0], lanes.value[1], windowed)
-                                               : NearestSample(context, lanes.value[0], lanes.value[1], windowed);
-        Shade{sample, lanes, context}(group);
+        const Taps taps = BilinearTaps(context, lanes.value[0], v, windowed);
+        // Texture alpha keeps the destination under faint samples: the clear stretches of text and sprites.
+        if (Shade::kTextureAlpha && Faint(taps))
+            return;
+        Shade{Filtered(taps), lanes, context}(group);
     };
-    int32_t i = 0;
-    while (i < count) {
-        if constexpr (!Shade::kFiltered) {
+    if constexpr (Shade::kFiltered) {
+        if (steps[1] == 0) {
+            // Upright: one texel row and one vertical weight for the whole span.
+            const V v = Splat(static_cast<uint32_t>(values[1]));
+            for (int32_t i = 0; i < count;)
+                i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
+                    filtered(group, first, v);
+                });
+        } else {
+            for (int32_t i = 0; i < count;)
+                i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
+                    filtered(group, first, LanesAt<2>(values, steps, first).value[1]);
+                });
+        }
+    } else {
+        const auto sampled = [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
+            const Lanes<kCarried> lanes = LanesAt<kCarried>(values, steps, first);
+            Shade{NearestSample(context, lanes.value[0], lanes.value[1], windowed), lanes, context}(group);
+        };
+        int32_t i = 0;
+        while (i < count) {
             uint32_t base = 0;
             const int32_t run = ContiguousRun(CoordinateAt(values, steps, 0, i), CoordinateAt(values, steps, 1, i),
                                               steps[0], steps[1], count - i, context, base, countB > 0 ? 1 : kLanes);
@@ -928,8 +985,8 @@ RASTER_INLINE void TexturedSpans(void* pixels, int32_t count, const int32_t* val
                     end = count;
                 }
             }
+            i += DrawGroup(p, 0, i, count, sampled);
         }
-        i += DrawGroup(p, 0, i, count, sampled);
     }
     if (kPair && countB > 0)
         TexturedSpans<kFormat, kFeatures, kAdditive, false>(p + count, countB, valuesB, stepsB, 0, nullptr, nullptr,

@@ -320,6 +320,65 @@ TEST_F(KernelChoice, RowsOfNearbyTexelsMatchTheReference)
     }
 }
 
+// Filtered groups whose texels are all nearly transparent keep the destination without weighing them: bands of
+// texels of alpha 0, of alphas just under the filter's cut at 8, and of alphas just over it, which blend faintly,
+// beside visible texels, magnified and unscaled. Every filtered entry, with each instruction set.
+TEST_F(KernelChoice, FaintFilteredTexelsMatchTheReference)
+{
+    constexpr int kBand = 8, kWidth = 4 * kBand, kHeight = 4;
+    const uint32_t alphaLow[] = {0, 1, 8, 0};    // per band: the lowest alpha and the span above it
+    const uint32_t alphaSpan[] = {0, 6, 7, 255}; // alpha 0; 1..7; 8..15; anything
+    Random random(0xFA1A7);
+    Texture texture;
+    texture.texels.resize(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int band = (x / kBand + y) % 4;
+            const auto alpha = alphaLow[band] + static_cast<uint32_t>(random.Int(0, static_cast<int>(alphaSpan[band])));
+            texture.texels[y * kWidth + x] = (alpha << 24) | (random.Bits() & 0xFFFFFFu);
+        }
+    texture.info = {texture.texels.data(), kWidth, kWidth * kHeight, kWidth};
+    const int32_t scales[] = {0x10000, 0x6666, 0x4000}; // texels per pixel, both ways
+
+    for (const SpanIsa isa : {SpanIsa::Portable, SpanIsa::Avx2}) {
+        if (!SelectSpanKernels(isa))
+            continue;
+        for (std::size_t index = 0; index < kTriConverterCount; ++index) {
+            if ((index % 32 & (TriFeature::T | TriFeature::F)) != (TriFeature::T | TriFeature::F))
+                continue;
+            const PixelFormat format = Detail::kBlockFormats[index / 32 % 4];
+            for (const int32_t scale : scales) {
+                const auto corner = [&](int32_t dx, int32_t dy) {
+                    TriVertexFx vertex = Fx(2 + dx, 1 + dy, random.Chance(50) ? 0xFFFFFFFFu : random.Colour());
+                    vertex.u = 0x3000 + scale * dx;
+                    vertex.v = 0x5000 + scale * dy;
+                    return vertex;
+                };
+                const TriVertexFx tl = corner(0, 0), tr = corner(96, 0), bl = corner(0, 12), br = corner(96, 12);
+                const TriVertexFx pair[6] = {tl, tr, bl, tr, br, bl};
+                const TriGlobalColor color = Global(random.Chance(50) ? 0xFFFFFFFFu : random.Colour());
+                Canvas expected(format, 100, 14);
+                for (int y = 0; y < expected.Height(); ++y)
+                    for (int x = 0; x < expected.Width(); ++x)
+                        expected.Set(x, y, random.Colour());
+                const TriFrameBuffer frame = expected.Frame();
+                Canvas actual = expected;
+                TriFrameBuffer actualFrame = frame;
+                actualFrame.bits = actual.Bits();
+                Reference::gTriScanConverters[index](pair, frame, texture.info, color);
+                Reference::gTriScanConverters[index](pair + 3, frame, texture.info, color);
+                gTriScanConverters[index](pair, actualFrame, texture.info, color);
+                gTriScanConverters[index](pair + 3, actualFrame, texture.info, color);
+                for (int y = 0; y < expected.Height(); ++y)
+                    for (int x = 0; x < expected.Width(); ++x)
+                        ASSERT_EQ(actual.At(x, y), expected.At(x, y))
+                            << "kernels " << static_cast<int>(isa) << ", entry " << index << ", scale 0x" << std::hex
+                            << scale << std::dec << ": pixel " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(KernelChoice, PortableKernelsMatchTheReferenceInEveryEntry)
 {
     ASSERT_TRUE(SelectSpanKernels(SpanIsa::Portable));
