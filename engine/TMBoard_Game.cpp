@@ -227,39 +227,70 @@ bool TMBoard_Game::CompareParts()
     mDrawnParts.resize(count);
     const std::vector<DrawnPart>& last = mNextParts;
     // The last frame's places by part, a part's first place first, so that a part drawn twice is found at its
-    // first place; sorted once a frame, which costs less than a map's allocations.
-    mLastPlaces.clear();
-    for (size_t i = 0; i < last.size(); ++i)
-        mLastPlaces.emplace_back(last[i].part, i);
+    // first place; sorted once a frame, which costs less than a map's allocations. A frame that draws the same
+    // parts in the same order as the one before has the same places: they are sorted only when that changes.
+    bool samePlaces = mPlacesOf.size() == last.size();
+    for (size_t i = 0; i < last.size() && samePlaces; ++i)
+        samePlaces = mPlacesOf[i] == last[i].part;
     const std::less<const TMItemPart*> before;
-    std::sort(mLastPlaces.begin(), mLastPlaces.end(), [&](const auto& a, const auto& b) {
-        return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
-    });
-    std::vector<bool> matched(last.size(), false);
-    for (DrawnPart& drawn : mDrawnParts) {
+    if (!samePlaces) {
+        mPlacesOf.clear();
+        mLastPlaces.clear();
+        for (size_t i = 0; i < last.size(); ++i) {
+            mPlacesOf.push_back(last[i].part);
+            mLastPlaces.emplace_back(last[i].part, i);
+        }
+        std::sort(mLastPlaces.begin(), mLastPlaces.end(), [&](const auto& a, const auto& b) {
+            return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
+        });
+        mFirstPlace.assign(last.size(), 0);
+        for (size_t k = 0; k < mLastPlaces.size(); ++k) {
+            if (k == 0 || mLastPlaces[k - 1].first != mLastPlaces[k].first)
+                mFirstPlace[mLastPlaces[k].second] = 1;
+        }
+    }
+    std::vector<char>& matched = mMatchedScratch;
+    matched.assign(last.size(), 0);
+    size_t lastFound = kNone; // the greatest place found so far, while they grow
+    bool placesGrow = true;   // every place found is past the one before
+    for (size_t i = 0; i < mDrawnParts.size(); ++i) {
+        DrawnPart& drawn = mDrawnParts[i];
         drawn.lastIndex = kNone;
-        const auto found =
-            std::lower_bound(mLastPlaces.begin(), mLastPlaces.end(), drawn.part,
-                             [&](const auto& place, const TMItemPart* part) { return before(place.first, part); });
-        if (found == mLastPlaces.end() || found->first != drawn.part || matched[found->second]) {
+        // Drawn where it was, at its first place then: the search would find that place.
+        size_t place = kNone;
+        if (i < last.size() && last[i].part == drawn.part && mFirstPlace[i]) {
+            place = i;
+        } else {
+            const auto found =
+                std::lower_bound(mLastPlaces.begin(), mLastPlaces.end(), drawn.part,
+                                 [&](const auto& entry, const TMItemPart* part) { return before(entry.first, part); });
+            if (found != mLastPlaces.end() && found->first == drawn.part)
+                place = found->second;
+        }
+        if (place == kNone || matched[place]) {
             mChangedParts.push_back(drawn.bounds);
             continue;
         }
-        const DrawnPart& before = last[found->second];
-        matched[found->second] = true;
-        if (!(before.key == drawn.key) || before.bounds != drawn.bounds) {
-            mChangedParts.push_back(before.bounds);
+        const DrawnPart& was = last[place];
+        matched[place] = 1;
+        if (!(was.key == drawn.key) || was.bounds != drawn.bounds) {
+            mChangedParts.push_back(was.bounds);
             mChangedParts.push_back(drawn.bounds);
             continue;
         }
-        drawn.lastIndex = found->second;
+        drawn.lastIndex = place;
+        placesGrow = placesGrow && (lastFound == kNone || place > lastFound);
+        lastFound = place;
     }
     for (size_t i = 0; i < last.size(); ++i) {
         if (!matched[i])
             mChangedParts.push_back(last[i].bounds);
     }
     // Unchanged parts whose order among themselves changed: those outside the longest run that kept its order are
-    // drawn again (each in its place, which holds wherever it overlaps another).
+    // drawn again (each in its place, which holds wherever it overlaps another). Where all kept their order, the
+    // run holds them all.
+    if (placesGrow)
+        return told;
     std::vector<size_t>& tails = mOrderScratch; // tails[k]: the index into mDrawnParts ending a run of k + 1
     tails.clear();
     std::vector<size_t> previous(mDrawnParts.size(), kNone);

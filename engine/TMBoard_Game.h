@@ -240,8 +240,11 @@ private:
     std::vector<DrawnPart> mNextParts;                             // being made (kept for their memory)
     std::vector<Pyxo::Rect> mChangedParts;                         // of the last comparison, in the board's coordinates
     bool mWholeChanged = false;                                    // the last comparison could not narrow the change
-    std::vector<std::pair<const TMItemPart*, size_t>> mLastPlaces; // scratch of CompareParts
+    std::vector<std::pair<const TMItemPart*, size_t>> mLastPlaces; // the places of mPlacesOf, sorted by part
     std::vector<size_t> mOrderScratch;                             // scratch of CompareParts
+    std::vector<const TMItemPart*> mPlacesOf; // the parts, in order, that mLastPlaces was sorted from
+    std::vector<char> mFirstPlace;            // by place in mPlacesOf: the first place of its part
+    std::vector<char> mMatchedScratch;        // scratch of CompareParts
     /// A part the draw of the compared frame shows, where it draws (in the board's coordinates); `anywhere` when
     /// it cannot tell (or draws through its effect too).
     struct PartToDraw {

@@ -17,6 +17,18 @@ bool Overlap(const Rect& a, const Rect& b)
     return !IsEmptyRect(a.Intersection(b));
 }
 
+/// `outer` holds every pixel of `inner`, which is not empty.
+bool Holds(const Rect& outer, const Rect& inner)
+{
+    return outer.Intersection(inner) == inner;
+}
+
+/// The two, apart, make one rectangle: their bounding box holds nothing else.
+bool Join(const Rect& a, const Rect& b)
+{
+    return AreaOf(BoundingBox(a, b)) == AreaOf(a) + AreaOf(b);
+}
+
 } // namespace
 
 Rect BoundingBox(const Rect& a, const Rect& b)
@@ -40,11 +52,19 @@ void DamageRegion::Add(const Rect& rect)
     if (IsEmptyRect(rect)) {
         return;
     }
+    // Held whole already: cutting would leave nothing, and the count is within the limit.
+    for (const Rect& kept : mRects) {
+        if (Holds(kept, rect)) {
+            return;
+        }
+    }
     // What the others already hold is cut off: the rest is up to four pieces around each part they share. The
     // rectangles there stay whole, so that one added whole is never split.
-    std::vector<Rect> pieces{rect};
+    std::vector<Rect>& pieces = mPieces;
+    std::vector<Rect>& left = mLeft;
+    pieces.assign(1, rect);
     for (const Rect& kept : mRects) {
-        std::vector<Rect> left;
+        left.clear();
         for (const Rect& piece : pieces) {
             const Rect common = piece.Intersection(kept);
             if (IsEmptyRect(common)) {
@@ -67,23 +87,27 @@ void DamageRegion::Add(const Rect& rect)
         pieces.swap(left);
     }
     for (const Rect& piece : pieces) {
-        // A piece joins a rectangle whose bounding box with it holds nothing else; the box may then join another.
-        Rect merged = piece;
-        for (bool again = true; again;) {
-            again = false;
-            for (size_t i = 0; i < mRects.size(); ++i) {
-                const Rect box = BoundingBox(mRects[i], merged);
-                if (AreaOf(box) == AreaOf(mRects[i]) + AreaOf(merged)) {
-                    merged = box;
-                    mRects.erase(mRects.begin() + static_cast<std::ptrdiff_t>(i));
-                    again = true;
-                    break;
-                }
-            }
-        }
-        mRects.push_back(merged);
+        JoinAndKeep(piece);
     }
     Limit();
+}
+
+void DamageRegion::JoinAndKeep(const Rect& piece)
+{
+    // A piece joins a rectangle whose bounding box with it holds nothing else; the box may then join another.
+    Rect merged = piece;
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < mRects.size(); ++i) {
+            if (Join(mRects[i], merged)) {
+                merged = BoundingBox(mRects[i], merged);
+                mRects.erase(mRects.begin() + static_cast<std::ptrdiff_t>(i));
+                again = true;
+                break;
+            }
+        }
+    }
+    mRects.push_back(merged);
 }
 
 void DamageRegion::AddWhole(const Rect& rect)
@@ -140,9 +164,20 @@ void DamageRegion::Limit()
 
 void DamageRegion::Clip(const Rect& bounds)
 {
-    std::vector<Rect> rects;
-    rects.swap(mRects);
-    for (const Rect& rect : rects) {
+    // All inside and no two that join: adding them again in order would give them back as they are.
+    bool same = true;
+    for (size_t a = 0; a < mRects.size() && same; ++a) {
+        same = Holds(bounds, mRects[a]);
+        for (size_t b = a + 1; b < mRects.size() && same; ++b) {
+            same = !Join(mRects[a], mRects[b]);
+        }
+    }
+    if (same) {
+        return;
+    }
+    mClipped.swap(mRects);
+    mRects.clear();
+    for (const Rect& rect : mClipped) {
         Add(rect.Intersection(bounds));
     }
 }

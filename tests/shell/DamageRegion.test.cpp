@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,6 +146,234 @@ TEST(DamageRegion, RandomAdditionsStayApartAndCoverEverything)
                 }
             }
         }
+    }
+}
+
+// The region's rules written the plain way: every addition cuts the new rectangle by all kept ones, joins each
+// piece with what it makes one rectangle with, merges past the limit, and a clip adds every rectangle again. The
+// region must give the same rectangles in the same order (the draw and the present take them in that order).
+class ReferenceRegion {
+public:
+    void Add(const Rect& rect)
+    {
+        if (Pyxo::IsEmptyRect(rect))
+            return;
+        std::vector<Rect> pieces{rect};
+        for (const Rect& kept : mRects) {
+            std::vector<Rect> left;
+            for (const Rect& piece : pieces) {
+                const Rect common = piece.Intersection(kept);
+                if (Pyxo::IsEmptyRect(common)) {
+                    left.push_back(piece);
+                    continue;
+                }
+                const int right = piece.mX + piece.mWidth;
+                const int bottom = piece.mY + piece.mHeight;
+                const int commonRight = common.mX + common.mWidth;
+                const int commonBottom = common.mY + common.mHeight;
+                if (common.mY > piece.mY)
+                    left.emplace_back(piece.mX, piece.mY, piece.mWidth, common.mY - piece.mY);
+                if (commonBottom < bottom)
+                    left.emplace_back(piece.mX, commonBottom, piece.mWidth, bottom - commonBottom);
+                if (common.mX > piece.mX)
+                    left.emplace_back(piece.mX, common.mY, common.mX - piece.mX, common.mHeight);
+                if (commonRight < right)
+                    left.emplace_back(commonRight, common.mY, right - commonRight, common.mHeight);
+            }
+            pieces.swap(left);
+        }
+        for (const Rect& piece : pieces) {
+            Rect merged = piece;
+            for (bool again = true; again;) {
+                again = false;
+                for (size_t i = 0; i < mRects.size(); ++i) {
+                    const Rect box = Pyxo::BoundingBox(mRects[i], merged);
+                    if (AreaOf(box) == AreaOf(mRects[i]) + AreaOf(merged)) {
+                        merged = box;
+                        mRects.erase(mRects.begin() + std::ptrdiff_t(i));
+                        again = true;
+                        break;
+                    }
+                }
+            }
+            mRects.push_back(merged);
+        }
+        Limit();
+    }
+    void AddWhole(const Rect& rect)
+    {
+        if (Pyxo::IsEmptyRect(rect))
+            return;
+        mRects.push_back(rect);
+        TakeInOverlaps(mRects.size() - 1);
+        Limit();
+    }
+    void Clip(const Rect& bounds)
+    {
+        std::vector<Rect> rects;
+        rects.swap(mRects);
+        for (const Rect& rect : rects)
+            Add(rect.Intersection(bounds));
+    }
+    const std::vector<Rect>& Rects() const { return mRects; }
+
+private:
+    static int64_t AreaOf(const Rect& rect)
+    {
+        return Pyxo::IsEmptyRect(rect) ? 0 : int64_t{rect.mWidth} * rect.mHeight;
+    }
+    void TakeInOverlaps(size_t index)
+    {
+        Rect box = mRects[index];
+        mRects.erase(mRects.begin() + std::ptrdiff_t(index));
+        for (bool again = true; again;) {
+            again = false;
+            for (size_t i = 0; i < mRects.size(); ++i) {
+                if (!Pyxo::IsEmptyRect(mRects[i].Intersection(box))) {
+                    box = Pyxo::BoundingBox(mRects[i], box);
+                    mRects.erase(mRects.begin() + std::ptrdiff_t(i));
+                    again = true;
+                    break;
+                }
+            }
+        }
+        mRects.push_back(box);
+    }
+    void Limit()
+    {
+        while (mRects.size() > DamageRegion::kMaxRects) {
+            size_t bestA = 0;
+            size_t bestB = 1;
+            int64_t bestCost = std::numeric_limits<int64_t>::max();
+            for (size_t a = 0; a < mRects.size(); ++a) {
+                for (size_t b = a + 1; b < mRects.size(); ++b) {
+                    const int64_t cost =
+                        AreaOf(Pyxo::BoundingBox(mRects[a], mRects[b])) - AreaOf(mRects[a]) - AreaOf(mRects[b]);
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        bestA = a;
+                        bestB = b;
+                    }
+                }
+            }
+            const Rect box = Pyxo::BoundingBox(mRects[bestA], mRects[bestB]);
+            mRects.erase(mRects.begin() + std::ptrdiff_t(bestB));
+            mRects[bestA] = box;
+            TakeInOverlaps(bestA);
+        }
+    }
+
+    std::vector<Rect> mRects;
+};
+
+enum class Step { Add, AddWhole, Clip, Copy };
+struct Operation {
+    Step step;
+    Rect rect;
+};
+
+// Runs the operations on both and compares after each; Copy goes on with a copy of the region.
+void ExpectSameAsReference(const std::vector<Operation>& operations)
+{
+    DamageRegion region;
+    ReferenceRegion reference;
+    for (size_t n = 0; n < operations.size(); ++n) {
+        const Operation& op = operations[n];
+        switch (op.step) {
+        case Step::Add:
+            region.Add(op.rect);
+            reference.Add(op.rect);
+            break;
+        case Step::AddWhole:
+            region.AddWhole(op.rect);
+            reference.AddWhole(op.rect);
+            break;
+        case Step::Clip:
+            region.Clip(op.rect);
+            reference.Clip(op.rect);
+            break;
+        case Step::Copy: {
+            const DamageRegion copy = region;
+            region = copy;
+            break;
+        }
+        }
+        ASSERT_EQ(region.Rects(), reference.Rects()) << "after operation " << n;
+    }
+}
+
+TEST(DamageRegion, GivesTheSameRectanglesInTheSameOrderAsThePlainRules)
+{
+    const Rect screen(0, 0, 800, 600);
+    std::vector<Operation> twelveApart;
+    for (int i = 0; i < 12; ++i)
+        twelveApart.push_back({Step::Add, Rect(i * 60, (i * 37) % 500, 20 + i, 15)});
+    std::vector<Operation> gridOfTouching;
+    for (int i = 0; i < 16; ++i)
+        gridOfTouching.push_back({Step::Add, Rect((i % 4) * 10, (i / 4) * 10, 10, 10)});
+    const struct {
+        const char* name;
+        std::vector<Operation> operations;
+    } cases[] = {
+        {"identical",
+         {{Step::Add, Rect(10, 10, 20, 20)},
+          {Step::Add, Rect(10, 10, 20, 20)},
+          {Step::AddWhole, Rect(10, 10, 20, 20)}}},
+        {"nested either way",
+         {{Step::Add, Rect(10, 10, 50, 50)},
+          {Step::Add, Rect(20, 20, 5, 5)},
+          {Step::Add, Rect(0, 0, 100, 100)},
+          {Step::Add, Rect(10, 10, 90, 90)}}},
+        {"touching on an edge, a corner and a part of an edge",
+         {{Step::Add, Rect(0, 0, 10, 10)},
+          {Step::Add, Rect(10, 0, 10, 10)},
+          {Step::Add, Rect(20, 10, 5, 5)},
+          {Step::Add, Rect(0, 10, 5, 10)},
+          {Step::Add, Rect(5, 10, 15, 10)}}},
+        {"a piece held by a later rectangle",
+         {{Step::Add, Rect(0, 0, 10, 10)}, {Step::Add, Rect(30, 0, 10, 10)}, {Step::Add, Rect(5, 0, 30, 10)}}},
+        {"past the limit", twelveApart},
+        {"touching ones joined into one", gridOfTouching},
+        {"wholes that join only when clipped",
+         {{Step::AddWhole, Rect(0, 0, 10, 10)},
+          {Step::AddWhole, Rect(10, 0, 10, 10)},
+          {Step::Clip, screen},
+          {Step::AddWhole, Rect(0, 20, 10, 10)},
+          {Step::AddWhole, Rect(0, 30, 10, 10)},
+          {Step::Clip, Rect(0, 0, 100, 100)}}},
+        {"clips that cut, drop and keep",
+         {{Step::Add, Rect(-20, -20, 40, 40)},
+          {Step::Add, Rect(790, 590, 40, 40)},
+          {Step::Add, Rect(2000, 10, 5, 5)},
+          {Step::Clip, screen},
+          {Step::Clip, screen},
+          {Step::Clip, Rect(5, 5, 10, 10)},
+          {Step::Clip, Rect(100, 100, 10, 10)}}},
+        {"near the integer limit",
+         {{Step::Add, Rect(INT_MAX - 10, 0, 10, 10)},
+          {Step::Add, Rect(INT_MAX - 20, 5, 15, 10)},
+          {Step::Add, Rect(INT_MAX - 5, 0, 5, 5)}}},
+        {"empty ones", {{Step::Add, Rect(5, 5, 0, 10)}, {Step::AddWhole, Rect(5, 5, 10, -1)}, {Step::Clip, Rect()}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameAsReference(c.operations);
+    }
+    // Random scatters on a small grid, where rectangles touch, nest and repeat often and the limit merges.
+    std::mt19937 random(20261213u);
+    const auto below = [&random](int bound) { return int(random() % uint32_t(bound)); };
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::vector<Operation> operations;
+        const int count = 1 + below(60);
+        for (int n = 0; n < count; ++n) {
+            const Rect r(below(5) * 4 - 4 + below(2), below(5) * 4 - 4 + below(2), below(4) * 4 + below(2),
+                         below(4) * 4 + below(2));
+            const int kind = below(20);
+            const Step step = kind < 14 ? Step::Add : kind < 17 ? Step::AddWhole : kind < 19 ? Step::Clip : Step::Copy;
+            operations.push_back({step, step == Step::Clip ? Rect(r.mX, r.mY, r.mWidth * 3, r.mHeight * 3) : r});
+        }
+        ExpectSameAsReference(operations);
     }
 }
 
