@@ -23,10 +23,20 @@ bool Holds(const Rect& outer, const Rect& inner)
     return outer.Intersection(inner) == inner;
 }
 
-/// The two, apart, make one rectangle: their bounding box holds nothing else.
+/// The area of the bounding box of two rectangles that are not empty, as BoundingBox gives it (at most int's
+/// greatest width and height): the region's rectangles never are, and this is asked for every pair.
+int64_t BoxArea(const Rect& a, const Rect& b)
+{
+    constexpr int64_t kMax = std::numeric_limits<int>::max();
+    const int64_t width = std::max(int64_t{a.mX} + a.mWidth, int64_t{b.mX} + b.mWidth) - std::min(a.mX, b.mX);
+    const int64_t height = std::max(int64_t{a.mY} + a.mHeight, int64_t{b.mY} + b.mHeight) - std::min(a.mY, b.mY);
+    return std::min(width, kMax) * std::min(height, kMax);
+}
+
+/// The two, apart and not empty, make one rectangle: their bounding box holds nothing else.
 bool Join(const Rect& a, const Rect& b)
 {
-    return AreaOf(BoundingBox(a, b)) == AreaOf(a) + AreaOf(b);
+    return BoxArea(a, b) == int64_t{a.mWidth} * a.mHeight + int64_t{b.mWidth} * b.mHeight;
 }
 
 } // namespace
@@ -147,7 +157,7 @@ void DamageRegion::Limit()
         int64_t bestCost = std::numeric_limits<int64_t>::max();
         for (size_t a = 0; a < mRects.size(); ++a) {
             for (size_t b = a + 1; b < mRects.size(); ++b) {
-                const int64_t cost = AreaOf(BoundingBox(mRects[a], mRects[b])) - AreaOf(mRects[a]) - AreaOf(mRects[b]);
+                const int64_t cost = BoxArea(mRects[a], mRects[b]) - AreaOf(mRects[a]) - AreaOf(mRects[b]);
                 if (cost < bestCost) {
                     bestCost = cost;
                     bestA = a;

@@ -69,7 +69,7 @@ private:
 using EngineTest::ContentWarningLog;
 
 // door -(100)- hall -(50)- oven's pick point; hall -(100)- sink's pick point. "far" has a point but no edge.
-const char* const kScene = R"(<root><graphs><graph name="boss">
+const char* const kBossScene = R"(<root><graphs><graph name="boss">
     <points><point name="door" x="0" y="0"/><point name="hall" x="100" y="0" direction="t"/></points>
     <edges><edge p1="door" p2="hall"/><edge p1="hall" p2="oven"/><edge p1="hall" p2="sink"/></edges>
   </graph></graphs></root>)";
@@ -88,7 +88,7 @@ protected:
                            R"(<part name="checkmark"/><part name="checkmark"/></object>)");
         mFar = MakeTarget(R"(<object name="far"><point owner="boss" offs_x="500" offs_y="500"/>)"
                           R"(<part name="checkmark"/><part name="checkmark"/></object>)");
-        const XmlText scene(kScene);
+        const XmlText scene(kBossScene);
         const XmlText level("<level/>");
         mGraph.LoadBaseLayer(scene.Root());
         mGraph.BuildPickLayer(gPickItems);
