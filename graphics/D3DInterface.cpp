@@ -453,8 +453,7 @@ struct CornerBounds {
 /// on whole coordinates, lies inside; a pixel's margin keeps rounding out. Any comparison with NaN is false, so such
 /// corners reach every region and the device decides. Without a branch, so that a walk over many regions is
 /// straight-line work.
-template <class Edges>
-bool Reaches(const CornerBounds& corners, const Edges& region)
+bool Reaches(const CornerBounds& corners, const D3DInterface::RegionEdges& region)
 {
     return !(corners.right < region.left) & !(corners.left > region.right) & !(corners.bottom < region.top) &
            !(corners.top > region.bottom);

@@ -24,6 +24,8 @@ public:
         mRects = other.mRects;
         return *this;
     }
+    DamageRegion(DamageRegion&&) noexcept = default;
+    DamageRegion& operator=(DamageRegion&&) noexcept = default;
 
     /// Adds the rectangle; an empty one is ignored.
     void Add(const Rect& rect);
