@@ -931,18 +931,26 @@ RASTER_INLINE void TexturedSpans(void* pixels, int32_t count, const int32_t* val
     constexpr int kCarried = Shade::kCarried;
     auto* p = static_cast<typename Shade::Pixel*>(pixels);
     const bool windowed = MayLieInWindows(steps[0], steps[1]);
-    const auto filtered = [&](const auto& group, int32_t first, V v) RASTER_INLINE_LAMBDA {
-        const Lanes<kCarried> lanes = LanesAt<kCarried>(values, steps, first);
-        const Taps taps = BilinearTaps(context, lanes.value[0], v, windowed);
-        // Texture alpha keeps the destination under faint samples: the clear stretches of text and sprites.
-        if (Shade::kTextureAlpha && Faint(taps))
-            return;
-        Shade{Filtered(taps), lanes, context}(group);
-    };
     if constexpr (Shade::kFiltered) {
-        if (steps[1] == 0) {
+        // Copies the stores cannot reach: through the caller's pointers every group would read them again, and
+        // redo what is made of them.
+        const SpanContext local = context;
+        int32_t value[kCarried], stepOf[kCarried];
+        for (int k = 0; k < kCarried; ++k) {
+            value[k] = values[k];
+            stepOf[k] = steps[k];
+        }
+        const auto filtered = [&](const auto& group, int32_t first, V v) RASTER_INLINE_LAMBDA {
+            const Lanes<kCarried> lanes = LanesAt<kCarried>(value, stepOf, first);
+            const Taps taps = BilinearTaps(local, lanes.value[0], v, windowed);
+            // Texture alpha keeps the destination under faint samples: the clear stretches of text and sprites.
+            if (Shade::kTextureAlpha && Faint(taps))
+                return;
+            Shade{Filtered(taps), lanes, local}(group);
+        };
+        if (stepOf[1] == 0) {
             // Upright: one texel row and one vertical weight for the whole span.
-            const V v = Splat(static_cast<uint32_t>(values[1]));
+            const V v = Splat(static_cast<uint32_t>(value[1]));
             for (int32_t i = 0; i < count;)
                 i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
                     filtered(group, first, v);
@@ -950,7 +958,7 @@ RASTER_INLINE void TexturedSpans(void* pixels, int32_t count, const int32_t* val
         } else {
             for (int32_t i = 0; i < count;)
                 i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
-                    filtered(group, first, LanesAt<2>(values, steps, first).value[1]);
+                    filtered(group, first, LanesAt<2>(value, stepOf, first).value[1]);
                 });
         }
     } else {
