@@ -554,12 +554,20 @@ void UntexturedSpan(void* pixels, int32_t count, const int32_t* values, const in
 struct Sample {
     V colour; // 0x00RRGGBB
     V alpha;
-    V pairs; // alpha × 0x10001
+    V pairs;   // alpha × 0x10001
+    V redBlue; // colour & 0xFF00FF
+    V green;   // colour & 0xFF00
 };
 
 RASTER_INLINE Sample SampleOf(V texel)
 {
-    return {texel & 0xFFFFFFu, texel >> 24, AlphaPairs(texel)};
+    return {texel & 0xFFFFFFu, texel >> 24, AlphaPairs(texel), texel & 0xFF00FFu, texel & 0xFF00u};
+}
+
+/// (x × f) >> 8 in each 16-bit half of each lane, for products below 2^16.
+RASTER_INLINE V ScaleHalves(V x, V f)
+{
+    return (V)(((V16x16)x * (V16x16)f) >> 8);
 }
 
 /// The texel at each lane's index; 0 at or beyond the texel count.
@@ -674,24 +682,40 @@ RASTER_INLINE V MultiplyHigh(V a, V b)
 #endif
 }
 
+/// (a × b) >> 16 in each 16-bit half of each lane.
+RASTER_INLINE V MultiplyHighHalves(V a, V b)
+{
+#if defined(RASTER_SPAN_AVX2)
+    return (V)_mm256_mulhi_epu16((__m256i)a, (__m256i)b);
+#else
+    return MultiplyHigh(a & 0xFFFFu, b & 0xFFFFu) | (MultiplyHigh(a >> 16, b >> 16) << 16);
+#endif
+}
+
 /// The filtered sample: each tap weighed by its share of the sample point and by its alpha (premultiplied).
 RASTER_INLINE Sample Filtered(const Taps& taps)
 {
-    const V fx = (taps.us & 0xFFFE) + 1;
-    const V fy = (taps.vs & 0xFFFE) + 1;
-    const V gx = 0x10000 - fx;
-    const V gy = 0x10000 - fy;
-    const V w00 = MultiplyHigh(MultiplyHigh(gx, gy), taps.t00 >> 24);
-    const V w10 = MultiplyHigh(MultiplyHigh(fx, gy), taps.t10 >> 24);
-    const V w01 = MultiplyHigh(MultiplyHigh(gx, fy), taps.t01 >> 24);
-    const V w11 = MultiplyHigh(MultiplyHigh(fx, fy), taps.t11 >> 24);
-    // The weights add up to at most 255, so red and blue share one product per texel without carry.
-    const V redBlue = (taps.t00 & 0xFF00FFu) * w00 + (taps.t10 & 0xFF00FFu) * w10 + (taps.t01 & 0xFF00FFu) * w01 +
-                      (taps.t11 & 0xFF00FFu) * w11;
-    const V green = (taps.t00 & 0xFF00u) * w00 + (taps.t10 & 0xFF00u) * w10 + (taps.t01 & 0xFF00u) * w01 +
-                    (taps.t11 & 0xFF00u) * w11;
-    const V alpha = w00 + w10 + w01 + w11;
-    return {((redBlue >> 8) & 0xFF00FFu) | ((green >> 8) & 0xFF00u), alpha, alpha * 0x10001u};
+    // Fractions and weights in both halves of each lane (× 0x10001), so that every product is a 16-bit one.
+    V fx = (taps.us & 0xFFFE) + 1;
+    V fy = (taps.vs & 0xFFFE) + 1;
+    fx |= fx << 16;
+    fy |= fy << 16;
+    const V gx = (V)((V16x16)V{} - (V16x16)fx); // 0x10000 − fx in each half: fx is 1 .. 0xFFFF
+    const V gy = (V)((V16x16)V{} - (V16x16)fy);
+    const V w00 = MultiplyHighHalves(MultiplyHighHalves(gx, gy), AlphaPairs(taps.t00));
+    const V w10 = MultiplyHighHalves(MultiplyHighHalves(fx, gy), AlphaPairs(taps.t10));
+    const V w01 = MultiplyHighHalves(MultiplyHighHalves(gx, fy), AlphaPairs(taps.t01));
+    const V w11 = MultiplyHighHalves(MultiplyHighHalves(fx, fy), AlphaPairs(taps.t11));
+    // The weights add up to at most 255, so each channel's sum fits its half: red and blue in one product per
+    // texel, green in the lower half of another (alpha, in the upper, is weighed for nothing).
+    const V16x16 redBlue = (V16x16)(taps.t00 & 0xFF00FFu) * (V16x16)w00 + (V16x16)(taps.t10 & 0xFF00FFu) * (V16x16)w10 +
+                           (V16x16)(taps.t01 & 0xFF00FFu) * (V16x16)w01 + (V16x16)(taps.t11 & 0xFF00FFu) * (V16x16)w11;
+    const V16x16 green = ((V16x16)taps.t00 >> 8) * (V16x16)w00 + ((V16x16)taps.t10 >> 8) * (V16x16)w10 +
+                         ((V16x16)taps.t01 >> 8) * (V16x16)w01 + ((V16x16)taps.t11 >> 8) * (V16x16)w11;
+    const V pairs = w00 + w10 + w01 + w11;
+    const V rb = (V)(redBlue >> 8);
+    const V g = (V)green & 0xFF00u;
+    return {rb | g, pairs & 0xFFFFu, pairs, rb, g};
 }
 
 template <PixelFormat kFormat, unsigned kFeatures, bool kAdditive>
@@ -748,6 +772,8 @@ struct TexturedShade {
         }
 
         V alpha = texelAlpha; // a factor of 256 leaves everything as it is
+        // The alpha in both halves of each lane, for 16-bit products; comparisons keep their order.
+        V pairs = kTextureAlpha ? sample.pairs : Splat(0x00FF00FFu);
         V stored, source;
         if constexpr (kFactors) {
             V fRed, fGreen, fBlue, fAlpha;
@@ -767,18 +793,23 @@ struct TexturedShade {
                 fGreen = Splat(context.green);
                 fBlue = Splat(context.blue);
             }
-            // Each channel (c × f) >> 8, then (c × fAlpha) >> 8 where filtered: the factors are at most 255.
-            source = ScaleChannels(sample.colour, (fRed << 16) | fBlue, fGreen);
-            if constexpr (kFiltered)
-                source = ScalePairs(source, fAlpha * 0x10001u);
-            alpha = (fAlpha * texelAlpha) >> 8;
+            // Each channel (c × f) >> 8, then (c × fAlpha) >> 8 where filtered: the factors are at most 255, so
+            // the products fit 16 bits. Green stays in the lower half's low byte until it is packed.
+            const V fAlphaPairs = fAlpha | (fAlpha << 16);
+            V redBlue = ScaleHalves(sample.redBlue, (fRed << 16) | fBlue);
+            V green = MultiplyHighHalves(sample.green, fGreen);
+            if constexpr (kFiltered) {
+                redBlue = ScaleHalves(redBlue, fAlphaPairs);
+                green = ScaleHalves(green, fAlphaPairs);
+            }
+            source = redBlue | (green << 8);
+            pairs = ScaleHalves(pairs, fAlphaPairs); // (fAlpha × texel alpha) >> 8
+            alpha = pairs & 0xFFFFu;
             stored = Format::StoreWord(source);
         } else {
             stored = Format::StoreWord(sample.colour);
             source = sample.colour;
         }
-        // The alpha in both halves of each lane, for 16-bit products; comparisons keep their order.
-        const V pairs = kFactors || !kTextureAlpha ? alpha * 0x10001u : sample.pairs;
         if constexpr (kAdditive && kFormat == PixelFormat::Argb8888) {
             // Adding nothing leaves an 8888 pixel as it is, alpha included: skipped pixels add a zero source.
             // (Texture alpha 0 is skipped already.)
