@@ -607,7 +607,18 @@ RASTER_INLINE bool MayLieInWindows(int32_t du, int32_t dv)
     return du >= 0 && static_cast<int64_t>(du) * (kLanes - 1) < int64_t{kLanes} * 65536 && down * (kLanes - 1) < 65536;
 }
 
+/// Whether every group of an upright span (dv 0) lies in a window wherever it lies inside the texture: its lanes
+/// step forward by a texel or less (7 × du ≤ 7 texels apart), and no coordinate of the span, less half a texel,
+/// wraps past the largest signed one.
+RASTER_INLINE bool GroupsLieInLine(int32_t u, int32_t du, int32_t count)
+{
+    const int64_t first = static_cast<int32_t>(static_cast<uint32_t>(u) - 0x8000u);
+    return du >= 0 && du <= 0x10000 && first + static_cast<int64_t>(count - 1) * du <= 0x7FFFFFFF;
+}
+
 /// The window of a group's indices; first is null where they lie in none, or where the span is not searched.
+/// kInLine: the indices are known to lie within eight of lane 0's (GroupsLieInLine).
+template <bool kInLine = false>
 RASTER_INLINE TexelWindow WindowOf(const SpanContext& context, V index, uint64_t reach, bool windowed)
 {
     if (!windowed)
@@ -615,7 +626,8 @@ RASTER_INLINE TexelWindow WindowOf(const SpanContext& context, V index, uint64_t
     const uint32_t base = index[0];
     const V offset = index - base;
     const bool inside = static_cast<uint64_t>(base) + reach + (kLanes - 1) < context.count;
-    return {inside && All(Equal(offset & ~static_cast<uint32_t>(kLanes - 1), 0)) ? context.texels + base : nullptr,
+    return {inside && (kInLine || All(Equal(offset & ~static_cast<uint32_t>(kLanes - 1), 0))) ? context.texels + base
+                                                                                              : nullptr,
             offset};
 }
 
@@ -638,6 +650,7 @@ struct Taps {
     V t00, t10, t01, t11;
 };
 
+template <bool kInLine = false>
 RASTER_INLINE Taps BilinearTaps(const SpanContext& context, V u, V v, bool windowed)
 {
     Taps taps;
@@ -645,7 +658,7 @@ RASTER_INLINE Taps BilinearTaps(const SpanContext& context, V u, V v, bool windo
     taps.vs = v - 0x8000;
     const V stride = Splat(context.stride);
     const V index = (V)((VS)taps.vs >> 16) * stride + (V)((VS)taps.us >> 16);
-    const TexelWindow window = WindowOf(context, index, static_cast<uint64_t>(context.stride) + 1, windowed);
+    const TexelWindow window = WindowOf<kInLine>(context, index, static_cast<uint64_t>(context.stride) + 1, windowed);
     if (window.first != nullptr) {
         taps.t00 = WindowTexels(window, 0);
         taps.t10 = WindowTexels(window, 1);
@@ -971,9 +984,9 @@ RASTER_INLINE void TexturedSpans(void* pixels, int32_t count, const int32_t* val
             value[k] = values[k];
             stepOf[k] = steps[k];
         }
-        const auto filtered = [&](const auto& group, int32_t first, V v) RASTER_INLINE_LAMBDA {
+        const auto filtered = [&]<bool kInLine>(const auto& group, int32_t first, V v) RASTER_INLINE_LAMBDA {
             const Lanes<kCarried> lanes = LanesAt<kCarried>(value, stepOf, first);
-            const Taps taps = BilinearTaps(local, lanes.value[0], v, windowed);
+            const Taps taps = BilinearTaps<kInLine>(local, lanes.value[0], v, windowed);
             // Texture alpha keeps the destination under faint samples: the clear stretches of text and sprites.
             if (Shade::kTextureAlpha && Faint(taps))
                 return;
@@ -982,14 +995,21 @@ RASTER_INLINE void TexturedSpans(void* pixels, int32_t count, const int32_t* val
         if (stepOf[1] == 0) {
             // Upright: one texel row and one vertical weight for the whole span.
             const V v = Splat(static_cast<uint32_t>(value[1]));
-            for (int32_t i = 0; i < count;)
-                i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
-                    filtered(group, first, v);
-                });
+            if (windowed && GroupsLieInLine(value[0], stepOf[0], count)) {
+                for (int32_t i = 0; i < count;)
+                    i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
+                        filtered.template operator()<true>(group, first, v);
+                    });
+            } else {
+                for (int32_t i = 0; i < count;)
+                    i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
+                        filtered.template operator()<false>(group, first, v);
+                    });
+            }
         } else {
             for (int32_t i = 0; i < count;)
                 i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
-                    filtered(group, first, LanesAt<2>(value, stepOf, first).value[1]);
+                    filtered.template operator()<false>(group, first, LanesAt<2>(value, stepOf, first).value[1]);
                 });
         }
     } else {
