@@ -838,8 +838,9 @@ struct TexturedShade {
         if constexpr (!kTextureAlpha || kFactors)
             keep |= Equal(pairs, 0); // a fully transparent source leaves the destination as it is
         if constexpr (kTextureAlpha && !kAdditive) {
-            // Sprites are mostly wholly opaque or wholly transparent inside, in stretches along a row.
-            if (All(keep))
+            // Sprites are mostly wholly opaque or wholly transparent inside, in stretches along a row. A filtered
+            // group gets here only with a visible tap, and is seldom wholly kept: the branch costs more than it saves.
+            if (!kFiltered && All(keep))
                 return;
             if (All(opaque)) {
                 group.Store(stored);

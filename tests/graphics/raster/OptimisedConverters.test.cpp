@@ -256,8 +256,10 @@ TEST_F(KernelChoice, RowsOfNearbyTexelsMatchTheReference)
         {0x12492, 0, 0x8000, 0x8000}, {0x12500, 0, 0x8000, 0x8000},
     };
     // Where the quad's first pixel samples, in whole texels: before the texture, at its start, and so that the
-    // rows reach its last row and the columns its right edge.
-    const int32_t starts[][2] = {{-1, -1}, {0, 0}, {6, 4}, {12, 9}};
+    // rows reach its last row and the columns its right edge; and at the lowest coordinate, where the first
+    // column less half a texel wraps to the highest and the next lanes wrap back, in a row whose index, by the
+    // same wrap, lies inside the texture.
+    const int32_t starts[][2] = {{-1, -1}, {0, 0}, {6, 4}, {12, 9}, {-32768, -1415}};
     Random random(0xC0FFEE);
     Texture texture;
     const int width = 20, height = 12, stride = 23;
