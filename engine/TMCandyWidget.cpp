@@ -290,7 +290,7 @@ void TMCandyWidget::Draw(Pyxo::Graphics* g)
         texture->DrawClipped(g);
     if (mEffect) {
         mEffect->Bind(kEffectParamGraphics, g);
-        mEffect->SendMessage("render_ps");
+        mEffect->SendRenderMessage();
     }
 }
 

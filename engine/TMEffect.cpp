@@ -97,6 +97,7 @@ void TMEffect::Load(pugi::xml_node effect)
 void TMEffect::AddMessage(const std::string& name, const MessageCommand& command)
 {
     mMessages.emplace(name, command);
+    mHasRenderMessage = mHasRenderMessage || name == kEffectRenderMessage;
 }
 
 void TMEffect::WakeHost() const

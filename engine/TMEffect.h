@@ -52,6 +52,9 @@ inline constexpr EffectSlot<int32_t> kEffectParamAnchorY{264};
 inline constexpr EffectSlot<std::string> kEffectParamOrientation{265};
 inline constexpr EffectSlot<bool> kEffectParamMirror{266};
 
+/// The message a host sends each time it draws, with kEffectParamGraphics bound to the draw's graphics.
+inline constexpr char kEffectRenderMessage[] = "render_ps";
+
 /// An effect instance built from a named entry of the effect library: timers by id whose controls call named
 /// functions, parameter slots that the host points at its own properties, the host's TMIEffect as target, and
 /// named messages ("onshow", "onhide", "oncreate", "render_ps", ...) that start, stop, pause or resume timers or
@@ -75,6 +78,9 @@ public:
 
     /// False when the effect has no message of that name; else runs its commands and returns true.
     bool SendMessage(const char* name);
+    /// SendMessage(kEffectRenderMessage), which a host sends with every draw: most effects hold no such message
+    /// and pass it by on a flag.
+    bool SendRenderMessage() { return mHasRenderMessage && SendMessage(kEffectRenderMessage); }
     /// Advances every running, unfinished timer in id order (only while enabled).
     void Update(float dt);
 
@@ -149,6 +155,7 @@ private:
     }
 
     bool* mSteppingMirror = nullptr; // borrowed from the host
+    bool mHasRenderMessage = false;  // mMessages holds a command for kEffectRenderMessage
 
     // A handful of slots per effect, read by the timer functions on every step: kept in one block.
     std::vector<BoundSlot> mParams;
@@ -162,6 +169,9 @@ protected:
     bool mEnabled = true;
     int mSteppingTimers = 0; // timers running and not finished
     std::map<int32_t, std::unique_ptr<TMTimer>> mTimers;
-    TMIEffect* mTarget = nullptr;                                      // borrowed: the host
+    TMIEffect* mTarget = nullptr; // borrowed: the host
+
+private:
+    // Filed only through AddMessage, which keeps mHasRenderMessage.
     std::multimap<std::string, MessageCommand, std::less<>> mMessages; // in library order per name
 };

@@ -357,7 +357,7 @@ void TMItemPart::Draw(Pyxo::Graphics* g)
     }
     if (mEffect) {
         mEffect->Bind(kEffectParamGraphics, g);
-        mEffect->SendMessage("render_ps");
+        mEffect->SendRenderMessage();
     }
 }
 

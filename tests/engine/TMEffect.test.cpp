@@ -482,6 +482,81 @@ TEST_F(TMEffectTest, OnShowReachesFunctionsByNameInTheirOwnShape)
     ASSERT_NE(effect->GetTimer(10), nullptr);
 }
 
+std::vector<int> gDrawMessageOrder;
+int FirstDrawCommand(TMEffect*)
+{
+    gDrawMessageOrder.push_back(1);
+    return 1;
+}
+int SecondDrawCommand(TMEffect*)
+{
+    gDrawMessageOrder.push_back(2);
+    return 1;
+}
+
+// The draw message is passed by on a flag: the flag must follow every command filed under that name, and only those.
+TEST_F(TMEffectTest, TheDrawMessageReachesExactlyTheEffectsThatHoldIt)
+{
+    RegisterEffectFunction("TestFirstDrawCommand", &FirstDrawCommand);
+    RegisterEffectFunction("TestSecondDrawCommand", &SecondDrawCommand);
+    struct Case {
+        const char* what;
+        const char* messages; // the effect's "messages" element
+        bool holds;
+        std::vector<int> order; // the commands the draw message runs
+    };
+    const Case cases[] = {
+        {"no messages", "<messages/>", false, {}},
+        {"other names only, one a longer name",
+         R"(<messages><message name="onshow" timer_id="TestFirstDrawCommand" command="call"/>
+            <message name="render_psx" timer_id="TestFirstDrawCommand" command="call"/>
+            <message name="render" timer_id="TestFirstDrawCommand" command="call"/></messages>)",
+         false,
+         {}},
+        {"its only command dropped (no such timer)",
+         R"(<messages><message name="render_ps" timer_id="missing" command="start"/></messages>)",
+         false,
+         {}},
+        {"its only command dropped (unknown command)",
+         R"(<messages><message name="render_ps" timer_id="TestFirstDrawCommand" command="rewind"/></messages>)",
+         false,
+         {}},
+        {"two commands among others, in library order",
+         R"(<messages><message name="render_ps" timer_id="TestSecondDrawCommand" command="call"/>
+            <message name="onshow" timer_id="TestFirstDrawCommand" command="call"/>
+            <message name="render_ps" timer_id="TestFirstDrawCommand" command="call"/></messages>)",
+         true,
+         {2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string("<effect>") + c.messages + "</effect>";
+        const XmlText xml(text.c_str());
+        TMEffect effect;
+        effect.Load(xml.Root());
+        gDrawMessageOrder.clear();
+        EXPECT_EQ(effect.HasMessage(kEffectRenderMessage), c.holds);
+        EXPECT_EQ(effect.SendRenderMessage(), c.holds);
+        EXPECT_EQ(gDrawMessageOrder, c.order);
+        EXPECT_EQ(effect.SendRenderMessage(), effect.SendMessage(kEffectRenderMessage)) << "the same answer";
+
+        // Filed later, the command runs after those there; disabled, the message is known but runs nothing.
+        effect.AddMessage(kEffectRenderMessage, {nullptr, TMEffect::Call, true, &SecondDrawCommand});
+        gDrawMessageOrder.clear();
+        EXPECT_TRUE(effect.SendRenderMessage());
+        std::vector<int> order = c.order;
+        order.push_back(2);
+        EXPECT_EQ(gDrawMessageOrder, order);
+        effect.SetMessageEnabled(kEffectRenderMessage, false);
+        gDrawMessageOrder.clear();
+        EXPECT_TRUE(effect.SendRenderMessage());
+        EXPECT_TRUE(gDrawMessageOrder.empty());
+    }
+    std::unique_ptr<TMEffect> fade(CreateEffect("fade"));
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FALSE(fade->SendRenderMessage()) << "an effect of the library without it";
+}
+
 TEST_F(TMEffectTest, StopReturnsToTheStartAndResumeContinues)
 {
     std::unique_ptr<TMEffect> effect(CreateEffect("fade"));
