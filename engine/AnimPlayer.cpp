@@ -306,28 +306,6 @@ bool AnimPlayer::PlayToFrame(int frame)
     return true;
 }
 
-const AnmSequence* AnimPlayer::GetCurrentSequence()
-{
-    if (!mData || (mState != Playing && mState != Paused))
-        return nullptr;
-    return mData->Sequence(mSequence);
-}
-
-AnimPlayer::Sheet* AnimPlayer::GetCurrentSheet()
-{
-    if (!GetCurrentSequence())
-        return nullptr;
-    return &mSheets[static_cast<size_t>(mSequence)];
-}
-
-const AnmFrame* AnimPlayer::GetCurrentFrame()
-{
-    const AnmSequence* sequence = GetCurrentSequence();
-    if (!sequence || mFrame < 0 || mFrame >= sequence->block->count)
-        return nullptr;
-    return &sequence->block->frames[static_cast<size_t>(mFrame)];
-}
-
 float AnimPlayer::GetDuration() const
 {
     const AnmFrameBlock* block = CurrentBlock();

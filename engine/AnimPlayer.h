@@ -57,13 +57,30 @@ public:
         bool requested = false;
     };
 
+    // The getters below are asked for every part each frame, by the damage search and by the draw: inline.
     /// While playing or paused; null otherwise.
-    [[nodiscard]] const AnmSequence* GetCurrentSequence();
+    [[nodiscard]] const AnmSequence* GetCurrentSequence()
+    {
+        if (!mData || (mState != Playing && mState != Paused))
+            return nullptr;
+        return mData->Sequence(mSequence);
+    }
     /// The current sequence's sheet while playing or paused; null otherwise.
-    [[nodiscard]] Sheet* GetCurrentSheet();
+    [[nodiscard]] Sheet* GetCurrentSheet()
+    {
+        if (!GetCurrentSequence())
+            return nullptr;
+        return &mSheets[static_cast<size_t>(mSequence)];
+    }
     /// One per sequence of the file, by index.
     [[nodiscard]] std::vector<Sheet>& GetSheets() { return mSheets; }
-    [[nodiscard]] const AnmFrame* GetCurrentFrame();
+    [[nodiscard]] const AnmFrame* GetCurrentFrame()
+    {
+        const AnmSequence* sequence = GetCurrentSequence();
+        if (!sequence || mFrame < 0 || mFrame >= sequence->block->count)
+            return nullptr;
+        return &sequence->block->frames[static_cast<size_t>(mFrame)];
+    }
     /// Seconds of the current sequence; 0 without data or at 0 frames per second.
     [[nodiscard]] float GetDuration() const;
 

@@ -55,11 +55,6 @@ bool Locate(uint32_t pointer, uint32_t base, uint64_t length, size_t imageSize, 
 
 } // namespace
 
-const AnmSequence* AnmFile::Sequence(int index) const
-{
-    return index >= 0 && index < Count() ? &mSequences[static_cast<size_t>(index)] : nullptr;
-}
-
 int AnmFile::Find(const std::string& name) const
 {
     for (size_t i = 0; i < mSequences.size(); ++i) {

@@ -83,7 +83,10 @@ public:
     [[nodiscard]] static std::shared_ptr<const AnmFile> Load(const std::string& path);
 
     [[nodiscard]] int Count() const { return static_cast<int>(mSequences.size()); }
-    [[nodiscard]] const AnmSequence* Sequence(int index) const;
+    [[nodiscard]] const AnmSequence* Sequence(int index) const
+    {
+        return index >= 0 && index < Count() ? &mSequences[static_cast<size_t>(index)] : nullptr;
+    }
     /// Index of the first sequence of exactly that name, or -1.
     [[nodiscard]] int Find(const std::string& name) const;
     /// Frame blocks whose frame rate was above kMaxFps.

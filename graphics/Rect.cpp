@@ -7,24 +7,6 @@
 
 namespace Pyxo {
 
-Rect Rect::Intersection(const Rect& other) const
-{
-    // Edges are summed in 64 bits, so that rectangles near the integer limits (a glyph moved far off by a font's
-    // offset) cannot overflow; the right and bottom edges of the result are kept within int.
-    const int64_t x = std::max(mX, other.mX);
-    const int64_t right = std::min({int64_t(mX) + mWidth, int64_t(other.mX) + other.mWidth, int64_t(INT_MAX)});
-    if (right < x) {
-        return Rect();
-    }
-    const int64_t y = std::max(mY, other.mY);
-    const int64_t bottom = std::min({int64_t(mY) + mHeight, int64_t(other.mY) + other.mHeight, int64_t(INT_MAX)});
-    if (bottom < y) {
-        return Rect();
-    }
-    return Rect(int(x), int(y), int(std::min<int64_t>(right - x, INT_MAX)),
-                int(std::min<int64_t>(bottom - y, INT_MAX)));
-}
-
 FRect FRect::Intersection(const FRect& other) const
 {
     const double x = std::max(mX, other.mX);

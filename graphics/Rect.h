@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <iosfwd>
 
 namespace Pyxo {
@@ -28,7 +31,24 @@ struct Rect {
     /// The overlap of the two rectangles. A negative overlap in either axis gives (0, 0, 0, 0); an overlap of
     /// zero width or height keeps its position, so rectangles that only touch give an empty rectangle at the
     /// touching edge.
-    [[nodiscard]] Rect Intersection(const Rect& other) const;
+    /// Inline: the damage search and the draw ask it for many pairs each frame.
+    [[nodiscard]] constexpr Rect Intersection(const Rect& other) const
+    {
+        // Edges are summed in 64 bits, so that rectangles near the integer limits (a glyph moved far off by a
+        // font's offset) cannot overflow; the right and bottom edges of the result are kept within int.
+        const int64_t x = std::max(mX, other.mX);
+        const int64_t right = std::min({int64_t(mX) + mWidth, int64_t(other.mX) + other.mWidth, int64_t(INT_MAX)});
+        if (right < x) {
+            return Rect();
+        }
+        const int64_t y = std::max(mY, other.mY);
+        const int64_t bottom = std::min({int64_t(mY) + mHeight, int64_t(other.mY) + other.mHeight, int64_t(INT_MAX)});
+        if (bottom < y) {
+            return Rect();
+        }
+        return Rect(int(x), int(y), int(std::min<int64_t>(right - x, INT_MAX)),
+                    int(std::min<int64_t>(bottom - y, INT_MAX)));
+    }
 
     friend constexpr bool operator==(const Rect& a, const Rect& b) = default;
 };
