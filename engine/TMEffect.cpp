@@ -215,6 +215,17 @@ bool TMEffect::OnlyRepeats() const
     });
 }
 
+void TMEffect::BindSlot(int32_t id, void* value)
+{
+    for (BoundSlot& slot : mParams) {
+        if (slot.id == id) {
+            slot.value = value;
+            return;
+        }
+    }
+    mParams.push_back({id, value});
+}
+
 void TMEffect::UnbindSlot(int32_t id)
 {
     std::erase_if(mParams, [id](const BoundSlot& slot) { return slot.id == id; });

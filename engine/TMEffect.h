@@ -138,17 +138,7 @@ private:
         void* value = nullptr;
     };
 
-    // Inline: every draw of a part or widget with an effect binds its graphics.
-    void BindSlot(int32_t id, void* value)
-    {
-        for (BoundSlot& slot : mParams) {
-            if (slot.id == id) {
-                slot.value = value;
-                return;
-            }
-        }
-        mParams.push_back({id, value});
-    }
+    void BindSlot(int32_t id, void* value);
     [[nodiscard]] void* FindSlot(int32_t id) const
     {
         for (const BoundSlot& slot : mParams) {

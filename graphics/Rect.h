@@ -31,23 +31,23 @@ struct Rect {
     /// The overlap of the two rectangles. A negative overlap in either axis gives (0, 0, 0, 0); an overlap of
     /// zero width or height keeps its position, so rectangles that only touch give an empty rectangle at the
     /// touching edge.
-    /// Inline everywhere: the damage search and the draw ask it for many pairs each frame.
-    [[nodiscard]] [[gnu::always_inline]] constexpr Rect Intersection(const Rect& other) const
+    /// Inline: the damage search and the draw ask it for many pairs each frame.
+    [[nodiscard]] constexpr Rect Intersection(const Rect& other) const
     {
         // Edges are summed in 64 bits, so that rectangles near the integer limits (a glyph moved far off by a
         // font's offset) cannot overflow; the right and bottom edges of the result are kept within int.
-        constexpr int64_t kMax = INT_MAX;
         const int64_t x = std::max(mX, other.mX);
-        const int64_t right = std::min(std::min(int64_t{mX} + mWidth, int64_t{other.mX} + other.mWidth), kMax);
+        const int64_t right = std::min({int64_t(mX) + mWidth, int64_t(other.mX) + other.mWidth, int64_t(INT_MAX)});
         if (right < x) {
             return Rect();
         }
         const int64_t y = std::max(mY, other.mY);
-        const int64_t bottom = std::min(std::min(int64_t{mY} + mHeight, int64_t{other.mY} + other.mHeight), kMax);
+        const int64_t bottom = std::min({int64_t(mY) + mHeight, int64_t(other.mY) + other.mHeight, int64_t(INT_MAX)});
         if (bottom < y) {
             return Rect();
         }
-        return Rect(int(x), int(y), int(std::min(right - x, kMax)), int(std::min(bottom - y, kMax)));
+        return Rect(int(x), int(y), int(std::min<int64_t>(right - x, INT_MAX)),
+                    int(std::min<int64_t>(bottom - y, INT_MAX)));
     }
 
     friend constexpr bool operator==(const Rect& a, const Rect& b) = default;
