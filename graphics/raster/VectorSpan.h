@@ -1082,7 +1082,7 @@ void TexturedRuns(void* pixels, __PTRDIFF_TYPE__ pitch, int32_t rows, const uint
     const int32_t first = runs[0].offset;
     const int32_t width = runs[runCount - 1].offset + runs[runCount - 1].length - first;
     for (int32_t row = 0; row < rows; ++row, p += pitch, texels += stride) {
-        // Each row is a new stream of addresses: ask for the one two rows on while this one is drawn.
+        // Each row is a new stream of addresses: ask for the one four rows on while this one is drawn.
         if (row + 4 < rows && width <= 16 * kLine) {
             for (int32_t i = 0; i < width; i += kLine)
                 __builtin_prefetch(p + 4 * pitch + first + i, 1);
