@@ -33,8 +33,11 @@ nap 1 # file times in whole seconds on some file systems
 status=$?
 chmod u+w "${writable[@]}"
 [ "$status" -eq 0 ] || { cat "$scratch/install.log"; fail "cmake --install from a build folder it cannot write failed"; }
-written=$(find "$build" -maxdepth 1 -newer "$scratch/before-install" ! -name install_manifest.txt ! -path "$build"
-    find "$build/desktop" -newer "$scratch/before-install")
+# Files only: the folders are read-only to the installer, and other tests add entries below them meanwhile (their
+# own scratch folders, ninja's records of the content builds they run in this folder).
+written=$(find "$build" -maxdepth 1 -type f -newer "$scratch/before-install" ! -name install_manifest.txt \
+    ! -name .ninja_log ! -name .ninja_deps
+    find "$build/desktop" -type f -newer "$scratch/before-install")
 [ -z "$written" ] || fail "the install wrote into the build folder: $written"
 
 [ -x "$prefix/bin/ilvane-cafe" ] || fail "no program in $prefix/bin"
