@@ -263,18 +263,28 @@ RASTER_INLINE V Pack(V red, V green, V blue)
     return (red << 16) | (green << 8) | blue;
 }
 
+/// (x × f) >> 8 in each 16-bit half of each lane, for products below 2^16.
+RASTER_INLINE V ScaleHalves(V x, V f)
+{
+    return (V)(((V16x16)x * (V16x16)f) >> 8);
+}
+
+/// (a × b) >> 16 in each 16-bit half of each lane.
+RASTER_INLINE V MultiplyHighHalves(V a, V b)
+{
+#if defined(RASTER_SPAN_AVX2)
+    return (V)_mm256_mulhi_epu16((__m256i)a, (__m256i)b);
+#else
+    return (((a & 0xFFFFu) * (b & 0xFFFFu)) >> 16) | ((((a >> 16) * (b >> 16)) >> 16) << 16);
+#endif
+}
+
 /// (channel × factor) >> 8 for each colour channel of a packed colour, factors 0..256: blue's in the lower half
 /// of redBluePairs, red's in the upper, green's in the lower half of greenPairs. The products fit 16 bits. The
 /// alpha byte comes out 0.
 RASTER_INLINE V ScaleChannels(V colour, V redBluePairs, V greenPairs)
 {
-    const V redBlue = (V)(((V16x16)(colour & 0xFF00FFu) * (V16x16)redBluePairs) >> 8);
-#if defined(RASTER_SPAN_AVX2)
-    const V green = (V)_mm256_mulhi_epu16((__m256i)(colour & 0xFF00u), (__m256i)greenPairs) << 8;
-#else
-    const V green = (V)(((V16x16)((colour >> 8) & 0xFFu) * (V16x16)greenPairs) >> 8) << 8;
-#endif
-    return redBlue | green;
+    return ScaleHalves(colour & 0xFF00FFu, redBluePairs) | (MultiplyHighHalves(colour & 0xFF00u, greenPairs) << 8);
 }
 
 /// (channel × factor) >> 8 for each colour channel of a packed colour, factor 0..256 given in both halves of
@@ -564,12 +574,6 @@ RASTER_INLINE Sample SampleOf(V texel)
     return {texel & 0xFFFFFFu, texel >> 24, AlphaPairs(texel), texel & 0xFF00FFu, texel & 0xFF00u};
 }
 
-/// (x × f) >> 8 in each 16-bit half of each lane, for products below 2^16.
-RASTER_INLINE V ScaleHalves(V x, V f)
-{
-    return (V)(((V16x16)x * (V16x16)f) >> 8);
-}
-
 /// The texel at each lane's index; 0 at or beyond the texel count.
 RASTER_INLINE V GuardedTexel(const SpanContext& context, V index)
 {
@@ -682,26 +686,6 @@ RASTER_INLINE bool Faint(const Taps& taps)
     return _mm256_testz_si256((__m256i)any, (__m256i)Splat(0xF8000000u)) != 0;
 #else
     return None((V)(any >= 0x08000000u));
-#endif
-}
-
-/// (a × b) >> 16 in each lane, for a and b below 2^16.
-RASTER_INLINE V MultiplyHigh(V a, V b)
-{
-#if defined(RASTER_SPAN_AVX2)
-    return (V)_mm256_mulhi_epu16((__m256i)a, (__m256i)b); // the upper halves multiply 0 by 0
-#else
-    return (a * b) >> 16;
-#endif
-}
-
-/// (a × b) >> 16 in each 16-bit half of each lane.
-RASTER_INLINE V MultiplyHighHalves(V a, V b)
-{
-#if defined(RASTER_SPAN_AVX2)
-    return (V)_mm256_mulhi_epu16((__m256i)a, (__m256i)b);
-#else
-    return MultiplyHigh(a & 0xFFFFu, b & 0xFFFFu) | (MultiplyHigh(a >> 16, b >> 16) << 16);
 #endif
 }
 
