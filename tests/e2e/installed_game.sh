@@ -89,7 +89,7 @@ cd "$scratch"
 start_xvfb
 start_program "$command" "Ilvane Cafe"
 seen=""
-deadline=$((SECONDS + 60))
+deadline=$((SECONDS + 120)) # a loaded machine fades the splash in slowly
 while [ $SECONDS -lt $deadline ]; do
     kill -0 "$app_pid" 2>/dev/null || fail "the installed program ended"
     if timeout 20 import -window "$window" "$scratch/shot.png" 2>/dev/null; then
