@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    libsdl2-dev libpugixml-dev zlib1g-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev
+    libsdl2-dev libx11-dev libpugixml-dev zlib1g-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev
     libvorbisidec-dev libogg-dev libopenjp2-7-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libspng-dev libstb-dev

@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 #include "platform/process/MainThread.h"
 #include "platform/window/TerminationSignals.h"
+#include "platform/window/XErrorFilter.h"
 
 #include <SDL.h>
 
@@ -77,6 +78,7 @@ bool EnsureVideo()
         return false;
     }
     ++state.generation;
+    InstallXErrorFilter();
     if (TerminationSignals::Requested()) {
         // Asked for before the queue existed: the quit waits in it for the main loop.
         SDL_Event quit{};
