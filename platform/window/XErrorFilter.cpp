@@ -6,13 +6,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace Platform {
 namespace {
 
-// Set and read on the main thread, which alone starts video and reads SDL's connections.
-XErrorHandler gPrevious = nullptr;
+// Set on the main thread as video starts; read by whichever thread meets an error (a wake-up from another thread
+// can read its connection's answers).
+std::atomic<XErrorHandler> gPrevious{nullptr};
 
 int FilterXError(Display* display, XErrorEvent* error)
 {
@@ -20,7 +22,8 @@ int FilterXError(Display* display, XErrorEvent* error)
         Log(LogLevel::Debug, "window", "X: a message to window 0x%lx, which is gone, passed over", error->resourceid);
         return 0;
     }
-    return gPrevious ? gPrevious(display, error) : 0;
+    const XErrorHandler previous = gPrevious.load();
+    return previous ? previous(display, error) : 0;
 }
 
 } // namespace
@@ -32,7 +35,7 @@ void InstallXErrorFilter()
         return;
     const XErrorHandler previous = XSetErrorHandler(FilterXError);
     if (previous != FilterXError)
-        gPrevious = previous;
+        gPrevious.store(previous);
 }
 
 } // namespace Platform
