@@ -980,17 +980,16 @@ RASTER_INLINE void TexturedSpans(void* pixels, int32_t count, const int32_t* val
         if (stepOf[1] == 0) {
             // Upright: one texel row and one vertical weight for the whole span.
             const V v = Splat(static_cast<uint32_t>(value[1]));
-            if (windowed && GroupsLieInLine(value[0], stepOf[0], count)) {
+            const auto upright = [&]<bool kInLine>() RASTER_INLINE_LAMBDA {
                 for (int32_t i = 0; i < count;)
                     i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
-                        filtered.template operator()<true>(group, first, v);
+                        filtered.template operator()<kInLine>(group, first, v);
                     });
-            } else {
-                for (int32_t i = 0; i < count;)
-                    i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
-                        filtered.template operator()<false>(group, first, v);
-                    });
-            }
+            };
+            if (windowed && GroupsLieInLine(value[0], stepOf[0], count))
+                upright.template operator()<true>();
+            else
+                upright.template operator()<false>();
         } else {
             for (int32_t i = 0; i < count;)
                 i += DrawGroup(p, 0, i, count, [&](const auto& group, int32_t first) RASTER_INLINE_LAMBDA {
