@@ -11,6 +11,29 @@ __extension__ using Wide = __int128;
 
 PolygonRegion::PolygonRegion(std::vector<Pyxo::Point> vertices) : mVertices(std::move(vertices)) {}
 
+bool PolygonRegion::HasArea() const
+{
+    // Against the first vertex and the first other vertex apart from it, any vertex off their line spans an area.
+    if (mVertices.size() < 3)
+        return false;
+    const Pyxo::Point& origin = mVertices.front();
+    const Pyxo::Point* apart = nullptr;
+    for (const Pyxo::Point& vertex : mVertices) {
+        const int64_t dx = int64_t{vertex.mX} - origin.mX;
+        const int64_t dy = int64_t{vertex.mY} - origin.mY;
+        if (!apart) {
+            if (dx != 0 || dy != 0)
+                apart = &vertex;
+            continue;
+        }
+        const int64_t ax = int64_t{apart->mX} - origin.mX;
+        const int64_t ay = int64_t{apart->mY} - origin.mY;
+        if (Wide{ax} * dy != Wide{ay} * dx)
+            return true;
+    }
+    return false;
+}
+
 bool PolygonRegion::Contains(Pyxo::Point point) const
 {
     if (IsEmpty())

@@ -14,6 +14,8 @@ public:
     explicit PolygonRegion(std::vector<Pyxo::Point> vertices);
 
     [[nodiscard]] bool IsEmpty() const { return mVertices.size() < 2; }
+    /// True when some three vertices do not lie on one line: only then can the region hold a pixel's area.
+    [[nodiscard]] bool HasArea() const;
     [[nodiscard]] bool Contains(Pyxo::Point point) const;
     [[nodiscard]] const std::vector<Pyxo::Point>& Vertices() const { return mVertices; }
 

@@ -15,21 +15,35 @@ namespace {
 /// The longest click region the scene may write, in bytes.
 constexpr size_t kRegionSize = 2048;
 
-std::vector<Pyxo::Point> ReadPolygon(pugi::xml_node node)
+PolygonRegion ReadPolygon(pugi::xml_node node)
 {
-    // Whole numbers in (x, y) pairs. A region with a word among its numbers leaves the object unclickable, and
-    // whatever waits for a click on it waits for good: the level is refused.
+    // Whole numbers in (x, y) pairs. A region with a word among its numbers, or one that encloses nothing, leaves
+    // the object unclickable, and whatever waits for a click on it waits for good: the level is refused.
+    constexpr const char* kUnclickable = "the object cannot be clicked and the day cannot be played";
     std::vector<int32_t> numbers;
-    if (XmlReadNumberList(node, "rgn", numbers, kRegionSize, {},
-                          "the object cannot be clicked and the day cannot be played") == XmlNumber::Refused)
+    const XmlNumber read = XmlReadNumberList(node, "rgn", numbers, kRegionSize, {}, kUnclickable);
+    if (read == XmlNumber::Refused)
         EngineNoteLevelFault(XmlFileOf(node));
-    if (numbers.size() % 2 != 0)
-        EngineContentWarning("%s: rgn holds %zu numbers; the last, without a partner, is left out",
-                             XmlElementPath(node).c_str(), numbers.size());
     std::vector<Pyxo::Point> points;
     for (size_t i = 0; i + 1 < numbers.size(); i += 2)
         points.push_back({numbers[i], numbers[i + 1]});
-    return points;
+    PolygonRegion region(std::move(points));
+    if (read != XmlNumber::Read)
+        return region;
+    if (!region.HasArea()) {
+        const size_t count = region.Vertices().size();
+        if (count < 3)
+            EngineContentWarning("%s: rgn holds %zu point%s, and a region needs three; %s",
+                                 XmlElementPath(node).c_str(), count, count == 1 ? "" : "s", kUnclickable);
+        else
+            EngineContentWarning("%s: rgn's %zu points lie on one line and enclose nothing; %s",
+                                 XmlElementPath(node).c_str(), count, kUnclickable);
+        EngineNoteLevelFault(XmlFileOf(node));
+    } else if (numbers.size() % 2 != 0) {
+        EngineContentWarning("%s: rgn holds %zu numbers; the last, without a partner, is left out",
+                             XmlElementPath(node).c_str(), numbers.size());
+    }
+    return region;
 }
 
 } // namespace
@@ -116,7 +130,7 @@ void TMPickItem::Load(pugi::xml_node node)
         }
         mPicks.push_back(std::move(pick));
     }
-    mRegion = PolygonRegion(ReadPolygon(node));
+    mRegion = ReadPolygon(node);
 }
 
 void TMPickItem::Unload()

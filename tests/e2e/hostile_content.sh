@@ -197,6 +197,18 @@ click_region_not_a_number)
     expect=refused
     refused_by='scenes\\cafe1.xml'
     ;;
+click_region_empty | click_region_one_point | click_region_no_area)
+    # A region of numbers that is no region: as unclickable as a typo, and refused the same way.
+    declare -A degenerate_rgn=([click_region_empty]='' [click_region_one_point]='370 96'
+        [click_region_no_area]='0 0 0 0 0 0 0 0')
+    declare -A degenerate_told=([click_region_empty]='rgn holds 0 points, and a region needs three'
+        [click_region_one_point]='rgn holds 1 point, and a region needs three'
+        [click_region_no_area]="rgn's 4 points lie on one line and enclose nothing")
+    change scenes/cafe1.xml 'name="table01"' 'name="table01"' 'rgn="[^"]*"' "rgn=\"${degenerate_rgn[$case_name]}\""
+    warning="scenes\\\\cafe1.xml: .*table01.*${degenerate_told[$case_name]}; the object cannot be clicked"
+    expect=refused
+    refused_by='scenes\\cafe1.xml'
+    ;;
 effect_zero_minigame_part | effect_zero_dialog_pop)
     # A timer of no time: the controls past its end (a part's rise, the name card's close) would never come.
     declare -A zero_effect=([effect_zero_minigame_part]=minigame_part [effect_zero_dialog_pop]=dialog_pop)

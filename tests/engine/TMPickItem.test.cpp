@@ -39,9 +39,19 @@ TEST_F(TMPickItemTest, TheRegionIsNumberPairsOrRefusedWithTheLevel)
         bool fault;       // the level cannot be played
     } cases[] = {
         {"0 0 10 0 0 10", 3, true, nullptr, false},
-        {"  -3\t4\n5 -6 ", 2, true, nullptr, false},
-        {"", 0, false, nullptr, false},
-        {"1 2 3", 1, false, "rgn holds 3 numbers; the last, without a partner, is left out", false},
+        {"  -3\t4\n5 -6 0 9", 3, true, nullptr, false},
+        {"0 0 10 0 0 10 7", 3, true, "rgn holds 7 numbers; the last, without a partner, is left out", false},
+        // A bow tie's halves wind opposite ways, yet both are inside.
+        {"0 0 10 10 10 0 0 10", 4, true, nullptr, false},
+        {"", 0, false, "rgn holds 0 points, and a region needs three; the object cannot be clicked", true},
+        {"370 96", 1, false, "rgn holds 1 point, and a region needs three; the object cannot be clicked", true},
+        {"1 2 3", 1, false, "rgn holds 1 point, and a region needs three", true},
+        {"0 0 10 10", 2, true, "rgn holds 2 points, and a region needs three", true},
+        {"0 0 0 0 0 0 0 0", 4, true, "rgn's 4 points lie on one line and enclose nothing; the object cannot be clicked",
+         true},
+        {"5 5 5 5 15 15 25 25 -5 -5", 5, true, "rgn's 5 points lie on one line and enclose nothing", true},
+        {"2147483647 -2147483648 -2147483648 2147483647 0 -1", 3, true,
+         "rgn's 3 points lie on one line and enclose nothing", true},
         {"70 9x6 190 96 190 235", 0, false, R"(rgn: "9x6" (number 2) is not a number; the object cannot be clicked)",
          true},
         {"10, 20 30 40 50 60", 0, false, R"(rgn: "10," (number 1) is not a number)", true},
@@ -57,7 +67,7 @@ TEST_F(TMPickItemTest, TheRegionIsNumberPairsOrRefusedWithTheLevel)
         EXPECT_EQ(item->GetRegion().Vertices().size(), c.points);
         EXPECT_EQ(!item->GetRegion().IsEmpty(), c.region);
         EXPECT_EQ(warnings.Lines().size(), c.told ? 1u : 0u);
-        if (c.told) {
+        if (c.told && !warnings.Lines().empty()) {
             EXPECT_TRUE(warnings.Has(std::string("(an XML document): <object>: ") + c.told))
                 << warnings.Lines().front();
         }
