@@ -9,13 +9,13 @@
 #include "engine/TMText.h"
 #include "engine/TMTexture.h"
 #include "engine/TextureTable.h"
+#include "engine/XmlConfig.h"
 #include "game/CafeRules.h"
+#include "shell/ContentNumber.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -65,7 +65,7 @@ int FrameFor(float progress, size_t count)
 } // namespace
 
 TBoard_Hud::TBoard_Hud(TMCandyWidget* board, CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root)
-    : TMDialog(board, app), mRules(rules)
+    : TMDialog(board, app), mRules(rules), mHudFile(XmlFileOf(root))
 {
     LoadByName(root, "hud");
     for (const char* name : kTopLevelNames) {
@@ -184,11 +184,15 @@ void TBoard_Hud::AddChild(const std::string& name, TMCandyWidget* child)
         b.tutorBg = child;
     } else if (name.rfind(kHintPrefix, 0) == 0) {
         const std::string digits = name.substr(std::char_traits<char>::length(kHintPrefix));
-        if (!digits.empty() && std::isdigit(static_cast<unsigned char>(digits[0])))
-            mHints.emplace(std::atoi(digits.c_str()), child); // the first of a name stays, as in the dialog
+        int32_t id = 0;
+        const Pyxo::ContentNumberFault fault = Pyxo::CheckContentInt(digits, id);
+        if (fault == Pyxo::ContentNumberFault::None && id >= 0)
+            mHints.emplace(id, child); // the first of a name stays, as in the dialog
         else
-            EngineContentWarning("hud: \"%s\" has no number after \"%s\"; it is no tutorial hint", name.c_str(),
-                                 kHintPrefix);
+            EngineContentWarning("%s: hud: \"%s\": \"%s\" after \"%s\" %s; it is no tutorial hint", mHudFile.c_str(),
+                                 name.c_str(), digits.c_str(), kHintPrefix,
+                                 fault == Pyxo::ContentNumberFault::None ? "is below 0"
+                                                                         : Pyxo::ContentNumberFaultText(fault));
     }
     TMDialog::AddChild(name, child);
 }

@@ -129,6 +129,7 @@ protected:
     int mLastFrame = -1;
     TMCountdown mFreezeCountdown;
     std::map<int, TMCandyWidget*> mHints; // borrowed, by hint id
+    std::string mHudFile;                 // the interface file the HUD was read from, for content warnings
     int mAchievementPos = kFirstAchievementPos;
     std::set<std::string> mLoggedMissing;
     bool mNoFramesLogged = false;

@@ -208,8 +208,30 @@ TEST_F(TBoard_HudTest, TheFreezeBarHidesWhenItsCountdownRunsOut)
 
 TEST_F(TBoard_HudTest, HintsAnswerTheNumberAfterTheirNameAndOthersAreLogged)
 {
-    MakeBoard(HudXml(Text("tutorialbox", 0, 0, 10, 10)) + MiniGameXml() + UpgradeXml());
-    EXPECT_TRUE(ContentWarningHas("\"tutorialbox\" has no number"));
+    // Each bad text is named and is no hint: not one of them becomes hint 7 or any other.
+    const struct {
+        const char* name;
+        const char* told;
+    } bad[] = {
+        {"tutorialbox", R"(: hud: "tutorialbox": "box" after "tutorial" is not a number; it is no tutorial hint)"},
+        {"tutorial", R"("tutorial": "" after "tutorial" is not a number)"},
+        {"tutorial30x", R"("tutorial30x": "30x" after "tutorial" is not a number)"},
+        {"tutorial 8", R"("tutorial 8": " 8" after "tutorial" is not a number)"},
+        {"tutorial99999999999", R"("99999999999" after "tutorial" is beyond any number the game holds)"},
+        {"tutorial-8", R"("-8" after "tutorial" is below 0)"},
+    };
+    std::string extra;
+    for (const auto& b : bad)
+        extra += Text(b.name, 0, 0, 10, 10);
+    MakeBoard(HudXml(extra) + MiniGameXml() + UpgradeXml());
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.name);
+        EXPECT_TRUE(ContentWarningHas(b.told));
+    }
+    for (const int id : {30, -8, 0, 1215752191 /* 99999999999 cut to 32 bits */}) {
+        mHud->ShowTutorialHint(id, true);
+        EXPECT_FALSE(mHud->IsTutorialHintVisible(id)) << id;
+    }
     mHud->ShowTutorialHint(7, true);
     EXPECT_TRUE(Visible("tutorial7"));
     EXPECT_TRUE(mHud->IsTutorialHintVisible(7));
