@@ -20,6 +20,12 @@ namespace {
 constexpr size_t kMaxStreamBytes = size_t(256) << 20;
 constexpr uint64_t kMaxPixels = uint64_t(1) << 24;
 
+// The codec sets up several kilobytes of state for each tile, and for each component of each, as it reads the main
+// header, before a pixel is decoded: a 60-byte header declaring tens of thousands of one-pixel tiles cost hundreds of
+// megabytes. The counts are held to what a picture of kMaxPixels holds in 64 x 64 tiles of four components.
+constexpr uint64_t kMaxTiles = kMaxPixels / (64 * 64);
+constexpr uint64_t kMaxTileComponents = kMaxTiles * 4;
+
 thread_local int tLastError = kJ2KOk;
 
 int SetError(int code)
@@ -98,6 +104,70 @@ OPJ_CODEC_FORMAT DetectFormat(const std::vector<uint8_t>& data)
         return OPJ_CODEC_J2K;
     }
     return OPJ_CODEC_UNKNOWN;
+}
+
+uint32_t ReadBigEndian(const std::vector<uint8_t>& data, size_t at, size_t bytes)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+        value = (value << 8) | data[at + i];
+    }
+    return value;
+}
+
+// Where the code stream starts: at 0, or in a JP2 file, inside its contiguous code stream box ("jp2c"); npos when
+// the boxes do not lead to one.
+size_t CodeStreamStart(const std::vector<uint8_t>& data, OPJ_CODEC_FORMAT format)
+{
+    if (format == OPJ_CODEC_J2K) {
+        return 0;
+    }
+    size_t at = 0;
+    while (data.size() - at >= 8) {
+        uint64_t length = ReadBigEndian(data, at, 4);
+        const uint32_t type = ReadBigEndian(data, at + 4, 4);
+        size_t header = 8;
+        if (length == 1) { // the length follows in 64 bits
+            if (data.size() - at < 16) {
+                return std::string::npos;
+            }
+            length = uint64_t(ReadBigEndian(data, at + 8, 4)) << 32 | ReadBigEndian(data, at + 12, 4);
+            header = 16;
+        }
+        if (type == 0x6A703263) { // "jp2c"
+            return at + header;
+        }
+        if (length == 0 || length < header || length > data.size() - at) {
+            return std::string::npos; // the last box, or a damaged one
+        }
+        at += size_t(length);
+    }
+    return std::string::npos;
+}
+
+// False when the image and tile size marker that opens the code stream declares more tiles, or tile components,
+// than the budget allows. A stream whose marker cannot be read is left to the codec, which refuses it.
+bool HeaderCountsWithinBudget(const std::vector<uint8_t>& data, OPJ_CODEC_FORMAT format)
+{
+    // SOC, then SIZ: its length, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz, XTOsiz, YTOsiz, Csiz.
+    constexpr size_t kSizBytes = 2 + 2 + 2 + 2 + 8 * 4 + 2;
+    const size_t at = CodeStreamStart(data, format);
+    if (at == std::string::npos || data.size() - at < kSizBytes || ReadBigEndian(data, at, 4) != 0xFF4FFF51) {
+        return true;
+    }
+    const auto field = [&](size_t index) { return uint64_t(ReadBigEndian(data, at + 8 + 4 * index, 4)); };
+    const uint64_t width = field(0), height = field(1);
+    const uint64_t tileWidth = field(4), tileHeight = field(5);
+    const uint64_t tileLeft = field(6), tileTop = field(7);
+    const uint64_t components = ReadBigEndian(data, at + kSizBytes - 2, 2);
+    if (tileWidth == 0 || tileHeight == 0 || width <= tileLeft || height <= tileTop) {
+        return true;
+    }
+    const uint64_t across = (width - tileLeft + tileWidth - 1) / tileWidth;
+    const uint64_t down = (height - tileTop + tileHeight - 1) / tileHeight;
+    // Each factor is below 2^32, so the product of two is exact; the tile count is bounded before it is multiplied.
+    const uint64_t tiles = across * down;
+    return tiles <= kMaxTiles && tiles * components <= kMaxTileComponents;
 }
 
 // One decoding session over the handle's bytes; openjpeg's objects are freed with it.
@@ -289,6 +359,9 @@ int GetInfo(void* opaque, int* width, int* height, int* components)
         return SetError(kJ2KErrorArgument);
     }
     if (!handle->haveInfo) {
+        if (!HeaderCountsWithinBudget(handle->data, handle->format)) {
+            return SetError(kJ2KErrorTooLarge);
+        }
         Session session(*handle, 0);
         if (!session.Ready()) {
             return SetError(kJ2KErrorDecode);

@@ -164,6 +164,83 @@ TEST(J2KCodec, SyccColourBecomesRgb)
     }
 }
 
+// The bytes with their image and tile size marker declaring tiles of that size, the picture itself unchanged.
+std::vector<uint8_t> DeclareTiles(std::vector<uint8_t> file, uint32_t tileWidth, uint32_t tileHeight)
+{
+    static constexpr uint8_t kSiz[] = {0xFF, 0x4F, 0xFF, 0x51};
+    const auto siz = std::search(file.begin(), file.end(), std::begin(kSiz), std::end(kSiz));
+    EXPECT_NE(siz, file.end());
+    const size_t at = size_t(siz - file.begin()) + 8 + 4 * 4; // past SOC, SIZ, its length, Rsiz and four sizes
+    const uint32_t sizes[] = {tileWidth, tileHeight};
+    for (size_t field = 0; field < 2; ++field) {
+        for (size_t i = 0; i < 4; ++i) {
+            file[at + 4 * field + i] = uint8_t(sizes[field] >> (24 - 8 * i));
+        }
+    }
+    return file;
+}
+
+TEST(J2KCodec, TilesOutOfProportionToThePictureBudgetAreRefusedBeforeTheCodecSetsThemUp)
+{
+    auto openCustom = Symbol<J2KOpenCustomFn>("_J2K_OpenCustom@8");
+    auto getInfo = Symbol<J2KGetInfoFn>("_J2K_GetInfo@16");
+    auto decode = Symbol<J2KDecodeFn>("_J2K_Decode@20");
+    auto close = Symbol<J2KCloseFn>("_J2K_Close@4");
+    const auto grey = [](int x, int y, int c) { return uint8_t(x * 3 + y * 5 + c * 40); };
+    const std::vector<uint8_t> wide = J2KTest::Encode(49153, 1, 1, grey);
+    const std::vector<uint8_t> wideJp2 = J2KTest::Encode(49153, 1, 1, grey, OPJ_CODEC_JP2);
+    const std::vector<uint8_t> square = J2KTest::Encode(64, 64, 1, grey);
+    const std::vector<uint8_t> eight = J2KTest::Encode(64, 64, 8, grey);
+    ASSERT_FALSE(wide.empty() || wideJp2.empty() || square.empty() || eight.empty());
+    // The codec set up some kilobytes for each declared tile and component before reading a pixel: 49,153 one-pixel
+    // tiles in a picture of 49,153 pixels cost a quarter of a gigabyte. Refused, the codec never sees them.
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int result;
+    } cases[] = {
+        {"one tile", wide, kJ2KOk},
+        {"49,153 tiles", DeclareTiles(wide, 1, 1), kJ2KErrorTooLarge},
+        {"49,153 tiles in a JP2 file", DeclareTiles(wideJp2, 1, 1), kJ2KErrorTooLarge},
+        {"4,096 tiles", DeclareTiles(square, 1, 1), kJ2KOk},
+        {"4,160 tiles", DeclareTiles(J2KTest::Encode(65, 64, 1, grey), 1, 1), kJ2KErrorTooLarge},
+        {"2,048 tiles of 8 components", DeclareTiles(eight, 2, 1), kJ2KOk},
+        {"4,096 tiles of 8 components", DeclareTiles(eight, 1, 1), kJ2KErrorTooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader reader{&c.bytes};
+        void* handle = openCustom(&reader, &kCallbacks);
+        ASSERT_NE(handle, nullptr);
+        int width = 0;
+        EXPECT_EQ(getInfo(handle, &width, nullptr, nullptr), c.result);
+        std::vector<unsigned char> pixels(49153 * 4);
+        unsigned char* buffer = pixels.data();
+        int size = int(pixels.size());
+        int pitch = 49153 * 4;
+        if (c.result != kJ2KOk) {
+            EXPECT_EQ(decode(handle, &buffer, &size, "bpp=4", &pitch), c.result) << "nor when asked to decode";
+        }
+        close(handle);
+    }
+
+    // A picture really made of 4,096 tiles decodes whole.
+    const std::vector<uint8_t> tiled = J2KTest::Encode(64, 64, 1, grey, OPJ_CODEC_J2K, OPJ_CLRSPC_UNSPECIFIED, 1);
+    ASSERT_FALSE(tiled.empty());
+    Reader reader{&tiled};
+    void* handle = openCustom(&reader, &kCallbacks);
+    ASSERT_NE(handle, nullptr);
+    std::vector<unsigned char> pixels(64 * 64 * 3);
+    unsigned char* buffer = pixels.data();
+    int size = int(pixels.size());
+    int pitch = 64 * 3;
+    ASSERT_EQ(decode(handle, &buffer, &size, "bpp=3", &pitch), kJ2KOk);
+    for (const int at : {0, 63, 64 * 31 + 17, 64 * 64 - 1}) {
+        EXPECT_EQ(pixels[size_t(at) * 3], grey(at % 64, at / 64, 0)) << at;
+    }
+    close(handle);
+}
+
 TEST(J2KCodec, ReportsErrors)
 {
     auto openCustom = Symbol<J2KOpenCustomFn>("_J2K_OpenCustom@8");

@@ -54,7 +54,7 @@ inline OPJ_BOOL Seek(OPJ_OFF_T position, void* user)
 inline std::vector<uint8_t> Encode(int width, int height, int components,
                                    const std::function<uint8_t(int, int, int)>& sample,
                                    OPJ_CODEC_FORMAT format = OPJ_CODEC_J2K,
-                                   OPJ_COLOR_SPACE space = OPJ_CLRSPC_UNSPECIFIED)
+                                   OPJ_COLOR_SPACE space = OPJ_CLRSPC_UNSPECIFIED, int tileSize = 0)
 {
     std::vector<opj_image_cmptparm_t> parameters(static_cast<size_t>(components));
     for (auto& p : parameters) {
@@ -89,8 +89,12 @@ inline std::vector<uint8_t> Encode(int width, int height, int components,
     settings.tcp_numlayers = 1;
     settings.tcp_rates[0] = 0;
     settings.cp_disto_alloc = 1;
-    if (ownSpace) {
+    if (ownSpace || components > 4) {
         settings.tcp_mct = 0;
+    }
+    if (tileSize > 0) { // square tiles of that side; one tile otherwise
+        settings.tile_size_on = OPJ_TRUE;
+        settings.cp_tdx = settings.cp_tdy = tileSize;
     }
     opj_codec_t* codec = opj_create_compress(format);
     OutStream out;
