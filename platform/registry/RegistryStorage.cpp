@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -85,6 +86,78 @@ bool KeepDamaged(const fs::path& file)
     return false;
 }
 
+// ASCII letters in lower case, as the registry compares names.
+std::string FoldedName(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
+    return name;
+}
+
+const RegistryValue* FindStoredValue(const RegistryKeyNode* key, const std::string& name)
+{
+    if (key == nullptr) {
+        return nullptr;
+    }
+    const auto it = key->values.find(name);
+    return it == key->values.end() ? nullptr : &it->second;
+}
+
+// Makes in `result` (the file as the other copy left it) what this save changes against `prior` (the key the
+// change was made on), and records each value it makes in `changed` (folded paths). A value that this copy never
+// changed before, written back as it was `original`ly read, is only a setting it read: the other copy's stays.
+// True when anything was made.
+bool CarryOwnChanges(const RegistryKeyNode* prior, const RegistryKeyNode& asked, const RegistryKeyNode* original,
+                     const std::string& path, std::set<std::string>& changed, RegistryKeyNode& result)
+{
+    bool made = false;
+    const auto carry = [&](const std::string& name, const RegistryValue* value) {
+        const RegistryValue* before = FindStoredValue(prior, name);
+        if (value == before || (value != nullptr && before != nullptr && *value == *before)) {
+            return;
+        }
+        const std::string id = FoldedName(path + name);
+        const RegistryValue* read = FindStoredValue(original, name);
+        const bool asRead = value == read || (value != nullptr && read != nullptr && *value == *read);
+        if (asRead && changed.count(id) == 0) {
+            return;
+        }
+        changed.insert(id);
+        if (value != nullptr) {
+            result.values.insert_or_assign(name, *value);
+        } else {
+            result.values.erase(name);
+        }
+        made = true;
+    };
+    for (const auto& [name, value] : asked.values) {
+        carry(name, &value);
+    }
+    if (prior != nullptr) {
+        for (const auto& [name, value] : prior->values) {
+            if (asked.values.count(name) == 0) {
+                carry(name, nullptr);
+            }
+        }
+    }
+    for (const RegistryKeyNode& sub : asked.subKeys) {
+        const RegistryKeyNode* before = prior != nullptr ? prior->FindSubKey(sub.name) : nullptr;
+        const RegistryKeyNode* read = original != nullptr ? original->FindSubKey(sub.name) : nullptr;
+        if (RegistryKeyNode* target = result.FindSubKey(sub.name)) {
+            made = CarryOwnChanges(before, sub, read, path + sub.name + "\\", changed, *target) || made;
+            continue;
+        }
+        // Gone from the file: made again only when this save made it or changes something in it.
+        RegistryKeyNode again;
+        again.name = sub.name;
+        if (CarryOwnChanges(before, sub, read, path + sub.name + "\\", changed, again) || before == nullptr) {
+            result.SubKey(sub.name) = std::move(again);
+            made = true;
+        }
+    }
+    return made;
+}
+
 } // namespace
 
 fs::path FileRegistryStorage::FileFor(const RegistryStoredKeyPath& path) const
@@ -101,10 +174,7 @@ fs::path FileRegistryStorage::FileFor(const RegistryStoredKeyPath& path) const
 
 std::string FileRegistryStorage::CacheName(const fs::path& file)
 {
-    std::string name = file.string();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
-    return name;
+    return FoldedName(file.string());
 }
 
 void FileRegistryStorage::TakeLock(const fs::path& file, Cached& cached, bool forWrite)
@@ -128,6 +198,7 @@ void FileRegistryStorage::TakeLock(const fs::path& file, Cached& cached, bool fo
     if (wasNotOurs && !cached.inUseElsewhere) {
         PLATFORM_LOG_WARNING("registry", "%s is free again; this copy saves it from now on", file.c_str());
         cached.inUseTold = false;
+        cached.takenOver = true;
     }
 }
 
@@ -139,6 +210,18 @@ FileRegistryStorage::Cached* FileRegistryStorage::Load(const fs::path& file)
     }
     Cached& cached = it->second;
     TakeLock(file, cached, false);
+    Read(file, cached);
+    if (cached.inUseElsewhere) {
+        cached.readWhileHeld = cached.key.value_or(RegistryKeyNode{});
+    }
+    return &cached;
+}
+
+void FileRegistryStorage::Read(const fs::path& file, Cached& cached)
+{
+    cached.key.reset();
+    cached.damaged = false;
+    cached.unreadable = false;
     if (!cached.inUseElsewhere) {
         // Only the holder's own writes can be going on beside it.
         RemoveAbandonedWrites(file.string());
@@ -151,27 +234,26 @@ FileRegistryStorage::Cached* FileRegistryStorage::Load(const fs::path& file)
         } else if (!SetOversizedAside(resolved, *size)) {
             cached.unreadable = true;
         }
-        return &cached;
+        return;
     }
     ++mFileReads;
     std::vector<uint8_t> bytes;
     const ReadOutcome outcome = ReadFileIfPresent(file.string(), bytes);
     if (outcome == ReadOutcome::Missing) {
-        return &cached;
+        return;
     }
     if (outcome == ReadOutcome::Failed) {
         // Its settings are not known, so no save may replace them with what is known.
         cached.unreadable = true;
         PLATFORM_LOG_WARNING("registry", "cannot read %s: %s; settings are not saved over it", file.c_str(),
                              std::strerror(errno));
-        return &cached;
+        return;
     }
     cached.key = ParseRegistryKey(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!cached.key) {
         cached.damaged = true;
         PLATFORM_LOG_WARNING("registry", "%s is damaged; its settings read as empty", file.c_str());
     }
-    return &cached;
 }
 
 const RegistryKeyNode* FileRegistryStorage::Find(const RegistryStoredKeyPath& path)
@@ -205,6 +287,13 @@ bool FileRegistryStorage::Save(const RegistryStoredKeyPath& path, RegistryKeyNod
         }
         return false;
     }
+    // What this change was made on: the key as this copy read it, or as it last saved it.
+    const RegistryKeyNode prior = cached->readWhileHeld ? cached->key.value_or(RegistryKeyNode{}) : RegistryKeyNode{};
+    if (cached->takenOver) {
+        // What the other copy saved while it held the file, read before anything is written over it.
+        cached->takenOver = false;
+        Read(file, *cached);
+    }
     if (cached->unreadable) {
         // The key was built without the stored values. Forgotten, the file is read again at the next use, and a
         // change made then keeps them.
@@ -218,11 +307,18 @@ bool FileRegistryStorage::Save(const RegistryStoredKeyPath& path, RegistryKeyNod
                              file.c_str());
         return false;
     }
+    std::set<std::string> changedHere = cached->changedHere;
+    if (cached->readWhileHeld) {
+        RegistryKeyNode result = cached->key.value_or(RegistryKeyNode{});
+        CarryOwnChanges(&prior, key, &*cached->readWhileHeld, "", changedHere, result);
+        key = std::move(result);
+    }
     const std::string text = SerializeRegistryKey(key);
     ++mFileWrites;
     if (!WriteFileAtomic(file.string(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
         return false;
     }
+    cached->changedHere = std::move(changedHere);
     cached->key = std::move(key);
     cached->damaged = false;
     return true;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,10 @@ public:
 /// other's): the first to read or save it takes a lock beside it ("registry.txt.lock") and holds it for the
 /// storage's life. Another storage, in this process or another, or one that cannot take the lock for any reason
 /// (the lock file is a folder, a dangling link, another user's), still reads the file, but its saves of that key
-/// fail, logged once; each save asks for the lock again, and once it is free the saves go through (the whole key,
-/// as this storage knows it).
+/// fail, logged once; each save asks for the lock again, and once it is free the saves go through. The first of
+/// them reads the file again, and from then on each save makes only what it changes in the file as it stands; the
+/// other copy's settings stay, and a value written back as this storage read it, never changed by it, is a setting
+/// it only read and leaves the other copy's change in place (the later change wins for one setting).
 class FileRegistryStorage final : public RegistryStorage {
 public:
     /// Far beyond the few hundred bytes of the game's settings.
@@ -73,12 +76,20 @@ private:
         bool unreadable = false;            // the file is there but could not be read
         bool inUseElsewhere = false;        // the lock is not ours (another holds it, or it cannot be taken)
         bool inUseTold = false;
+        bool takenOver = false; // the lock came free since the file was read: the other copy's saves are not read
+        // For a storage that read the file while another copy held it: the key as it read it then, and the values
+        // it has changed since (folded paths, "sub-key\\value"). From its takeover on, each save makes those
+        // changes in the file as it stands rather than writing the whole key.
+        std::optional<RegistryKeyNode> readWhileHeld;
+        std::set<std::string> changedHere;
         std::unique_ptr<FileLock> lock;
     };
     /// Takes the file's lock, making its folder when `forWrite`; sets inUseElsewhere when another holds it.
     static void TakeLock(const std::filesystem::path& file, Cached& cached, bool forWrite);
     static std::string CacheName(const std::filesystem::path& file);
     Cached* Load(const std::filesystem::path& file);
+    /// Reads the file into the cached entry afresh (its key, or damaged or unreadable).
+    void Read(const std::filesystem::path& file, Cached& cached);
 
     std::filesystem::path mFolder;         // empty: ConfigFolder()
     std::map<std::string, Cached> mCached; // by the file's path, its names folded to lower case

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -458,6 +459,76 @@ TEST_F(FileRegistryTest, TwoCopiesOnOneFileLoseNothingOfTheFirst)
     StorageScope scope(&next);
     EXPECT_EQ(ReadDword(kAppKey, "A"), 2u);
     EXPECT_EQ(WriteDword(kAppKey, "B", 5), ERROR_SUCCESS);
+}
+
+TEST_F(FileRegistryTest, CopiesTakingOverInTurnKeepWhatEachChanged)
+{
+    // Each copy writes all its settings back at exit, those it only read as well.
+    const std::string test3d = std::string(kAppKey) + "\\Test3D";
+    const auto saveAtExit = [&](const std::map<std::string, uint32_t>& settings) {
+        for (const auto& [name, value] : settings) {
+            EXPECT_EQ(WriteDword(kAppKey, name.c_str(), value), ERROR_SUCCESS) << name;
+        }
+    };
+    std::optional<FileRegistryStorage> first(std::in_place, mFolder);
+    {
+        StorageScope scope(&*first);
+        saveAtExit({{"ScreenMode", 0}, {"WindowX", 10}, {"Volume", 5}});
+        ASSERT_EQ(WriteDword(test3d, "Is3D", 0), ERROR_SUCCESS);
+        ASSERT_EQ(WriteDword(test3d, "Renderer", 1), ERROR_SUCCESS);
+    }
+    std::optional<FileRegistryStorage> second(std::in_place, mFolder);
+    {
+        StorageScope scope(&*second);
+        EXPECT_EQ(ReadDword(kAppKey, "ScreenMode"), 0u);
+    }
+    {
+        StorageScope scope(&*first);
+        ASSERT_EQ(WriteDword(kAppKey, "ScreenMode", 1), ERROR_SUCCESS) << "the first copy goes to full screen";
+        ASSERT_EQ(WriteDword(test3d, "Is3D", 1), ERROR_SUCCESS);
+    }
+    {
+        StorageScope scope(&*second);
+        EXPECT_EQ(WriteDword(kAppKey, "WindowX", 50), ERROR_CANTWRITE) << "the second, waiting, is moved";
+        EXPECT_EQ(WriteDword(kAppKey, "Volume", 3), ERROR_CANTWRITE);
+    }
+    first.reset();
+    {
+        StorageScope scope(&*second);
+        saveAtExit({{"WindowX", 50}, {"ScreenMode", 0}, {"Volume", 3}});
+        EXPECT_EQ(WriteDword(test3d, "Is3D", 0), ERROR_SUCCESS) << "what it read";
+        EXPECT_EQ(ReadDword(kAppKey, "ScreenMode"), 1u) << "the full screen it never changed is kept";
+        EXPECT_EQ(ReadDword(test3d, "Is3D"), 1u);
+    }
+
+    // A third copy starts while the second holds the file; the second changes its screen mode and renderer, and
+    // leaves.
+    std::optional<FileRegistryStorage> third(std::in_place, mFolder);
+    {
+        StorageScope scope(&*third);
+        EXPECT_EQ(ReadDword(kAppKey, "WindowX"), 50u);
+    }
+    {
+        StorageScope scope(&*second);
+        ASSERT_EQ(WriteDword(kAppKey, "ScreenMode", 2), ERROR_SUCCESS);
+        ASSERT_EQ(WriteDword(test3d, "Renderer", 2), ERROR_SUCCESS);
+    }
+    second.reset();
+    {
+        StorageScope scope(&*third);
+        saveAtExit({{"ScreenMode", 1}, {"WindowX", 50}, {"Volume", 9}});
+        EXPECT_EQ(WriteDword(test3d, "Renderer", 1), ERROR_SUCCESS) << "what it read";
+        EXPECT_EQ(WriteDword(test3d, "Is3D", 1), ERROR_SUCCESS) << "what it read";
+    }
+    third.reset();
+
+    FileRegistryStorage next(mFolder);
+    StorageScope scope(&next);
+    EXPECT_EQ(ReadDword(kAppKey, "ScreenMode"), 2u) << "the second copy's change, not the third's reading";
+    EXPECT_EQ(ReadDword(kAppKey, "WindowX"), 50u) << "the second copy's move, made while it waited";
+    EXPECT_EQ(ReadDword(kAppKey, "Volume"), 9u) << "both changed it: the later change wins";
+    EXPECT_EQ(ReadDword(test3d, "Renderer"), 2u) << "the second copy's change, in a sub-key";
+    EXPECT_EQ(ReadDword(test3d, "Is3D"), 1u) << "the first copy's, kept by both";
 }
 
 TEST_F(FileRegistryTest, ALockThatCannotBeTakenKeepsTheFileUntilItCanBe)
