@@ -53,8 +53,10 @@ struct DayResult {
     int level = 1; // taken within the career's levels
     /// None without a game board: no achievement is earned.
     std::optional<DayAchievements> achievements{};
-    int takings = 0; // what the guests paid and the mini-game's coins brought
-    int losses = 0;  // what the guests who left unserved cost (the money never drops below 0)
+    int takings = 0;       // what the guests paid and the mini-game's coins brought
+    int losses = 0;        // what the guests who left unserved cost (the money never drops below 0)
+    int guestsLeft = 0;    // how many guests left unserved at a cost
+    int lossesUntaken = 0; // what their leaving would have cost beyond the money there was: never taken
     int goal = 0;
     int expertGoal = 0;
 };

@@ -46,7 +46,8 @@ void GiveTexture(TMCandyWidget* widget, const TextureHandle& texture)
         text->SetTextureAll(texture);
 }
 
-/// The finished day's account, a line each: how it ended, the takings, what the guests who left cost, the money
+/// The finished day's account, a line each: how it ended, the takings, how many guests left and what they cost
+/// (and that the till ran empty, when it took less than they cost), the money
 /// at closing against the goals that judged it, each medal's bonus and the prize, and the level's best when the day
 /// did not beat it. With the page's "Result" line the parts add up to the result.
 std::wstring DayDebrief(const DayResult& day, const DayScore& score, int best)
@@ -59,7 +60,9 @@ std::wstring DayDebrief(const DayResult& day, const DayScore& score, int best)
                                                              : "cr_debrief_lost";
     std::wstring text = line(headline, {});
     text += line("cr_debrief_takings", {{"takings", day.takings}});
-    text += line("cr_debrief_losses", {{"losses", day.losses}});
+    // The player saw each leaving guest's full cost; where the till ran empty less was taken, and the line says why.
+    text += line(day.lossesUntaken > 0 ? "cr_debrief_losses_till_empty" : "cr_debrief_losses",
+                 {{"left", day.guestsLeft}, {"losses", day.losses}});
     if (!IsPassed(day.outcome)) {
         text += line("cr_debrief_short", {{"money", day.money}, {"goal", day.goal}, {"short", day.goal - day.money}});
         text += line("cr_debrief_lost_medals", {});

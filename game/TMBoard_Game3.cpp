@@ -184,6 +184,8 @@ void TMBoard_Game3::StartLevel()
         mAchCounters.fill(0);
         mTakings = 0;
         mLosses = 0;
+        mGuestsLeft = 0;
+        mLossesUntaken = 0;
     }
     if (vars)
         vars->SetNumber("cafe", GetCafeIndex());
@@ -474,6 +476,11 @@ void TMBoard_Game3::EarnMoney(int amount)
         mTakings += moved;
     else
         mLosses -= moved;
+    // Only a guest who leaves costs money; with the till short, the rest of the cost is never taken.
+    if (amount < 0) {
+        ++mGuestsLeft;
+        mLossesUntaken += moved - amount;
+    }
 }
 
 DayResult TMBoard_Game3::DayOf() const
@@ -487,6 +494,8 @@ DayResult TMBoard_Game3::DayOf() const
     day.achievements = achievements;
     day.takings = mTakings;
     day.losses = mLosses;
+    day.guestsLeft = mGuestsLeft;
+    day.lossesUntaken = mLossesUntaken;
     day.goal = mNormalGoal;
     day.expertGoal = mExpertGoal;
     return day;

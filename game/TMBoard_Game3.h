@@ -200,6 +200,8 @@ private:
     std::set<std::string> mDroppedEventLogs; // reasons logged in this level
     int mTakings = 0;                        // career: the day's money taken in
     int mLosses = 0;                         // career: the day's money lost to guests who left
+    int mGuestsLeft = 0;                     // career: the guests who left at a cost
+    int mLossesUntaken = 0;                  // career: what they cost beyond the money there was
     std::optional<DayResult> mLastDay;
     int mLastPlace = -1;
 };

@@ -40,6 +40,7 @@ public:
     [[nodiscard]] bool IsExpertSplashShown() const { return mBoard.mExpertSplashShown; }
     [[nodiscard]] int GetCafeIndex() const { return mBoard.GetCafeIndex(); }
     [[nodiscard]] int GetDayOfLevel() const { return mBoard.GetDayOfLevel(); }
+    [[nodiscard]] DayResult DayOf() const { return mBoard.DayOf(); }
 
     // Upgrades.
     [[nodiscard]] int GetLevelUpgradeKind() const { return mBoard.mLevelUpgradeKind; }

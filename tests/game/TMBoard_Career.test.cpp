@@ -145,7 +145,8 @@ protected:
             <loc id="breif_qq" text="Next day"/><loc id="breif_l3" text="Day three"/><loc id="breif_l4" text="Day four"/>
             <loc id="cr_debrief_expert" text="won expert"/><loc id="cr_debrief_goal" text="won goal"/>
             <loc id="cr_debrief_lost" text="lost"/><loc id="cr_debrief_takings" text="takings %takings%"/>
-            <loc id="cr_debrief_losses" text="losses %losses%"/>
+            <loc id="cr_debrief_losses" text="losses %losses% guests %left%"/>
+            <loc id="cr_debrief_losses_till_empty" text="losses %losses% guests %left% empty till"/>
             <loc id="cr_debrief_closing" text="closing %money% goal %goal% expert %expert%"/>
             <loc id="cr_debrief_short" text="closing %money% goal %goal% short %short%"/>
             <loc id="cr_debrief_medals" text="medals %medals% x %bonus% = %total%"/>
@@ -572,17 +573,21 @@ TEST_F(TMBoard_CareerTest, TheDaysPageShowsThePartsThatAddUpToTheResultAndTheSta
         const char* name;
         int takings;
         int losses;
+        int left;                                  // guests who left
+        int untaken;                               // what they cost beyond the money there was
         std::array<int, kAchievementCount> counts; // ice, clean, happy rewards; breakdowns
         DayOutcome outcome;
         int medals;
         bool prize;
     } cases[] = {
-        {"won with two medals, the prize and a penalty", 180, 30, {0, 1, 0, 0}, DayOutcome::Goal, 2, true},
-        {"won with one medal", 140, 0, {0, 0, 0, 0}, DayOutcome::Goal, 1, false},
-        {"expert without medals", 250, 0, {0, 0, 0, 1}, DayOutcome::Expert, 0, false},
-        {"expert with a penalty and the prize", 260, 40, {1, 1, 0, 0}, DayOutcome::Expert, 3, true},
-        {"lost with a penalty", 90, 20, {0, 1, 0, 0}, DayOutcome::Failed, 0, false},
-        {"lost without one", 60, 0, {0, 0, 0, 0}, DayOutcome::Failed, 0, false},
+        {"won with two medals, the prize and a penalty", 180, 30, 2, 0, {0, 1, 0, 0}, DayOutcome::Goal, 2, true},
+        {"won with one medal", 140, 0, 0, 0, {0, 0, 0, 0}, DayOutcome::Goal, 1, false},
+        {"won after a guest left at the empty till", 140, 0, 1, 15, {0, 0, 0, 0}, DayOutcome::Goal, 1, false},
+        {"expert without medals", 250, 0, 0, 0, {0, 0, 0, 1}, DayOutcome::Expert, 0, false},
+        {"expert with a penalty and the prize", 260, 40, 3, 5, {1, 1, 0, 0}, DayOutcome::Expert, 3, true},
+        {"lost with a penalty", 90, 20, 1, 0, {0, 1, 0, 0}, DayOutcome::Failed, 0, false},
+        {"lost without one", 60, 0, 0, 0, {0, 0, 0, 0}, DayOutcome::Failed, 0, false},
+        {"lost with guests who left the till empty", 60, 0, 4, 40, {0, 0, 0, 0}, DayOutcome::Failed, 0, false},
     };
     pugi::xml_document level;
     ASSERT_TRUE(level.load_string(R"(<level><achparams freeze="1" clean="1" candy="1" no_broke="1" bonus_cash="50"
@@ -598,6 +603,8 @@ TEST_F(TMBoard_CareerTest, TheDaysPageShowsThePartsThatAddUpToTheResultAndTheSta
                       DayAchievements{mGameBoard->GetAchParams(), c.counts}};
         day.takings = c.takings;
         day.losses = c.losses;
+        day.guestsLeft = c.left;
+        day.lossesUntaken = c.untaken;
         day.goal = 100;
         day.expertGoal = 200;
         ASSERT_EQ(day.outcome, c.outcome);
@@ -612,10 +619,13 @@ TEST_F(TMBoard_CareerTest, TheDaysPageShowsThePartsThatAddUpToTheResultAndTheSta
         const std::vector<int> losses = DebriefLine(debrief, L"losses");
         const std::vector<int> closing = DebriefLine(debrief, L"closing");
         ASSERT_EQ(takings.size(), 1u);
-        ASSERT_EQ(losses.size(), 1u);
+        ASSERT_EQ(losses.size(), 2u);
         ASSERT_GE(closing.size(), 2u);
         EXPECT_EQ(takings[0], c.takings);
         EXPECT_EQ(losses[0], c.losses);
+        EXPECT_EQ(losses[1], c.left) << "a loss of $0 says how many guests left";
+        EXPECT_EQ(debrief.find(L"empty till") != std::wstring::npos, c.untaken > 0)
+            << "less taken than the guests cost: the line says the till ran empty";
         EXPECT_EQ(closing[0], takings[0] - losses[0]);
         // The stamp is the one the money at closing earns against the goals the page shows; a lost day's line
         // gives the goal and what the day fell short of it.

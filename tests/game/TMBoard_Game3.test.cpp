@@ -306,6 +306,26 @@ TEST_F(GameBoardRulesTest, ASurvivalScoreOpensTheRecordsWhenPlacedAndTheSurvival
     EXPECT_EQ(table[0].score, 1500);
 }
 
+TEST_F(GameBoardRulesTest, AGuestWhoLeavesAtAShortTillCostsOnlyWhatThereWas)
+{
+    mBoard3->mLevel = 2;
+    Seam().ReadGoalParams(Level(R"(<level><params normal="100" expert="200"/></level>)"));
+    mBoard3->StartLevel();
+    mBoard3->EarnMoney(20);
+    for (int guest = 0; guest < 3; ++guest)
+        mBoard3->EarnMoney(-15); // 15 taken, then the 5 left, then nothing
+    mBoard3->EarnMoney(0);       // a guest whose leaving costs nothing is no loss
+    const DayResult day = Seam().DayOf();
+    EXPECT_EQ(mBoard3->mMoney, 0);
+    EXPECT_EQ(day.takings, 20);
+    EXPECT_EQ(day.losses, 20);
+    EXPECT_EQ(day.guestsLeft, 3);
+    EXPECT_EQ(day.lossesUntaken, 25);
+    mBoard3->StartLevel();
+    EXPECT_EQ(Seam().DayOf().guestsLeft, 0) << "each day counts afresh";
+    EXPECT_EQ(Seam().DayOf().lossesUntaken, 0);
+}
+
 TEST_F(GameBoardRulesTest, AFinishedDayOffersAnUpgradeOnlyWhenOneIsLeft)
 {
     ProfileRecord* profile = mGame->GetPref().GetProfile();

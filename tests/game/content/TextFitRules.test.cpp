@@ -252,7 +252,7 @@ TEST_F(TextFitRules, TheWidestNameFitsItsRowsClearOfTheBookmark)
 
 /// The finished day's account on the career page, a line of the language table each as the book writes it, fits
 /// its words control at its longest: a won day with medals, the super prize and the day's best beside it, and a lost
-/// day, every figure at a width no day reaches.
+/// day, both with guests who left at an empty till (the longer line), every figure at a width no day reaches.
 TEST_F(TextFitRules, TheLongestDaysAccountFitsTheCareerPage)
 {
     StartedGame();
@@ -262,7 +262,7 @@ TEST_F(TextFitRules, TheLongestDaysAccountFitsTheCareerPage)
     const std::map<std::wstring, std::wstring> figures = {
         {L"takings", L"8888"}, {L"losses", L"888"}, {L"money", L"8888"}, {L"goal", L"888"},
         {L"expert", L"888"},   {L"short", L"888"},  {L"medals", L"4"},   {L"bonus", L"88"},
-        {L"total", L"888"},    {L"prize", L"888"},  {L"best", L"8888"},
+        {L"total", L"888"},    {L"prize", L"888"},  {L"best", L"8888"},  {L"left", L"88"},
     };
     const auto account = [&figures](std::initializer_list<const char*> keys) {
         std::wstring text;
@@ -278,10 +278,10 @@ TEST_F(TextFitRules, TheLongestDaysAccountFitsTheCareerPage)
         return text;
     };
     const std::wstring won =
-        account({"cr_debrief_expert", "cr_debrief_takings", "cr_debrief_losses", "cr_debrief_closing",
+        account({"cr_debrief_expert", "cr_debrief_takings", "cr_debrief_losses_till_empty", "cr_debrief_closing",
                  "cr_debrief_medals", "cr_debrief_prize", "cr_debrief_best"});
-    const std::wstring lost = account(
-        {"cr_debrief_lost", "cr_debrief_takings", "cr_debrief_losses", "cr_debrief_short", "cr_debrief_lost_medals"});
+    const std::wstring lost = account({"cr_debrief_lost", "cr_debrief_takings", "cr_debrief_losses_till_empty",
+                                       "cr_debrief_short", "cr_debrief_lost_medals"});
     for (const char* spread : {"career_dlg", "career_dlg_fake"}) {
         const Placed words =
             FindPlaced(ui->child("root"), "career_menu", std::string(spread) + "/right_page/brief_debrief");
