@@ -5,12 +5,18 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace Platform {
 namespace {
+
+// A failure, as Xlib's own end of the program gives.
+constexpr int kDisplayLostStatus = 1;
 
 // Set on the main thread as video starts; read by whichever thread meets an error (a wake-up from another thread
 // can read its connection's answers).
@@ -26,6 +32,21 @@ int FilterXError(Display* display, XErrorEvent* error)
     return previous ? previous(display, error) : 0;
 }
 
+std::atomic<bool> gConnectionLost{false};
+
+int EndOnLostConnection(Display* display)
+{
+    // Returning would hand the thread back to Xlib, which ends the process with exit() itself.
+    if (gConnectionLost.exchange(true)) {
+        for (;;)
+            pause();
+    }
+    const int cause = errno;
+    PLATFORM_LOG_ERROR("window", "the connection to the X display %s is lost (%s): the program ends",
+                       DisplayString(display), cause != 0 ? std::strerror(cause) : "closed by the server");
+    std::_Exit(kDisplayLostStatus);
+}
+
 } // namespace
 
 void InstallXErrorFilter()
@@ -36,6 +57,7 @@ void InstallXErrorFilter()
     const XErrorHandler previous = XSetErrorHandler(FilterXError);
     if (previous != FilterXError)
         gPrevious.store(previous);
+    XSetIOErrorHandler(EndOnLostConnection);
 }
 
 } // namespace Platform

@@ -8,6 +8,12 @@ namespace Platform {
 /// answer to any error ends the program. The filter passes over exactly that error, a message sent to a window that
 /// is gone, and hands every other error to the handler that was there before it.
 ///
+/// A lost connection (the server ended, or the window killed by the desktop) ends the process at once with status
+/// 1, on whichever thread met it first, without the thread stoppers or static destructors: that thread is inside
+/// Xlib, and may hold what the others wait for. Xlib's own answer, exit(), ran the static destructors under the
+/// live threads and hung. Nothing is written then: every user file is replaced whole at each change, and the locks
+/// beside them go with the process. A thread that meets the loss after the first waits for that end.
+///
 /// Installed once SDL video runs on X (SDL sets its own handler as it starts); a no-op on any other driver.
 void InstallXErrorFilter();
 
