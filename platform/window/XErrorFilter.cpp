@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,9 +40,9 @@ int EndOnLostConnection(Display* display)
         for (;;)
             pause();
     }
-    const int cause = errno;
-    PLATFORM_LOG_ERROR("window", "the connection to the X display %s is lost (%s): the program ends",
-                       DisplayString(display), cause != 0 ? std::strerror(cause) : "closed by the server");
+    // No cause is told: errno holds whatever the last failed read left, often a mere "try again".
+    PLATFORM_LOG_ERROR("window", "the connection to the X display %s is lost: the program ends",
+                       DisplayString(display));
     std::_Exit(kDisplayLostStatus);
 }
 
