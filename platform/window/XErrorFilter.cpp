@@ -15,11 +15,21 @@ namespace Platform {
 namespace {
 
 // A failure, as Xlib's own end of the program gives.
-constexpr int kDisplayLostStatus = 1;
+constexpr int kXFailureStatus = 1;
 
-// Set on the main thread as video starts; read by whichever thread meets an error (a wake-up from another thread
-// can read its connection's answers).
-std::atomic<XErrorHandler> gPrevious{nullptr};
+std::atomic<bool> gEnding{false};
+
+/// Ends the process at once, without the thread stoppers or static destructors: the calling thread is inside Xlib,
+/// and may hold what the other threads wait for. Returning would hand the thread back to Xlib, which ends the
+/// process with exit() itself, running the static destructors under the live threads (the cursor thread's wait
+/// then hung for ever). A thread that comes here after the first waits for the first one's end.
+[[noreturn]] void EndAtOnce()
+{
+    if (!gEnding.exchange(true))
+        std::_Exit(kXFailureStatus);
+    for (;;)
+        pause();
+}
 
 int FilterXError(Display* display, XErrorEvent* error)
 {
@@ -27,23 +37,20 @@ int FilterXError(Display* display, XErrorEvent* error)
         Log(LogLevel::Debug, "window", "X: a message to window 0x%lx, which is gone, passed over", error->resourceid);
         return 0;
     }
-    const XErrorHandler previous = gPrevious.load();
-    return previous ? previous(display, error) : 0;
+    // Any other error ends the program, as Xlib's own handler would, but through EndAtOnce.
+    char text[128] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    PLATFORM_LOG_ERROR("window", "X error %s, request %d.%d, resource 0x%lx: the program ends", text,
+                       error->request_code, error->minor_code, error->resourceid);
+    EndAtOnce();
 }
-
-std::atomic<bool> gConnectionLost{false};
 
 int EndOnLostConnection(Display* display)
 {
-    // Returning would hand the thread back to Xlib, which ends the process with exit() itself.
-    if (gConnectionLost.exchange(true)) {
-        for (;;)
-            pause();
-    }
-    // No cause is told: errno holds whatever the last failed read left, often a mere "try again".
-    PLATFORM_LOG_ERROR("window", "the connection to the X display %s is lost: the program ends",
-                       DisplayString(display));
-    std::_Exit(kDisplayLostStatus);
+    if (!gEnding.load())
+        PLATFORM_LOG_ERROR("window", "the connection to the X display %s is lost: the program ends",
+                           DisplayString(display));
+    EndAtOnce();
 }
 
 } // namespace
@@ -53,9 +60,7 @@ void InstallXErrorFilter()
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "x11") != 0)
         return;
-    const XErrorHandler previous = XSetErrorHandler(FilterXError);
-    if (previous != FilterXError)
-        gPrevious.store(previous);
+    XSetErrorHandler(FilterXError);
     XSetIOErrorHandler(EndOnLostConnection);
 }
 
