@@ -7,6 +7,9 @@ namespace Pyxo {
 /// Every exit of the process goes through ExitProcess, so that no static destructor runs under a live thread:
 /// it refuses the message boxes other threads wait for, runs the registered thread stoppers (newest first),
 /// and then ends the process with the code. Thread-safe.
+/// The one end that cannot come here is an X error or a lost X connection: it meets a thread inside Xlib, which may
+/// hold what the stoppers wait for, so it ends the process there at once, with no stopper and no static destructor
+/// run (platform/window/XErrorFilter.h).
 
 /// Stops one thread of the process and waits for it to end. Called on the exiting thread.
 using ThreadStopper = std::function<void()>;

@@ -5,16 +5,31 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace Platform {
 namespace {
 
-// Set on the main thread as video starts; read by whichever thread meets an error (a wake-up from another thread
-// can read its connection's answers).
-std::atomic<XErrorHandler> gPrevious{nullptr};
+// A failure, as Xlib's own end of the program gives.
+constexpr int kXFailureStatus = 1;
+
+std::atomic<bool> gEnding{false};
+
+/// Ends the process at once, without the thread stoppers or static destructors: the calling thread is inside Xlib,
+/// and may hold what the other threads wait for. Returning would hand the thread back to Xlib, which ends the
+/// process with exit() itself, running the static destructors under the live threads (the cursor thread's wait
+/// then hung for ever). A thread that comes here after the first waits for the first one's end.
+[[noreturn]] void EndAtOnce()
+{
+    if (!gEnding.exchange(true))
+        std::_Exit(kXFailureStatus);
+    for (;;)
+        pause();
+}
 
 int FilterXError(Display* display, XErrorEvent* error)
 {
@@ -22,8 +37,20 @@ int FilterXError(Display* display, XErrorEvent* error)
         Log(LogLevel::Debug, "window", "X: a message to window 0x%lx, which is gone, passed over", error->resourceid);
         return 0;
     }
-    const XErrorHandler previous = gPrevious.load();
-    return previous ? previous(display, error) : 0;
+    // Any other error ends the program, as Xlib's own handler would, but through EndAtOnce.
+    char text[128] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    PLATFORM_LOG_ERROR("window", "X error %s, request %d.%d, resource 0x%lx: the program ends", text,
+                       error->request_code, error->minor_code, error->resourceid);
+    EndAtOnce();
+}
+
+int EndOnLostConnection(Display* display)
+{
+    if (!gEnding.load())
+        PLATFORM_LOG_ERROR("window", "the connection to the X display %s is lost: the program ends",
+                           DisplayString(display));
+    EndAtOnce();
 }
 
 } // namespace
@@ -33,9 +60,8 @@ void InstallXErrorFilter()
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "x11") != 0)
         return;
-    const XErrorHandler previous = XSetErrorHandler(FilterXError);
-    if (previous != FilterXError)
-        gPrevious.store(previous);
+    XSetErrorHandler(FilterXError);
+    XSetIOErrorHandler(EndOnLostConnection);
 }
 
 } // namespace Platform

@@ -3,14 +3,19 @@
 // message with a "bad window" error. This program starts video as the game does (a window shown through the window
 // system), then sends a message to a window that is gone over a connection of its own, as SDL's wake-up would, and
 // says "went on" when it did. With the argument "map" it then asks the server to show the gone window, an X error
-// of another kind, which must still end it.
+// of another kind, which must still end it, and promptly, while a thread of its own waits on a process-wide condition
+// variable as the game's cursor thread waits for the pointer: an end that runs the static destructors under that
+// thread hangs in the variable's destructor.
 #include "platform/window/VideoSystem.h"
 #include "platform/window/WindowSystem.h"
 
 #include <X11/Xlib.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -36,6 +41,32 @@ bool ShowTestWindow()
     while (Platform::PeekMessage(message, true))
         Platform::DispatchMessage(message);
     return true;
+}
+
+struct GoneWindowWaiter {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool waiting = false; // guarded by mutex
+};
+
+GoneWindowWaiter& TheGoneWindowWaiter()
+{
+    static GoneWindowWaiter waiter;
+    return waiter;
+}
+
+/// Starts a thread that waits for ever, and returns once it waits.
+void StartWaitingThread()
+{
+    GoneWindowWaiter& waiter = TheGoneWindowWaiter();
+    std::thread([&waiter] {
+        std::unique_lock lock(waiter.mutex);
+        waiter.waiting = true;
+        waiter.wake.notify_all();
+        waiter.wake.wait(lock, [] { return false; });
+    }).detach();
+    std::unique_lock lock(waiter.mutex);
+    waiter.wake.wait(lock, [&waiter] { return waiter.waiting; });
 }
 
 } // namespace
@@ -67,6 +98,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     if (mapGone) {
+        StartWaitingThread();
         XMapWindow(display, gone);
         XSync(display, False);
         std::puts("the error of the map passed");
