@@ -201,7 +201,7 @@ private:
     /// Draws the regions and the overlay over each; true when any widget was drawn.
     bool DrawRegions(const std::vector<Rect>& regions);
     /// The 3-D display's drawing when the screen image is drawn through a device that cuts damaged regions
-    /// (D3DInterface::BeginRegion); null otherwise.
+    /// (D3DInterface::BeginRegions); null otherwise.
     [[nodiscard]] D3DInterface* RegionCutter() const;
 
     DamageRegion mDamage;                  // of the last draw, in the widgets' plane
