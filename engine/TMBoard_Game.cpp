@@ -199,60 +199,16 @@ void TMBoard_Game::WholeOnlyAreas(std::vector<Pyxo::Rect>& areas)
 bool TMBoard_Game::CompareParts()
 {
     mChangedParts.clear();
-    mPartsToDraw.clear();
-    mPartsToDrawSearch = mWidgetManager ? mWidgetManager->DamageSearches() : 0;
     // mNextParts takes the frame before; mDrawnParts, an older buffer, is filled again (its keys keep their memory).
     mNextParts.swap(mDrawnParts);
-    size_t count = 0;
-    // The loading thread owns the items and the order until the load is finished.
-    const bool drawsItems = !mWaitingForLoad && mZOrder && !mZOrder->IsEmpty();
-    bool told = true;
-    if (drawsItems) {
-        // The draw that follows takes this same list.
-        const std::vector<TMItemPart*>& parts = mZOrder->GetDrawList(mOrderDirty);
-        mOrderDirty = false;
-        for (TMItemPart* part : parts) {
-            if (!part->GetOwner()->IsVisible() || !part->IsVisible())
-                continue;
-            if (count == mDrawnParts.size())
-                mDrawnParts.emplace_back();
-            DrawnPart& drawn = mDrawnParts[count++];
-            drawn.part = part;
-            drawn.key.Clear();
-            const bool tells = part->DescribePicture(drawn.key, drawn.bounds, drawn.scaled);
-            told = told && tells;
-            mPartsToDraw.push_back({part, drawn.bounds, !tells || part->GetEffect() != nullptr});
-        }
-    }
-    mDrawnParts.resize(count);
+    const bool told = ListParts();
     const std::vector<DrawnPart>& last = mNextParts;
-    // The last frame's places by part, a part's first place first, so that a part drawn twice is found at its
-    // first place; sorted once a frame, which costs less than a map's allocations. A frame that draws the same
-    // parts in the same order as the one before has the same places: they are sorted only when that changes.
-    bool samePlaces = mPlacesOf.size() == last.size();
-    for (size_t i = 0; i < last.size() && samePlaces; ++i)
-        samePlaces = mPlacesOf[i] == last[i].part;
-    const std::less<const TMItemPart*> before;
-    if (!samePlaces) {
-        mPlacesOf.clear();
-        mLastPlaces.clear();
-        for (size_t i = 0; i < last.size(); ++i) {
-            mPlacesOf.push_back(last[i].part);
-            mLastPlaces.emplace_back(last[i].part, i);
-        }
-        std::sort(mLastPlaces.begin(), mLastPlaces.end(), [&](const auto& a, const auto& b) {
-            return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
-        });
-        mFirstPlace.assign(last.size(), 0);
-        for (size_t k = 0; k < mLastPlaces.size(); ++k) {
-            if (k == 0 || mLastPlaces[k - 1].first != mLastPlaces[k].first)
-                mFirstPlace[mLastPlaces[k].second] = 1;
-        }
-    }
+    SortLastPlaces();
     std::vector<char>& matched = mMatchedScratch;
     matched.assign(last.size(), 0);
     size_t lastFound = kNone; // the greatest place found so far, while they grow
     bool placesGrow = true;   // every place found is past the one before
+    const std::less<const TMItemPart*> before;
     for (size_t i = 0; i < mDrawnParts.size(); ++i) {
         DrawnPart& drawn = mDrawnParts[i];
         drawn.lastIndex = kNone;
@@ -286,11 +242,72 @@ bool TMBoard_Game::CompareParts()
         if (!matched[i])
             mChangedParts.push_back(last[i].bounds);
     }
+    // Where all kept their order, the longest run holds them all.
+    if (!placesGrow)
+        AddReorderedParts();
+    return told;
+}
+
+bool TMBoard_Game::ListParts()
+{
+    mPartsToDraw.clear();
+    size_t count = 0;
+    // The loading thread owns the items and the order until the load is finished.
+    const bool drawsItems = !mWaitingForLoad && mZOrder && !mZOrder->IsEmpty();
+    bool told = true;
+    if (drawsItems) {
+        // The draw that follows takes this same list.
+        const std::vector<TMItemPart*>& parts = mZOrder->GetDrawList(mOrderDirty);
+        mOrderDirty = false;
+        for (TMItemPart* part : parts) {
+            if (!part->GetOwner()->IsVisible() || !part->IsVisible())
+                continue;
+            if (count == mDrawnParts.size())
+                mDrawnParts.emplace_back();
+            DrawnPart& drawn = mDrawnParts[count++];
+            drawn.part = part;
+            drawn.key.Clear();
+            const bool tells = part->DescribePicture(drawn.key, drawn.bounds, drawn.scaled);
+            told = told && tells;
+            mPartsToDraw.push_back({part, drawn.bounds, !tells || part->GetEffect() != nullptr});
+        }
+    }
+    mDrawnParts.resize(count);
+    return told;
+}
+
+void TMBoard_Game::SortLastPlaces()
+{
+    const std::vector<DrawnPart>& last = mNextParts;
+    // The last frame's places by part, a part's first place first, so that a part drawn twice is found at its
+    // first place; sorted once a frame, which costs less than a map's allocations. A frame that draws the same
+    // parts in the same order as the one before has the same places: they are sorted only when that changes.
+    bool samePlaces = mPlacesOf.size() == last.size();
+    for (size_t i = 0; i < last.size() && samePlaces; ++i)
+        samePlaces = mPlacesOf[i] == last[i].part;
+    if (samePlaces)
+        return;
+    const std::less<const TMItemPart*> before;
+    mPlacesOf.clear();
+    mLastPlaces.clear();
+    for (size_t i = 0; i < last.size(); ++i) {
+        mPlacesOf.push_back(last[i].part);
+        mLastPlaces.emplace_back(last[i].part, i);
+    }
+    std::sort(mLastPlaces.begin(), mLastPlaces.end(), [&](const auto& a, const auto& b) {
+        return before(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    });
+    mFirstPlace.assign(last.size(), 0);
+    for (size_t k = 0; k < mLastPlaces.size(); ++k) {
+        if (k == 0 || mLastPlaces[k - 1].first != mLastPlaces[k].first)
+            mFirstPlace[mLastPlaces[k].second] = 1;
+    }
+}
+
+void TMBoard_Game::AddReorderedParts()
+{
     // Unchanged parts whose order among themselves changed: those outside the longest run that kept its order are
-    // drawn again (each in its place, which holds wherever it overlaps another). Where all kept their order, the
-    // run holds them all.
-    if (placesGrow)
-        return told;
+    // drawn again (each in its place, which holds wherever it overlaps another).
     std::vector<size_t>& tails = mOrderScratch; // tails[k]: the index into mDrawnParts ending a run of k + 1
     tails.clear();
     std::vector<size_t> previous(mDrawnParts.size(), kNone);
@@ -314,7 +331,6 @@ bool TMBoard_Game::CompareParts()
         if (mDrawnParts[i].lastIndex != kNone && !kept[i])
             mChangedParts.push_back(mDrawnParts[i].bounds);
     }
-    return told;
 }
 
 void TMBoard_Game::DrawItems(Pyxo::Graphics* g)
@@ -322,11 +338,11 @@ void TMBoard_Game::DrawItems(Pyxo::Graphics* g)
     // The loading thread owns the items and the order until the load is finished.
     if (mWaitingForLoad || !mZOrder)
         return;
-    // Drawing the damage the comparison was made for, the parts and their places are known: a part that told where
-    // it draws and reaches none of the pass's regions draws nothing in them.
-    if (g && mWidgetManager && mWidgetManager->DrawingFoundDamage() &&
-        mPartsToDrawSearch == mWidgetManager->DamageSearches()) {
-        const std::vector<Pyxo::Rect>& regions = mWidgetManager->PassRegions();
+    // Drawing the damage the comparison was made for (the search compares every shown board before the draw), the
+    // parts and their places are known: a part that told where it draws and reaches none of the pass's regions
+    // draws nothing in them.
+    if (g && g->mDamageRegions) {
+        const std::vector<Pyxo::Rect>& regions = *g->mDamageRegions;
         // In the screen image's coordinates, a pixel wider either way for the translation's rounding.
         const int dx = static_cast<int>(std::floor(g->mTransX)) - 1;
         const int dy = static_cast<int>(std::floor(g->mTransY)) - 1;

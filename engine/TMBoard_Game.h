@@ -235,6 +235,13 @@ private:
     /// Compares the parts the next draw shows with the last frame's into mChangedParts; false when a part cannot
     /// tell.
     bool CompareParts();
+    // The steps of CompareParts.
+    /// Lists the parts the next draw shows, described, into mDrawnParts and mPartsToDraw; false when one cannot tell.
+    bool ListParts();
+    /// Sorts the last frame's places (mNextParts) by part into mLastPlaces, unless they are those sorted last time.
+    void SortLastPlaces();
+    /// Adds to mChangedParts the unchanged parts outside the longest run that kept its order.
+    void AddReorderedParts();
 
     std::vector<DrawnPart> mDrawnParts;                            // the last frame's, in drawing order
     std::vector<DrawnPart> mNextParts;                             // being made (kept for their memory)
@@ -253,7 +260,6 @@ private:
         bool anywhere = false;
     };
     std::vector<PartToDraw> mPartsToDraw; // of the last comparison, in drawing order
-    uint64_t mPartsToDrawSearch = 0;      // the widget manager's damage search that made them; 0: none
 
     bool mLevelOverSeen = false;
     TMCountdown mLevelOverDelay;

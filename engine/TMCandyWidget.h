@@ -74,7 +74,6 @@ public:
     /// The widget's picture changed in a way its description does not tell: the description is forgotten, so that
     /// the next comparison repaints the widget.
     void MarkDirty() override;
-    [[nodiscard]] bool DescribesItsPicture() const override { return true; }
     /// When its world matrix or a shown texture set's transform is more than a move by whole pixels.
     bool DrawsWholeOnly() override;
 

@@ -27,9 +27,10 @@ enum class ScreenId {
 /// leaves them as the turn found them but for the one it turned away from.
 enum class BookTarget { None, MainMenu, Help, Career, Survival, Records };
 
-/// What the screens ask of the application: one another by name, the menu book, a career day to play and the
-/// player file. The screens reach it through Screens() instead of each other, so that a screen made or replaced
-/// alone (a harness's, one the content lacks) leaves the others working. Main thread.
+/// What the screens ask of the application: one another by name, the menu and help books, the career book's day
+/// and result, a level to play (a career day or a survival cafe) or refused, the game board and the player file.
+/// The screens reach it through Screens() instead of each other, so that a screen made or replaced alone (a
+/// harness's, one the content lacks) leaves the others working. Main thread.
 class GameScreens {
 public:
     /// Shows the screen; nothing when the game has none.

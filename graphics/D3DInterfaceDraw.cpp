@@ -1,7 +1,7 @@
 // The drawing operations of the 3-D path: textured rectangles, transformed rectangles, textured triangle lists,
 // lines, filled rectangles and polygons, all sent to the device as pre-transformed vertices. Clipping to a
 // rectangle is done here on polygons, before they are drawn as fans; a damaged region is cut by the device's
-// viewport instead (BeginRegion), which leaves every picture's corners as a full draw sends them.
+// viewport instead (BeginRegions), which leaves every picture's corners as a full draw sends them.
 #include "graphics/D3DInterface.h"
 #include "graphics/D3DPolygon.h"
 #include "graphics/Image.h"

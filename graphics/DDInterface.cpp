@@ -282,6 +282,7 @@ int DDInterface::Init(Platform::WindowHandle window, bool isWindowed)
     // A new primary holds no picture yet.
     mOwesWhole = true;
     mOwedParts.Clear();
+    mLossesMadeGood = mDD->PictureLosses();
     return RESULT_OK;
 }
 

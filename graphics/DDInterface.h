@@ -68,7 +68,8 @@ public:
     /// call succeeded. Only the whole frame is split against tearing or flipped.
     bool Present(std::span<const Rect> parts);
     /// The window lost its picture (moved, exposed, restored, its mode or focus changed where the desktop repaints):
-    /// the next present sends the area again, in draw-surface coordinates; all of the window without one.
+    /// the next present sends the area again, in draw-surface coordinates; all of the window without one, which is
+    /// the DirectDraw stand-in's to record (Platform::WindowPicture).
     void LosePicture(const Rect* area = nullptr);
     /// Whether the window lacks part of the frame, so that the next present is due even for a frame that changed
     /// nothing.
@@ -99,6 +100,28 @@ public:
     void Cleanup();
     /// Runs the 3-D capability test once, when the application asks for it; true when it ran.
     bool Run3DTest(Platform::WindowHandle window);
+
+    /// What Present sends the draw surface with: the whole surface as source, the primary's rectangle where the
+    /// presentation puts it (moved by the window's client origin), and the blit's flags and effects.
+    struct PresentBlit {
+        Platform::WindowRect source;
+        Platform::WindowRect dest;
+        uint32_t flags = Platform::DDBLT_WAIT;
+        Platform::BltFx fx;
+    };
+    // The steps of Present, in order, under the display lock.
+    /// Sends the 3-D device's pending draws; false when a 3-D error during the frame turned 3-D off.
+    bool Finish3DFrame();
+    /// The parts with what the window lost and the drawn cursor's old and new place, cut to the draw surface.
+    [[nodiscard]] DamageRegion PartsToSend(std::span<const Rect> parts) const;
+    /// Each part of `from` onto the primary, unscaled, where the presentation puts the surface.
+    Platform::HResult BlitParts(const DamageRegion& region, Platform::DirectDrawSurface* from, const PresentBlit& blit);
+    /// The frame (the region's parts unless `whole`) onto the window's primary, with the drawn cursor.
+    Platform::HResult PresentWindowed(bool whole, const DamageRegion& region, const PresentBlit& blit);
+    /// The whole frame in two halves, each blitted where the beam has passed; false when the beam was not found.
+    bool BlitHalvesBehindTheBeam(const PresentBlit& blit, Platform::HResult& result);
+    /// The frame onto the back buffer, with the drawn cursor, and flipped.
+    Platform::HResult FlipFullScreen(const PresentBlit& blit);
 
     // The drawn cursor: a 64 x 64 area centred on the cursor position, what lies under it saved in the old
     // cursor area. The window-origin offset moves screen rectangles by the client origin of the window.
@@ -175,9 +198,11 @@ public:
     std::unique_ptr<DDImage> mOldCursorAreaImage;
     std::unique_ptr<DDImage> mNewCursorAreaImage;
     std::string mErrorString; // "label: error name" of the last failure
-    /// What the window lacks, sent with the next present (under mCritSect): all of it, or these parts.
+    /// What the window lacks, sent with the next present (under mCritSect): all of it (a new primary, a failed
+    /// present, or the window lost its picture since mLossesMadeGood), or these parts.
     bool mOwesWhole = true;
     DamageRegion mOwedParts;
+    uint64_t mLossesMadeGood = 0; // mDD's count of the window's lost pictures at the last present that took
 
     bool m3DMayNotHaveWorked = false; // a 3-D failure turned 3-D off during this run; asked about at exit
 };

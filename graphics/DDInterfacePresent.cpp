@@ -52,6 +52,8 @@ void DDInterface::LosePicture(const Rect* area)
     AutoCrit lock(mCritSect);
     if (area)
         mOwedParts.Add(*area);
+    else if (mDD)
+        mDD->LosePicture();
     else
         mOwesWhole = true;
 }
@@ -59,7 +61,7 @@ void DDInterface::LosePicture(const Rect* area)
 bool DDInterface::OwesPicture()
 {
     AutoCrit lock(mCritSect);
-    return mOwesWhole || !mOwedParts.IsEmpty();
+    return mOwesWhole || !mOwedParts.IsEmpty() || (mDD && mDD->PictureLosses() != mLossesMadeGood);
 }
 
 bool DDInterface::Present(std::span<const Rect> parts)
@@ -67,162 +69,45 @@ bool DDInterface::Present(std::span<const Rect> parts)
     AutoCrit lock(mCritSect);
     if (!mInitialized || !mDD || !mPrimarySurface || !mDrawSurface)
         return false;
-    Platform::BltFx fx;
     mInRedraw = true;
 
-    if (mIs3D) {
-        if (mD3DInterface->CollectError()) {
-            // A 3-D error during the frame: report failure so that the application starts the display again.
-            mInRedraw = false;
-            mIs3D = false;
-            m3DMayNotHaveWorked = true;
-            return false;
-        }
-        mD3DInterface->Flush();
+    if (mIs3D && !Finish3DFrame()) {
+        mInRedraw = false;
+        return false;
     }
 
-    const Rect surface(0, 0, mWidth, mHeight);
-    const auto cursorArea = [&](int x, int y) {
-        return Rect(x - mCursorWidth / 2, y - mCursorHeight / 2, mCursorWidth, mCursorHeight);
-    };
     // The parts go to the window alone only where they land unscaled; what the window lost and the drawn cursor's
     // old place (on the window now) and new place go with them.
-    const bool whole = parts.empty() || mOwesWhole || mIsWidescreen;
-    DamageRegion region;
-    if (!whole) {
-        for (const Rect& part : parts)
-            region.Add(part);
-        for (const Rect& owed : mOwedParts.Rects())
-            region.Add(owed);
-        if (mHasOldCursorArea)
-            region.Add(cursorArea(mCursorX, mCursorY));
-        if (mCursorImage)
-            region.Add(cursorArea(mNextCursorX, mNextCursorY));
-        region.Clip(surface);
-    }
+    const uint64_t losses = mDD->PictureLosses();
+    const bool whole = parts.empty() || mOwesWhole || losses != mLossesMadeGood || mIsWidescreen;
+    const DamageRegion region = whole ? DamageRegion() : PartsToSend(parts);
 
-    WindowRect source{0, 0, mWidth, mHeight};
-    WindowRect dest = ToWindowRect(mPresentationRect);
-    uint32_t bltFlags = Platform::DDBLT_WAIT;
+    PresentBlit blit;
+    blit.source = WindowRect{0, 0, mWidth, mHeight};
     if (mIsWidescreen) {
-        fx.ddfx = Platform::DDBLTFX_ARITHSTRETCHY;
-        bltFlags |= Platform::DDBLT_DDFX;
+        blit.fx.ddfx = Platform::DDBLTFX_ARITHSTRETCHY;
+        blit.flags |= Platform::DDBLT_DDFX;
     }
     const Platform::WindowPoint origin = ClientOrigin(mHWnd);
-    dest = Offset(dest, origin.x, origin.y);
-    // Each part of the draw surface onto the primary, unscaled, where the presentation puts the surface.
-    const auto blitParts = [&](Platform::DirectDrawSurface* from) {
-        HResult partResult = Platform::DD_OK;
-        for (const Rect& part : region.Rects()) {
-            const WindowRect partSource = ToWindowRect(part);
-            const WindowRect partDest = Offset(partSource, dest.left, dest.top);
-            partResult = mPrimarySurface->Blt(&partDest, from, &partSource, bltFlags, &fx);
-            if (Platform::Failed(partResult))
-                break;
-        }
-        return partResult;
-    };
+    blit.dest = Offset(ToWindowRect(mPresentationRect), origin.x, origin.y);
 
     // Finishes whatever drawing is still pending on the draw surface.
     Platform::SurfaceDesc pending;
     if (Platform::Succeeded(mDrawSurface->Lock(nullptr, &pending, Platform::DDLOCK_WAIT | Platform::DDLOCK_READONLY)))
         mDrawSurface->Unlock();
 
-    const bool waitForVSync = mApp && mApp->mWaitForVSync && !mApp->mNoVSyncWait;
     HResult result = Platform::DD_OK;
     const char* label = nullptr;
     if (mIsWindowed) {
         label = "Redraw Windowed";
-        if (mVideoOnlyDraw && mSecondarySurface) {
-            if (waitForVSync)
-                mDD->WaitForVerticalBlank(Platform::DDWAITVB_BLOCKBEGIN);
-            mCursorX = mNextCursorX.load();
-            mCursorY = mNextCursorY.load();
-            DrawCursorTo(mSecondarySurface.Get(), true);
-            result = whole ? mPrimarySurface->Blt(&dest, mSecondarySurface.Get(), &source, bltFlags, &fx)
-                           : blitParts(mSecondarySurface.Get());
-        } else {
-            mCursorX = mNextCursorX.load();
-            mCursorY = mNextCursorY.load();
-            DrawCursorTo(mDrawSurface.Get(), false);
-            bool presented = false;
-            // Parts of the frame are blitted at once: only the whole frame is split against tearing.
-            if (!whole) {
-                if (waitForVSync)
-                    mDD->WaitForVerticalBlank(Platform::DDWAITVB_BLOCKBEGIN);
-                result = blitParts(mDrawSurface.Get());
-                presented = true;
-            } else if (waitForVSync && mScanLineFailCount < 3) {
-                // Against tearing: blit the top half once the beam has passed the middle of the window, the
-                // bottom half once it has wrapped or passed the window's bottom.
-                const int logicalHeight = mApp ? mApp->mHeight : mHeight;
-                const int half = logicalHeight / 2;
-                const int middle = dest.top + half;
-                const int bottom = dest.top + logicalHeight;
-                const int screenHeight = Platform::CurrentDisplayMode().height;
-                bool found = false;
-                uint32_t line = 0;
-                const uint32_t start = Platform::GetTickCount();
-                for (int reads = 0; reads < kMaxScanLineReads && Platform::GetTickCount() - start < kScanLinePollMs;
-                     ++reads) {
-                    const HResult scan = mDD->GetScanLine(&line);
-                    if (scan == Platform::DDERR_VERTICALBLANKINPROGRESS)
-                        continue;
-                    if (Platform::Failed(scan))
-                        break;
-                    if (static_cast<int64_t>(line) > middle && static_cast<int64_t>(line) < screenHeight) {
-                        found = true;
-                        break;
-                    }
-                }
-                if (found) {
-                    mScanLineFailCount = 0;
-                    const WindowRect topDest{dest.left, dest.top, dest.right, middle};
-                    const WindowRect topSource{source.left, source.top, source.right, source.top + half};
-                    result = mPrimarySurface->Blt(&topDest, mDrawSurface.Get(), &topSource, bltFlags, &fx);
-                    const uint32_t previous = line;
-                    const uint32_t wrapStart = Platform::GetTickCount();
-                    for (int reads = 0;
-                         reads < kMaxScanLineReads && Platform::GetTickCount() - wrapStart < kScanLinePollMs; ++reads) {
-                        const HResult scan = mDD->GetScanLine(&line);
-                        if (Platform::Failed(scan) || line < previous || static_cast<int64_t>(line) >= bottom)
-                            break;
-                    }
-                    const WindowRect bottomDest{dest.left, middle, dest.right, dest.bottom};
-                    const WindowRect bottomSource{source.left, source.top + half, source.right, source.bottom};
-                    if (Platform::Succeeded(result))
-                        result = mPrimarySurface->Blt(&bottomDest, mDrawSurface.Get(), &bottomSource, bltFlags, &fx);
-                    presented = true;
-                } else {
-                    ++mScanLineFailCount;
-                }
-            }
-            if (!presented) {
-                if (waitForVSync)
-                    mDD->WaitForVerticalBlank(Platform::DDWAITVB_BLOCKBEGIN);
-                result = mPrimarySurface->Blt(&dest, mDrawSurface.Get(), &source, bltFlags, &fx);
-            }
-            if (mHasOldCursorArea) {
-                // The cursor is on screen now; the draw surface gets its background back for the next frame.
-                RestoreCursorArea(mDrawSurface.Get(), false);
-                mHasOldCursorArea = true;
-            }
-        }
+        result = PresentWindowed(whole, region, blit);
     } else if (mApp && !mApp->mNoFlip && mApp->mFullScreenPageFlip && mSecondarySurface) {
         label = "Redraw FullScreen Flip";
-        if (!mVideoOnlyDraw)
-            result = mSecondarySurface->Blt(&dest, mDrawSurface.Get(), &source, bltFlags, &fx);
-        // A frame that did not reach the back buffer is not flipped and reported as a failure.
-        if (Platform::Succeeded(result)) {
-            mCursorX = mNextCursorX.load();
-            mCursorY = mNextCursorY.load();
-            DrawCursorTo(mSecondarySurface.Get(), true);
-            result = mPrimarySurface->Flip(nullptr, Platform::DDFLIP_WAIT);
-        }
+        result = FlipFullScreen(blit);
     } else {
         label = "Redraw FullScreen Blt";
-        result = whole ? mPrimarySurface->Blt(&dest, mDrawSurface.Get(), &source, bltFlags, &fx)
-                       : blitParts(mDrawSurface.Get());
+        result = whole ? mPrimarySurface->Blt(&blit.dest, mDrawSurface.Get(), &blit.source, blit.flags, &blit.fx)
+                       : BlitParts(region, mDrawSurface.Get(), blit);
     }
     mInRedraw = false;
     const bool failed = CheckResult(result, label);
@@ -230,11 +115,156 @@ bool DDInterface::Present(std::span<const Rect> parts)
         // The window holds the whole frame again; a failed present owes all of it to the next.
         mOwesWhole = false;
         mOwedParts.Clear();
+        mLossesMadeGood = losses;
     } else {
         mOwesWhole = true;
     }
     mDD->ShowScreen(false);
     return !failed;
+}
+
+bool DDInterface::Finish3DFrame()
+{
+    if (mD3DInterface->CollectError()) {
+        // A 3-D error during the frame: report failure so that the application starts the display again.
+        mIs3D = false;
+        m3DMayNotHaveWorked = true;
+        return false;
+    }
+    mD3DInterface->Flush();
+    return true;
+}
+
+DamageRegion DDInterface::PartsToSend(std::span<const Rect> parts) const
+{
+    const auto cursorArea = [&](int x, int y) {
+        return Rect(x - mCursorWidth / 2, y - mCursorHeight / 2, mCursorWidth, mCursorHeight);
+    };
+    DamageRegion region;
+    for (const Rect& part : parts)
+        region.Add(part);
+    for (const Rect& owed : mOwedParts.Rects())
+        region.Add(owed);
+    if (mHasOldCursorArea)
+        region.Add(cursorArea(mCursorX, mCursorY));
+    if (mCursorImage)
+        region.Add(cursorArea(mNextCursorX, mNextCursorY));
+    region.Clip(Rect(0, 0, mWidth, mHeight));
+    return region;
+}
+
+HResult DDInterface::BlitParts(const DamageRegion& region, Platform::DirectDrawSurface* from, const PresentBlit& blit)
+{
+    HResult partResult = Platform::DD_OK;
+    for (const Rect& part : region.Rects()) {
+        const WindowRect partSource = ToWindowRect(part);
+        const WindowRect partDest = Offset(partSource, blit.dest.left, blit.dest.top);
+        partResult = mPrimarySurface->Blt(&partDest, from, &partSource, blit.flags, &blit.fx);
+        if (Platform::Failed(partResult))
+            break;
+    }
+    return partResult;
+}
+
+HResult DDInterface::PresentWindowed(bool whole, const DamageRegion& region, const PresentBlit& blit)
+{
+    const bool waitForVSync = mApp && mApp->mWaitForVSync && !mApp->mNoVSyncWait;
+    if (mVideoOnlyDraw && mSecondarySurface) {
+        if (waitForVSync)
+            mDD->WaitForVerticalBlank(Platform::DDWAITVB_BLOCKBEGIN);
+        mCursorX = mNextCursorX.load();
+        mCursorY = mNextCursorY.load();
+        DrawCursorTo(mSecondarySurface.Get(), true);
+        return whole ? mPrimarySurface->Blt(&blit.dest, mSecondarySurface.Get(), &blit.source, blit.flags, &blit.fx)
+                     : BlitParts(region, mSecondarySurface.Get(), blit);
+    }
+    mCursorX = mNextCursorX.load();
+    mCursorY = mNextCursorY.load();
+    DrawCursorTo(mDrawSurface.Get(), false);
+    HResult result = Platform::DD_OK;
+    bool presented = false;
+    // Parts of the frame are blitted at once: only the whole frame is split against tearing.
+    if (!whole) {
+        if (waitForVSync)
+            mDD->WaitForVerticalBlank(Platform::DDWAITVB_BLOCKBEGIN);
+        result = BlitParts(region, mDrawSurface.Get(), blit);
+        presented = true;
+    } else if (waitForVSync && mScanLineFailCount < 3) {
+        presented = BlitHalvesBehindTheBeam(blit, result);
+    }
+    if (!presented) {
+        if (waitForVSync)
+            mDD->WaitForVerticalBlank(Platform::DDWAITVB_BLOCKBEGIN);
+        result = mPrimarySurface->Blt(&blit.dest, mDrawSurface.Get(), &blit.source, blit.flags, &blit.fx);
+    }
+    if (mHasOldCursorArea) {
+        // The cursor is on screen now; the draw surface gets its background back for the next frame.
+        RestoreCursorArea(mDrawSurface.Get(), false);
+        mHasOldCursorArea = true;
+    }
+    return result;
+}
+
+bool DDInterface::BlitHalvesBehindTheBeam(const PresentBlit& blit, HResult& result)
+{
+    // Against tearing: blit the top half once the beam has passed the middle of the window, the bottom half once
+    // it has wrapped or passed the window's bottom.
+    const WindowRect& dest = blit.dest;
+    const WindowRect& source = blit.source;
+    const int logicalHeight = mApp ? mApp->mHeight : mHeight;
+    const int half = logicalHeight / 2;
+    const int middle = dest.top + half;
+    const int bottom = dest.top + logicalHeight;
+    const int screenHeight = Platform::CurrentDisplayMode().height;
+    bool found = false;
+    uint32_t line = 0;
+    const uint32_t start = Platform::GetTickCount();
+    for (int reads = 0; reads < kMaxScanLineReads && Platform::GetTickCount() - start < kScanLinePollMs; ++reads) {
+        const HResult scan = mDD->GetScanLine(&line);
+        if (scan == Platform::DDERR_VERTICALBLANKINPROGRESS)
+            continue;
+        if (Platform::Failed(scan))
+            break;
+        if (static_cast<int64_t>(line) > middle && static_cast<int64_t>(line) < screenHeight) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        ++mScanLineFailCount;
+        return false;
+    }
+    mScanLineFailCount = 0;
+    const WindowRect topDest{dest.left, dest.top, dest.right, middle};
+    const WindowRect topSource{source.left, source.top, source.right, source.top + half};
+    result = mPrimarySurface->Blt(&topDest, mDrawSurface.Get(), &topSource, blit.flags, &blit.fx);
+    const uint32_t previous = line;
+    const uint32_t wrapStart = Platform::GetTickCount();
+    for (int reads = 0; reads < kMaxScanLineReads && Platform::GetTickCount() - wrapStart < kScanLinePollMs; ++reads) {
+        const HResult scan = mDD->GetScanLine(&line);
+        if (Platform::Failed(scan) || line < previous || static_cast<int64_t>(line) >= bottom)
+            break;
+    }
+    const WindowRect bottomDest{dest.left, middle, dest.right, dest.bottom};
+    const WindowRect bottomSource{source.left, source.top + half, source.right, source.bottom};
+    if (Platform::Succeeded(result))
+        result = mPrimarySurface->Blt(&bottomDest, mDrawSurface.Get(), &bottomSource, blit.flags, &blit.fx);
+    return true;
+}
+
+HResult DDInterface::FlipFullScreen(const PresentBlit& blit)
+{
+    HResult result = Platform::DD_OK;
+    if (!mVideoOnlyDraw)
+        result = mSecondarySurface->Blt(&blit.dest, mDrawSurface.Get(), &blit.source, blit.flags, &blit.fx);
+    // A frame that did not reach the back buffer is not flipped and reported as a failure.
+    if (Platform::Succeeded(result)) {
+        mCursorX = mNextCursorX.load();
+        mCursorY = mNextCursorY.load();
+        DrawCursorTo(mSecondarySurface.Get(), true);
+        result = mPrimarySurface->Flip(nullptr, Platform::DDFLIP_WAIT);
+    }
+    return result;
 }
 
 void DDInterface::ShowScreenChanges()

@@ -35,6 +35,11 @@ struct GraphicsState {
     /// each of them in turn, its clip cut to the rectangle, as if each were drawn by a context of its own. Lets one
     /// pass over a widget tree draw several damaged regions; must outlive every context that holds it.
     const std::vector<Rect>* mRegions = nullptr;
+    /// Borrowed, null for none: while the widget manager draws the damage its search just found, the regions this
+    /// pass draws (destination coordinates), whoever cuts the draw calls to them (mRegions, or the 3-D device):
+    /// nothing lands outside them. A widget that learnt in that search where its parts lie may leave out the parts
+    /// that reach none of them.
+    const std::vector<Rect>* mDamageRegions = nullptr;
 };
 
 /// The drawing context: binds a destination image, translation, clip, colour, font and draw mode, turns each call

@@ -80,7 +80,8 @@ public:
     [[nodiscard]] virtual Point GetAbsPos() const;
     virtual void MarkDirtyChild(WidgetContainer* child);
     /// The node's own picture changed: marked, and repainted with the next frame. A node that describes its
-    /// picture (DescribesItsPicture) forgets the description instead, so that the next comparison repaints it.
+    /// picture (PictureChanged compares it) forgets the description instead, so that the next comparison repaints
+    /// it.
     virtual void MarkDirty();
     virtual void MarkDirtyOverlaps(WidgetContainer* child);
     virtual void MarkDirtyFull();
@@ -135,13 +136,11 @@ public:
     virtual void SystemColorsChangedAll();
     virtual void SystemColorsChanged() {}
     /// Asked by the manager before each draw, for every node of the shown tree: whether what this node's own Draw
-    /// shows differs from what it showed when last asked. A node that marks its own changes answers false.
-    virtual bool PictureChanged() { return false; }
+    /// shows differs from what it showed when last asked. A node that does not describe its picture tells it by its
+    /// mark (MarkDirty, MarkAllDirty), which the manager clears once asked.
+    virtual bool PictureChanged() { return mDirty; }
     /// Told instead, for every node of the hidden tree: shown again, the node counts as changed.
     virtual void PictureHidden() {}
-    /// Whether PictureChanged tells every change of this node's own Draw, so that the manager repaints it only
-    /// then (and after MarkAllDirty); a node that does not is repainted whenever it is marked dirty.
-    [[nodiscard]] virtual bool DescribesItsPicture() const { return false; }
     /// Whether the node draws a picture scaled, turned or off whole pixels: such a draw cut by a region's edge may
     /// sample other texels along the cut than the whole draw does, so a region takes the node whole or not at all.
     virtual bool DrawsWholeOnly() { return false; }

@@ -686,10 +686,7 @@ void WidgetManager::CollectDamage(WidgetContainer& node, const Point& origin, co
                                                       .Intersection(ScreenArea())));
             }
             childClip = clips ? NonEmpty(clipIn.Intersection(bounds)) : clipIn;
-            bool changed = child->PictureChanged();
-            if (child->mMarkedAll || (!child->DescribesItsPicture() && child->mDirty)) {
-                changed = true;
-            }
+            const bool changed = child->PictureChanged();
             child->mMarkedAll = false;
             child->mDirty = false;
             if (area != child->mDrawnArea) {
@@ -729,9 +726,8 @@ void WidgetManager::CollectDamage(WidgetContainer& node, const Point& origin, co
     }
 }
 
-void WidgetManager::FindDamage()
+void WidgetManager::FindDamage(bool is3D, D3DInterface* cutter)
 {
-    ++mDamageSearches;
     mDamage = mPendingDamage;
     mPendingDamage.Clear();
     const Rect screen = ScreenArea();
@@ -766,8 +762,7 @@ void WidgetManager::FindDamage()
     // The 3-D path cuts a picture that crosses its clip into a polygon whose corners sample the texture afresh, so
     // a region is cut by the device (its viewport), which leaves every picture as the whole frame's draw sends it.
     // Where the device cannot, any change draws the whole screen.
-    const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
-    const bool cutByDevice = is3D && RegionCutter() != nullptr;
+    const bool cutByDevice = cutter != nullptr;
     if (all || (is3D && !cutByDevice && !mDamage.IsEmpty())) {
         mDamage.Clear();
         mDamage.Add(screen);
@@ -795,16 +790,17 @@ void WidgetManager::FindDamage()
 
 const DamageRegion& WidgetManager::DrawScreen()
 {
-    FindDamage();
+    // The search and the draw take one drawing path, asked once a frame.
+    const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
+    D3DInterface* cutter = is3D ? RegionCutter() : nullptr;
+    FindDamage(is3D, cutter);
     mDirty = false;
     mDrawn.Clear();
     if (mDamage.IsEmpty()) {
         // The screen already shows this frame.
         return mDrawn;
     }
-    mDrawingFoundDamage = true;
-    DrawRegions(mDamage.Rects());
-    mDrawingFoundDamage = false;
+    DrawRegions(mDamage.Rects(), is3D, cutter, true);
     // The regions are apart in the plane, and stay so moved by the mapping's origin and cut to the image.
     const Rect image = mImage != nullptr ? Rect(0, 0, mImage->GetWidth(), mImage->GetHeight()) : Rect();
     for (const Rect& region : mDamage.Rects()) {
@@ -820,15 +816,15 @@ bool WidgetManager::RedrawScreenInFull()
     if (IsEmptyRect(screen)) {
         return false;
     }
-    return DrawRegions({screen});
+    const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
+    return DrawRegions({screen}, is3D, is3D ? RegionCutter() : nullptr, false);
 }
 
-bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
+bool WidgetManager::DrawRegions(const std::vector<Rect>& regions, bool is3D, D3DInterface* cutter, bool foundDamage)
 {
     Graphics g(mImage);
     DDImage* surface = dynamic_cast<DDImage*>(mImage);
     const bool locked = surface != nullptr && surface->LockSurface();
-    const bool is3D = mApp != nullptr && mApp->Is3DAccelerated();
     const Widget* cover = OpaqueScreenCover();
 
     // Through 3-D the device cuts the regions: one pass draws them all, every call as the whole screen's draw
@@ -839,7 +835,6 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
             Rect(region.mX - mMouseDestRect.mX, region.mY - mMouseDestRect.mY, region.mWidth, region.mHeight)
                 .Intersection(g.mClipRect));
     }
-    D3DInterface* cutter = is3D ? RegionCutter() : nullptr;
     const bool whole = inImage.size() == 1 && inImage.front() == g.mClipRect;
     const bool cutByDevice = cutter != nullptr && !whole && cutter->BeginRegions(inImage);
     // Elsewhere the context cuts each draw call to every region in turn: one pass draws them all, and within each
@@ -875,6 +870,8 @@ bool WidgetManager::DrawRegions(const std::vector<Rect>& regions)
             mPassRegions = inImage;
         else
             mPassRegions.assign(1, regionG.mClipRect);
+        if (foundDamage)
+            regionG.mDamageRegions = &mPassRegions;
         mCurG = &regionG;
         mMinDeferredOverlayPriority = kNoOverlayPriority;
         mDeferredOverlayWidgets.clear();

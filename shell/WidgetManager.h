@@ -116,14 +116,6 @@ public:
     void SetRegionCutter(D3DInterface* cutter) { mRegionCutter = cutter; }
     /// The part of the widgets' plane that lands on the screen image; empty without one.
     [[nodiscard]] Rect ScreenArea() const;
-    /// Counts the damage searches (one a DrawScreen): a widget that learns in the search where its pictures lie
-    /// (WidgetContainer::PictureChanged) may use that in the draw of the same frame, while DrawingFoundDamage holds.
-    [[nodiscard]] uint64_t DamageSearches() const { return mDamageSearches; }
-    /// Whether DrawScreen is drawing the damage its search just found: nothing has run in between.
-    [[nodiscard]] bool DrawingFoundDamage() const { return mDrawingFoundDamage; }
-    /// While a frame is drawn: the regions the current pass draws, in the screen image's coordinates (all of them
-    /// where one pass draws several); nothing is drawn outside them.
-    [[nodiscard]] const std::vector<Rect>& PassRegions() const { return mPassRegions; }
     /// An area of the widgets' plane to draw again with the next frame (what a widget taken out or reordered drew).
     void AddDamage(const Rect& area);
     /// The topmost visible widget that is opaque (neither alpha nor transparencies) and covers the whole screen.
@@ -192,16 +184,18 @@ private:
     /// Mouse-ups at the last pointer position, in the widget's own coordinates, for each button bit given.
     void SendMouseUps(Widget* widget, int buttons);
     void RecordInput() { mLastInputUpdateCnt = mUpdateCnt; }
-    /// Finds what changed since the last draw into mDamage, and keeps each node's drawn area current.
-    void FindDamage();
+    /// Finds what changed since the last draw into mDamage, and keeps each node's drawn area current. `is3D` and
+    /// `cutter` (RegionCutter on the 3-D path, else null) are the frame's drawing path, as DrawRegions takes it.
+    void FindDamage(bool is3D, D3DInterface* cutter);
     /// The damage of the node's children: `origin` is the node's place in the widgets' plane, `clipIn` where its
     /// children can draw, `cover` the top-level opaque screen cover (below it nothing is drawn).
     void CollectDamage(WidgetContainer& node, const Point& origin, const Rect& clipIn, bool shown,
                        const SubtreeFlags& flags, const Widget* cover);
-    /// Draws the regions and the overlay over each; true when any widget was drawn.
-    bool DrawRegions(const std::vector<Rect>& regions);
+    /// Draws the regions and the overlay over each; true when any widget was drawn. With `foundDamage` they are
+    /// what FindDamage just found, and each pass's context carries them (Graphics::mDamageRegions).
+    bool DrawRegions(const std::vector<Rect>& regions, bool is3D, D3DInterface* cutter, bool foundDamage);
     /// The 3-D display's drawing when the screen image is drawn through a device that cuts damaged regions
-    /// (D3DInterface::BeginRegion); null otherwise.
+    /// (D3DInterface::BeginRegions); null otherwise.
     [[nodiscard]] D3DInterface* RegionCutter() const;
 
     DamageRegion mDamage;                  // of the last draw, in the widgets' plane
@@ -209,9 +203,7 @@ private:
     D3DInterface* mRegionCutter = nullptr; // borrowed from the display; see SetRegionCutter
     DamageRegion mPendingDamage;           // what widgets taken out or reordered drew, for the next draw
     std::vector<Rect> mChangedAreas;       // scratch of CollectDamage
-    uint64_t mDamageSearches = 0;          // see DamageSearches
-    bool mDrawingFoundDamage = false;      // see DrawingFoundDamage
-    std::vector<Rect> mPassRegions;        // see PassRegions
+    std::vector<Rect> mPassRegions;        // while DrawRegions runs: the regions of the current pass
     std::vector<Rect> mWholeOnlyAreas;     // of the shown nodes: see WidgetContainer::DrawsWholeOnly
     Rect mOverlayArea;                     // where the overlay drew last
     bool mOverlayAreaKnown = false;        // it told

@@ -418,7 +418,7 @@ bool DirectDraw::ShowScreen(bool onlyIfChanged)
         region = {origin.x, origin.y, origin.x + client.Width(), origin.y + client.Height()};
     }
     if (!mPresenter)
-        mPresenter = std::make_unique<ScreenPresenter>();
+        mPresenter = std::make_unique<ScreenPresenter>(mPicture);
     const bool shown = mPresenter->Show(mWindow, primary->TopRow(), primary->Pitch(), primary->Width(),
                                         primary->Height(), primary->Format(), region, fullScreen, changed);
     // A picture that did not reach the window is not taken for shown: the next check presents it whole.
@@ -432,7 +432,7 @@ bool DirectDraw::PrepareScreen()
     if (!IsMainThread())
         return false;
     if (!mPresenter)
-        mPresenter = std::make_unique<ScreenPresenter>();
+        mPresenter = std::make_unique<ScreenPresenter>(mPicture);
     return mPresenter->Prepare(mWindow);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/directdraw/DirectDrawTypes.h"
+#include "platform/directdraw/WindowPicture.h"
 
 #include <atomic>
 #include <cstdint>
@@ -69,6 +70,11 @@ public:
     bool PrepareScreen();
     /// Stand-in only: the pictures presented to the window so far.
     [[nodiscard]] uint64_t PresentCount() const;
+    /// Stand-in only: the cooperative window lost its picture (the application's word for it, from its window
+    /// messages; SDL's events are watched here). Any thread.
+    void LosePicture() { mPicture.Lose(); }
+    /// Stand-in only: how many times the cooperative window lost its picture so far (WindowPicture).
+    [[nodiscard]] uint64_t PictureLosses() const { return mPicture.Losses(); }
 
 private:
     ~DirectDraw();
@@ -82,7 +88,8 @@ private:
     bool mModeChanged = false; // this object set a full-screen mode
     int64_t mBeamOffset = 0;   // microseconds the beam was moved on by reads of the scan line
     std::shared_ptr<PrimaryLink> mPrimaryLink;
-    std::unique_ptr<ScreenPresenter> mPresenter; // made on first show
+    WindowPicture mPicture;                      // the one record of the window's lost pictures
+    std::unique_ptr<ScreenPresenter> mPresenter; // made on first show; tells and asks mPicture
     uint64_t mShownChangeCount = 0;
     DirectDrawSurface* mShownSurface = nullptr; // borrowed; compared only, never dereferenced
 };

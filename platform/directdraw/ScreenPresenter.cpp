@@ -88,7 +88,7 @@ void CopyArea(const uint8_t* topRow, int32_t pitch, int width, int height, int b
 
 } // namespace
 
-ScreenPresenter::ScreenPresenter() = default;
+ScreenPresenter::ScreenPresenter(WindowPicture& picture) : mPicture(picture) {}
 
 ScreenPresenter::~ScreenPresenter()
 {
@@ -107,7 +107,7 @@ int ScreenPresenter::WatchWindowEvents(void* presenter, SDL_Event* event)
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // The window's picture may be gone or of another size: the next present shows it whole.
-        self->mShownValid = false;
+        self->mPicture.Lose();
         break;
     default:
         break;
@@ -249,6 +249,28 @@ bool ScreenPresenter::WriteToWindow(SDL_Window* window, const uint8_t* topRow, i
     return true;
 }
 
+bool ScreenPresenter::TextureFor(SDL_Renderer* renderer, uint32_t sdlFormat, int width, int height)
+{
+    if (mTexture && mTextureWidth == width && mTextureHeight == height && mTextureFormat == sdlFormat)
+        return true;
+    if (mTexture)
+        SDL_DestroyTexture(mTexture);
+    mShownValid = false;
+    mTexture = SDL_CreateTexture(renderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!mTexture) {
+        PLATFORM_LOG_ERROR("display", "cannot make a %d x %d screen texture: %s", width, height, SDL_GetError());
+        mTextureWidth = mTextureHeight = 0;
+        return false;
+    }
+    // The screen is opaque: the copy replaces what the window showed.
+    SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);
+    mTextureBehind = false;
+    mTextureWidth = width;
+    mTextureHeight = height;
+    mTextureFormat = sdlFormat;
+    return true;
+}
+
 bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t pitch, int width, int height,
                            const PixelFormat& format, const WindowRect& region, bool letterbox,
                            const std::vector<WindowRect>& changed)
@@ -267,24 +289,8 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
     if (!renderer)
         return false;
 
-    if (!mTexture || mTextureWidth != regionWidth || mTextureHeight != regionHeight || mTextureFormat != sdlFormat) {
-        if (mTexture)
-            SDL_DestroyTexture(mTexture);
-        mShownValid = false;
-        mTexture = SDL_CreateTexture(renderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, regionWidth, regionHeight);
-        if (!mTexture) {
-            PLATFORM_LOG_ERROR("display", "cannot make a %d x %d screen texture: %s", regionWidth, regionHeight,
-                               SDL_GetError());
-            mTextureWidth = mTextureHeight = 0;
-            return false;
-        }
-        // The screen is opaque: the copy replaces what the window showed.
-        SDL_SetTextureBlendMode(mTexture, SDL_BLENDMODE_NONE);
-        mTextureBehind = false;
-        mTextureWidth = regionWidth;
-        mTextureHeight = regionHeight;
-        mTextureFormat = sdlFormat;
-    }
+    if (!TextureFor(renderer, sdlFormat, regionWidth, regionHeight))
+        return false;
 
     int outputWidth = 0;
     int outputHeight = 0;
@@ -294,7 +300,8 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
         return false;
     }
 
-    const bool same = mShownValid && region == mShownRegion && letterbox == mShownLetterbox &&
+    const uint64_t losses = mPicture.Losses();
+    const bool same = mShownValid && losses == mShownLosses && region == mShownRegion && letterbox == mShownLetterbox &&
                       outputWidth == mShownOutputWidth && outputHeight == mShownOutputHeight;
     // The changed pixels in the texture's coordinates: all of it unless the window shows this region already.
     const WindowRect texture{0, 0, regionWidth, regionHeight};
@@ -315,6 +322,7 @@ bool ScreenPresenter::Show(WindowHandle window, const uint8_t* topRow, int32_t p
     const auto shown = [&] {
         ++mPresentCount;
         mShownValid = true;
+        mShownLosses = losses;
         mShownRegion = region;
         mShownLetterbox = letterbox;
         mShownOutputWidth = outputWidth;

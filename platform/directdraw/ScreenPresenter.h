@@ -2,6 +2,7 @@
 
 #include "platform/directdraw/DirectDrawEmulation.h"
 #include "platform/directdraw/DirectDrawTypes.h"
+#include "platform/directdraw/WindowPicture.h"
 #include "platform/window/WindowMessage.h"
 
 #include <cstdint>
@@ -21,11 +22,13 @@ namespace Platform {
 /// in for the scan-out of the display. Only what changed is sent to the texture, straight from the pixels; a
 /// picture the window already shows is not presented again, unless the window was exposed or resized since. Where
 /// the renderer draws into the window's own surface and the picture fills it unscaled, the changed parts are
-/// written into that surface straight from the pixels and only they are pushed to the screen.
+/// written into that surface straight from the pixels and only they are pushed to the screen. It watches SDL's
+/// events of its window for those that cost the window its picture and tells `picture` (borrowed, outliving the
+/// presenter), which it asks before each present.
 /// Main thread only; an SDL window that went away is never touched again.
 class ScreenPresenter {
 public:
-    ScreenPresenter();
+    explicit ScreenPresenter(WindowPicture& picture);
     ~ScreenPresenter();
     ScreenPresenter(const ScreenPresenter&) = delete;
     ScreenPresenter& operator=(const ScreenPresenter&) = delete;
@@ -37,7 +40,8 @@ public:
     /// Shows `region` of the pixels (width x height, rows `pitch` bytes apart from the top row, 16 or 32 bits);
     /// parts of the region outside the pixels show black. `changed` holds every pixel that changed since the
     /// last call (rectangles in the pixels' coordinates); nothing is presented when none of the region did and the
-    /// window shows it already; only the changed parts are sent to the window. False off the main thread, for
+    /// window shows it already (it lost no picture since, WindowPicture); only the changed parts are sent to the
+    /// window. False off the main thread, for
     /// a window without screen presence, a format SDL cannot show, or an SDL failure (logged once per cause); after a
     /// failure the next call presents the region whole. In full screen (`letterbox`) the region is placed by
     /// LetterboxRect.
@@ -57,6 +61,9 @@ private:
     /// Whether a step of the present took (the SDL call's result and the failure tests inject); logs the first
     /// failure.
     bool Took(DirectDrawCall step, const char* what, bool succeeded);
+    /// The streaming texture of the shown size and format, made anew (the window then shows none of it) when either
+    /// changed; false when none can be made.
+    bool TextureFor(SDL_Renderer* renderer, uint32_t sdlFormat, int width, int height);
     /// Sends the part of the region in `area` (region coordinates) to the texture; parts outside the pixels black.
     bool Upload(const uint8_t* topRow, int32_t pitch, int width, int height, int bytes, const WindowRect& region,
                 const WindowRect& area);
@@ -83,8 +90,11 @@ private:
     bool mTextureBehind = false;
     bool mFailureLogged = false;
     bool mPresentFailureLogged = false;
-    // What the window shows: valid until the window is exposed or resized, or a present fails.
+    WindowPicture& mPicture;
+    // What the window shows: valid, with the window's losses counted when it was shown, until a present fails or
+    // the window or its texture is new.
     bool mShownValid = false;
+    uint64_t mShownLosses = 0;
     WindowRect mShownRegion;
     bool mShownLetterbox = false;
     int mShownOutputWidth = 0;

@@ -251,12 +251,14 @@ TEST_F(DDInterfaceTest, RedrawPresentsTheDrawSurfaceOnThePrimary)
     ASSERT_TRUE(mDisplay->Redraw(&part));
     EXPECT_EQ(primary->PixelAt(799, 599), 0x445566u) << "a new window lacks the whole frame: it goes whole first";
 
-    // Then only the parts given, and with them whatever the window lost since: all of it, or the area named.
+    // Then only the parts given, and with them whatever the window lost since: all of it, or the area named. The
+    // whole window's loss is one record, whether the application told it or the stand-in heard it from the window.
     struct Step {
         const char* what;
         const Rect* lost; // null: the whole window
         bool loses;
         uint32_t atPart, atTen, atCorner; // (0, 0), (10, 10), (799, 599) on the window afterwards
+        bool heardByStandIn = false;
     };
     const Rect ten(10, 10, 1, 1);
     const Step steps[] = {
@@ -264,13 +266,17 @@ TEST_F(DDInterfaceTest, RedrawPresentsTheDrawSurfaceOnThePrimary)
         {"an area lost", &ten, true, 0x000002, 0x000002, 0x445566},
         {"the window lost", nullptr, true, 0x000003, 0x000003, 0x000003},
         {"paid: the part alone again", nullptr, false, 0x000004, 0x000003, 0x000003},
+        {"the window lost, heard by the stand-in", nullptr, true, 0x000005, 0x000005, 0x000005, true},
+        {"paid again", nullptr, false, 0x000006, 0x000005, 0x000005},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         draw->SetPixelAt(0, 0, step.atPart);
         draw->SetPixelAt(10, 10, step.atPart);
         draw->SetPixelAt(799, 599, step.atPart);
-        if (step.loses)
+        if (step.heardByStandIn)
+            mDisplay->mDD->LosePicture();
+        else if (step.loses)
             mDisplay->LosePicture(step.lost);
         EXPECT_EQ(mDisplay->OwesPicture(), step.loses);
         ASSERT_TRUE(mDisplay->Redraw(&part));

@@ -471,7 +471,6 @@ public:
         g->SetColor(Color(1, 2, 3, 255));
         g->FillRect(0, 0, mWidth, mHeight);
     }
-    [[nodiscard]] bool DescribesItsPicture() const override { return true; }
     bool PictureChanged() override { return std::exchange(mChanged, false); }
     bool mChanged = false;
 };

@@ -80,7 +80,6 @@ public:
         ++mDraws;
         mDrawPicture(g);
     }
-    [[nodiscard]] bool DescribesItsPicture() const override { return true; }
     bool PictureChanged() override { return std::exchange(mChanged, false); }
     bool DrawsWholeOnly() override { return mWholeOnly; }
     bool mChanged = false;

@@ -32,7 +32,6 @@ public:
         mVisible = true;
     }
     void Draw(Graphics* g) override { mDrawPicture(g); }
-    [[nodiscard]] bool DescribesItsPicture() const override { return true; }
     bool PictureChanged() override { return std::exchange(mChanged, false); }
     bool DrawsWholeOnly() override { return mWholeOnly; }
     bool mChanged = false;

@@ -244,7 +244,8 @@ TEST_F(ScreenPresenterTest, TheBarsBesideALetterboxedPictureAreShownAgainAfterAF
     constexpr int kPicture = 32;
     const std::vector<uint32_t> pixels(static_cast<size_t>(kPicture) * kHeight, 0xFF8040u);
     const WindowRect whole{0, 0, kPicture, kHeight};
-    ScreenPresenter presenter;
+    WindowPicture picture;
+    ScreenPresenter presenter(picture);
     InjectDirectDrawFailure(DirectDrawCall::ScreenClear, DDERR_GENERIC, 0, 1);
     const auto show = [&](const std::vector<WindowRect>& changed) {
         return presenter.Show(mWindow, reinterpret_cast<const uint8_t*>(pixels.data()), kPicture * 4, kPicture, kHeight,
@@ -269,7 +270,8 @@ TEST_F(ScreenPresenterTest, OnlyTheChangedPartsReachTheWindowUntilItMayHaveLostI
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<uint32_t>(i * 0x010203u) & 0xFFFFFFu;
     const WindowRect whole{0, 0, kWidth, kHeight};
-    ScreenPresenter presenter;
+    WindowPicture picture;
+    ScreenPresenter presenter(picture);
     const auto show = [&](const std::vector<WindowRect>& changed) {
         return presenter.Show(mWindow, reinterpret_cast<const uint8_t*>(pixels.data()), kWidth * 4, kWidth, kHeight,
                               kFormatX888, whole, false, changed);
@@ -306,6 +308,13 @@ TEST_F(ScreenPresenterTest, OnlyTheChangedPartsReachTheWindowUntilItMayHaveLostI
         EXPECT_EQ(presenter.PushedPixels(), before + kAll);
         EXPECT_EQ(Shown(), pixels);
     }
+    // The application's word for it (its window messages) reaches the presenter through the same record.
+    stray();
+    const uint64_t beforeTold = presenter.PushedPixels();
+    picture.Lose();
+    ASSERT_TRUE(show({}));
+    EXPECT_EQ(presenter.PushedPixels(), beforeTold + kAll);
+    EXPECT_EQ(Shown(), pixels);
 
     // A failed step leaves the picture unsure: the next present is whole, even with nothing changed.
     uint32_t colour = 0x102030;
@@ -332,7 +341,8 @@ TEST_F(ScreenPresenterTest, AChangedPartOfAWindowHangingOffThePixelsShowsBlackTh
     constexpr int kTop = -4;
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0x336699u);
     const WindowRect region{kLeft, kTop, kLeft + kWidth, kTop + kHeight};
-    ScreenPresenter presenter;
+    WindowPicture picture;
+    ScreenPresenter presenter(picture);
     const auto show = [&](const std::vector<WindowRect>& changed) {
         return presenter.Show(mWindow, reinterpret_cast<const uint8_t*>(pixels.data()), kWidth * 4, kWidth, kHeight,
                               kFormatX888, region, false, changed);
