@@ -54,6 +54,7 @@ configure() {
 # (ILVANE_HOST_TOOLS), so that only code under test is compiled and run instrumented. The unit test programs are
 # compiled once, in the sanitizer build. ctest runs each GoogleTest suite as one process (tests/SuiteLabels.h).
 configure build-test RelWithDebInfo "-O2 -g1 -DNDEBUG" -DILVANE_UNIT_TESTS=OFF -DILVANE_BENCH=ON
+scripts/check-batch-names.py build-test/batched_sources.txt # files compiled together, before any is compiled
 build build-test
 run_tests build-test
 
