@@ -45,7 +45,7 @@ NOT_CODE = re.compile(r"""
 def blank(match):
     text = match.group(0)
     kept = text[0] + text[-1] if text[0] in "\"'" and len(text) > 1 else ""
-    body = re.sub(r"[^\n]", " ", text[1:-1] if kept else text)
+    body = "\n".join(" " * len(part) for part in (text[1:-1] if kept else text).split("\n"))
     return kept[:1] + body + kept[1:]
 
 
@@ -120,8 +120,16 @@ class Declarations:
         self.directives = []
         self._code = strip_code(text)
         self._line_starts = [0] + [m.end() for m in re.finditer("\n", self._code)]
+        # Where each brace closes (after it), one pass over the file.
+        self._closing = {}
+        opened = []
+        for brace in BRACE.finditer(self._code):
+            if brace.group() == "{":
+                opened.append(brace.start())
+            elif opened:
+                self._closing[opened.pop()] = brace.end()
         self._scan(0, len(self._code), (), False)
-        del self._code
+        del self._code, self._closing
 
     def _line(self, offset):
         return bisect.bisect_right(self._line_starts, offset)
@@ -142,7 +150,7 @@ class Declarations:
             stripped = declaration.strip()
             offset = declaration_start + len(declaration) - len(declaration.lstrip())
             if code[i] == "{":
-                close = matching(code, i, "{", "}")
+                close = self._closing.get(i, end)
                 space = NAMESPACE.fullmatch(stripped)
                 if space or EXTERN_BLOCK.fullmatch(stripped):
                     name = space.group(1) if space else None
@@ -172,6 +180,7 @@ class Declarations:
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 PUNCTUATION = re.compile(r"[;{}]")
+BRACE = re.compile(r"[{}]")
 NAMESPACE = re.compile(r"(?:inline\s+)?namespace(?:\s+([\w:]+))?")
 EXTERN_BLOCK = re.compile(r'extern\s+"\s*"')
 DECLARATOR_TAIL = re.compile(r"\s*[\w\s,*&]*;")
