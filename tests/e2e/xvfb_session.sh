@@ -24,7 +24,7 @@ window=""
 screen_size="" # "width height" of the X server's screen, once it takes clients
 cleanup() {
     trap '' USR1
-    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
+    [ -n "${watchdog_pid:-}" ] && kill "$watchdog_pid" 2>/dev/null
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
