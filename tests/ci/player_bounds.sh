@@ -8,14 +8,13 @@ set -uo pipefail
 source_dir=$1 ctest=$2 build_dir=$3
 failures=0
 
-definitions=$("$ctest" --test-dir "$build_dir" --show-only=json-v1) || { echo "FAIL: ctest cannot list the tests"; exit 1; }
-python3 - "$definitions" <<'PYTHON' || failures=$((failures + 1))
+read -r -d '' checker <<'PYTHON'
 import json
 import sys
 
 players = {"ILVANE_MODE_SECONDS": 15, "ILVANE_QUIT_SECONDS": 15, "ILVANE_SIGTERM_SECONDS": 10, "ILVANE_CLICK_SECONDS": 3}
 faults = []
-tests = [t for t in json.loads(sys.argv[1])["tests"] if t["name"].startswith("e2e.")]
+tests = [t for t in json.load(sys.stdin)["tests"] if t["name"].startswith("e2e.")]
 for test in tests:
     properties = {p["name"]: p["value"] for p in test.get("properties", [])}
     environment = dict(entry.split("=", 1) for entry in properties.get("ENVIRONMENT", []))
@@ -34,6 +33,7 @@ for fault in faults:
 print(f"{len(tests)} end-to-end tests read")
 sys.exit(1 if faults else 0)
 PYTHON
+"$ctest" --test-dir "$build_dir" --show-only=json-v1 | python3 -c "$checker" || failures=$((failures + 1))
 
 # A quit awaited for a number of seconds written in a script, not for its bound.
 while IFS= read -r line; do
