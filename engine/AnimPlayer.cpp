@@ -15,8 +15,8 @@ namespace {
 
 constexpr int32_t kTimer = 1;
 
-TimerControlRecord MakeControl(uint32_t kind, int32_t id, float start, float end, EffectFunction function,
-                               TMEffect* owner, bool active)
+TimerControlRecord MakeTimerControl(uint32_t kind, int32_t id, float start, float end, EffectFunction function,
+                                    TMEffect* owner, bool active)
 {
     TimerControlRecord control;
     control.kind = kind | TimerControlRecord::kHasFunction;
@@ -44,9 +44,9 @@ AnimPlayer::AnimPlayer(TMItemPart* owner, AnimEndListener* listener) : mOwner(ow
     const int controlCounts[] = {3};
     TMEffect* effect = &mEffect;
     const TimerControlRecord controls[] = {
-        MakeControl(TimerControlRecord::kRange, FrameControl, 0.0f, 1.0f, AnimFrameFromProgress, effect, false),
-        MakeControl(TimerControlRecord::kPoint, EndControl, 0.0f, 0.0f, AnimSetEnded, effect, false),
-        MakeControl(TimerControlRecord::kPoint, TargetControl, 0.0f, 0.0f, AnimEndAndSetFrame, effect, false),
+        MakeTimerControl(TimerControlRecord::kRange, FrameControl, 0.0f, 1.0f, AnimFrameFromProgress, effect, false),
+        MakeTimerControl(TimerControlRecord::kPoint, EndControl, 0.0f, 0.0f, AnimSetEnded, effect, false),
+        MakeTimerControl(TimerControlRecord::kPoint, TargetControl, 0.0f, 0.0f, AnimEndAndSetFrame, effect, false),
     };
     SetupEffectTimersFromTables(mEffect, specs, controlCounts, controls);
     mTimer = mEffect.GetTimer(kTimer);
@@ -139,10 +139,10 @@ void AnimPlayer::SetSequence(int index, bool keepTime)
 
         const bool once = block.mode == AnmFrameBlock::OnceForward || block.mode == AnmFrameBlock::OnceBackward;
         TMEffect* effect = &mEffect;
-        timer->ReplaceControl(MakeControl(TimerControlRecord::kRange, FrameControl, 0.0f, duration,
-                                          AnimFrameFromProgress, effect, duration > 0.0f));
-        timer->ReplaceControl(MakeControl(TimerControlRecord::kPoint, EndControl, duration, duration, AnimSetEnded,
-                                          effect, once && block.count > 1 && duration > 0.0f));
+        timer->ReplaceControl(MakeTimerControl(TimerControlRecord::kRange, FrameControl, 0.0f, duration,
+                                               AnimFrameFromProgress, effect, duration > 0.0f));
+        timer->ReplaceControl(MakeTimerControl(TimerControlRecord::kPoint, EndControl, duration, duration, AnimSetEnded,
+                                               effect, once && block.count > 1 && duration > 0.0f));
     }
     mTiming = {block.fps, block.count};
     mEffect.Bind(kEffectParamAnimTiming, &mTiming);
@@ -299,7 +299,7 @@ bool AnimPlayer::PlayToFrame(int frame)
         return false;
     const float at = static_cast<float>(frame) / static_cast<float>(block->fps);
     TimerControlRecord control =
-        MakeControl(TimerControlRecord::kPoint, TargetControl, at, at, AnimEndAndSetFrame, &mEffect, true);
+        MakeTimerControl(TimerControlRecord::kPoint, TargetControl, at, at, AnimEndAndSetFrame, &mEffect, true);
     if (!timer->ReplaceControl(control))
         timer->AddControl(control);
     mTargetFrame = frame;

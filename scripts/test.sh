@@ -3,7 +3,7 @@
 # it finds most: the whole program's tests (end-to-end, content, set-up) in a plain build with g++, as players run
 # it; the unit tests and the program's riskier sessions under AddressSanitizer and UndefinedBehaviorSanitizer, in a
 # clang build that holds the fuzzers too; the threaded suites once more under ThreadSanitizer, with clang; last, each
-# fuzzer runs for a few seconds over its kept inputs. The benchmarks are not built here (bench/README.md).
+# fuzzer runs for a few seconds over its kept inputs. The plain build compiles the benchmarks too (bench/README.md).
 # Each ctest ends on its summary line ("100% tests passed, 0 tests failed out of N") and fails when it finds no
 # test; each build and run prints its CPU time ("== step: ..."), which README.md's figures add up.
 set -euo pipefail
@@ -53,7 +53,8 @@ configure() {
 # The content tools and generators are built once, in the plain build; the sanitizer builds run those
 # (ILVANE_HOST_TOOLS), so that only code under test is compiled and run instrumented. The unit test programs are
 # compiled once, in the sanitizer build. ctest runs each GoogleTest suite as one process (tests/SuiteLabels.h).
-configure build-test RelWithDebInfo "-O2 -g1 -DNDEBUG" -DILVANE_UNIT_TESTS=OFF
+configure build-test RelWithDebInfo "-O2 -g1 -DNDEBUG" -DILVANE_UNIT_TESTS=OFF -DILVANE_BENCH=ON
+scripts/check-batch-names.py build-test/batched_sources.txt # files compiled together, before any is compiled
 build build-test
 run_tests build-test
 

@@ -40,7 +40,6 @@
 #include "shell/CritSect.h"
 #include "shell/ProcessExit.h"
 #include "shell/WidgetManager.h"
-#include "tests/game/TMBoardTestAccess.h"
 
 #include <malloc.h>
 #include <time.h>
@@ -191,6 +190,19 @@ private:
     std::thread::id mMain;
     bool mInside = false;
 };
+
+/// The board's child of that name and type, found in its widget tree as the game's own code finds it; null while
+/// there is none.
+template <class Child>
+Child* ChildOf(TMCandyWidget* parent, const char* name)
+{
+    return parent ? dynamic_cast<Child*>(parent->FindChild(name)) : nullptr;
+}
+
+TBoard_Hud* HudOf(TMBoard_Game3* board)
+{
+    return ChildOf<TBoard_Hud>(board, "hud");
+}
 
 double MemcpySeconds()
 {
@@ -344,7 +356,8 @@ public:
             ++mLoad;
             return;
         case 2: // survival cafe 3 is loaded: past the briefing, then busy
-            if (TMBoard_Briefing* briefing = TMBoardTestAccess(*board).GetBriefing(); briefing && briefing->mVisible) {
+            if (TMBoard_Briefing* briefing = ChildOf<TMBoard_Briefing>(board, "briefingdlg");
+                briefing && briefing->mVisible) {
                 if (TMCandyWidget* start = briefing->FindChild("start")) {
                     const Pyxo::Rect r = start->GetScreenBounds();
                     const intptr_t at = Platform::MakeLParam(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
@@ -491,7 +504,7 @@ private:
                 worker->SetState(3);
             ++mWorkers;
         }
-        if (TMMiniGame* tray = TMBoardTestAccess(*board).GetMiniGame()) {
+        if (TMMiniGame* tray = ChildOf<TMMiniGame>(HudOf(board), "minigame")) {
             for (int guard = 0; tray->GetPartCount() < TMMiniGame::kMaxParts && guard < TMMiniGame::kMaxParts; ++guard)
                 tray->AddPart(guard % TMMiniGame::kKindCount, true, false);
             mTrayParts = tray->GetPartCount();
@@ -520,14 +533,14 @@ private:
             if (client->mPresent && client->IsVisible() && client->GetState() != 0 && client->IsPatient())
                 client->Pay();
         }
-        if (TBoard_Hud* hud = TMBoardTestAccess(*board).GetHud(); hud && !StarsShown(board))
+        if (TBoard_Hud* hud = HudOf(board); hud && !StarsShown(board))
             hud->ShowGoalSplash();
     }
 
     /// The day's splash (with its star bursts) is on screen.
     static bool StarsShown(TMBoard_Game3* board)
     {
-        TBoard_Hud* hud = TMBoardTestAccess(*board).GetHud();
+        TBoard_Hud* hud = HudOf(board);
         TMCandyWidget* splash = hud ? hud->FindChild("goal_splash") : nullptr;
         return splash && splash->mVisible;
     }

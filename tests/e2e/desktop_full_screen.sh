@@ -36,14 +36,14 @@ wait_region_settles "$sx" "$sy" "$sw" "$sh"
 # Alt+Enter there and back.
 xdotool key --clearmodifiers alt+Return
 wait_mode full
-expect_set_ups 2
 expect_shown root "$scratch/full_alt_enter.png" check_full_screen "full screen after Alt+Enter"
+expect_set_ups 2
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers alt+Return
 wait_mode window
+expect_shown window "$scratch/window_again.png" check_picture "the window after full screen"
 expect_set_ups 3
 [ "$(client_origin)" = "$origin" ] || fail "the window came back at $(client_origin), not at $origin"
-expect_shown window "$scratch/window_again.png" check_picture "the window after full screen"
 
 # The options' check box, in the window and then in full screen.
 options_to_full_screen_and_back() {
@@ -54,8 +54,8 @@ options_to_full_screen_and_back() {
 }
 options_to_full_screen_and_back
 wait_mode full
-expect_set_ups 4
 expect_shown root "$scratch/full_options.png" check_full_screen "full screen from the options"
+expect_set_ups 4
 options_to_full_screen_and_back
 wait_mode window
 expect_set_ups 5

@@ -19,14 +19,7 @@ origin=$(client_origin)
 expect_set_ups 1
 
 wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
-deadline=$(deadline_in 60)
-while [ "$SECONDS" -lt "$deadline" ]; do
-    wait_for_window "Ilvane Display Pattern"
-    is_full_screen && break
-    nap 0.2
-done
-is_full_screen || fail "maximised, the program did not go to full screen"
-expect_set_ups 2
+wait_mode full "Ilvane Display Pattern"
 
 # The pattern's quadrants, centre and the bars, at 1280 x 1024: the picture is 1280 x 960 from y = 32.
 points=(320,272 960,272 320,752 960,752 640,512 640,10 640,1013)
@@ -36,26 +29,21 @@ for p in "${points[@]}"; do
     x=${p%,*} y=${p#*,}
     format+="%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)] "
 done
+# The full-screen window's first frame is due with the change of mode: a screenshot taken by then counts.
 seen=""
-deadline=$(deadline_in 120) # the full-screen window's first frame: long in a sanitizer build on a loaded machine
-while [ "$SECONDS" -lt "$deadline" ]; do
+while :; do
+    taken=$SECONDS
     import -window root "$scratch/full.png" 2>/dev/null &&
         seen=$(timeout 20 convert "$scratch/full.png" -format "${format% }" info: 2>/dev/null)
-    [ "$seen" = "$expected" ] && break
+    [ "$seen" = "$expected" ] || [ "$taken" -ge "$mode_deadline" ] && break
     nap 0.2
 done
 [ "$seen" = "$expected" ] || fail "full screen shows $seen at ${points[*]}, not $expected"
+expect_set_ups 2
 
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key --clearmodifiers alt+Return
-deadline=$(deadline_in 60)
-while [ "$SECONDS" -lt "$deadline" ]; do
-    wait_for_window "Ilvane Display Pattern"
-    ! is_full_screen && [ "$(client_size)" = "800 600" ] && break
-    nap 0.2
-done
-is_full_screen && fail "Alt+Enter did not bring the window back"
-wait_placed
+wait_mode window "Ilvane Display Pattern"
 expect_set_ups 3
 [ "$(client_origin)" = "$origin" ] || fail "the window came back at $(client_origin), not at $origin"
 echo "PASS: maximised, the pattern filled the screen letterboxed after one set-up; the window came back at $origin"

@@ -144,11 +144,11 @@ expect_picture "after another window over half of it went away:"
 
 # The watch ends with the window closed by the window manager.
 wmctrl -i -c "$window"
-deadline=$(deadline_in 90)
+deadline=$(deadline_in "$ILVANE_QUIT_SECONDS")
 while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$app_pid" 2>/dev/null || break
     nap 0.1
 done
-kill -0 "$app_pid" 2>/dev/null && fail "the program was still running 90 s after its window was closed"
+kill -0 "$app_pid" 2>/dev/null && fail "the program was still running $ILVANE_QUIT_SECONDS s after its window was closed"
 app_pid=""
 echo "PASS: the window's picture was kept whole through a move, full screen and back, a minimise and a cover ($path)"

@@ -86,21 +86,24 @@ wait_placed() {
     fail "the window was never placed by the window manager (last seen at ${last:-nowhere})"
 }
 
-# wait_mode full|window: after a change of screen mode the program made a new window; waits for it and its state.
+# wait_mode full|window [WINDOW-TITLE]: called right after a change of screen mode was asked for: the program makes
+# a new window; waits for it in that state, within $ILVANE_MODE_SECONDS, and then for the window manager to place a
+# window. Sets $mode_deadline, by which the first frame in the new mode is due as well (expect_shown).
 wait_mode() {
-    local mode=$1 deadline
-    deadline=$(deadline_in 120)
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        wait_for_window "Ilvane Cafe"
+    local mode=$1 title=${2:-Ilvane Cafe} started=$SECONDS
+    mode_deadline=$(deadline_in "$ILVANE_MODE_SECONDS")
+    while :; do
+        wait_for_window "$title" "$mode_deadline"
         if [ "$mode" = full ]; then
-            is_full_screen && return
+            is_full_screen && break
         elif ! is_full_screen && [ "$(client_size)" = "800 600" ]; then
-            wait_placed
-            return
+            break
         fi
+        [ "$SECONDS" -lt "$mode_deadline" ] || fail "the program did not come to $mode mode in $ILVANE_MODE_SECONDS s"
         nap 0.2
     done
-    fail "the program did not come to $mode mode"
+    echo "$mode mode $((SECONDS - started)) s after the change (at most $ILVANE_MODE_SECONDS s)"
+    [ "$mode" = full ] || wait_placed
 }
 
 # set_up_count: how many times the display was set up so far (the lines of the debug log that say so); sets
@@ -142,18 +145,17 @@ check_picture() {
     [ $((top * 100)) -le $((pixels * 90)) ] || fail "$what: one colour covers $top of $pixels pixels"
 }
 
-# expect_shown root|window FILE CHECK WHAT: screenshots (of the whole screen, or of the window) until CHECK FILE WHAT
-# passes on one, for 120 seconds at most: after a change of mode the program's first frame may still be on its way
-# (a sanitizer build on a loaded machine takes long over it).
-# Then fails with the check's own words.
+# expect_shown root|window FILE CHECK WHAT: after wait_mode, screenshots (of the whole screen, or of the window) until
+# CHECK FILE WHAT passes on one: the first frame in the new mode may still be on its way. A screenshot taken by
+# $mode_deadline counts, however long the check over it takes. Then fails with the check's own words.
 expect_shown() {
-    local source=$1 file=$2 check=$3 what=$4 deadline target
-    deadline=$(deadline_in 120)
+    local source=$1 file=$2 check=$3 what=$4 target taken
     while :; do
         target=root
         [ "$source" = window ] && target=$window
+        taken=$SECONDS
         import -window "$target" "$file" 2>/dev/null && ("$check" "$file" "$what") >"$scratch/check.out" 2>&1 && return
-        [ "$SECONDS" -lt "$deadline" ] || break
+        [ "$taken" -lt "$mode_deadline" ] || break
         nap 0.5
     done
     [ -s "$file" ] || fail "no screenshot of the $source"
@@ -221,36 +223,46 @@ to_screen() {
     echo $((ox + x * w / lw)) $((oy + y * h / lh))
 }
 
-# region_shot X Y W H FILE: the part of the screen that shows that logical rectangle.
+# region_shot X Y W H FILE [VIEW]: the part of the screen that shows that logical rectangle (in the screen_view VIEW,
+# which a series of shots reads once: each look at the window is a process or more).
 region_shot() {
-    local x=$1 y=$2 w=$3 h=$4 file=$5 view x0 y0 x1 y1
-    view=$(screen_view)
+    local x=$1 y=$2 w=$3 h=$4 file=$5 view=${6:-} x0 y0 x1 y1
+    [ -n "$view" ] || view=$(screen_view)
     read -r x0 y0 <<<"$(to_screen "$x" "$y" "$view")"
     read -r x1 y1 <<<"$(to_screen $((x + w)) $((y + h)) "$view")"
     import -window root -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$file" 2>/dev/null
 }
 
-# mark_region X Y W H, then wait_region_changes X Y W H [SECONDS]: after an action, the logical rectangle shows
-# something else than it did when marked, and has stopped changing (the same twice in a row). False when it did
-# not within SECONDS (30 unless given).
+# mark_region X Y W H, then wait_region_changes X Y W H: right after a click, the logical rectangle shows something
+# else than it did when marked, in a screenshot taken within $ILVANE_CLICK_SECONDS, and then stops changing (the
+# same twice in a row; an animation that it starts is given 30 s). False when it showed no change in time.
 mark_region() {
-    region_shot "$@" "$scratch/region_before.png"
+    marked_view=$(screen_view) # read before the click, so that the first look after it is a screenshot alone
+    region_shot "$@" "$scratch/region_before.png" "$marked_view"
 }
 wait_region_changes() {
-    local previous="" deadline
-    deadline=$(deadline_in "${5:-30}")
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        region_shot "$1" "$2" "$3" "$4" "$scratch/region_now.png"
+    local previous="" deadline taken started=$SECONDS changed=no
+    deadline=$(deadline_in "$ILVANE_CLICK_SECONDS")
+    while :; do
+        taken=$SECONDS
+        region_shot "$1" "$2" "$3" "$4" "$scratch/region_now.png" "$marked_view"
         if ! cmp -s "$scratch/region_now.png" "$scratch/region_before.png"; then
+            if [ "$changed" = no ]; then
+                echo "a click answered $((taken - started)) s after it (at most $ILVANE_CLICK_SECONDS s)"
+                changed=yes deadline=$(deadline_in 30)
+            fi
             [ -n "$previous" ] && cmp -s "$scratch/region_now.png" "$previous" && return 0
             cp "$scratch/region_now.png" "$scratch/region_last.png"
             previous="$scratch/region_last.png"
         else
             previous=""
         fi
+        if [ "$taken" -ge "$deadline" ]; then
+            [ "$changed" = yes ] && echo "the change went on for 30 s"
+            return 1
+        fi
         nap 0.3
     done
-    return 1
 }
 
 # wait_region_settles X Y W H: the logical rectangle shows the same picture, not a uniform one, twice in a row.
@@ -270,19 +282,14 @@ wait_region_settles() {
     fail "the screen never settled at $*"
 }
 
-# click_until_changes X Y RX RY RW RH: clicks the logical point until the logical rectangle R changes (a click
-# made while the program was still busy with an earlier one is repeated, at most three times). A click is given
-# 30 seconds to show before it counts as lost: on a loaded machine its answer can take 15, and a second click on a
-# check box would undo a first one that was only late.
+# click_until_changes X Y RX RY RW RH: clicks the logical point; the logical rectangle R must change in answer
+# (wait_region_changes).
 click_until_changes() {
     local x=$1 y=$2
     shift 2
     mark_region "$@"
-    for _ in 1 2 3; do
-        click_logical "$x" "$y"
-        wait_region_changes "$@" 30 && return
-    done
-    fail "a click at $x,$y changed nothing at $*"
+    click_logical "$x" "$y"
+    wait_region_changes "$@" || fail "a click at $x,$y changed nothing at $* in $ILVANE_CLICK_SECONDS s"
 }
 
 # click_logical X Y: a click where the program shows that point of its logical screen.
@@ -314,5 +321,5 @@ make_profile() {
 # close_program: the window manager closes the window; the program must end with status 0.
 close_program() {
     wmctrl -i -c "$window"
-    expect_clean_exit 90 "its window was closed"
+    expect_clean_exit "$ILVANE_QUIT_SECONDS" "its window was closed"
 }

@@ -6,10 +6,9 @@
 # Also a SIGTERM at the same moment with the connection whole (the cursor thread waiting for the pointer) ends it
 # as a close does (tried at the menu). At the menu: the real program after its splash; in a day: e2e_play watching
 # career day 2.
-# The bound is what a player waits for a program whose window is gone: 10 s, unless the sixth argument says more
-# (a sanitizer build checks for leaks at an orderly end, which takes seconds on a loaded machine).
+# The bound is what a player waits for a program whose window is gone, as for SIGTERM: ILVANE_SIGTERM_SECONDS
+# (tests/e2e/CMakeLists.txt; a sanitizer build checks for leaks at an orderly end, slower on a loaded machine).
 # Usage: display_connection_lost.sh <ilvane-cafe> <e2e_play> <folder holding data.pak> server|window|sigterm menu|day
-#        [bound in seconds]
 set -u
 
 program=$(realpath "${1:?usage: display_connection_lost.sh <ilvane-cafe> <e2e_play> <data> <loss> <where>}")
@@ -17,7 +16,7 @@ play=$(realpath "${2:?usage}")
 data=$(realpath "${3:?usage}")
 loss=${4:?usage}
 where=${5:?usage}
-end_bound=${6:-10}
+end_bound=${ILVANE_SIGTERM_SECONDS:?set by the test definition}
 source "$(dirname "$0")/xvfb_session.sh"
 require_tools xdotool flock cmp
 cd "$scratch"

@@ -96,7 +96,7 @@ xdotool type --delay 50 "$name"
 xdotool key --clearmodifiers Return
 nap 2
 click "$quitX" "$quitY"
-expect_clean_exit 90 "quit was clicked"
+expect_clean_exit "$ILVANE_QUIT_SECONDS" "quit was clicked"
 
 "$check" --name "$name" || fail "pref.dat does not hold the profile"
 echo "PASS: the card held $changed changed pixels of $pixels and the quit beside it; the name was stored"

@@ -79,7 +79,7 @@ cd "$scratch"
 start_in_xvfb "$program" "Ilvane Cafe"
 xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
 xdotool key --clearmodifiers alt+F4
-expect_clean_exit 90 "Alt+F4"
+expect_clean_exit "$ILVANE_QUIT_SECONDS" "Alt+F4"
 
 stored="$pref_folder/pref.dat"
 [ -f "$stored" ] || fail "pref.dat is gone"

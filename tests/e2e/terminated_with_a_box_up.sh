@@ -1,9 +1,8 @@
 #!/bin/bash
 # SIGTERM ends the program promptly whatever box is up: ilvane-cafe started under an X server on a player folder
 # whose lock file is a folder shows the box that says it cannot save (naming the lock file); a SIGTERM then must end
-# it, not wait for the box to be answered, with status 0 and its settings saved, as a logout would have it. The bound
-# is a guard against that wait, as for the other quits: a sanitizer build on a loaded machine spends seconds on its
-# leak check at exit.
+# it, not wait for the box to be answered, with status 0 and its settings saved, as a logout would have it, within
+# what a logout waits for.
 # Usage: terminated_with_a_box_up.sh <path of ilvane-cafe>
 set -u
 
@@ -27,7 +26,7 @@ grep -q 'cannot take the lock .*pref.dat.lock' "$scratch/program.log" ||
     fail "the log does not name the lock that cannot be taken"
 
 kill -TERM "$app_pid"
-expect_clean_exit 60 "SIGTERM with the box up"
+expect_clean_exit "$ILVANE_SIGTERM_SECONDS" "SIGTERM with the box up"
 settings="$XDG_CONFIG_HOME/Ostrel Games/Ilvane Cafe/registry.txt"
 grep -qF 'value "InProgress" dword 0' "$settings" 2>/dev/null || fail "the settings were not saved at the end"
 [ ! -e "$XDG_DATA_HOME/Ostrel Games/Ilvane/pref.dat" ] || fail "the player file was written without its lock"

@@ -21,7 +21,7 @@ geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: *//p')
 xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
 xdotool key --clearmodifiers alt+F4
 
-expect_clean_exit 90 "Alt+F4"
+expect_clean_exit "$ILVANE_QUIT_SECONDS" "Alt+F4"
 
 settings="$XDG_CONFIG_HOME/Ostrel Games/Ilvane Cafe/registry.txt"
 [ -f "$settings" ] || fail "no settings were saved ($settings is missing)"

@@ -24,7 +24,7 @@ window=""
 screen_size="" # "width height" of the X server's screen, once it takes clients
 cleanup() {
     trap '' USR1
-    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
+    [ -n "${watchdog_pid:-}" ] && kill "$watchdog_pid" 2>/dev/null
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
@@ -40,6 +40,15 @@ fail() {
     fi
     exit 1
 }
+
+# What a player waits for is bounded by what a player accepts, in seconds of wall time from the action to the
+# program's answer: ILVANE_MODE_SECONDS for a change of screen mode with its first frame, ILVANE_QUIT_SECONDS for a
+# clean exit after Alt+F4 or "quit", ILVANE_SIGTERM_SECONDS after SIGTERM, ILVANE_CLICK_SECONDS for a click's answer
+# on screen. CTest sets them (tests/e2e/CMakeLists.txt), scaled for the sanitizer builds; the other waits (the
+# server, the program's start, the test's own tools) are guards against a hang.
+for bound in ILVANE_MODE_SECONDS ILVANE_QUIT_SECONDS ILVANE_SIGTERM_SECONDS ILVANE_CLICK_SECONDS; do
+    [[ ${!bound:-} =~ ^[0-9]+$ ]] || fail "$bound is not set: run the test through ctest, or set it by hand"
+done
 
 # Waits are bounded in seconds of wall time, not in polls: on a loaded machine one poll (a screenshot, a search of
 # the windows) can take seconds. deadline_in SECONDS prints the time at which a wait that starts now gives up.
@@ -146,15 +155,15 @@ log_has() {
     [[ $program_log == *"$1"* ]]
 }
 
-# wait_for_window WINDOW-TITLE: waits for the visible window of the program $app_pid; sets $window.
+# wait_for_window WINDOW-TITLE [DEADLINE]: waits for the visible window of the program $app_pid, until the time
+# DEADLINE of $SECONDS (two minutes from now unless given); sets $window.
 wait_for_window() {
     local title=$1
     # SDL may replace the X window of a shown window once when the first frame makes its renderer, and a search
     # that meets the old window as it goes fails with an X error: the window counts once two searches a moment
     # apart find the same one.
     # A sanitizer build on a loaded machine takes tens of seconds to start and make its window.
-    local found="" seen="" deadline
-    deadline=$(deadline_in 120)
+    local found="" seen="" deadline=${2:-$(deadline_in 120)}
     window=""
     while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window appeared"
@@ -170,17 +179,17 @@ wait_for_window() {
     fail "no window named \"$title\" appeared"
 }
 
-# expect_clean_exit SECONDS WHAT: waits for the program $app_pid to end after WHAT (a quit the test asked for); it
-# must end within SECONDS and with status 0. A guard against a hang, no timing check: a sanitizer build on a loaded
-# machine takes a while over its leak check at exit.
+# expect_clean_exit SECONDS WHAT: waits for the program $app_pid to end after WHAT (a quit the test asked for just
+# before); it must end within SECONDS ($ILVANE_QUIT_SECONDS or $ILVANE_SIGTERM_SECONDS) and with status 0.
 expect_clean_exit() {
-    local seconds=$1 what=$2 status deadline
+    local seconds=$1 what=$2 status deadline started=$SECONDS
     deadline=$(deadline_in "$seconds")
     while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$app_pid" 2>/dev/null || break
         nap 0.1
     done
     kill -0 "$app_pid" 2>/dev/null && fail "the program was still running $seconds s after $what"
+    echo "the program ended $((SECONDS - started)) s after $what (at most $seconds s)"
     wait "$app_pid"
     status=$?
     app_pid=""

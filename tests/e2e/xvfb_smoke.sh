@@ -47,14 +47,15 @@ done
 
 xdotool type --delay 50 "$name"
 xdotool key --clearmodifiers Return
-# "quit" is clicked until the program ends: a click while the card is still closing reaches nothing.
+# "quit" is clicked until the program ends, as a player clicks again when a click went to the card still closing:
+# the program must be gone within the bound of a quit from the first click.
 xdotool mousemove --window "$window" $((qx + qw / 2)) $((qy + qh / 2))
-deadline=$(deadline_in 60)
-while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+first_click=$SECONDS
+while kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt $((first_click + ILVANE_QUIT_SECONDS)) ]; do
     xdotool click 1
     nap 3
 done
-expect_clean_exit 90 "quit was clicked"
+expect_clean_exit $((first_click + ILVANE_QUIT_SECONDS - SECONDS)) "the last click on quit"
 
 "$check" --name "$name" || fail "pref.dat does not hold the profile"
 echo "PASS: the window showed $colours colours, took a name and quit cleanly"

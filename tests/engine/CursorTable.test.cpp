@@ -18,14 +18,6 @@ namespace {
 
 using namespace EngineTest;
 
-void WritePng(const fs::path& path, int size, uint32_t argb)
-{
-    ImageLib::Image image(size, size);
-    std::fill(image.GetBits(), image.GetBits() + size * size, argb);
-    fs::create_directories(path.parent_path());
-    ASSERT_TRUE(ImageLib::WritePNGImage(path.string(), image));
-}
-
 class CursorTableTest : public EngineFixture {
 protected:
     void SetUp() override

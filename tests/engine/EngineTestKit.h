@@ -48,6 +48,15 @@ inline void WriteXml(const fs::path& path, std::string_view utf8)
     WriteBytes(path, bytes);
 }
 
+/// A square PNG of one colour at the path, its folders made.
+inline void WritePng(const fs::path& path, int size, uint32_t argb)
+{
+    ImageLib::Image image(size, size);
+    std::fill(image.GetBits(), image.GetBits() + size * size, argb);
+    fs::create_directories(path.parent_path());
+    ASSERT_TRUE(ImageLib::WritePNGImage(path.string(), image));
+}
+
 /// A manifest whose group "Init" holds the fonts and the image the engine keeps by number.
 inline constexpr std::string_view kInitManifest = R"(<ResourceManifest>
   <Resources id="Init">

@@ -22,10 +22,10 @@ using namespace EngineTest;
 constexpr double kDt = 0.01; // one update of 10 ms
 constexpr uint32_t kLimit = 5000;
 
-int gCalls = 0;
+int gQuietCalls = 0;
 int CountCall(EffectCallRecord*)
 {
-    ++gCalls;
+    ++gQuietCalls;
     return 1;
 }
 
@@ -38,7 +38,7 @@ struct TimerCase {
     int warm; // updates run on both before the question
 };
 
-TimerControlRecord Control(uint32_t kind, float start, float end)
+TimerControlRecord QuietControl(uint32_t kind, float start, float end)
 {
     TimerControlRecord control;
     control.kind = kind | TimerControlRecord::kHasFunction;
@@ -69,16 +69,16 @@ TEST(QuietUpdates, ATimerSkippedOverItsQuietUpdatesEndsWhereSingleUpdatesEnd)
     constexpr uint32_t kPoint = 1;
     constexpr uint32_t kRange = 2;
     const TimerCase cases[] = {
-        {"usual, a point ahead", 1.0f, TMTimer::Usual, TMTimer::Forward, {Control(kPoint, 0.5f, 0.0f)}, 3},
+        {"usual, a point ahead", 1.0f, TMTimer::Usual, TMTimer::Forward, {QuietControl(kPoint, 0.5f, 0.0f)}, 3},
         {"usual, to its end", 0.4f, TMTimer::Usual, TMTimer::Forward, {}, 0},
-        {"backward, a range ahead", 1.0f, TMTimer::Usual, TMTimer::Backward, {Control(kRange, 0.2f, 0.3f)}, 5},
+        {"backward, a range ahead", 1.0f, TMTimer::Usual, TMTimer::Backward, {QuietControl(kRange, 0.2f, 0.3f)}, 5},
         {"cycle, to its wrap", 0.3f, TMTimer::Cycle, TMTimer::Forward, {}, 40},
         {"ping-pong, to its turn", 0.25f, TMTimer::PingPong, TMTimer::Forward, {}, 30},
         {"ping-pong past a range, coming back",
          1.0f,
          TMTimer::PingPong,
          TMTimer::Forward,
-         {Control(kRange, 0.0f, 0.1f)},
+         {QuietControl(kRange, 0.0f, 0.1f)},
          130},
     };
     for (const TimerCase& c : cases) {
@@ -93,10 +93,10 @@ TEST(QuietUpdates, ATimerSkippedOverItsQuietUpdatesEndsWhereSingleUpdatesEnd)
         ASSERT_LT(quiet, kLimit);
 
         skipped.SkipUpdates(quiet, kDt);
-        gCalls = 0;
+        gQuietCalls = 0;
         for (uint32_t i = 0; i < quiet; ++i)
             stepped.Update(kDt);
-        EXPECT_EQ(gCalls, 0) << "a quiet update called a control";
+        EXPECT_EQ(gQuietCalls, 0) << "a quiet update called a control";
         EXPECT_EQ(skipped.GetClock(), stepped.GetClock());
         EXPECT_EQ(skipped.IsFinished(), stepped.IsFinished());
         EXPECT_EQ(skipped.IsPingForward(), stepped.IsPingForward());
@@ -106,7 +106,7 @@ TEST(QuietUpdates, ATimerSkippedOverItsQuietUpdatesEndsWhereSingleUpdatesEnd)
         const bool ping = stepped.IsPingForward();
         stepped.Update(kDt);
         const bool wrapped = c.direction == TMTimer::Forward ? stepped.GetClock() < clock : stepped.GetClock() > clock;
-        EXPECT_TRUE(gCalls > 0 || stepped.IsFinished() || stepped.IsPingForward() != ping || wrapped)
+        EXPECT_TRUE(gQuietCalls > 0 || stepped.IsFinished() || stepped.IsPingForward() != ping || wrapped)
             << "the first update past the quiet ones did nothing";
     }
 }
@@ -115,7 +115,7 @@ TEST(QuietUpdates, ATimerThatNeverReachesAnythingIsQuietForAnyNumber)
 {
     TMEffect owner;
     TMTimer endless(&owner);
-    SetUpTimer(endless, {"endless", -1.0f, TMTimer::Usual, TMTimer::Forward, {Control(1, 500.0f, 0.0f)}, 0});
+    SetUpTimer(endless, {"endless", -1.0f, TMTimer::Usual, TMTimer::Forward, {QuietControl(1, 500.0f, 0.0f)}, 0});
     EXPECT_EQ(endless.QuietUpdates(kDt, kLimit), kLimit);
     TMTimer stopped(&owner);
     SetUpTimer(stopped, {"stopped", 0.1f, TMTimer::Usual, TMTimer::Forward, {}, 0});

@@ -16,7 +16,7 @@
 namespace {
 
 using namespace EngineTest;
-using Calls = std::vector<std::string>;
+using BoardCalls = std::vector<std::string>;
 
 class TMBoardGameTest : public BoardFixture {
 protected:
@@ -85,7 +85,7 @@ TEST_F(TMBoardGameTest, TheLevelEndsOnceAfterTwoSecondsOfGameTimeAndPausingDelay
     Step(50);
     EXPECT_EQ(mBoard->Count("OnLevelFinished"), 1);
     EXPECT_EQ(mBoard->Count("ResetLevel"), 1) << "the level was stopped before it was reported finished";
-    const Calls calls = mBoard->Calls();
+    const BoardCalls calls = mBoard->Calls();
     EXPECT_EQ(calls.back(), "OnLevelFinished");
 }
 
@@ -105,7 +105,7 @@ TEST_F(TMBoardGameTest, ClicksAreHandledInTheirOrderInTheNextStepAfterTheGamesSt
     EXPECT_EQ(mBoard->Count("OnObjectClicked tray"), 0) << "queued, not handled at once";
 
     Step();
-    EXPECT_EQ(mBoard->Calls(), (Calls{"UpdateLevel", "OnObjectClicked tray", "OnObjectClicked table"}));
+    EXPECT_EQ(mBoard->Calls(), (BoardCalls{"UpdateLevel", "OnObjectClicked tray", "OnObjectClicked table"}));
     EXPECT_EQ(tray->GetClickCount(), 1);
     EXPECT_EQ(table->GetClickCount(), 1);
     EXPECT_EQ(mBoard->QueuedClickCount(), 0u);

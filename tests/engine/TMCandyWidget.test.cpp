@@ -51,13 +51,6 @@ int MakeHidden(EffectCallRecord* call)
 }
 
 /// Writes a size x size PNG of one colour.
-void WritePng(const fs::path& path, int size, uint32_t argb)
-{
-    ImageLib::Image image(size, size);
-    std::fill(image.GetBits(), image.GetBits() + size * size, argb);
-    fs::create_directories(path.parent_path());
-    ASSERT_TRUE(ImageLib::WritePNGImage(path.string(), image));
-}
 
 class TMCandyWidgetTest : public EngineFixture {
 protected:

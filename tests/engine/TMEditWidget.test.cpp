@@ -29,9 +29,9 @@ constexpr wchar_t kWide = 0x2588;       // drawn 40 pixels wide
 constexpr wchar_t kUndrawable = 0x2603; // the font has no glyph for it
 
 /// Every character 6 pixels wide, except the wide one and the one without a glyph; draws nothing.
-class TestFont : public Pyxo::Font {
+class EditTestFont : public Pyxo::Font {
 public:
-    TestFont()
+    EditTestFont()
     {
         mAscent = 10;
         mHeight = 14;
@@ -43,8 +43,11 @@ public:
             width += c == kWide ? 40 : c == kUndrawable ? 0 : 6;
         return width;
     }
-    [[nodiscard]] std::unique_ptr<Pyxo::Font> Duplicate() const override { return std::make_unique<TestFont>(*this); }
-    TestFont(const TestFont&) = default;
+    [[nodiscard]] std::unique_ptr<Pyxo::Font> Duplicate() const override
+    {
+        return std::make_unique<EditTestFont>(*this);
+    }
+    EditTestFont(const EditTestFont&) = default;
 };
 
 class EditFixture : public PyxoTest::AppFixture {
@@ -138,7 +141,7 @@ protected:
             Run(step);
     }
 
-    TestFont mFont;
+    EditTestFont mFont;
     std::unique_ptr<TMEditWidget> mEdit;
 };
 

@@ -69,7 +69,7 @@ TimerSetupRecord SetupFor(float duration, int32_t type, int32_t direction = TMTi
 }
 
 /// Steps the timer n times by dt and returns the calls made.
-std::vector<Call> Steps(TMTimer& timer, int n, double dt)
+std::vector<Call> StepCalls(TMTimer& timer, int n, double dt)
 {
     gCalls.clear();
     for (int i = 0; i < n; ++i)
@@ -101,13 +101,13 @@ TEST(TMTimer, RangesCallBeginInsideAndEndInEachDirection)
         TMTimer timer(nullptr);
         timer.AddControl(Control(2, 1, 0.25f, 0.75f));
         timer.Setup(SetupFor(1.0f, c.type, c.direction));
-        EXPECT_EQ(Steps(timer, c.steps, 0.25), c.calls);
+        EXPECT_EQ(StepCalls(timer, c.steps, 0.25), c.calls);
     }
 
     TMTimer range(nullptr);
     range.AddControl(Control(2, 1, 0.25f, 0.5f));
     range.Setup(SetupFor(1.0f, TMTimer::Usual));
-    EXPECT_EQ(Steps(range, 1, 0.75), (std::vector<Call>{{1, 0}, {1, 1}})) << "a range inside one step";
+    EXPECT_EQ(StepCalls(range, 1, 0.75), (std::vector<Call>{{1, 0}, {1, 1}})) << "a range inside one step";
 }
 
 TEST(TMTimer, TheCallsOfOneStepRunInTheOrderOfTheirControlsHoweverMany)
@@ -123,7 +123,7 @@ TEST(TMTimer, TheCallsOfOneStepRunInTheOrderOfTheirControlsHoweverMany)
         expected.push_back({id, 1.0f});
     expected.push_back({9, 0.0f});
     expected.push_back({9, (1.0f - 0.9f) / (1.5f - 0.9f)});
-    EXPECT_EQ(Steps(timer, 1, 1.0), expected);
+    EXPECT_EQ(StepCalls(timer, 1, 1.0), expected);
 }
 
 TEST(TMTimer, PingPongTurnsAtBothEnds)
@@ -157,7 +157,7 @@ TEST(TMTimer, ALongFrameStepsEveryWholeCycle)
         timer.AddControl(Control(1, 1, 0.25f, 0));
         timer.AddControl(Control(1, 2, 0.5f, 0));
         timer.Setup(SetupFor(1.0f, TMTimer::Cycle, TMTimer::Forward, c.noCatchUp));
-        const std::vector<Call> calls = Steps(timer, 1, 2.5);
+        const std::vector<Call> calls = StepCalls(timer, 1, 2.5);
         EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const Call& x) { return x.id == 1; }),
                   static_cast<long>(c.callsPerPoint));
         EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const Call& x) { return x.id == 2; }),
@@ -216,7 +216,7 @@ TEST(TMTimer, ATinyDurationStepsAtMostAThousandCyclesPerUpdate)
         if (c.control)
             timer.AddControl(Control(1, 1, 0.0f, 0));
         timer.Setup(SetupFor(1e-10f, TMTimer::Cycle, TMTimer::Forward, c.noCatchUp));
-        const std::vector<Call> calls = Steps(timer, 1, 0.016);
+        const std::vector<Call> calls = StepCalls(timer, 1, 0.016);
         EXPECT_LE(timer.GetCyclesStepped(), c.maxCycles);
         EXPECT_LE(calls.size(), c.maxCalls);
         EXPECT_TRUE(timer.IsRunning());
@@ -229,7 +229,7 @@ TEST(TMTimer, AUsualTimerFinishesOnceAtItsEnd)
     TMTimer timer(nullptr);
     timer.AddControl(Control(1, 1, 1.0f, 0));
     timer.Setup(SetupFor(1.0f, TMTimer::Usual));
-    EXPECT_EQ(Steps(timer, 1, 3.5).size(), 2u)
+    EXPECT_EQ(StepCalls(timer, 1, 3.5).size(), 2u)
         << "the point at the end acts on reaching it and on passing it, and not again past the end";
     EXPECT_TRUE(timer.IsFinished());
 }
@@ -242,11 +242,11 @@ TEST(TMTimer, ControlsWithoutAFunctionStillTrackTheirRange)
     dropped.kind = 1; // a function given without its flag is not kept
     timer.AddControl(dropped);
     timer.Setup(SetupFor(1.0f, TMTimer::Usual));
-    EXPECT_TRUE(Steps(timer, 2, 0.25).empty());
+    EXPECT_TRUE(StepCalls(timer, 2, 0.25).empty());
     EXPECT_TRUE(timer.GetControls().front().inRange);
     EXPECT_EQ(timer.GetControls().back().function, nullptr);
     EXPECT_EQ(timer.GetControls().back().kind, 1u);
-    Steps(timer, 1, 0.25);
+    StepCalls(timer, 1, 0.25);
     EXPECT_FALSE(timer.GetControls().front().inRange);
     EXPECT_TRUE(timer.RemoveControl(2));
     EXPECT_FALSE(timer.RemoveControl(2));
@@ -280,7 +280,7 @@ TEST(TMTimer, AFunctionMayStopItsOwnTimerDuringAnEvaluation)
     timer.AddControl(Control(1, 2, 0.5f, 0));
     timer.AddControl(Control(1, 3, 0.75f, 0));
     timer.Setup(SetupFor(1.0f, TMTimer::Cycle));
-    EXPECT_EQ(Steps(timer, 1, 2.5), (std::vector<Call>{{1, 1}, {2, 1}, {3, 1}}))
+    EXPECT_EQ(StepCalls(timer, 1, 2.5), (std::vector<Call>{{1, 1}, {2, 1}, {3, 1}}))
         << "the evaluation in progress ends; no further cycle runs";
     EXPECT_FALSE(timer.IsRunning());
     EXPECT_DOUBLE_EQ(timer.GetClock(), 0.0);
@@ -292,11 +292,11 @@ TEST(TMTimer, ARestartEntersAnInterruptedRangeAgain)
     TMTimer timer(nullptr);
     timer.AddControl(Control(2, 1, 0.25f, 0.75f));
     timer.Setup(SetupFor(1.0f, TMTimer::Usual));
-    Steps(timer, 2, 0.25);
+    StepCalls(timer, 2, 0.25);
     timer.SetRunning(false); // "stop" inside the range
     timer.Restart();
     timer.SetRunning(true); // "start"
-    EXPECT_EQ(Steps(timer, 1, 0.25), (std::vector<Call>{{1, 0}, {1, 0}})) << "the begin call comes again";
+    EXPECT_EQ(StepCalls(timer, 1, 0.25), (std::vector<Call>{{1, 0}, {1, 0}})) << "the begin call comes again";
 }
 
 TEST(TMEffect, UpdateStepsEveryRunningTimerThroughEachChangeOfItsState)

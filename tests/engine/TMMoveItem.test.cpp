@@ -23,12 +23,12 @@ namespace {
 using namespace EngineTest;
 
 /// What the movers and targets of one test did, in order.
-using Calls = std::vector<std::string>;
+using MoverCalls = std::vector<std::string>;
 
 /// A mover whose graph is handed in by the test, and that answers Interact as told.
 class TestMover : public TMMoveItem {
 public:
-    TestMover(PathGraph* graph, Calls& calls) : mTestGraph(graph), mCalls(calls) {}
+    TestMover(PathGraph* graph, MoverCalls& calls) : mTestGraph(graph), mCalls(calls) {}
 
     bool Interact(TMItem* by, bool checkOnly, int32_t* extra) override
     {
@@ -45,13 +45,13 @@ protected:
 
 private:
     PathGraph* mTestGraph;
-    Calls& mCalls;
+    MoverCalls& mCalls;
 };
 
 /// A clickable target that answers Interact as told and checks the shared extra value.
 class TestTarget : public TMPickItem {
 public:
-    explicit TestTarget(Calls& calls) : mCalls(calls) {}
+    explicit TestTarget(MoverCalls& calls) : mCalls(calls) {}
 
     bool Interact(TMItem* by, bool checkOnly, int32_t* extra) override
     {
@@ -63,7 +63,7 @@ public:
     bool mAnswer = true;
 
 private:
-    Calls& mCalls;
+    MoverCalls& mCalls;
 };
 
 using EngineTest::ContentWarningLog;
@@ -143,7 +143,7 @@ protected:
 
     static bool CheckmarkShown(const TMPickItem* item, int i) { return item->IsCheckmarkInUse(i); }
 
-    Calls mCalls;
+    MoverCalls mCalls;
     PathGraph mGraph{"boss"};
     std::vector<std::unique_ptr<TMItem>> mItems;
     TestTarget* mOven = nullptr;
@@ -225,8 +225,8 @@ TEST_F(TMMoveItemTest, WalksTheRouteFacingItsWayAndServesTheTargetOnArrival)
     mBoss->Update(); // the walk ends facing the oven's direction, and the oven is served in the same frame
     EXPECT_FALSE(mBoss->IsMoving());
     EXPECT_EQ(mBoss->GetOrientation(), "l");
-    EXPECT_EQ(mCalls, (Calls{"boss event 3", "oven checks boss extra 0", "boss checks oven", "oven uses boss extra 1",
-                             "boss uses oven"}))
+    EXPECT_EQ(mCalls, (MoverCalls{"boss event 3", "oven checks boss extra 0", "boss checks oven",
+                                  "oven uses boss extra 1", "boss uses oven"}))
         << "one extra value runs through the four calls";
     EXPECT_TRUE(mBoss->GetTargets().empty());
     EXPECT_FALSE(CheckmarkShown(mOven, 0));
@@ -267,7 +267,7 @@ TEST_F(TMMoveItemTest, EitherSideRefusingDropsTheWholeQueue)
         const char* name;
         bool targetAgrees;
         bool moverAgrees;
-        Calls calls;
+        MoverCalls calls;
     } cases[] = {
         {"the target refuses: the mover is not asked", false, true, {"boss event 3", "oven checks boss extra 0"}},
         {"the mover refuses", true, false, {"boss event 3", "oven checks boss extra 0", "boss checks oven"}},
@@ -321,7 +321,7 @@ TEST_F(TMMoveItemTest, APendingDelayedEventHoldsTheQueue)
     EXPECT_TRUE(mBoss->IsBusy());
     EXPECT_FALSE(mBoss->IsMoving());
     mBoss->Update(); // the delay runs out in this frame's item step, so the queue is served in the same frame
-    EXPECT_EQ(mCalls, (Calls{"boss event 7"}));
+    EXPECT_EQ(mCalls, (MoverCalls{"boss event 7"}));
     EXPECT_TRUE(mBoss->IsMoving());
     EXPECT_TRUE(mBoss->IsBusy());
 }

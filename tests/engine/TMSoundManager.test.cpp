@@ -21,7 +21,7 @@
 namespace {
 
 using SoundTest::SoundFixture;
-using Calls = std::vector<std::string>;
+using SoundCalls = std::vector<std::string>;
 
 constexpr const char* kSounds = R"(<root><sounds>
     <sound name="click" group="ui" path="snd\click.wav"/>
@@ -62,7 +62,7 @@ TEST_F(TMSoundManagerTest, GroupsAreNumberedInTheOrderTheyFirstAppear)
     mLibrary.TakeCalls();
     mSounds.SoundSetEffectsVolume(40);
     EXPECT_EQ(mLibrary.TakeCalls(),
-              (Calls{"ChannelGroupSetVolume 3 40", "ChannelGroupSetVolume 2 40", "ChannelGroupSetVolume 1 40"}));
+              (SoundCalls{"ChannelGroupSetVolume 3 40", "ChannelGroupSetVolume 2 40", "ChannelGroupSetVolume 1 40"}));
     mSounds.Play("click");
     EXPECT_EQ(mLibrary.TakeCalls().at(0).rfind("SamplePlay " + SampleOf("click") + " 0 1 1 0 40 44100 50", 0), 0u)
         << "once, in its group, at the effects volume, centred";
@@ -111,7 +111,7 @@ TEST_F(TMSoundManagerTest, GroupAndSoundPausesAreCounted)
     mLibrary.TakeCalls();
     mSounds.PauseGroup("game");
     mSounds.PauseGroup("game");
-    EXPECT_EQ(mLibrary.TakeCalls(), (Calls{"SamplePause " + bell + " 1", "SamplePause " + pour + " 1"}));
+    EXPECT_EQ(mLibrary.TakeCalls(), (SoundCalls{"SamplePause " + bell + " 1", "SamplePause " + pour + " 1"}));
     mSounds.ResumeGroup("game");
     EXPECT_TRUE(mLibrary.TakeCalls().empty()) << "one resume of two pauses keeps both paused";
     mSounds.PauseAll();
@@ -119,11 +119,11 @@ TEST_F(TMSoundManagerTest, GroupAndSoundPausesAreCounted)
     for (const std::string& call : mLibrary.TakeCalls())
         EXPECT_EQ(call.find(" " + pour + " "), std::string::npos) << call;
     mSounds.ResumeGroup("game");
-    EXPECT_EQ(mLibrary.TakeCalls(), (Calls{"SamplePause " + bell + " 0", "SamplePause " + pour + " 0"}));
+    EXPECT_EQ(mLibrary.TakeCalls(), (SoundCalls{"SamplePause " + bell + " 0", "SamplePause " + pour + " 0"}));
     mSounds.PauseGroup("unknown");
     EXPECT_TRUE(mLibrary.TakeCalls().empty());
     mSounds.StopGroup("game");
-    EXPECT_EQ(mLibrary.TakeCalls(), (Calls{"SampleStop " + bell, "SampleStop " + pour}));
+    EXPECT_EQ(mLibrary.TakeCalls(), (SoundCalls{"SampleStop " + bell, "SampleStop " + pour}));
 }
 
 TEST_F(TMSoundManagerTest, AnActorsChannelPlaysAgainAfterItsPausesEnd)
@@ -162,7 +162,7 @@ TEST_F(TMSoundManagerTest, ASoundThatCannotLoadStaysSilentAndAReplacedOneIsFreed
 
     const std::string old = SampleOf("click");
     Load(R"(<root><sounds><sound name="click" group="book" path="snd\click2.wav"/></sounds></root>)");
-    const Calls calls = mLibrary.TakeCalls();
+    const SoundCalls calls = mLibrary.TakeCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SampleUnload " + old), calls.end());
     EXPECT_EQ(mSounds.Find("click")->GetGroup(), 3);
     warnings.reset();

@@ -35,7 +35,7 @@ constexpr const char* kClientScene = R"(
     <object class="client" name="client2"><part name="cash"/></object>
     <object class="client_sit" name="client_sit1"><part name="cash"/></object>)";
 
-constexpr const char* kClientLevelObjects = R"(<objects><object name="boss"/><object name="bonus"/>
+constexpr const char* kRunLevelObjects = R"(<objects><object name="boss"/><object name="bonus"/>
     <object name="client_place1"/><object name="client_place2"/><object name="client_sit_place1"/>
     <object name="client1"/><object name="client2"/><object name="client_sit1"/></objects>)";
 
@@ -86,7 +86,7 @@ ILVANE_THREADED_SUITE(ClientLevelRunTest);
 
 TEST_F(ClientLevelRunTest, ACareerDaysClientsArriveArePaidForAndTheDayEndsWithItsResult)
 {
-    WriteLevel(2, false, std::string(kClientLevelObjects) + R"(<params normal="50" expert="100"/>
+    WriteLevel(2, false, std::string(kRunLevelObjects) + R"(<params normal="50" expert="100"/>
         <events_queue>
             <time_point time="0.5" event="client" type="client01"><param name="1000"/></time_point>
             <time_point time="0.5" event="client" type="client01"><param name="0100"/><param name="sit"/>
@@ -134,7 +134,7 @@ TEST_F(ClientLevelRunTest, ACareerDaysClientsArriveArePaidForAndTheDayEndsWithIt
 
 TEST_F(ClientLevelRunTest, ASurvivalCafesPaidMoneyAdvancesTheDayAndUnservedClientsCostItsLives)
 {
-    WriteGameLevel(1, true, "", std::string(kClientLevelObjects) + R"(
+    WriteGameLevel(1, true, "", std::string(kRunLevelObjects) + R"(
         <events_queue><templates><order_template name="one">
             <stand prob="1"><order_list prob="1"><order prob="1" name="1000"/></order_list></stand>
         </order_template></templates><stages>

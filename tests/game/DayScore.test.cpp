@@ -16,14 +16,14 @@ namespace {
 using Counts = std::array<int, kAchievementCount>; // freeze, clean, candy rewards; breakdowns
 using Flags = std::array<uint8_t, ProfileRecord::kAchievementsPerLevel>;
 
-constexpr int kLevel = 3;
+constexpr int kScoredDay = 3;
 constexpr int kMoney = 300;
 
 /// A player at day 3, days 1 and 2 passed with 100 and 200.
-ProfileRecord Player()
+ProfileRecord PlayerAtDay3()
 {
     ProfileRecord profile;
-    profile.furthestLevel = kLevel;
+    profile.furthestLevel = kScoredDay;
     profile.bestMoney[1] = 100;
     profile.bestMoney[2] = 200;
     return profile;
@@ -84,16 +84,16 @@ TEST(DayScore, EachAchievementAndThePrizeAddTheirBonusAndAreKeptWithANewBest)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ProfileRecord profile = Player();
+        ProfileRecord profile = PlayerAtDay3();
         const DayScore score =
-            ScoreDay({DayOutcome::Goal, kMoney, kLevel, DayAchievements{c.targets, c.counts}}, profile);
+            ScoreDay({DayOutcome::Goal, kMoney, kScoredDay, DayAchievements{c.targets, c.counts}}, profile);
         for (const Achievement achievement : kAchievements)
             EXPECT_EQ(score.Earned(achievement), c.earned[IndexOf(achievement)] != 0) << NumberOf(achievement);
         EXPECT_EQ(score.prize, c.earned[ProfileRecord::kPrizeFlag] != 0);
         EXPECT_EQ(score.money, c.money);
         EXPECT_TRUE(score.newBest);
-        EXPECT_EQ(profile.bestMoney[kLevel], c.money);
-        EXPECT_EQ(StoredFlags(profile, kLevel), c.earned);
+        EXPECT_EQ(profile.bestMoney[kScoredDay], c.money);
+        EXPECT_EQ(StoredFlags(profile, kScoredDay), c.earned);
         EXPECT_EQ(score.recordTotal, 100 + 200 + c.money);
     }
 }
@@ -113,17 +113,18 @@ TEST(DayScore, ABestNotBeatenKeepsItsMoneyAndFlagsAndOffersNoRecord)
     const Flags before = {0, 0, 0, 1, 0};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ProfileRecord profile = Player();
-        profile.bestMoney[kLevel] = c.best;
-        std::copy(before.begin(), before.end(), profile.AchievementFlags(kLevel).begin());
-        const DayScore score = ScoreDay({DayOutcome::Goal, kMoney, kLevel, DayAchievements{{}, {5, 5, 0, 1}}}, profile);
+        ProfileRecord profile = PlayerAtDay3();
+        profile.bestMoney[kScoredDay] = c.best;
+        std::copy(before.begin(), before.end(), profile.AchievementFlags(kScoredDay).begin());
+        const DayScore score =
+            ScoreDay({DayOutcome::Goal, kMoney, kScoredDay, DayAchievements{{}, {5, 5, 0, 1}}}, profile);
         EXPECT_EQ(score.money, 400) << "the day's own money is shown all the same";
         EXPECT_EQ(score.newBest, c.newBest);
-        EXPECT_EQ(profile.bestMoney[kLevel], c.newBest ? 400 : c.best);
+        EXPECT_EQ(profile.bestMoney[kScoredDay], c.newBest ? 400 : c.best);
         const Flags beaten = {1, 1, 0, 0, 0};
-        EXPECT_EQ(StoredFlags(profile, kLevel), c.newBest ? beaten : before);
+        EXPECT_EQ(StoredFlags(profile, kScoredDay), c.newBest ? beaten : before);
         EXPECT_EQ(score.recordTotal, c.newBest ? std::optional<int>(100 + 200 + 400) : std::nullopt);
-        EXPECT_EQ(profile.furthestLevel, kLevel + 1) << "a passed day opens the next all the same";
+        EXPECT_EQ(profile.furthestLevel, kScoredDay + 1) << "a passed day opens the next all the same";
     }
 }
 
@@ -139,18 +140,18 @@ TEST(DayScore, TheOutcomeDecidesTheExpertFlagTheNextDayAndWhetherAnythingIsEarne
         int money;
         bool endsCareer;
     } cases[] = {
-        {"expert", DayOutcome::Expert, kLevel, kLevel + 1, 1, kMoney + 200, false},
-        {"goal", DayOutcome::Goal, kLevel, kLevel + 1, 0, kMoney + 200, false},
-        {"failed", DayOutcome::Failed, kLevel, kLevel, 0, kMoney, false},
-        {"a replayed day", DayOutcome::Goal, 2, kLevel, 0, kMoney + 200, false},
-        {"a day past the furthest", DayOutcome::Expert, 10, kLevel, 1, kMoney + 200, false},
-        {"the last day", DayOutcome::Goal, 59, kLevel, 0, kMoney + 200, true},
-        {"the last day failed", DayOutcome::Failed, 59, kLevel, 0, kMoney, false},
-        {"a level past the last counts as the last", DayOutcome::Goal, 75, kLevel, 0, kMoney + 200, true},
+        {"expert", DayOutcome::Expert, kScoredDay, kScoredDay + 1, 1, kMoney + 200, false},
+        {"goal", DayOutcome::Goal, kScoredDay, kScoredDay + 1, 0, kMoney + 200, false},
+        {"failed", DayOutcome::Failed, kScoredDay, kScoredDay, 0, kMoney, false},
+        {"a replayed day", DayOutcome::Goal, 2, kScoredDay, 0, kMoney + 200, false},
+        {"a day past the furthest", DayOutcome::Expert, 10, kScoredDay, 1, kMoney + 200, false},
+        {"the last day", DayOutcome::Goal, 59, kScoredDay, 0, kMoney + 200, true},
+        {"the last day failed", DayOutcome::Failed, 59, kScoredDay, 0, kMoney, false},
+        {"a level past the last counts as the last", DayOutcome::Goal, 75, kScoredDay, 0, kMoney + 200, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ProfileRecord profile = Player();
+        ProfileRecord profile = PlayerAtDay3();
         profile.bestMoney[2] = 0; // the replayed day is beaten too
         const DayScore score = ScoreDay({c.outcome, kMoney, c.level, DayAchievements{{}, {5, 5, 5, 0}}}, profile);
         const auto slot = static_cast<size_t>(std::min(c.level, 59));
@@ -170,19 +171,19 @@ TEST(DayScore, TheOutcomeDecidesTheExpertFlagTheNextDayAndWhetherAnythingIsEarne
 
 TEST(DayScore, WithoutTheDaysCountsNoAchievementIsEarned)
 {
-    ProfileRecord profile = Player();
-    const DayScore score = ScoreDay({DayOutcome::Goal, kMoney, kLevel, std::nullopt}, profile);
+    ProfileRecord profile = PlayerAtDay3();
+    const DayScore score = ScoreDay({DayOutcome::Goal, kMoney, kScoredDay, std::nullopt}, profile);
     EXPECT_EQ(score.money, kMoney);
     EXPECT_FALSE(score.prize);
     EXPECT_TRUE(score.newBest);
-    EXPECT_EQ(StoredFlags(profile, kLevel), Flags{});
+    EXPECT_EQ(StoredFlags(profile, kScoredDay), Flags{});
 }
 
 TEST(DayScore, TheRecordTotalCountsUpToTheFurthestDayAndStaysWithinRange)
 {
-    ProfileRecord profile = Player();
+    ProfileRecord profile = PlayerAtDay3();
     profile.bestMoney[40] = 999; // past the furthest: not counted
-    DayScore score = ScoreDay({DayOutcome::Goal, kMoney, kLevel, std::nullopt}, profile);
+    DayScore score = ScoreDay({DayOutcome::Goal, kMoney, kScoredDay, std::nullopt}, profile);
     EXPECT_EQ(score.recordTotal, 100 + 200 + kMoney);
 
     for (int level = 1; level <= 3; ++level)

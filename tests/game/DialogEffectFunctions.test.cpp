@@ -38,7 +38,7 @@ public:
     }
 };
 
-int Call(EffectFunction function, TMEffect* owner, float t)
+int CallDialogFunction(EffectFunction function, TMEffect* owner, float t)
 {
     EffectCallRecord record;
     record.kind = 2;
@@ -113,7 +113,7 @@ TEST_F(DialogEffectFunctions, OffsetsOfA400By300Dialog)
             widget.mOffsetX = 7;
             widget.mOffsetY = 7;
         }
-        EXPECT_EQ(Call(Named(c.name), widget.GetEffect(), c.t), 1);
+        EXPECT_EQ(CallDialogFunction(Named(c.name), widget.GetEffect(), c.t), 1);
         EXPECT_EQ(widget.mOffsetX, c.x);
         EXPECT_EQ(widget.mOffsetY, c.y);
     }
@@ -162,7 +162,7 @@ TEST_F(DialogEffectFunctions, AlphaScaleAndRotation)
         HostWidget widget(10, 20, 400, 300);
         widget.mAlpha = 7.0f;
         widget.mScale = 7.0f;
-        EXPECT_EQ(Call(Named(c.name), widget.GetEffect(), c.t), 1);
+        EXPECT_EQ(CallDialogFunction(Named(c.name), widget.GetEffect(), c.t), 1);
         EXPECT_NEAR(widget.*c.field, c.expected, 1e-6f);
     }
 }
@@ -182,7 +182,7 @@ TEST_F(DialogEffectFunctions, TypeInShowsTheTextCharacterByCharacter)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);
         text.mAlpha = 0.0f;
-        EXPECT_EQ(Call(DlgTypeIn, effect, c.t), 1);
+        EXPECT_EQ(CallDialogFunction(DlgTypeIn, effect, c.t), 1);
         EXPECT_EQ(text.GetVisibleLength(), c.length);
         EXPECT_EQ(text.mAlpha, 1.0f);
     }
@@ -191,7 +191,7 @@ TEST_F(DialogEffectFunctions, TypeInShowsTheTextCharacterByCharacter)
     // Any other widget is left alone.
     HostWidget widget(0, 0, 10, 10);
     widget.mAlpha = 0.0f;
-    Call(DlgTypeIn, widget.GetEffect(), 0.5f);
+    CallDialogFunction(DlgTypeIn, widget.GetEffect(), 0.5f);
     EXPECT_EQ(widget.mAlpha, 0.0f);
 }
 
@@ -199,7 +199,7 @@ TEST_F(DialogEffectFunctions, BlinkHoldsStillUnderThePointer)
 {
     HostWidget widget(0, 0, 10, 10);
     widget.mIsOver = true;
-    Call(DlgUpgradeBtnBlink, widget.GetEffect(), 0.1f);
+    CallDialogFunction(DlgUpgradeBtnBlink, widget.GetEffect(), 0.1f);
     EXPECT_EQ(widget.mAlpha, 1.0f);
 }
 
@@ -208,9 +208,10 @@ TEST_F(DialogEffectFunctions, VisibilityAndTheItemNames)
     for (const char* show : {"DlgShow", "EffectItemShow"}) {
         SCOPED_TRACE(show);
         HostWidget widget(0, 0, 10, 10);
-        Call(Named(show), widget.GetEffect(), 0.0f);
+        CallDialogFunction(Named(show), widget.GetEffect(), 0.0f);
         EXPECT_TRUE(widget.mVisible);
-        Call(Named(show == std::string("DlgShow") ? "DlgHide" : "EffectItemHide"), widget.GetEffect(), 1.0f);
+        CallDialogFunction(Named(show == std::string("DlgShow") ? "DlgHide" : "EffectItemHide"), widget.GetEffect(),
+                           1.0f);
         EXPECT_FALSE(widget.mVisible);
     }
     EXPECT_EQ(Named("EffectItemShow"), &DlgShow);
@@ -220,7 +221,7 @@ TEST_F(DialogEffectFunctions, VisibilityAndTheItemNames)
 TEST_F(DialogEffectFunctions, ScalePointAtTheLayoutCentre)
 {
     HostWidget widget(10, 20, 401, 301);
-    Call(DlgSetCenterScalePoint, widget.GetEffect(), 0.5f);
+    CallDialogFunction(DlgSetCenterScalePoint, widget.GetEffect(), 0.5f);
     EXPECT_EQ(widget.mScalePointX, 10 + 200);
     EXPECT_EQ(widget.mScalePointY, 20 + 150);
 }
@@ -232,7 +233,7 @@ TEST_F(DialogEffectFunctions, GirlStaysInPlaceWhileTheDialogSlides)
         auto* girl = new TMCandyWidget(&widget);
         widget.AddChild("girl_front", girl);
         girl->mAlpha = 0.0f;
-        Call(function, widget.GetEffect(), 0.5f);
+        CallDialogFunction(function, widget.GetEffect(), 0.5f);
         EXPECT_EQ(widget.mOffsetX, 100);
         EXPECT_EQ(girl->mOffsetX, -100);
         EXPECT_EQ(girl->mAlpha, 1.0f);
@@ -240,7 +241,7 @@ TEST_F(DialogEffectFunctions, GirlStaysInPlaceWhileTheDialogSlides)
         // Without the child the dialog is left where it is.
         HostWidget alone(0, 0, 400, 300);
         alone.AddChild("girl_back", new TMCandyWidget(&alone));
-        Call(function, alone.GetEffect(), 0.5f);
+        CallDialogFunction(function, alone.GetEffect(), 0.5f);
         EXPECT_EQ(alone.mOffsetX, 0);
     }
 }
@@ -250,7 +251,7 @@ TEST_F(DialogEffectFunctions, SparklingStarJumpsOnScreenAndAnOversizedOneStaysIn
     Pyxo::SeedRandom(3);
     for (int i = 0; i < 50; ++i) {
         HostWidget star(0, 0, 40, 20);
-        Call(SparklingStar, star.GetEffect(), 0.0f);
+        CallDialogFunction(SparklingStar, star.GetEffect(), 0.0f);
         EXPECT_GE(star.mOffsetX, 0);
         EXPECT_LE(star.mOffsetX, 760);
         EXPECT_GE(star.mOffsetY, 0);
@@ -259,7 +260,7 @@ TEST_F(DialogEffectFunctions, SparklingStarJumpsOnScreenAndAnOversizedOneStaysIn
         EXPECT_EQ(star.mScalePointY, star.mOffsetY + 10);
     }
     HostWidget wide(0, 0, 900, 700);
-    Call(SparklingStar, wide.GetEffect(), 0.0f);
+    CallDialogFunction(SparklingStar, wide.GetEffect(), 0.0f);
     EXPECT_EQ(wide.mOffsetX, 0);
     EXPECT_EQ(wide.mOffsetY, 0);
     EXPECT_EQ(wide.mScalePointX, 450);
@@ -292,7 +293,7 @@ TEST_F(DialogEffectFunctions, AHostThatIsNoWidgetIsOnlyReachedThroughItsTarget)
             continue; // the engine's overlay, not the host
         SCOPED_TRACE(name);
         target.calls.clear();
-        EXPECT_EQ(Call(Named(name), &effect, 0.5f), 1);
+        EXPECT_EQ(CallDialogFunction(Named(name), &effect, 0.5f), 1);
         EXPECT_FALSE(ended);
         for (const std::string& call : target.calls)
             EXPECT_TRUE(call.rfind("alpha", 0) == 0 || call.rfind("scale ", 0) == 0 || call == "shown" ||
@@ -300,7 +301,7 @@ TEST_F(DialogEffectFunctions, AHostThatIsNoWidgetIsOnlyReachedThroughItsTarget)
                 << call;
     }
     target.calls.clear();
-    Call(DlgReset, &effect, 0.0f);
+    CallDialogFunction(DlgReset, &effect, 0.0f);
     EXPECT_EQ(target.calls, (std::vector<std::string>{"alpha 1.000000", "scale 1.000000", "x 0", "y 0"}));
 }
 
@@ -310,7 +311,7 @@ TEST_F(DialogEffectFunctions, EveryFunctionIsRegisteredAndSurvivesARecordWithout
         SCOPED_TRACE(name);
         const EffectFunction function = Named(name);
         ASSERT_NE(function, nullptr);
-        EXPECT_EQ(Call(function, nullptr, 0.5f), 1);
+        EXPECT_EQ(CallDialogFunction(function, nullptr, 0.5f), 1);
         EXPECT_EQ(function(nullptr), 1);
     }
 }
@@ -332,25 +333,25 @@ TEST_F(DialogEffectFunctions, WindowFadeOutAndResetOverTheTargetList)
     TMEffect effect;
     effect.Bind(kEffectParamTargetList, &list);
 
-    Call(WindowFadeOut, &effect, 0.75f);
+    CallDialogFunction(WindowFadeOut, &effect, 0.75f);
     for (const Part& part : parts) {
         EXPECT_FLOAT_EQ(part.alpha, 0.25f);
         EXPECT_TRUE(part.visible) << "shown until the end";
     }
-    Call(WindowFadeOut, &effect, 1.0f);
+    CallDialogFunction(WindowFadeOut, &effect, 1.0f);
     for (const Part& part : parts) {
         EXPECT_FLOAT_EQ(part.alpha, 0.0f);
         EXPECT_FALSE(part.visible);
     }
 
-    Call(WindowReset, &effect, 0.0f);
+    CallDialogFunction(WindowReset, &effect, 0.0f);
     for (const Part& part : parts) {
         EXPECT_FLOAT_EQ(part.alpha, 1.0f);
         EXPECT_TRUE(part.visible);
     }
     EXPECT_FALSE(hostVisible) << "no visibility slot yet";
     effect.Bind(kEffectParamVisible, &hostVisible);
-    Call(WindowReset, &effect, 0.0f);
+    CallDialogFunction(WindowReset, &effect, 0.0f);
     EXPECT_TRUE(hostVisible);
 }
 
@@ -363,9 +364,9 @@ TEST_F(DialogEffectEngine, WidgetsLockAndUnlockAsControlsAndAsCalls)
     TMDialog* overlay = TMEngine::GetLockOverlay();
     ASSERT_NE(overlay, nullptr);
 
-    EXPECT_EQ(Call(FindEffectFunction("WidgetsLock"), nullptr, 0.0f), 1);
+    EXPECT_EQ(CallDialogFunction(FindEffectFunction("WidgetsLock"), nullptr, 0.0f), 1);
     EXPECT_TRUE(overlay->mVisible);
-    EXPECT_EQ(Call(FindEffectFunction("WidgetsUnlock"), nullptr, 1.0f), 1);
+    EXPECT_EQ(CallDialogFunction(FindEffectFunction("WidgetsUnlock"), nullptr, 1.0f), 1);
     EXPECT_FALSE(overlay->mVisible);
 
     pugi::xml_document document;

@@ -25,7 +25,7 @@ TMParticleSystem* Slot(TMEffect& effect, EffectSlot<TMParticleSystem> slot)
     return effect.Get(slot);
 }
 
-int Call(EffectFunction function, TMEffect& effect, float t)
+int CallParticleFunction(EffectFunction function, TMEffect& effect, float t)
 {
     EffectCallRecord record{2, 0, &effect, 0, t};
     return function(&record);
@@ -35,7 +35,7 @@ TEST_F(ParticleEffectFunctionsTest, TheStarSystemsAreMadeOnceAndRestarted)
 {
     MakeEngine();
     TMEffect effect;
-    EXPECT_EQ(Call(&FuncOnGoalExpertPSEffect, effect, 0.0f), 1);
+    EXPECT_EQ(CallParticleFunction(&FuncOnGoalExpertPSEffect, effect, 0.0f), 1);
     TMParticleSystem* small = Slot(effect, kEffectParamParticles[0]);
     TMParticleSystem* big = Slot(effect, kEffectParamParticles[1]);
     ASSERT_NE(small, nullptr);
@@ -47,13 +47,13 @@ TEST_F(ParticleEffectFunctionsTest, TheStarSystemsAreMadeOnceAndRestarted)
     EXPECT_TRUE(small->IsEmitting());
     EXPECT_TRUE(big->IsEmitting());
 
-    Call(&FuncOnGoalExpertPSEffect, effect, 0.5f);
+    CallParticleFunction(&FuncOnGoalExpertPSEffect, effect, 0.5f);
     EXPECT_TRUE(small->IsEmitting()) << "only t 0 and t 1 act";
-    Call(&FuncOnGoalExpertPSEffect, effect, 1.0f);
+    CallParticleFunction(&FuncOnGoalExpertPSEffect, effect, 1.0f);
     EXPECT_FALSE(small->IsEmitting());
     EXPECT_FALSE(big->IsEmitting());
 
-    Call(&FuncOnGoalExpertPSEffect, effect, 0.0f);
+    CallParticleFunction(&FuncOnGoalExpertPSEffect, effect, 0.0f);
     EXPECT_EQ(Slot(effect, kEffectParamParticles[0]), small) << "a second goal message reuses the systems";
     EXPECT_EQ(Slot(effect, kEffectParamParticles[1]), big);
     EXPECT_TRUE(small->IsEmitting());
@@ -83,7 +83,7 @@ TEST_F(ParticleEffectFunctionsTest, SmokeFollowsTheOrientationAndMirror)
         effect.Bind(kEffectParamAnchorY, &y);
         effect.Bind(kEffectParamOrientation, &orientation);
         effect.Bind(kEffectParamMirror, &mirror);
-        EXPECT_EQ(Call(&FuncOnWorkerWorkingPSEffect, effect, 0.3f), 1);
+        EXPECT_EQ(CallParticleFunction(&FuncOnWorkerWorkingPSEffect, effect, 0.3f), 1);
         TMParticleSystem* smoke = Slot(effect, kEffectParamParticles[0]);
         ASSERT_NE(smoke, nullptr);
         EXPECT_TRUE(smoke->IsEmitting());
@@ -96,7 +96,7 @@ TEST_F(ParticleEffectFunctionsTest, SmokeFollowsTheOrientationAndMirror)
 
         smoke->StopEmission();
         x = 0;
-        Call(&FuncOnWorkerWorkingPSEffect, effect, 0.0f);
+        CallParticleFunction(&FuncOnWorkerWorkingPSEffect, effect, 0.0f);
         EXPECT_EQ(Slot(effect, kEffectParamParticles[0]), smoke) << "the system is kept, its place too";
         EXPECT_FLOAT_EQ(smoke->GetDescription().x, c.x);
         EXPECT_TRUE(smoke->IsEmitting());
@@ -113,7 +113,7 @@ TEST_F(ParticleEffectFunctionsTest, DrawAndStopNeedTheGraphicsOfADraw)
     EXPECT_EQ(FindEffectFunction("FuncOnWorkerWorkingPSEffect"), &FuncOnWorkerWorkingPSEffect);
 
     TMEffect effect;
-    Call(&FuncOnGoalExpertPSEffect, effect, 0.0f);
+    CallParticleFunction(&FuncOnGoalExpertPSEffect, effect, 0.0f);
     TMParticleSystem* big = Slot(effect, kEffectParamParticles[1]);
     effect.Bind(kEffectParamParticles[0], nullptr);
     EXPECT_EQ(RenderPSFunc(&effect), 0);

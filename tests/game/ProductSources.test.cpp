@@ -28,7 +28,7 @@ namespace {
 using EngineTest::PlayLevelObjects;
 using EngineTest::XmlText;
 
-constexpr const char* kObjects = R"(<root><objects>
+constexpr const char* kSourcesObjects = R"(<root><objects>
     <object class="boss" name="boss"/>
     <object class="item" name="helper"/>
     <object class="tray" name="material1" thing="1000" rgn="0 0 10 0 10 10 0 10"><part name="source"/></object>
@@ -40,7 +40,7 @@ constexpr const char* kObjects = R"(<root><objects>
     <object class="period_item" name="empty_period" rgn="120 0 130 0 130 10 120 10"/>
   </objects></root>)";
 
-constexpr const char* kLevel = R"(<level><objects>
+constexpr const char* kSourcesLevel = R"(<level><objects>
     <object name="boss"/><object name="helper"/><object name="material1"/><object name="wash_stand"/>
     <object name="empty_tray"/><object name="trash"/><object name="juice"/><object name="cake"/>
   </objects></level>)";
@@ -77,7 +77,7 @@ protected:
         ResetGameTime();
     }
 
-    void LoadScene() { PlayLevelObjects(kObjects, kLevel); }
+    void LoadScene() { PlayLevelObjects(kSourcesObjects, kSourcesLevel); }
 
     static void Step(float dt, int n = 1)
     {

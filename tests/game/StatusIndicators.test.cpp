@@ -89,7 +89,7 @@ public:
     bool mActive = true;
 };
 
-constexpr const char* kScene = R"(<scene><objects>
+constexpr const char* kIndicatorScene = R"(<scene><objects>
     <object class="fake" name="client1" pos_x="120" pos_y="80"/>
     <object class="fake" name="worker2" pos_x="300" pos_y="40"/>
     <object class="boss" name="boss"/>
@@ -105,7 +105,7 @@ constexpr const char* kScene = R"(<scene><objects>
     <object class="status_hp_client" name="status_hp_client9"><part name="status_hp_client"/></object>
 </objects></scene>)";
 
-constexpr const char* kLevel = R"(<level><objects>
+constexpr const char* kIndicatorLevel = R"(<level><objects>
     <object name="client1"/><object name="worker2"/><object name="boss"/>
     <object name="status_bubble_client1"/><object name="status_hp_client1"/><object name="status_hp_worker2"/>
     <object name="status_hp_client9"/>
@@ -129,9 +129,9 @@ protected:
         gWorkerTuning.tidinessYLevel = 30.0f;
         gWorkerTuning.tidinessRLevel = 10.0f;
 
-        const XmlText scene(kScene);
+        const XmlText scene(kIndicatorScene);
         LoadLevelObjects(scene.Root(), gCurrentBoard);
-        const XmlText level(kLevel);
+        const XmlText level(kIndicatorLevel);
         ApplyLevelObjectStates(level.Root());
         mClient = dynamic_cast<FakeSource*>(TMItem::FindByName("client1"));
         mWorker = dynamic_cast<FakeSource*>(TMItem::FindByName("worker2"));

@@ -1,6 +1,6 @@
 #pragma once
 
-// What tests (and the play bot and the benchmarks, which drive the board as a test does) see of a game board
+// What tests (and the play bot, which drives the board as a test does) see of a game board
 // beyond its public surface: the children it made, its counters, goals, upgrades and results, and its
 // configuration readers run one at a time. The board names this class its friend; nothing in the game uses it.
 

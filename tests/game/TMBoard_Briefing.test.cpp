@@ -27,7 +27,7 @@ namespace {
 
 using namespace GameTest;
 
-constexpr const char* kUi = R"(<root>
+constexpr const char* kBriefingUi = R"(<root>
   <element type="tmdialog" name="briefing_dialog" x="140" y="60" width="520" height="480">
     <element type="tmtext" name="title" x="20" y="16" width="480" height="36" visible="true" label="mn04_title"/>
     <element type="tmtext" name="picture" x="24" y="66" width="200" height="150" visible="true">
@@ -40,7 +40,7 @@ constexpr const char* kUi = R"(<root>
   </element>
 </root>)";
 
-constexpr const char* kLoc = R"(<root>
+constexpr const char* kBriefingLoc = R"(<root>
   <loc id="app_title" text="Fixture Cafe"/>
   <loc id="mn04_title" text="Cafe %currentcafe%, day %currentday%"/>
   <loc id="mn04_endless_title_l02" text="Survival in the second cafe"/>
@@ -66,7 +66,7 @@ protected:
     {
         GameFixture::SetUp();
         WriteGameConfig(mFolder, "");
-        WriteXml(mFolder / "cfg" / "loc.xml", kLoc);
+        WriteXml(mFolder / "cfg" / "loc.xml", kBriefingLoc);
         ASSERT_TRUE(mGame->GetLocTable()->Load());
         fs::create_directories(mFolder / "images");
         for (const char* name : {"briefing_00", "briefing_07", "ebriefing_02"}) {
@@ -79,7 +79,7 @@ protected:
             <texture id="briefing_07" file="images\briefing_07.png"/>
             <texture id="ebriefing_02" file="images\ebriefing_02.png"/></root>)"));
         mGame->GetTextureTable()->Load(textures.child("root"));
-        MakeGameBoard(kUi);
+        MakeGameBoard(kBriefingUi);
         mBriefing = TMBoardTestAccess(*mGameBoard).GetBriefing();
         ASSERT_NE(mBriefing, nullptr);
     }
@@ -227,7 +227,7 @@ TEST_F(TMBoard_BriefingTest, ACardGivenRulesShowsAndPausesTheirLevel)
     rules.mLevel = 2;
     rules.mStage = 3;
     pugi::xml_document ui;
-    ASSERT_TRUE(ui.load_string(kUi));
+    ASSERT_TRUE(ui.load_string(kBriefingUi));
     TMCandyWidget board(nullptr);
     TMBoard_Briefing card(&board, rules, mGame, ui.child("root"));
 

@@ -28,7 +28,7 @@ constexpr const char* kSpread = R"(
       <element type="tmdialog" name="left_page" x="0" y="0" width="366" height="565" visible="true">%LEFT%</element>
       <element type="tmdialog" name="right_page" x="366" y="0" width="366" height="565" visible="true">%RIGHT%</element>)";
 
-std::string Spread(const std::string& left, const std::string& right)
+std::string MenuSpread(const std::string& left, const std::string& right)
 {
     std::string text = kSpread;
     text.replace(text.find("%LEFT%"), 6, left);
@@ -69,9 +69,9 @@ std::string MenuUi()
     return std::string("<root>") +
            R"(<element type="tmdialog" name="main_menu" x="0" y="0" width="800" height="600">)" +
            R"(<element type="tmdialog" name="main_menu_dlg" x="34" y="17" width="732" height="565" visible="true">)" +
-           Spread(R"(<element type="tmtext" name="girl_photo" x="10" y="10" width="50" height="50"/>)", menuRight) +
+           MenuSpread(R"(<element type="tmtext" name="girl_photo" x="10" y="10" width="50" height="50"/>)", menuRight) +
            "</element>" + R"(<element type="tmdialog" name="select_profile" x="34" y="17" width="732" height="565">)" +
-           Spread(profileLeft, "") + "</element>" + kBookParts + MenuButton("profile_open", 560) +
+           MenuSpread(profileLeft, "") + "</element>" + kBookParts + MenuButton("profile_open", 560) +
            MenuButton("profile_close", 560) +
            R"(<element type="tmdialog" name="create_profile" x="200" y="200" width="400" height="200">)" +
            MenuButton("cancel", 100) + MenuButton("create", 140) +
@@ -79,7 +79,7 @@ std::string MenuUi()
            "</element></element>" +
            R"(<element type="tmdialog" name="career_menu" x="0" y="0" width="800" height="600">)" +
            R"(<element type="tmdialog" name="career_dlg" x="34" y="17" width="732" height="565" visible="true">)" +
-           Spread(
+           MenuSpread(
                MenuButton("back_button"),
                R"(<element type="tmtext" name="brief_debrief" x="10" y="50" width="200" height="40" visible="true"/>)") +
            "</element>" + kBookParts + MenuButton("reset_button", 524) + "</element>" +

@@ -24,7 +24,7 @@ namespace {
 using namespace PlayfieldTest;
 
 // The bonus upgrade (flag 13) and five visual ones of the first cafe (flags 14 to 18).
-constexpr const char* kCatalogue = R"(<level bonus_cash="50"/><upgrade>
+constexpr const char* kUpgradeCatalogue = R"(<level bonus_cash="50"/><upgrade>
     <functional name="money" object="bonus" min_level="1" max_level="3"/>
     <visual name="v1" object="floor_a" min_level="1" max_level="1"/>
     <visual name="v2" object="worker_table_a" min_level="1" max_level="1"/>
@@ -43,9 +43,9 @@ Pyxo::Point TrayButton(int tray) // 1 to 4
 
 /// A widget at the top of the tree that answers the notice box once and closes the application when a test would
 /// otherwise wait for ever.
-class Player : public Pyxo::Widget {
+class UpdateSpy : public Pyxo::Widget {
 public:
-    explicit Player(std::function<void()> onUpdate) : mOnUpdate(std::move(onUpdate)) {}
+    explicit UpdateSpy(std::function<void()> onUpdate) : mOnUpdate(std::move(onUpdate)) {}
     void Update() override
     {
         Widget::Update();
@@ -58,7 +58,7 @@ class TMBoard_UpgradeTest : public PlayfieldFixture {
 protected:
     void Make(const std::string& more = "", const std::string& menu = UpgradeXml())
     {
-        WriteConfig(kCatalogue);
+        WriteConfig(kUpgradeCatalogue);
         MakeBoard(HudXml() + MiniGameXml() + menu + more,
                   {"mn09_char_small_bonus_money", "mn09_char_bonus", "mn09_medal_money", "mn09_char_small_floor_a_v1"});
         mBoard->LoadConfig();
@@ -271,7 +271,7 @@ TEST_F(TMBoard_UpgradeTest, ACareerDayFinishedAboveItsGoalSellsItsUpgradeIntoThe
     mGame->GetPref().GetProfile()->furthestLevel = 2;
     bool answered = false;
     int updates = 0;
-    Player player([&] {
+    UpdateSpy player([&] {
         if (++updates == 5000)
             mGame->Shutdown(); // never answered: the nested loop ends
         TMBoard_Confirm1* notice = nullptr;

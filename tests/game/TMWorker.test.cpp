@@ -39,7 +39,7 @@ constexpr const char* kWorkersConfig = R"(<root><workers tidiness_g_level="60" t
         product="1000" product_type="coffee"/>
   </workers></root>)";
 
-constexpr const char* kObjects = R"(<root><objects>
+constexpr const char* kWorkerObjects = R"(<root><objects>
     <object class="boss" name="boss"/>
     <object class="item" name="helper"/>
     <object class="pickable" name="table1" rgn="0 0 10 0 10 10 0 10"><part name="soiling_table1"/>
@@ -53,7 +53,7 @@ constexpr const char* kObjects = R"(<root><objects>
   </objects></root>)";
 
 /// worker2's type has no record; worker3 has no table; worker4's table has no soiling or cleaning part.
-constexpr const char* kLevel = R"(<level><objects>
+constexpr const char* kWorkerLevel = R"(<level><objects>
     <object name="boss"/><object name="helper"/><object name="table1"/><object name="worker1" skin="cook"/>
     <object name="worker2" skin="ghost"/><object name="table4"/><object name="worker4" skin="cook"/>
     <object name="worker3" skin="cook"/>
@@ -92,7 +92,7 @@ protected:
     void LoadScene()
     {
         ClearWorkerBindings();
-        PlayLevelObjects(kObjects, kLevel);
+        PlayLevelObjects(kWorkerObjects, kWorkerLevel);
     }
 
     static void Step(float dt, int n = 1)
@@ -383,7 +383,7 @@ protected:
         const XmlText config(kWorkersConfig);
         LoadWorkersConfig(config.Root());
         ClearWorkerBindings();
-        PlayLevelObjects(kObjects, kLevel);
+        PlayLevelObjects(kWorkerObjects, kWorkerLevel);
     }
 
     void TearDown() override

@@ -17,11 +17,11 @@ namespace {
 
 using namespace GameTest;
 
-constexpr const char* kActors = R"(
+constexpr const char* kWorkerActors = R"(
     <workers><worker name="cook" work_time="10" tidiness_down="5" upgrade_work_speed="0.5"
         upgrade_tidiness_down="0.4" product="1000"/></workers>)";
 
-constexpr const char* kCatalogue = R"(<upgrade>
+constexpr const char* kWorkerCatalogue = R"(<upgrade>
     <functional object="cook" name="speed" min_level="1" max_level="3"/>
     <functional object="cook" name="tidiness" min_level="1" max_level="3"/>
   </upgrade>)";
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(TMWorkerUpgradeTest, OwnedUpgradesShortenTheRunSlowTheSoilingAndShowTheirParts)
 {
-    WriteGameConfig(mFolder, kCatalogue, kActors);
+    WriteGameConfig(mFolder, kWorkerCatalogue, kWorkerActors);
     TMBoard_Game3& board = MakeGameBoard();
     const TMBoardTestAccess seam(board);
     board.mSurvival = false;
@@ -91,7 +91,7 @@ TEST_F(TMWorkerUpgradeTest, OwnedUpgradesShortenTheRunSlowTheSoilingAndShowTheir
 
 TEST_F(TMWorkerUpgradeTest, EveryWorkerOfTheTypeTakesABoughtUpgradeAtOnce)
 {
-    WriteGameConfig(mFolder, kCatalogue, kActors);
+    WriteGameConfig(mFolder, kWorkerCatalogue, kWorkerActors);
     TMBoard_Game3& board = MakeGameBoard();
     board.mSurvival = true;
     ASSERT_NE(LoadWorker(2), nullptr);
@@ -107,7 +107,7 @@ TEST_F(TMWorkerUpgradeTest, EveryWorkerOfTheTypeTakesABoughtUpgradeAtOnce)
 
 TEST_F(TMWorkerUpgradeTest, TheIceRewardAndTheTutorialsLockHoldTheTidinessOfAWorkingWorker)
 {
-    WriteGameConfig(mFolder, kCatalogue, kActors);
+    WriteGameConfig(mFolder, kWorkerCatalogue, kWorkerActors);
     TMBoard_Game3& board = MakeGameBoard();
     const TMBoardTestAccess seam(board);
     TMWorker* worker = LoadWorker();

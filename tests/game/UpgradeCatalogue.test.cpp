@@ -18,7 +18,7 @@ namespace {
 using namespace UpgradeCatalogueText;
 
 /// Offers of cafe 1 lie between an entry of cafes 2-3 and one of cafe 1 only; w1 and w2 are worker numbers 1 and 2.
-constexpr const char* kOfferCatalogue = R"(<upgrade>
+constexpr const char* kCatalogueOffers = R"(<upgrade>
     <functional object="w1" name="speed" min_level="1" max_level="3"/>
     <functional object="w2" name="speed" min_level="1" max_level="3"/>
     <functional object="bonus" name="money" min_level="2" max_level="3"/>
@@ -119,7 +119,7 @@ TEST_F(UpgradeCatalogueTest, KindsAreReadFromTheirText)
 
 TEST_F(UpgradeCatalogueTest, TheOfferIsUpToFourEntriesOfTheKindNotOwnedAndOfTheCafeInFileOrder)
 {
-    Read(kOfferCatalogue);
+    Read(kCatalogueOffers);
     struct Case {
         const char* label;
         int kind;
@@ -162,7 +162,7 @@ TEST_F(UpgradeCatalogueTest, TheOfferIsUpToFourEntriesOfTheKindNotOwnedAndOfTheC
 
 TEST_F(UpgradeCatalogueTest, WithoutFlagsNothingIsOwnedAndApplyingSetsNothing)
 {
-    Read(kOfferCatalogue);
+    Read(kCatalogueOffers);
     UpgradeEntry& floor = mCatalogue.Visual()[0];
     UpgradeCatalogue::Apply(floor, true, nullptr, "up", "default");
     EXPECT_FALSE(UpgradeCatalogue::IsOwned(floor, nullptr));
@@ -173,7 +173,7 @@ TEST_F(UpgradeCatalogueTest, WithoutFlagsNothingIsOwnedAndApplyingSetsNothing)
 
 TEST_F(UpgradeCatalogueTest, ApplyingSetsAndClearsTheEntrysFlagWhichTheOwnedTestFindsByObjectAndName)
 {
-    Read(kOfferCatalogue);
+    Read(kCatalogueOffers);
     UpgradeEntry& boss = mCatalogue.Functional()[6];
     UpgradeCatalogue::Apply(boss, true, mFlags.data(), "up", "default");
     EXPECT_EQ(mFlags[12], 1);

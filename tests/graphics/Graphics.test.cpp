@@ -16,19 +16,19 @@ using Pyxo::Image;
 using Pyxo::Rect;
 
 // A destination that records the operations the context hands it.
-struct Call {
+struct DrawCall {
     std::string op;
     Rect rect; // FillRect / DrawRect rectangle, Blt source rectangle, StretchBlt destination
     int x = 0; // Blt position
     int y = 0;
     Rect src; // StretchBlt source
     Color color = Color();
-    friend bool operator==(const Call&, const Call&) = default;
+    friend bool operator==(const DrawCall&, const DrawCall&) = default;
 };
 
-struct RecordingImage : Image {
-    std::vector<Call> calls;
-    RecordingImage(int width, int height)
+struct DrawRecorder : Image {
+    std::vector<DrawCall> calls;
+    DrawRecorder(int width, int height)
     {
         mWidth = width;
         mHeight = height;
@@ -67,7 +67,7 @@ struct SizedImage : Image {
 
 TEST(Graphics, FillsAreTranslatedAndClipped)
 {
-    RecordingImage dest(100, 100);
+    DrawRecorder dest(100, 100);
     Graphics g(&dest);
     g.SetColor(Color(10, 20, 30, 0));
     g.FillRect(0, 0, 10, 10);
@@ -83,7 +83,7 @@ TEST(Graphics, FillsAreTranslatedAndClipped)
 
 TEST(Graphics, OutlineInsideTheClipIsOneCallElseFourFills)
 {
-    RecordingImage dest(100, 100);
+    DrawRecorder dest(100, 100);
     Graphics g(&dest);
     g.DrawRect(0, 0, 10, 10);
     ASSERT_EQ(dest.calls.size(), 1u);
@@ -94,7 +94,7 @@ TEST(Graphics, OutlineInsideTheClipIsOneCallElseFourFills)
     g.SetClipRect(0, 0, 10, 100); // the outline covers 11 columns: one sticks out
     g.DrawRect(0, 0, 10, 10);
     std::vector<Rect> fills;
-    for (const Call& call : dest.calls) {
+    for (const DrawCall& call : dest.calls) {
         EXPECT_EQ(call.op, "FillRect");
         fills.push_back(call.rect);
     }
@@ -103,12 +103,12 @@ TEST(Graphics, OutlineInsideTheClipIsOneCallElseFourFills)
 
 TEST(Graphics, DrawImageClipsTheSourceToTheClip)
 {
-    RecordingImage dest(100, 100);
+    DrawRecorder dest(100, 100);
     SizedImage image(10, 10);
     Graphics g(&dest);
     g.DrawImage(&image, -5, -5);
     ASSERT_EQ(dest.calls.size(), 1u);
-    EXPECT_EQ(dest.calls[0], (Call{"Blt", {5, 5, 5, 5}, 0, 0, {}, Color::White}));
+    EXPECT_EQ(dest.calls[0], (DrawCall{"Blt", {5, 5, 5, 5}, 0, 0, {}, Color::White}));
 
     dest.calls.clear();
     g.DrawImage(&image, 100, 0);                         // outside
@@ -119,19 +119,19 @@ TEST(Graphics, DrawImageClipsTheSourceToTheClip)
 
 TEST(Graphics, ColorizeDrawsImagesInTheCurrentColour)
 {
-    RecordingImage dest(100, 100);
+    DrawRecorder dest(100, 100);
     SizedImage image(4, 4);
     Graphics g(&dest);
     g.SetColor(Color(1, 2, 3, 4));
     g.SetColorize(true);
     g.DrawImageSrcRect(&image, 10, 20, Rect(1, 1, 2, 2));
     ASSERT_EQ(dest.calls.size(), 1u);
-    EXPECT_EQ(dest.calls[0], (Call{"Blt", {1, 1, 2, 2}, 10, 20, {}, Color(1, 2, 3, 4)}));
+    EXPECT_EQ(dest.calls[0], (DrawCall{"Blt", {1, 1, 2, 2}, 10, 20, {}, Color(1, 2, 3, 4)}));
 }
 
 TEST(Graphics, TranslationIsTruncatedAfterTheAddition)
 {
-    RecordingImage dest(100, 100);
+    DrawRecorder dest(100, 100);
     SizedImage image(4, 4);
     Graphics g(&dest);
     g.mTransX = 0.7f;
@@ -146,7 +146,7 @@ TEST(Graphics, TranslationIsTruncatedAfterTheAddition)
 
 TEST(Graphics, ScaledImagesAreStretchedAboutTheOrigin)
 {
-    RecordingImage dest(100, 100);
+    DrawRecorder dest(100, 100);
     SizedImage image(10, 10);
     Graphics g(&dest);
     g.mScaleX = 2.0f;
@@ -162,7 +162,7 @@ TEST(Graphics, ScaledImagesAreStretchedAboutTheOrigin)
 
 TEST(Graphics, StateStackRestoresAndIgnoresAnEmptyPop)
 {
-    RecordingImage dest(100, 100);
+    DrawRecorder dest(100, 100);
     Graphics g(&dest);
     g.PopState();
     EXPECT_EQ(g.mClipRect, Rect(0, 0, 100, 100));
@@ -196,7 +196,7 @@ TEST(Graphics, WithoutADestinationNothingIsVisible)
 
 TEST(Graphics, TiledBoxCoversTheDestinationExactly)
 {
-    RecordingImage dest(100, 100);
+    DrawRecorder dest(100, 100);
     SizedImage image(3, 3);
     Graphics g(&dest);
     g.DrawImageTiledBox(Rect(0, 0, 10, 4), &image);
@@ -205,7 +205,7 @@ TEST(Graphics, TiledBoxCoversTheDestinationExactly)
     int corners = 0;
     int edges = 0;
     int middles = 0;
-    for (const Call& call : dest.calls) {
+    for (const DrawCall& call : dest.calls) {
         ASSERT_EQ(call.op, "Blt");
         ASSERT_EQ(call.rect.mWidth, 1);
         ASSERT_EQ(call.rect.mHeight, 1);
@@ -224,12 +224,12 @@ TEST(Graphics, TiledBoxCoversTheDestinationExactly)
 
 TEST(Graphics, TiledBoxCutsTheLastTileAtTheBox)
 {
-    RecordingImage dest(100, 100);
+    DrawRecorder dest(100, 100);
     SizedImage image(9, 9); // 3 x 3 corners, 3 x 3 middle
     Graphics g(&dest);
     g.DrawImageTiledBox(Rect(0, 0, 10, 10), &image);
     int covered = 0;
-    for (const Call& call : dest.calls) {
+    for (const DrawCall& call : dest.calls) {
         EXPECT_LE(call.x + call.rect.mWidth, 10);
         EXPECT_LE(call.y + call.rect.mHeight, 10);
         covered += call.rect.mWidth * call.rect.mHeight;

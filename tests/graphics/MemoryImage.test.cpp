@@ -3,6 +3,7 @@
 #include "graphics/DDInterface.h"
 #include "graphics/NativeDisplay.h"
 #include "shell/PyxoAppBase.h"
+#include "tests/graphics/MemoryImageTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -40,19 +41,8 @@ void SetFormat565(NativeDisplay& d)
     d.mBlueShift = 0;
 }
 
-// An image of the given pixels, not registered with any application.
-std::unique_ptr<MemoryImage> ImageOf(const std::vector<uint32_t>& pixels, int width, int height)
-{
-    auto image = std::make_unique<MemoryImage>(nullptr);
-    image->SetBits(pixels.data(), width, height, true);
-    return image;
-}
-
-std::vector<uint32_t> BitsOf(MemoryImage& image)
-{
-    const uint32_t* bits = image.GetBits();
-    return std::vector<uint32_t>(bits, bits + image.PixelCount());
-}
+using MemoryImageTestKit::BitsOf;
+using MemoryImageTestKit::ImageOf;
 
 TEST(MemoryImage, CreatedImageReadsAsTransparentBlackWithTheGuardWord)
 {

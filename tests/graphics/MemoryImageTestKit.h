@@ -10,10 +10,12 @@
 
 namespace MemoryImageTestKit {
 
-inline std::unique_ptr<Pyxo::MemoryImage> ImageOf(const std::vector<uint32_t>& pixels, int width, int height)
+/// An image of the given pixels, not registered with any application; uncommitted, it keeps no copy of its own.
+inline std::unique_ptr<Pyxo::MemoryImage> ImageOf(const std::vector<uint32_t>& pixels, int width, int height,
+                                                  bool commit = true)
 {
     auto image = std::make_unique<Pyxo::MemoryImage>(nullptr);
-    image->SetBits(pixels.data(), width, height, true);
+    image->SetBits(pixels.data(), width, height, commit);
     return image;
 }
 

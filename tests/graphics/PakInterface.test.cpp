@@ -21,12 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 using TestHelpers::QuietLog;
 
-std::vector<uint8_t> Bytes(const std::string& text)
+std::vector<uint8_t> BytesOf(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::vector<uint8_t> Pack(const std::vector<PakTool::PakEntry>& entries)
+std::vector<uint8_t> PackEntries(const std::vector<PakTool::PakEntry>& entries)
 {
     std::vector<uint8_t> out;
     std::string error;
@@ -57,11 +57,11 @@ std::string ReadAll(PakInterfaceBase& pak, PakFileHandle* handle)
 TEST(PakInterface, RoundTripsNamesSizesTimesAndContents)
 {
     const std::vector<PakTool::PakEntry> entries = {
-        {"cfg\\ui.xml", Bytes("<ui/>"), 0x01D2'3456'789A'BCDEull},
-        {"data\\Pic.png", Bytes(std::string("\x00\xA9\xFF\x56", 4)), 42},
+        {"cfg\\ui.xml", BytesOf("<ui/>"), 0x01D2'3456'789A'BCDEull},
+        {"data\\Pic.png", BytesOf(std::string("\x00\xA9\xFF\x56", 4)), 42},
         {"empty.txt", {}, 7},
     };
-    const std::vector<uint8_t> archive = Pack(entries);
+    const std::vector<uint8_t> archive = PackEntries(entries);
 
     // Every stored byte, header included, is XOR-ed with the key.
     ASSERT_GE(archive.size(), 8u);
@@ -105,7 +105,7 @@ TEST(PakInterface, BuilderPacksAFolderWithNamesAndTimes)
     EXPECT_EQ(entries[0].fileTime, 132223104000000000ull);
 
     PakInterface pak;
-    ASSERT_TRUE(pak.AddPakBytes("content.pak", Pack(entries)));
+    ASSERT_TRUE(pak.AddPakBytes("content.pak", PackEntries(entries)));
     const PakRecord* record = pak.FindRecord("sub/B.TXT");
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->size, 3u);
@@ -171,7 +171,8 @@ TEST(PakInterface, NamesAreNormalised)
     EXPECT_EQ(PakInterface::NormalizeName(std::string(300, 'a')), "");
 
     PakInterface pak;
-    ASSERT_TRUE(pak.AddPakBytes("t.pak", Pack({{"cfg\\ui.xml", Bytes("u"), 0}, {"data\\x.png", Bytes("x"), 0}})));
+    ASSERT_TRUE(
+        pak.AddPakBytes("t.pak", PackEntries({{"cfg\\ui.xml", BytesOf("u"), 0}, {"data\\x.png", BytesOf("x"), 0}})));
     EXPECT_NE(pak.FindRecord("cfg/../cfg//ui.xml"), nullptr);
     EXPECT_NE(pak.FindRecord("CFG\\..\\DATA\\X.PNG"), nullptr);
 }
@@ -180,19 +181,20 @@ TEST(PakInterface, LastMountWinsAndFailedMountsChangeNothing)
 {
     QuietLog quiet;
     PakInterface pak;
-    ASSERT_TRUE(pak.AddPakBytes("loc.pak", Pack({{"a.txt", Bytes("loc"), 0}, {"only-loc.txt", Bytes("L"), 0}})));
-    ASSERT_TRUE(pak.AddPakBytes("data.pak", Pack({{"A.TXT", Bytes("data"), 0}})));
+    ASSERT_TRUE(
+        pak.AddPakBytes("loc.pak", PackEntries({{"a.txt", BytesOf("loc"), 0}, {"only-loc.txt", BytesOf("L"), 0}})));
+    ASSERT_TRUE(pak.AddPakBytes("data.pak", PackEntries({{"A.TXT", BytesOf("data"), 0}})));
 
     // Damaged archives: a directory that lies about a size, one cut short, a bad magic, a bad version.
-    std::vector<uint8_t> lying = Pack({{"a.txt", Bytes("evil"), 0}});
+    std::vector<uint8_t> lying = PackEntries({{"a.txt", BytesOf("evil"), 0}});
     lying.pop_back();
-    std::vector<uint8_t> cutDirectory = Pack({{"a.txt", Bytes("evil"), 0}});
+    std::vector<uint8_t> cutDirectory = PackEntries({{"a.txt", BytesOf("evil"), 0}});
     cutDirectory.resize(12);
-    std::vector<uint8_t> badMagic = Pack({{"a.txt", Bytes("evil"), 0}});
+    std::vector<uint8_t> badMagic = PackEntries({{"a.txt", BytesOf("evil"), 0}});
     badMagic[0] ^= 1;
-    std::vector<uint8_t> badVersion = Pack({{"a.txt", Bytes("evil"), 0}});
+    std::vector<uint8_t> badVersion = PackEntries({{"a.txt", BytesOf("evil"), 0}});
     badVersion[4] ^= 1;
-    std::vector<uint8_t> noEnd = Pack({});
+    std::vector<uint8_t> noEnd = PackEntries({});
     noEnd.pop_back();
     for (auto* bad : {&lying, &cutDirectory, &badMagic, &badVersion, &noEnd}) {
         EXPECT_FALSE(pak.AddPakBytes("bad.pak", *bad));
@@ -209,13 +211,13 @@ TEST(PakInterface, LastMountWinsAndFailedMountsChangeNothing)
 TEST(PakInterface, ADirectoryOfMoreRecordsThanAnyArchiveHoldsIsRefused)
 {
     PakInterface pak;
-    ASSERT_TRUE(pak.AddPakBytes("data.pak", Pack({{"a.txt", Bytes("data"), 0}})));
+    ASSERT_TRUE(pak.AddPakBytes("data.pak", PackEntries({{"a.txt", BytesOf("data"), 0}})));
     // Empty records cost fourteen bytes of directory each: a small file can list a great many.
     const auto emptyRecords = [](size_t count) {
         std::vector<PakTool::PakEntry> entries;
         for (size_t i = 0; i < count; ++i)
             entries.push_back({"e" + std::to_string(i), {}, 0});
-        return Pack(entries);
+        return PackEntries(entries);
     };
     TestHelpers::LogCapture log;
     EXPECT_FALSE(pak.AddPakBytes("mod.pak", emptyRecords(kPakMostRecords + 1)));
@@ -228,7 +230,7 @@ TEST(PakInterface, ADirectoryOfMoreRecordsThanAnyArchiveHoldsIsRefused)
 TEST(PakInterface, AddPakFileMountsFromDisk)
 {
     PakFolder folder;
-    const std::vector<uint8_t> archive = Pack({{"x\\y.txt", Bytes("hello"), 0}});
+    const std::vector<uint8_t> archive = PackEntries({{"x\\y.txt", BytesOf("hello"), 0}});
     folder.Write("Mod.PAK", std::string(archive.begin(), archive.end()));
     PakInterface pak;
     ASSERT_TRUE(pak.AddPakFile("mod.pak"));
@@ -290,7 +292,7 @@ TEST(PakInterface, AnArchiveCutShortAfterMountingFailsItsOpens)
 {
     QuietLog quiet;
     PakFolder folder;
-    const std::vector<uint8_t> archive = Pack({{"a.txt", Bytes("first"), 0}, {"b.txt", Bytes("second"), 0}});
+    const std::vector<uint8_t> archive = PackEntries({{"a.txt", BytesOf("first"), 0}, {"b.txt", BytesOf("second"), 0}});
     folder.Write("data.pak", std::string(archive.begin(), archive.end()));
     PakInterface pak;
     ASSERT_TRUE(pak.AddPakFile("data.pak"));
@@ -314,7 +316,7 @@ TEST(PakInterface, AnArchiveCutShortAfterMountingFailsItsOpens)
 TEST(PakInterface, SeekTellAndRead)
 {
     PakInterface pak;
-    ASSERT_TRUE(pak.AddPakBytes("t.pak", Pack({{"f", Bytes("0123456789ABCDEFGHIJ"), 0}, {"e", {}, 0}})));
+    ASSERT_TRUE(pak.AddPakBytes("t.pak", PackEntries({{"f", BytesOf("0123456789ABCDEFGHIJ"), 0}, {"e", {}, 0}})));
     PakFileHandle* h = pak.FOpen("f", "rb");
     ASSERT_NE(h, nullptr);
 
@@ -363,7 +365,7 @@ TEST(PakInterface, LineAndWideReadsSkipCarriageReturns)
     // UTF-16LE "h", CR, LF, "i", then a lone byte that is no whole unit.
     const std::string wide("h\0\r\0\n\0i\0Z", 9);
     PakInterface pak;
-    ASSERT_TRUE(pak.AddPakBytes("t.pak", Pack({{"lines", Bytes("ab\r\ncd"), 0}, {"wide", Bytes(wide), 0}})));
+    ASSERT_TRUE(pak.AddPakBytes("t.pak", PackEntries({{"lines", BytesOf("ab\r\ncd"), 0}, {"wide", BytesOf(wide), 0}})));
 
     PakFileHandle* h = pak.FOpen("lines", "rt");
     ASSERT_NE(h, nullptr);
@@ -401,7 +403,7 @@ TEST(PakInterface, LooseFilesAndWritingModesReachTheDisk)
     folder.Write("Loose/File.TXT", "on disk");
     folder.Write("packed.txt", "disk copy");
     PakInterface pak;
-    ASSERT_TRUE(pak.AddPakBytes("t.pak", Pack({{"packed.txt", Bytes("pack copy"), 0}})));
+    ASSERT_TRUE(pak.AddPakBytes("t.pak", PackEntries({{"packed.txt", BytesOf("pack copy"), 0}})));
 
     PakFileHandle* loose = pak.FOpen("loose\\file.txt", "rb");
     ASSERT_NE(loose, nullptr);
@@ -431,11 +433,11 @@ TEST(PakInterface, FindListsRecordsThenDisk)
     folder.Write("data/disk.png", "d");
     folder.Write("data/sub/deeper.png", "d");
     PakInterface pak;
-    ASSERT_TRUE(pak.AddPakBytes("t.pak", Pack({
-                                             {"data\\b.png", Bytes("bb"), 5},
-                                             {"data\\A.png", Bytes("a"), 6},
-                                             {"data\\note.txt", Bytes("n"), 0},
-                                             {"other\\c.png", Bytes("c"), 0},
+    ASSERT_TRUE(pak.AddPakBytes("t.pak", PackEntries({
+                                             {"data\\b.png", BytesOf("bb"), 5},
+                                             {"data\\A.png", BytesOf("a"), 6},
+                                             {"data\\note.txt", BytesOf("n"), 0},
+                                             {"other\\c.png", BytesOf("c"), 0},
                                          })));
     PakFindData data;
     PakFindHandle find = pak.FindFirstFile("data\\*.png", &data);
@@ -498,7 +500,7 @@ TEST(PakInterface, OnlyTheFirstInterfaceIsRegisteredUntilItGoes)
 TEST(PakInterface, ConcurrentReadersKeepTheirOwnPositions)
 {
     PakInterface pak;
-    ASSERT_TRUE(pak.AddPakBytes("t.pak", Pack({{"f", Bytes("abcdef"), 0}})));
+    ASSERT_TRUE(pak.AddPakBytes("t.pak", PackEntries({{"f", BytesOf("abcdef"), 0}})));
     PakFileHandle* a = pak.FOpen("f", "rb");
     PakFileHandle* b = pak.FOpen("F", "RB");
     ASSERT_NE(a, nullptr);

@@ -3,6 +3,7 @@
 #include "graphics/ResourceManager.h"
 #include "shell/ProcessExit.h"
 #include "shell/PyxoAppBase.h"
+#include "tests/shell/ExitCalled.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,15 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ExitCalled {
-    int code;
-};
-
-[[noreturn]] void ThrowExit(int code)
-{
-    throw ExitCalled{code};
-}
-
 class PopupApp : public Pyxo::PyxoAppBase {
 public:
     void Popup(const std::string& text) override { mPopups.push_back(text); }
@@ -36,7 +28,7 @@ class AppManifest : public ::testing::Test {
 protected:
     AppManifest()
         : mFolder(fs::temp_directory_path() / ("ilvane-appmanifest-" + std::to_string(getpid()))),
-          mPreviousFolder(fs::current_path()), mPreviousExit(Pyxo::SetExitHandler(&ThrowExit))
+          mPreviousFolder(fs::current_path()), mPreviousExit(Pyxo::SetExitHandler(&ThrowExitCalled))
     {
         fs::remove_all(mFolder);
         fs::create_directories(mFolder / "properties");

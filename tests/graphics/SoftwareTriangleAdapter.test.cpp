@@ -5,6 +5,7 @@
 
 #include "graphics/MemoryImage.h"
 #include "graphics/raster/SoftwareTriangle.h"
+#include "tests/graphics/MemoryImageTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,7 @@ using Pyxo::Rect;
 using Pyxo::TriTarget;
 using Pyxo::TriVertex;
 
-std::unique_ptr<MemoryImage> ImageOf(const std::vector<uint32_t>& pixels, int width, int height, bool commit = true)
-{
-    auto image = std::make_unique<MemoryImage>(nullptr);
-    image->SetBits(pixels.data(), width, height, commit);
-    return image;
-}
+using MemoryImageTestKit::ImageOf;
 
 // A 4 x 4 texture with opaque, partly transparent and transparent texels.
 std::unique_ptr<MemoryImage> Texture()

@@ -8,6 +8,7 @@
 #include "shell/PathHelpers.h"
 #include "shell/ProcessExit.h"
 #include "tests/SuiteLabels.h"
+#include "tests/shell/ExitCalled.h"
 #include "tests/shell/SoundTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,6 @@ using SoundTest::Bytes;
 using Samples = std::vector<int16_t>;
 
 constexpr Platform::WindowHandle kWindow{1};
-
-struct ExitCalled {
-    int code;
-};
-void ThrowOnExit(int code)
-{
-    throw ExitCalled{code};
-}
 
 class DSoundManagerTest : public ::testing::Test {
 protected:
@@ -247,7 +240,7 @@ TEST_F(DSoundManagerTest, FailedDuplicateIsReportedAndEndsWithAFailureStatus)
 {
     Load(0, {1});
     Platform::MessageBoxScript boxes;
-    const ExitHandler previous = SetExitHandler(&ThrowOnExit);
+    const ExitHandler previous = SetExitHandler(&ThrowExitCalled);
     Platform::SetDirectSoundFailure(Platform::DirectSoundCall::DuplicateSoundBuffer, Platform::DSERR_ALLOCATED);
     int code = 0;
     try {

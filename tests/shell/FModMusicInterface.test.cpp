@@ -9,6 +9,7 @@
 #include "shell/FModLoader.h"
 #include "shell/PathHelpers.h"
 #include "shell/ProcessExit.h"
+#include "tests/shell/ExitCalled.h"
 #include "tests/shell/SoundTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -317,14 +318,6 @@ Platform::ProcAddress LookUpWithoutAlloc(std::string_view symbol)
 
 } // namespace Fake
 
-struct ExitCalled {
-    int code;
-};
-void ThrowOnExit(int code)
-{
-    throw ExitCalled{code};
-}
-
 Fake::Sample MakeSample(unsigned mode, int frequency, Bytes data)
 {
     Fake::Sample sample;
@@ -358,7 +351,7 @@ protected:
     static std::pair<int, std::vector<Platform::MessageBoxCall>> ExpectExit(Body body)
     {
         Platform::MessageBoxScript boxes;
-        const ExitHandler previous = SetExitHandler(&ThrowOnExit);
+        const ExitHandler previous = SetExitHandler(&ThrowExitCalled);
         int code = -1;
         try {
             body();

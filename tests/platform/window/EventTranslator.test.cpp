@@ -12,7 +12,7 @@ namespace {
 using namespace Platform;
 
 constexpr uint32_t kSdlId = 7;
-constexpr WindowHandle kWindow{3};
+constexpr WindowHandle kTranslatedWindow{3};
 
 struct Expected {
     uint32_t message;
@@ -74,7 +74,7 @@ SDL_Event Key(bool down, SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod = 
     return e;
 }
 
-SDL_Event Text(const char* utf8)
+SDL_Event TextInput(const char* utf8)
 {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
@@ -114,7 +114,7 @@ struct Case {
     std::vector<Expected> expected;
 };
 
-const Case kCases[] = {
+const Case kTranslations[] = {
     // Mouse.
     {"move packs x low and y high", {Motion(12, 34)}, {{WM_MOUSEMOVE, 0, 12 | (34 << 16)}}},
     {"move outside the window keeps the sign (captured drag)",
@@ -207,14 +207,16 @@ const Case kCases[] = {
      {{WM_KEYDOWN, 'Q', kDown | kAlt}}},
     {"unknown key gives nothing", {Key(true, SDLK_AUDIOPLAY, SDL_SCANCODE_AUDIOPLAY)}, {}},
 
-    // Text.
-    {"text arrives as UTF-16 units", {Text("a\xC3\xA9")}, {{WM_CHAR, 'a', 1}, {WM_CHAR, 0xE9, 1}}},
-    {"beyond the BMP as a surrogate pair", {Text("\xF0\x9F\x98\x80")}, {{WM_CHAR, 0xD83D, 1}, {WM_CHAR, 0xDE00, 1}}},
+    // TextInput.
+    {"text arrives as UTF-16 units", {TextInput("a\xC3\xA9")}, {{WM_CHAR, 'a', 1}, {WM_CHAR, 0xE9, 1}}},
+    {"beyond the BMP as a surrogate pair",
+     {TextInput("\xF0\x9F\x98\x80")},
+     {{WM_CHAR, 0xD83D, 1}, {WM_CHAR, 0xDE00, 1}}},
     {"text with left Alt held is a system character",
-     {Key(true, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT), Text("r")},
+     {Key(true, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT), TextInput("r")},
      {{WM_SYSKEYDOWN, VK_MENU, kDown | kAlt}, {WM_SYSCHAR, 'r', 1 | kAlt}}},
     {"text typed with AltGr is ordinary",
-     {Key(true, SDLK_RALT, SDL_SCANCODE_RALT, KMOD_RALT), Text("@")},
+     {Key(true, SDLK_RALT, SDL_SCANCODE_RALT, KMOD_RALT), TextInput("@")},
      {{WM_SYSKEYDOWN, VK_MENU, kDown | kAlt}, {WM_CHAR, '@', 1}}},
 
     // Window.
@@ -257,14 +259,14 @@ const Case kCases[] = {
 
 TEST(EventTranslator, TurnsSdlEventsIntoWindowMessages)
 {
-    for (const Case& c : kCases) {
+    for (const Case& c : kTranslations) {
         SCOPED_TRACE(c.name);
         EventTranslator translator;
-        translator.AddWindow(kSdlId, kWindow, 800, 600);
+        translator.AddWindow(kSdlId, kTranslatedWindow, 800, 600);
         std::vector<Expected> got;
         for (const SDL_Event& event : c.events) {
             for (const WindowMessage& m : translator.Translate(event)) {
-                EXPECT_EQ(m.hwnd, kWindow);
+                EXPECT_EQ(m.hwnd, kTranslatedWindow);
                 got.push_back({m.message, m.wParam, m.lParam});
             }
         }
@@ -275,7 +277,7 @@ TEST(EventTranslator, TurnsSdlEventsIntoWindowMessages)
 TEST(EventTranslator, AWindowTheProgramHidItselfIsNotIconified)
 {
     EventTranslator translator;
-    translator.AddWindow(kSdlId, kWindow, 800, 600);
+    translator.AddWindow(kSdlId, kTranslatedWindow, 800, 600);
     translator.SetHiddenByCaller(kSdlId, true);
     EXPECT_TRUE(translator.Translate(Window(SDL_WINDOWEVENT_HIDDEN)).empty());
     EXPECT_TRUE(translator.Translate(Window(SDL_WINDOWEVENT_SHOWN)).empty());
@@ -288,7 +290,7 @@ TEST(EventTranslator, AWindowTheProgramHidItselfIsNotIconified)
 TEST(EventTranslator, ForgetsRemovedWindows)
 {
     EventTranslator translator;
-    translator.AddWindow(kSdlId, kWindow, 800, 600);
+    translator.AddWindow(kSdlId, kTranslatedWindow, 800, 600);
     translator.RemoveWindow(kSdlId);
     EXPECT_TRUE(translator.Translate(Motion(1, 1)).empty());
     EXPECT_TRUE(translator.Translate(Window(SDL_WINDOWEVENT_CLOSE)).empty());

@@ -23,7 +23,7 @@ struct LetterboxCase {
 };
 
 // The game's 800 x 600 on the desktops players have, and the edges of the rule.
-const LetterboxCase kCases[] = {
+const LetterboxCase kLetterboxes[] = {
     {"4:3 desktop, scaled whole", 800, 600, 1024, 768, {0, 0, 1024, 768}},
     {"5:4 desktop, bars above and below", 800, 600, 1280, 1024, {0, 32, 1280, 992}},
     {"16:9 desktop, bars beside", 800, 600, 1920, 1080, {240, 0, 1680, 1080}},
@@ -39,7 +39,7 @@ const LetterboxCase kCases[] = {
 
 TEST(Letterbox, ThePictureIsTheLargestOfItsAspectThatFitsCentred)
 {
-    for (const LetterboxCase& c : kCases) {
+    for (const LetterboxCase& c : kLetterboxes) {
         SCOPED_TRACE(c.name);
         const WindowRect shown = LetterboxRect(c.pictureWidth, c.pictureHeight, c.areaWidth, c.areaHeight);
         EXPECT_EQ(Text(shown), Text(c.expected));

@@ -35,17 +35,18 @@ namespace {
 
 using namespace Platform;
 
-constexpr const char* kClass = "WindowSystemTest";
+constexpr const char* kWindowSystemClass = "WindowSystemTest";
 
 class WindowSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         mPreviousClock = SetClock(&mClock);
-        RegisterWindowClass(kClass, [this](WindowHandle w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-            mReceived.push_back({w, message, wParam, lParam, 0, {}});
-            return mAnswer;
-        });
+        RegisterWindowClass(kWindowSystemClass,
+                            [this](WindowHandle w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+                                mReceived.push_back({w, message, wParam, lParam, 0, {}});
+                                return mAnswer;
+                            });
         Drain();
     }
 
@@ -61,7 +62,7 @@ protected:
                         WindowMode mode = WindowMode::Windowed)
     {
         WindowCreateInfo info;
-        info.className = kClass;
+        info.className = kWindowSystemClass;
         info.title = L"Test";
         info.mode = mode;
         info.x = x;
