@@ -269,7 +269,9 @@ bool TMBoard_Game::ListParts()
             drawn.key.Clear();
             const bool tells = part->DescribePicture(drawn.key, drawn.bounds, drawn.scaled);
             told = told && tells;
-            mPartsToDraw.push_back({part, drawn.bounds, !tells || part->GetEffect() != nullptr});
+            // A part's effect draws only its particles, and a part whose particles run cannot tell: one that tells
+            // draws nothing past its bounds, effect or not.
+            mPartsToDraw.push_back({part, drawn.bounds, !tells});
         }
     }
     mDrawnParts.resize(count);

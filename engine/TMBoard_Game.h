@@ -253,7 +253,7 @@ private:
     std::vector<char> mFirstPlace;            // by place in mPlacesOf: the first place of its part
     std::vector<char> mMatchedScratch;        // scratch of CompareParts
     /// A part the draw of the compared frame shows, where it draws (in the board's coordinates); `anywhere` when
-    /// it cannot tell (or draws through its effect too).
+    /// it cannot tell.
     struct PartToDraw {
         TMItemPart* part = nullptr;
         Pyxo::Rect bounds;

@@ -3,9 +3,13 @@
 // fill level, the highlight, captions), plus afterimages and the z-order data it reads.
 #include "engine/TMItemPart.h"
 
+#include "engine/EffectLibrary.h"
 #include "engine/LevelObjects.h"
+#include "engine/PictureKey.h"
 #include "engine/TMItem.h"
+#include "engine/TMParticleSystem.h"
 #include "graphics/Graphics.h"
+#include "tests/engine/EngineTestKit.h"
 #include "tests/engine/SceneTestKit.h"
 #include "tests/graphics/DDImageDrawTestKit.h"
 
@@ -410,6 +414,49 @@ TEST_F(TMItemPartTest, ReleasedImagesAreRequestedAgain)
     EXPECT_EQ(missing.GetPlayer(), nullptr);
     EXPECT_FALSE(missing.AcquireSkinImages());
     EXPECT_FALSE(missing.PlayAnimation("on", false));
+}
+
+using TMItemPartEffect = EngineFixture;
+
+// A part's effect draws only the particles it runs, and the board leaves a part that tells its picture out of the
+// regions it does not reach: so a part cannot tell while its particles are born or live, and tells again once the
+// last has run out.
+TEST_F(TMItemPartEffect, APartCannotTellItsPictureWhileItsParticlesRun)
+{
+    WriteXml(mFolder / "cfg" / "effect.xml", R"(<effects><effect name="puffs"><messages/></effect></effects>)");
+    MakeEngine();
+    ASSERT_TRUE(LoadEffectLibrary());
+    {
+        TMItem item;
+        item.mPresent = true;
+        TMItemPart part(&item);
+        part.Load(XmlText(R"(<part name="pot" effect="puffs"/>)").Root());
+        ASSERT_NE(part.GetEffect(), nullptr);
+        const auto tells = [&part] {
+            PictureKey key;
+            Pyxo::Rect bounds;
+            bool scaled = false;
+            return part.DescribePicture(key, bounds, scaled);
+        };
+        EXPECT_TRUE(tells()) << "no particles yet";
+
+        ParticleDescription puff;
+        puff.rate = 50.0f;
+        puff.life = 0.3f;
+        auto* system = new TMParticleSystem(puff, part.GetEffect()); // the engine's table owns it
+        system->SetEmitting(true);
+        EXPECT_FALSE(tells()) << "being born";
+        for (int i = 0; i < 10; ++i)
+            system->Update(0.01f);
+        ASSERT_FALSE(system->GetParticles().empty());
+        system->StopEmission();
+        EXPECT_FALSE(tells()) << "living on";
+        for (int i = 0; i < 100 && !system->GetParticles().empty(); ++i)
+            system->Update(0.01f);
+        ASSERT_TRUE(system->GetParticles().empty());
+        EXPECT_TRUE(tells()) << "run out";
+    }
+    FreeEffectLibrary();
 }
 
 } // namespace

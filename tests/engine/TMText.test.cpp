@@ -224,6 +224,30 @@ TEST_F(TMTextTest, ComparesItsVariablesOnlyAfterOneChanged)
     EXPECT_EQ(gChanges, 2);
 }
 
+// A still screen skips the updates a text counts as quiet, and only its Update reads the variables again: a shown
+// text whose variables changed is due at once, or it would go on showing the old value.
+TEST_F(TMTextTest, AShownTextIsDueOnceAVariableItShowsChanged)
+{
+    mVars->Set("day", L"3");
+    auto text = Make(L"Day %day%");
+    text->Update();
+    ASSERT_GT(text->QuietUpdates(), 0u) << "nothing changed";
+
+    mVars->Set("day", L"4");
+    EXPECT_EQ(text->QuietUpdates(), 0u);
+    text->Update();
+    EXPECT_EQ(Drawn(*text), L"Day 4");
+    EXPECT_GT(text->QuietUpdates(), 0u) << "quiet again once it shows the new value";
+
+    // Hidden, it reads nothing and may stay quiet; shown again after a change, it is due.
+    text->SetVisible(false);
+    mVars->Set("day", L"5");
+    text->SetVisible(true);
+    EXPECT_EQ(text->QuietUpdates(), 0u);
+    text->Update();
+    EXPECT_EQ(Drawn(*text), L"Day 5");
+}
+
 TEST_F(TMTextTest, AnEffectTypesTheTextIn)
 {
     auto text = Make(L"Hello", "typer");

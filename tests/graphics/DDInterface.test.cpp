@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 namespace {
 
 using namespace Platform;
@@ -383,6 +387,34 @@ TEST_F(DDInterfaceTest, DrawnCursorSavesAndRestoresThePrimary)
     EXPECT_TRUE(mDisplay->mHasOldCursorArea);
     EXPECT_EQ(mDisplay->mDrawSurface->PixelAt(5, 5), 0x123456u);
     EXPECT_EQ(primary->PixelAt(5, 5), 0x123456u);
+}
+
+// The arrow drawn on the window stays there until something puts back what lies under it. Once its picture is gone
+// a move has no arrow to take off, so the present that follows owes the old place, whatever parts it sends.
+TEST_F(DDInterfaceTest, ThePresentAfterTheCursorPictureGoesSendsItsOldPlace)
+{
+    ASSERT_EQ(StartWindowed(), DDInterface::RESULT_OK);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x)
+            mDisplay->mDrawSurface->SetPixelAt(x, y, uint32_t(x << 8 | y));
+    }
+    ASSERT_TRUE(mDisplay->Present({}));
+    DirectDrawSurface* primary = mDisplay->mPrimarySurface;
+    ASSERT_EQ(primary->PixelAt(100, 50), uint32_t(100 << 8 | 50));
+
+    Pyxo::MemoryImage arrow(mApp.get());
+    std::vector<uint32_t> white(8 * 8, 0xFFFFFFFFu);
+    arrow.SetBits(white.data(), 8, 8, true);
+    ASSERT_TRUE(mDisplay->SetCursorImage(&arrow));
+    mDisplay->SetCursorPos(100, 50);
+    ASSERT_NE(primary->PixelAt(100, 50), uint32_t(100 << 8 | 50)) << "the arrow is drawn on the window";
+
+    ASSERT_TRUE(mDisplay->SetCursorImage(nullptr));
+    mDisplay->SetCursorPos(300, 300);
+    const Rect elsewhere(500, 500, 10, 10);
+    ASSERT_TRUE(mDisplay->Present(std::span<const Rect>(&elsewhere, 1)));
+    EXPECT_EQ(primary->PixelAt(100, 50), uint32_t(100 << 8 | 50)) << "no arrow is left where the pointer was";
+    EXPECT_EQ(primary->PixelAt(97, 47), uint32_t(97 << 8 | 47));
 }
 
 TEST_F(DDInterfaceTest, ScreenImageFollowsTheVideoOnlyChoice)

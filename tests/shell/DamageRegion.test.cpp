@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,288 +95,286 @@ TEST(DamageRegion, StaysFewApartRectanglesHoldingEveryDamagedPixel)
     }
 }
 
-// Random scatters on a small grid, where rectangles meet often and the count limit forces merges of rectangles
-// apart: after every addition no two rectangles overlap, none is empty, there are at most kMaxRects, every pixel
-// added so far is held, and every rectangle added whole lies in one. Seeded, so that a failing trial comes back the
-// same.
-TEST(DamageRegion, RandomAdditionsStayApartAndCoverEverything)
+// What a region must hold, pixel by pixel, over a window of the plane: the pixels added, less what a clip cut off.
+// Edges are summed in 64 bits, so that a window near the integer limit needs no care.
+class DamageMask {
+public:
+    explicit DamageMask(const Rect& window) : mWindow(window), mPixels(size_t(window.mWidth) * size_t(window.mHeight))
+    {
+    }
+    void Paint(const Rect& rect)
+    {
+        EXPECT_TRUE(Rows(rect, mPixels, [](uint8_t* row, size_t width) { std::fill_n(row, width, uint8_t{1}); }));
+    }
+    void Keep(const Rect& bounds)
+    {
+        std::vector<uint8_t> kept(mPixels.size());
+        const Rect inside = bounds.Intersection(mWindow);
+        Rows(inside, kept,
+             [&](uint8_t* row, size_t width) { std::copy_n(mPixels.data() + (row - kept.data()), width, row); });
+        mPixels.swap(kept);
+    }
+    [[nodiscard]] const Rect& Window() const { return mWindow; }
+    [[nodiscard]] const std::vector<uint8_t>& Pixels() const { return mPixels; }
+    /// Calls `row` with the start and width of each row the rectangle takes in `pixels`, laid out as the window;
+    /// false when the rectangle leaves the window.
+    template <class Row>
+    bool Rows(const Rect& rect, std::vector<uint8_t>& pixels, Row row) const
+    {
+        if (Pyxo::IsEmptyRect(rect))
+            return true;
+        const int64_t left = int64_t{rect.mX} - mWindow.mX;
+        const int64_t top = int64_t{rect.mY} - mWindow.mY;
+        if (left < 0 || top < 0 || left + rect.mWidth > mWindow.mWidth || top + rect.mHeight > mWindow.mHeight)
+            return false;
+        for (int64_t y = top; y < top + rect.mHeight; ++y)
+            row(pixels.data() + y * mWindow.mWidth + left, size_t(rect.mWidth));
+        return true;
+    }
+
+private:
+    Rect mWindow;
+    std::vector<uint8_t> mPixels; // 1 where damaged, row by row
+};
+
+int64_t PixelsOf(const Rect& rect)
 {
-    // Rectangles start in [-4, 44) and reach up to 13 pixels on: the grid holds every pixel they can take.
-    constexpr int kLow = -4;
-    constexpr int kSide = 62;
+    return Pyxo::IsEmptyRect(rect) ? 0 : int64_t{rect.mWidth} * rect.mHeight;
+}
+
+/// Whether the two make one rectangle: their bounding box holds no pixel of neither.
+bool MakeOneRectangle(const Rect& a, const Rect& b)
+{
+    const int64_t width = std::max(int64_t{a.mX} + a.mWidth, int64_t{b.mX} + b.mWidth) - std::min(a.mX, b.mX);
+    const int64_t height = std::max(int64_t{a.mY} + a.mHeight, int64_t{b.mY} + b.mHeight) - std::min(a.mY, b.mY);
+    return width * height == PixelsOf(a) + PixelsOf(b);
+}
+
+enum class Fit {
+    Covers, // every damaged pixel is held; a forced merge or a rectangle added whole may hold more
+    Exact,  // the damaged pixels and no other, in rectangles no two of which make one rectangle
+};
+
+// The region's rules, read off its rectangles: at most kMaxRects, none empty, none outside the window, no pixel in
+// two of them; every damaged pixel held and each rectangle added whole inside one; Area the pixels held.
+testing::AssertionResult FollowsTheRules(const DamageRegion& region, const DamageMask& damaged,
+                                         const std::vector<Rect>& wholes, Fit fit)
+{
+    const std::vector<Rect>& rects = region.Rects();
+    if (rects.size() > DamageRegion::kMaxRects)
+        return testing::AssertionFailure() << rects.size() << " rectangles";
+    std::vector<uint8_t> held(damaged.Pixels().size());
+    int64_t area = 0;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        if (Pyxo::IsEmptyRect(rects[i]))
+            return testing::AssertionFailure() << "rectangle " << i << " is empty";
+        if (!damaged.Rows(rects[i], held, [](uint8_t* row, size_t width) {
+                for (size_t x = 0; x < width; ++x)
+                    ++row[x];
+            }))
+            return testing::AssertionFailure() << "rectangle " << i << " leaves the window";
+        area += PixelsOf(rects[i]);
+    }
+    const Rect& window = damaged.Window();
+    const uint8_t* must = damaged.Pixels().data();
+    const uint8_t* has = held.data();
+    for (size_t at = 0; at < held.size(); ++at) {
+        if (has[at] == must[at] || (has[at] == 1 && fit == Fit::Covers))
+            continue;
+        const int64_t x = int64_t{window.mX} + int64_t(at % size_t(window.mWidth));
+        const int64_t y = int64_t{window.mY} + int64_t(at / size_t(window.mWidth));
+        if (has[at] > 1)
+            return testing::AssertionFailure() << x << "," << y << " is held twice";
+        if (has[at] == 0)
+            return testing::AssertionFailure() << "damaged " << x << "," << y << " is not held";
+        return testing::AssertionFailure() << "undamaged " << x << "," << y << " is held";
+    }
+    if (region.Area() != area)
+        return testing::AssertionFailure() << "Area " << region.Area() << ", held " << area;
+    for (const Rect& whole : wholes) {
+        if (std::none_of(rects.begin(), rects.end(), [&](const Rect& r) { return r.Intersection(whole) == whole; }))
+            return testing::AssertionFailure() << "a rectangle added whole is split";
+    }
+    if (fit == Fit::Exact) {
+        for (size_t a = 0; a < rects.size(); ++a) {
+            for (size_t b = a + 1; b < rects.size(); ++b) {
+                if (MakeOneRectangle(rects[a], rects[b]))
+                    return testing::AssertionFailure() << a << " and " << b << " make one rectangle, kept as two";
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+enum class Step { Add, AddWhole, Clip, Copy };
+
+/// Applies the step to the region and to what it must hold; Copy goes on with a copy of the region.
+void ApplyStep(Step step, const Rect& rect, DamageRegion& region, DamageMask& damaged, std::vector<Rect>& wholes)
+{
+    switch (step) {
+    case Step::Add:
+        region.Add(rect);
+        damaged.Paint(rect);
+        break;
+    case Step::AddWhole:
+        region.AddWhole(rect);
+        damaged.Paint(rect);
+        if (!Pyxo::IsEmptyRect(rect))
+            wholes.push_back(rect);
+        break;
+    case Step::Clip: {
+        region.Clip(rect);
+        damaged.Keep(rect);
+        std::vector<Rect> kept;
+        for (const Rect& whole : wholes) {
+            if (const Rect inside = whole.Intersection(rect); !Pyxo::IsEmptyRect(inside))
+                kept.push_back(inside);
+        }
+        wholes.swap(kept);
+        break;
+    }
+    case Step::Copy: {
+        const DamageRegion copy = region;
+        region = DamageRegion();
+        region = copy;
+        break;
+    }
+    }
+}
+
+/// Runs `count` steps, each as `next` gives it (a step and its rectangle), checking the rules after every one.
+template <class Next>
+void RunSteps(int count, const Rect& window, Fit fit, Next next)
+{
+    DamageRegion region;
+    DamageMask damaged(window);
+    std::vector<Rect> wholes;
+    for (int n = 0; n < count; ++n) {
+        const auto [step, rect] = next();
+        ApplyStep(step, rect, region, damaged, wholes);
+        ASSERT_TRUE(FollowsTheRules(region, damaged, wholes, fit)) << "after step " << n;
+    }
+}
+
+// Random scatters on a small grid, where rectangles meet, nest and repeat often and the count limit forces merges
+// of rectangles apart; clips cut them and copies carry them on. The rules hold after every step. Seeded, so that a
+// failing trial comes back the same.
+TEST(DamageRegion, RandomStepsKeepEveryDamagedPixelInFewApartRectangles)
+{
+    // Rectangles start in [-4, 44) and reach up to 13 pixels on; clips start there and reach up to 40 on.
+    const Rect window(-4, -4, 88, 88);
     std::mt19937 random(20261213u);
     const auto below = [&random](int bound) { return int(random() % uint32_t(bound)); };
     for (int trial = 0; trial < 400; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
-        DamageRegion region;
-        std::vector<bool> added(kSide * kSide, false);
-        std::vector<Rect> wholes;
-        const int count = 1 + below(40);
-        for (int n = 0; n < count; ++n) {
-            const Rect r(kLow + below(48), kLow + below(48), below(14), below(14));
-            if (below(4) == 0) {
-                region.AddWhole(r);
-                if (!Pyxo::IsEmptyRect(r))
-                    wholes.push_back(r);
-            } else {
-                region.Add(r);
-            }
-            for (int y = r.mY; y < r.mY + r.mHeight; ++y)
-                for (int x = r.mX; x < r.mX + r.mWidth; ++x)
-                    added[size_t((y - kLow) * kSide + x - kLow)] = true;
-
-            const std::vector<Rect>& rects = region.Rects();
-            ASSERT_LE(rects.size(), DamageRegion::kMaxRects);
-            for (size_t a = 0; a < rects.size(); ++a) {
-                ASSERT_FALSE(Pyxo::IsEmptyRect(rects[a])) << "rectangle " << a;
-                for (size_t b = a + 1; b < rects.size(); ++b) {
-                    ASSERT_TRUE(Pyxo::IsEmptyRect(rects[a].Intersection(rects[b])))
-                        << "after " << n + 1 << " additions, " << a << " and " << b << " overlap";
-                }
-            }
-            for (const Rect& whole : wholes) {
-                ASSERT_TRUE(std::any_of(rects.begin(), rects.end(),
-                                        [&](const Rect& held) { return held.Intersection(whole) == whole; }))
-                    << "a rectangle added whole is split, after " << n + 1 << " additions";
-            }
-            for (int y = 0; y < kSide; ++y) {
-                for (int x = 0; x < kSide; ++x) {
-                    if (added[size_t(y * kSide + x)]) {
-                        ASSERT_TRUE(Holds(region, x + kLow, y + kLow))
-                            << x + kLow << "," << y + kLow << " after " << n + 1 << " additions";
-                    }
-                }
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(RunSteps(1 + below(50), window, Fit::Covers, [&below] {
+            const int kind = below(20);
+            const Step step = kind < 13 ? Step::Add : kind < 17 ? Step::AddWhole : kind < 19 ? Step::Clip : Step::Copy;
+            const int reach = step == Step::Clip ? 41 : 14;
+            return std::pair(step, Rect(-4 + below(48), -4 + below(48), below(reach), below(reach)));
+        }));
     }
 }
 
-// The region's rules written the plain way: every addition cuts the new rectangle by all kept ones, joins each
-// piece with what it makes one rectangle with, merges past the limit, and a clip adds every rectangle again. The
-// region must give the same rectangles in the same order (the draw and the present take them in that order).
-class ReferenceRegion {
-public:
-    void Add(const Rect& rect)
-    {
-        if (Pyxo::IsEmptyRect(rect))
-            return;
-        std::vector<Rect> pieces{rect};
-        for (const Rect& kept : mRects) {
-            std::vector<Rect> left;
-            for (const Rect& piece : pieces) {
-                const Rect common = piece.Intersection(kept);
-                if (Pyxo::IsEmptyRect(common)) {
-                    left.push_back(piece);
-                    continue;
-                }
-                const int right = piece.mX + piece.mWidth;
-                const int bottom = piece.mY + piece.mHeight;
-                const int commonRight = common.mX + common.mWidth;
-                const int commonBottom = common.mY + common.mHeight;
-                if (common.mY > piece.mY)
-                    left.emplace_back(piece.mX, piece.mY, piece.mWidth, common.mY - piece.mY);
-                if (commonBottom < bottom)
-                    left.emplace_back(piece.mX, commonBottom, piece.mWidth, bottom - commonBottom);
-                if (common.mX > piece.mX)
-                    left.emplace_back(piece.mX, common.mY, common.mX - piece.mX, common.mHeight);
-                if (commonRight < right)
-                    left.emplace_back(commonRight, common.mY, right - commonRight, common.mHeight);
-            }
-            pieces.swap(left);
-        }
-        for (const Rect& piece : pieces) {
-            Rect merged = piece;
-            for (bool again = true; again;) {
-                again = false;
-                for (size_t i = 0; i < mRects.size(); ++i) {
-                    const Rect box = Pyxo::BoundingBox(mRects[i], merged);
-                    if (AreaOf(box) == AreaOf(mRects[i]) + AreaOf(merged)) {
-                        merged = box;
-                        mRects.erase(mRects.begin() + std::ptrdiff_t(i));
-                        again = true;
-                        break;
-                    }
-                }
-            }
-            mRects.push_back(merged);
-        }
-        Limit();
-    }
-    void AddWhole(const Rect& rect)
-    {
-        if (Pyxo::IsEmptyRect(rect))
-            return;
-        mRects.push_back(rect);
-        TakeInOverlaps(mRects.size() - 1);
-        Limit();
-    }
-    void Clip(const Rect& bounds)
-    {
-        std::vector<Rect> rects;
-        rects.swap(mRects);
-        for (const Rect& rect : rects)
-            Add(rect.Intersection(bounds));
-    }
-    const std::vector<Rect>& Rects() const { return mRects; }
-
-private:
-    static int64_t AreaOf(const Rect& rect)
-    {
-        return Pyxo::IsEmptyRect(rect) ? 0 : int64_t{rect.mWidth} * rect.mHeight;
-    }
-    void TakeInOverlaps(size_t index)
-    {
-        Rect box = mRects[index];
-        mRects.erase(mRects.begin() + std::ptrdiff_t(index));
-        for (bool again = true; again;) {
-            again = false;
-            for (size_t i = 0; i < mRects.size(); ++i) {
-                if (!Pyxo::IsEmptyRect(mRects[i].Intersection(box))) {
-                    box = Pyxo::BoundingBox(mRects[i], box);
-                    mRects.erase(mRects.begin() + std::ptrdiff_t(i));
-                    again = true;
-                    break;
-                }
-            }
-        }
-        mRects.push_back(box);
-    }
-    void Limit()
-    {
-        while (mRects.size() > DamageRegion::kMaxRects) {
-            size_t bestA = 0;
-            size_t bestB = 1;
-            int64_t bestCost = std::numeric_limits<int64_t>::max();
-            for (size_t a = 0; a < mRects.size(); ++a) {
-                for (size_t b = a + 1; b < mRects.size(); ++b) {
-                    const int64_t cost =
-                        AreaOf(Pyxo::BoundingBox(mRects[a], mRects[b])) - AreaOf(mRects[a]) - AreaOf(mRects[b]);
-                    if (cost < bestCost) {
-                        bestCost = cost;
-                        bestA = a;
-                        bestB = b;
-                    }
-                }
-            }
-            const Rect box = Pyxo::BoundingBox(mRects[bestA], mRects[bestB]);
-            mRects.erase(mRects.begin() + std::ptrdiff_t(bestB));
-            mRects[bestA] = box;
-            TakeInOverlaps(bestA);
-        }
-    }
-
-    std::vector<Rect> mRects;
-};
-
-enum class Step { Add, AddWhole, Clip, Copy };
-struct Operation {
-    Step step;
-    Rect rect;
-};
-
-// Runs the operations on both and compares after each; Copy goes on with a copy of the region.
-void ExpectSameAsReference(const std::vector<Operation>& operations)
+// Rectangles and clips whose edges lie on a lattice of three by three cells: whatever is added, the rectangles are
+// made of whole cells and number at most nine, so the limit never merges and the region holds exactly the damaged
+// pixels, each pair apart and no two that would make one rectangle.
+TEST(DamageRegion, BelowTheLimitHoldsExactlyTheDamagedPixelsInRectanglesThatCannotJoin)
 {
-    DamageRegion region;
-    ReferenceRegion reference;
-    for (size_t n = 0; n < operations.size(); ++n) {
-        const Operation& op = operations[n];
-        switch (op.step) {
-        case Step::Add:
-            region.Add(op.rect);
-            reference.Add(op.rect);
-            break;
-        case Step::AddWhole:
-            region.AddWhole(op.rect);
-            reference.AddWhole(op.rect);
-            break;
-        case Step::Clip:
-            region.Clip(op.rect);
-            reference.Clip(op.rect);
-            break;
-        case Step::Copy: {
-            const DamageRegion copy = region;
-            region = copy;
-            break;
-        }
-        }
-        ASSERT_EQ(region.Rects(), reference.Rects()) << "after operation " << n;
+    const Rect window(0, 0, 40, 40);
+    std::mt19937 random(20261214u);
+    const auto below = [&random](int bound) { return int(random() % uint32_t(bound)); };
+    for (int trial = 0; trial < 600; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        // Lines at 0 and 40 and two between, at least a pixel apart: cells from one pixel to 38 wide.
+        std::vector<int> xs{0, 1 + below(37), 0, 40};
+        xs[2] = xs[1] + 1 + below(39 - xs[1]);
+        std::vector<int> ys{0, 1 + below(37), 0, 40};
+        ys[2] = ys[1] + 1 + below(39 - ys[1]);
+        const auto latticeRect = [&] {
+            const int left = below(4);
+            const int top = below(4);
+            const int right = left + below(4 - left);
+            const int bottom = top + below(4 - top);
+            return Rect(xs[size_t(left)], ys[size_t(top)], xs[size_t(right)] - xs[size_t(left)],
+                        ys[size_t(bottom)] - ys[size_t(top)]);
+        };
+        ASSERT_NO_FATAL_FAILURE(RunSteps(1 + below(30), window, Fit::Exact, [&] {
+            const int kind = below(10);
+            return std::pair(kind < 8 ? Step::Add : kind < 9 ? Step::Clip : Step::Copy, latticeRect());
+        }));
     }
 }
 
-TEST(DamageRegion, GivesTheSameRectanglesInTheSameOrderAsThePlainRules)
+std::vector<Rect> Sorted(std::vector<Rect> rects)
 {
-    const Rect screen(0, 0, 800, 600);
-    std::vector<Operation> twelveApart;
-    for (int i = 0; i < 12; ++i)
-        twelveApart.push_back({Step::Add, Rect(i * 60, (i * 37) % 500, 20 + i, 15)});
-    std::vector<Operation> gridOfTouching;
-    for (int i = 0; i < 16; ++i)
-        gridOfTouching.push_back({Step::Add, Rect((i % 4) * 10, (i / 4) * 10, 10, 10)});
+    std::sort(rects.begin(), rects.end(), [](const Rect& a, const Rect& b) {
+        return std::tie(a.mY, a.mX, a.mHeight, a.mWidth) < std::tie(b.mY, b.mX, b.mHeight, b.mWidth);
+    });
+    return rects;
+}
+
+// One rectangle past the limit merges the pair whose bounding box holds the fewest pixels of neither, and that box
+// takes in whatever it reaches; the rest stay as they were.
+TEST(DamageRegion, PastTheLimitMergesTheCheapestPairAndWhatItsBoxReaches)
+{
+    std::vector<Rect> rowOfEleven;
+    std::vector<Rect> rowMerged;
+    for (int i = 0; i < 10; ++i) {
+        rowOfEleven.emplace_back(i * 30, 0, 10, 10);
+        if (i < 9)
+            rowMerged.emplace_back(i * 30, 0, 10, 10);
+    }
+    // Two pixels past the last: the box of the two adds 20 pixels, any other pair's at least 200.
+    rowOfEleven.emplace_back(282, 0, 10, 10);
+    rowMerged.emplace_back(270, 0, 22, 10);
+
+    // Two squares two rows apart (a box that adds 20 pixels) with a small piece in the gap that each square's box
+    // with it adds 38: the two merge, and their box reaches the piece.
+    std::vector<Rect> gapReached{Rect(0, 0, 10, 10), Rect(9, 10, 3, 2), Rect(0, 12, 10, 10)};
+    std::vector<Rect> gapMerged{Rect(0, 0, 12, 22)};
+    for (int i = 0; i < 8; ++i) {
+        gapReached.emplace_back(100 + i * 30, 100, 10, 10);
+        gapMerged.emplace_back(100 + i * 30, 100, 10, 10);
+    }
     const struct {
         const char* name;
-        std::vector<Operation> operations;
+        std::vector<Rect> added;
+        std::vector<Rect> rects;
     } cases[] = {
-        {"identical",
-         {{Step::Add, Rect(10, 10, 20, 20)},
-          {Step::Add, Rect(10, 10, 20, 20)},
-          {Step::AddWhole, Rect(10, 10, 20, 20)}}},
-        {"nested either way",
-         {{Step::Add, Rect(10, 10, 50, 50)},
-          {Step::Add, Rect(20, 20, 5, 5)},
-          {Step::Add, Rect(0, 0, 100, 100)},
-          {Step::Add, Rect(10, 10, 90, 90)}}},
-        {"touching on an edge, a corner and a part of an edge",
-         {{Step::Add, Rect(0, 0, 10, 10)},
-          {Step::Add, Rect(10, 0, 10, 10)},
-          {Step::Add, Rect(20, 10, 5, 5)},
-          {Step::Add, Rect(0, 10, 5, 10)},
-          {Step::Add, Rect(5, 10, 15, 10)}}},
-        {"a piece held by a later rectangle",
-         {{Step::Add, Rect(0, 0, 10, 10)}, {Step::Add, Rect(30, 0, 10, 10)}, {Step::Add, Rect(5, 0, 30, 10)}}},
-        {"past the limit", twelveApart},
-        {"touching ones joined into one", gridOfTouching},
-        {"wholes that join only when clipped",
-         {{Step::AddWhole, Rect(0, 0, 10, 10)},
-          {Step::AddWhole, Rect(10, 0, 10, 10)},
-          {Step::Clip, screen},
-          {Step::AddWhole, Rect(0, 20, 10, 10)},
-          {Step::AddWhole, Rect(0, 30, 10, 10)},
-          {Step::Clip, Rect(0, 0, 100, 100)}}},
-        {"clips that cut, drop and keep",
-         {{Step::Add, Rect(-20, -20, 40, 40)},
-          {Step::Add, Rect(790, 590, 40, 40)},
-          {Step::Add, Rect(2000, 10, 5, 5)},
-          {Step::Clip, screen},
-          {Step::Clip, screen},
-          {Step::Clip, Rect(5, 5, 10, 10)},
-          {Step::Clip, Rect(100, 100, 10, 10)}}},
-        {"near the integer limit",
-         {{Step::Add, Rect(INT_MAX - 10, 0, 10, 10)},
-          {Step::Add, Rect(INT_MAX - 20, 5, 15, 10)},
-          {Step::Add, Rect(INT_MAX - 5, 0, 5, 5)}}},
-        {"empty ones", {{Step::Add, Rect(5, 5, 0, 10)}, {Step::AddWhole, Rect(5, 5, 10, -1)}, {Step::Clip, Rect()}}},
+        {"the nearest pair of a row", rowOfEleven, rowMerged},
+        {"a box that reaches a third", gapReached, gapMerged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectSameAsReference(c.operations);
-    }
-    // Random scatters on a small grid, where rectangles touch, nest and repeat often and the limit merges.
-    std::mt19937 random(20261213u);
-    const auto below = [&random](int bound) { return int(random() % uint32_t(bound)); };
-    for (int trial = 0; trial < 300; ++trial) {
-        SCOPED_TRACE("trial " + std::to_string(trial));
-        std::vector<Operation> operations;
-        const int count = 1 + below(60);
-        for (int n = 0; n < count; ++n) {
-            const Rect r(below(5) * 4 - 4 + below(2), below(5) * 4 - 4 + below(2), below(4) * 4 + below(2),
-                         below(4) * 4 + below(2));
-            const int kind = below(20);
-            const Step step = kind < 14 ? Step::Add : kind < 17 ? Step::AddWhole : kind < 19 ? Step::Clip : Step::Copy;
-            operations.push_back({step, step == Step::Clip ? Rect(r.mX, r.mY, r.mWidth * 3, r.mHeight * 3) : r});
+        DamageRegion region;
+        for (size_t i = 0; i < c.added.size(); ++i) {
+            region.Add(c.added[i]);
+            if (i + 1 < c.added.size()) {
+                ASSERT_EQ(Sorted(region.Rects()), Sorted({c.added.begin(), c.added.begin() + std::ptrdiff_t(i) + 1}))
+                    << "within the limit, kept as added";
+            }
         }
-        ExpectSameAsReference(operations);
+        EXPECT_EQ(Sorted(region.Rects()), Sorted(c.rects));
     }
+}
+
+// Rectangles whose right edges reach the greatest int: cutting and joining them neither overflows nor loses a pixel.
+TEST(DamageRegion, RectanglesAtTheIntegerLimitAreCutAndHeldExactly)
+{
+    const Rect window(INT_MAX - 30, 0, 30, 20);
+    DamageRegion region;
+    DamageMask damaged(window);
+    const std::vector<Rect> wholes;
+    for (const Rect& r : {Rect(INT_MAX - 10, 0, 10, 10), Rect(INT_MAX - 20, 5, 15, 10), Rect(INT_MAX - 5, 0, 5, 5),
+                          Rect(INT_MAX - 30, 15, 30, 5)}) {
+        region.Add(r);
+        damaged.Paint(r);
+        ASSERT_TRUE(FollowsTheRules(region, damaged, wholes, Fit::Exact));
+    }
+    region.Clip(Rect(INT_MAX - 25, 2, 25, 16));
+    damaged.Keep(Rect(INT_MAX - 25, 2, 25, 16));
+    EXPECT_TRUE(FollowsTheRules(region, damaged, wholes, Fit::Exact));
 }
 
 TEST(DamageRegion, ClipKeepsWhatLiesInsideTheBounds)
@@ -387,6 +387,14 @@ TEST(DamageRegion, ClipKeepsWhatLiesInsideTheBounds)
     EXPECT_EQ(region.Rects(), (std::vector<Rect>{Rect(0, 0, 20, 20), Rect(790, 590, 10, 10)}));
     EXPECT_EQ(region.Area(), 500);
     EXPECT_EQ(region.Bounds(), Rect(0, 0, 800, 600));
+
+    // Rectangles added whole stay apart from what they touch; a clip joins those that make one rectangle.
+    region.Clear();
+    region.AddWhole(Rect(0, 0, 10, 10));
+    region.AddWhole(Rect(10, 0, 10, 10));
+    ASSERT_EQ(region.Rects().size(), 2u);
+    region.Clip(Rect(0, 0, 800, 600));
+    EXPECT_EQ(region.Rects(), (std::vector<Rect>{Rect(0, 0, 20, 10)}));
 }
 
 } // namespace

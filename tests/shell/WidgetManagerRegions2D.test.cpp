@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -291,6 +292,101 @@ TEST_F(Regions2DTest, AFrameOfSeveralRegionsWalksTheWidgetsOnceAndDrawsAsTheFull
     ASSERT_TRUE(manager->RedrawScreenInFull());
     EXPECT_EQ(DifferingPixels(built, mApp->CopyScreenPixels()), 0u);
     ASSERT_TRUE(manager->DrawScreen().IsEmpty()) << "nothing changed since";
+}
+
+/// The picture turned and scaled with filtering, centred near (x, y) of the screen: cut by a region's edge, it
+/// samples other texels along the cut than its whole draw does.
+void DrawTurnedPicture(Graphics* g, Pyxo::Image* picture, float x, float y)
+{
+    g->SetLinearBlend(true);
+    Pyxo::Matrix3 turn(true);
+    turn.Rotate(0.4f);
+    turn.Scale(1.6f, 1.6f);
+    turn.Translate(x, y);
+    g->DrawImageMatrix(picture, turn, Rect(0, 0, 37, 29), 0.0f, 0.0f);
+}
+
+/// Tells a part of itself (its own coordinates) that a region takes whole or not at all.
+class PartlyWholeWidget : public CountingPictureWidget {
+public:
+    PartlyWholeWidget(int x, int y, int width, int height, std::function<void(Graphics*)> draw, const Rect& part)
+        : CountingPictureWidget(x, y, width, height, std::move(draw)), mPart(part)
+    {
+    }
+    void WholeOnlyAreas(std::vector<Rect>& areas) override { areas.push_back(mPart); }
+
+private:
+    Rect mPart;
+};
+
+// A damaged region that reaches a picture drawn scaled or turned takes all of it, and what it takes in may reach
+// another such picture, which it takes too: a frame drawn in regions then shows what the full redraw shows.
+TEST_F(Regions2DTest, ARegionReachingAPictureThatMayNotBeCutTakesAllOfIt)
+{
+    Pyxo::WidgetManager* manager = mApp->mWidgetManager.get();
+    manager->mImage = mScreen;
+    Pyxo::MemoryImage* picture = mPicture.get();
+    const auto turned = [picture](float x, float y) {
+        return [picture, x, y](Graphics* g) { DrawTurnedPicture(g, picture, x, y); };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> addPictures;
+        std::vector<Rect> wholes; // each taken whole by one rectangle of the frame's damage
+    } cases[] = {
+        {"a widget drawn whole only",
+         [&] { Add(std::make_unique<CountingPictureWidget>(80, 60, 100, 100, turned(125.5f, 110.25f), true)); },
+         {Rect(80, 60, 100, 100)}},
+        {"a part of a widget",
+         [&] {
+             Add(std::make_unique<PartlyWholeWidget>(40, 30, 300, 250, turned(125.5f, 110.25f),
+                                                     Rect(40, 30, 100, 100)));
+         },
+         {Rect(80, 60, 100, 100)}},
+        {"a picture that the one taken in reaches",
+         [&] {
+             // Met first in the walk, when nothing reaches it yet.
+             Add(std::make_unique<CountingPictureWidget>(20, 10, 100, 100, turned(85.5f, 70.25f), true));
+             Add(std::make_unique<CountingPictureWidget>(80, 60, 100, 100, turned(125.5f, 110.25f), true));
+         },
+         {Rect(80, 60, 100, 100), Rect(20, 10, 100, 100)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& widget : mWidgets)
+            manager->RemoveWidget(widget.get());
+        mWidgets.clear();
+        Add(std::make_unique<CountingPictureWidget>(0, 0, 800, 600, [](Graphics* g) {
+            g->SetColor(Color(40, 80, 120));
+            g->FillRect(0, 0, 800, 600);
+        }));
+        c.addPictures();
+        // A badge across the middle of the picture at (80, 60), reaching no other.
+        Color badgeColour(200, 30, 30, 128);
+        CountingPictureWidget* badge =
+            Add(std::make_unique<CountingPictureWidget>(125, 112, 30, 20, [&badgeColour](Graphics* g) {
+                g->SetColor(badgeColour);
+                g->FillRect(0, 0, 30, 20);
+            }));
+        for (auto& widget : mWidgets)
+            widget->mClip = true;
+        ASSERT_TRUE(manager->RedrawScreenInFull());
+        manager->DrawScreen();
+        ASSERT_TRUE(manager->DrawScreen().IsEmpty());
+
+        badgeColour = Color(30, 200, 30, 96);
+        badge->mChanged = true;
+        ASSERT_FALSE(manager->DrawScreen().IsEmpty());
+        const std::vector<Rect>& damage = manager->LastDamage().Rects();
+        for (const Rect& whole : c.wholes) {
+            EXPECT_TRUE(std::any_of(damage.begin(), damage.end(),
+                                    [&](const Rect& region) { return region.Intersection(whole) == whole; }))
+                << "no region holds all of " << testing::PrintToString(whole);
+        }
+        const std::vector<uint32_t> built = mApp->CopyScreenPixels();
+        ASSERT_TRUE(manager->RedrawScreenInFull());
+        EXPECT_EQ(DifferingPixels(built, mApp->CopyScreenPixels()), 0u);
+    }
 }
 
 } // namespace
