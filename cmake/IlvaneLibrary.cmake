@@ -54,7 +54,8 @@ endfunction()
 # Set ILVANE_TEST_BATCH to 1 to compile every file alone.
 # With ILVANE_UNIT_TESTS_MARKED set to a label (the plain build's "plain"), and in the ThreadSanitizer build
 # (ILVANE_TSAN, "threads"), an executable holds only the files that mark a suite with that label, and none is made
-# where no file does; each of its batches is part of one of the other builds' batches.
+# where no file does; each of its batches is part of one of the other builds' batches. Only the suites with that
+# label become tests there: the others of those files run in the build that holds every file.
 set(ILVANE_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one translation unit (1: each alone)")
 # The labels a suite can carry (tests/SuiteLabels.h). A program that is not built, or cannot list its suites,
 # stands in with all of them, so that a run filtered by label still finds it and fails.
@@ -141,6 +142,7 @@ function(ilvane_tests name)
     file(GENERATE OUTPUT ${include_file} CONTENT
 "set(ILVANE_TEST_TARGET \"${name}\")
 set(ILVANE_SUITE_LABELS \"${ILVANE_SUITE_LABELS}\")
+set(ILVANE_KEPT_LABEL \"${kept_label}\")
 set(ILVANE_TEST_EXECUTABLE \"$<TARGET_FILE:${name}>\")
 set(ILVANE_TEST_WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/IlvaneSuiteTests.cmake\")
