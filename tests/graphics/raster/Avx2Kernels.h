@@ -10,15 +10,18 @@
 
 namespace SpanKernelTest {
 
-/// Puts the AVX2 kernels in use, called from a fixture's SetUp: skips the test on a processor without AVX2, and
-/// fails it where the processor has AVX2 but this build compiled no AVX2 kernels.
+/// Puts the AVX2 kernels in use, called from a fixture's SetUp: skips the test on a processor without AVX2 and in a
+/// clang build (only g++ compiles them), and fails it where g++ built this program without them.
 inline void UseAvx2Kernels()
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (!__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "this processor has no AVX2";
-    ASSERT_TRUE(Raster::SelectSpanKernels(Raster::SpanIsa::Avx2))
-        << "this build compiled no AVX2 kernels: g++ compiles them, and the plain build runs their tests";
+#if defined(__clang__)
+    GTEST_SKIP() << "only g++ compiles the AVX2 kernels: the plain build runs their tests";
+#else
+    ASSERT_TRUE(Raster::SelectSpanKernels(Raster::SpanIsa::Avx2)) << "this g++ build compiled no AVX2 kernels";
+#endif
 #else
     GTEST_SKIP() << "AVX2 is an x86 instruction set";
 #endif
