@@ -71,18 +71,23 @@ endfunction()
 # one process, named after the suite. Marks in the test sources (tests/SuiteLabels.h) change that per suite:
 #   ILVANE_THREADED_SUITE(Suite);  the suite's code starts a thread: label "threads", run under ThreadSanitizer too
 #   ILVANE_ISOLATED_SUITE(Suite);  each case in a process of its own, as the test "Suite.Case"
+#   ILVANE_PLAIN_SUITE(Suite);     it checks what only the player's g++ build has: label "plain", run in the plain build
 # Every suite also carries the executable's name as a label (ctest -L engine_tests).
 # The sources compile in batches of ILVANE_TEST_BATCH files, one translation unit each (the test framework's headers
 # and the instantiations they bring are compiled once a batch): names at namespace scope, anonymous namespaces
 # included, must differ across the files of one executable, and a "using namespace" reaches the files after it. Files
 # below a SEPARATE folder (relative to tests/, as FOLDERS) compile each alone: folders of files cut to one pattern.
 # Set ILVANE_TEST_BATCH to 1 to compile every file alone.
-# In the ThreadSanitizer build (ILVANE_TSAN) an executable holds only the files that mark a threaded suite, and none
-# is made where no file does; each of its batches is part of one of the other builds' batches.
+# With ILVANE_UNIT_TESTS_MARKED set to a label (the plain build's "plain"), and in the ThreadSanitizer build
+# (ILVANE_TSAN, "threads"), an executable holds only the files that mark a suite with that label, and none is made
+# where no file does; each of its batches is part of one of the other builds' batches. Only the suites with that
+# label become tests there: the others of those files run in the build that holds every file.
 set(ILVANE_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one translation unit (1: each alone)")
 # The labels a suite can carry (tests/SuiteLabels.h). A program that is not built, or cannot list its suites,
 # stands in with all of them, so that a run filtered by label still finds it and fails.
-set(ILVANE_SUITE_LABELS threads isolated)
+set(ILVANE_SUITE_LABELS threads isolated plain)
+set(ILVANE_UNIT_TESTS_MARKED "" CACHE STRING
+    "Only the unit test files that mark a suite with this label (plain or threads); empty: every file")
 # Options for the test sources alone (the code under test keeps the build's own): "-O0" compiles them in a fraction
 # of the time, and the time of a run is spent in the code under test.
 set(ILVANE_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the unit test sources")
@@ -111,8 +116,8 @@ function(ilvane_tests name)
     if(NOT ILVANE_UNIT_TESTS)
         return()
     endif()
-    # The batches are cut from the whole list, before the ThreadSanitizer build keeps only the threaded files, so that
-    # a file there has no neighbour it lacks in every other build.
+    # The batches are cut from the whole list, before a build keeps only the marked files, so that a file there has
+    # no neighbour it lacks in every other build.
     if(ILVANE_TEST_BATCH GREATER 1)
         set(index 0)
         foreach(source IN LISTS sources)
@@ -125,17 +130,28 @@ function(ilvane_tests name)
             endif()
         endforeach()
     endif()
+    set(kept_label "${ILVANE_UNIT_TESTS_MARKED}")
     if(ILVANE_TSAN)
-        set(threaded)
+        set(kept_label threads)
+    endif()
+    if(kept_label)
+        if(kept_label STREQUAL "threads")
+            set(mark ILVANE_THREADED_SUITE)
+        elseif(kept_label STREQUAL "plain")
+            set(mark ILVANE_PLAIN_SUITE)
+        else()
+            message(FATAL_ERROR "ILVANE_UNIT_TESTS_MARKED: no mark gives the label \"${kept_label}\"")
+        endif()
+        set(marked)
         foreach(source IN LISTS sources)
-            file(STRINGS ${source} marks REGEX "^[ \t]*ILVANE_THREADED_SUITE\\(")
+            file(STRINGS ${source} marks REGEX "^[ \t]*${mark}\\(")
             if(marks)
-                list(APPEND threaded ${source})
+                list(APPEND marked ${source})
             endif()
         endforeach()
         # A mark added to a file, or taken away, configures again.
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
-        set(sources ${threaded})
+        set(sources ${marked})
     endif()
     if(NOT sources)
         return()
@@ -158,6 +174,7 @@ function(ilvane_tests name)
     file(GENERATE OUTPUT ${include_file} CONTENT
 "set(ILVANE_TEST_TARGET \"${name}\")
 set(ILVANE_SUITE_LABELS \"${ILVANE_SUITE_LABELS}\")
+set(ILVANE_KEPT_LABEL \"${kept_label}\")
 set(ILVANE_TEST_EXECUTABLE \"$<TARGET_FILE:${name}>\")
 set(ILVANE_TEST_WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/IlvaneSuiteTests.cmake\")

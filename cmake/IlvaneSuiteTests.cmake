@@ -1,9 +1,9 @@
 # Read by ctest, through the include file that ilvane_tests writes for each test executable: asks the executable
 # for its suites (--ilvane_list_suites, tests/SuiteLabels.h) and adds one test per suite, named after it, which
 # runs the suite's cases in one process; a suite marked isolated gets one test per case ("Suite.Case") instead.
-# Each test carries its suite's labels ("threads", "isolated") and the executable's name as labels. An executable
-# that is missing or cannot list its suites becomes one test that fails, carrying every label (ILVANE_SUITE_LABELS),
-# so that a run filtered by label fails for it rather than finding nothing.
+# Each test carries its suite's labels ("threads", "isolated", "plain") and the executable's name as labels. An
+# executable that is missing or cannot list its suites becomes one test that fails, carrying every label
+# (ILVANE_SUITE_LABELS), so that a run filtered by label fails for it rather than finding nothing.
 set(stand_in_labels ${ILVANE_SUITE_LABELS} "${ILVANE_TEST_TARGET}")
 if(NOT EXISTS "${ILVANE_TEST_EXECUTABLE}")
     add_test("${ILVANE_TEST_TARGET}_NOT_BUILT" "${ILVANE_TEST_TARGET}_NOT_BUILT")
@@ -30,6 +30,13 @@ foreach(line IN LISTS lines)
     set(suite "${CMAKE_MATCH_1}")
     string(REPLACE "," ";" labels "${CMAKE_MATCH_2}")
     string(REPLACE "," ";" cases "${CMAKE_MATCH_3}")
+    # A build of the marked files alone (ILVANE_KEPT_LABEL) runs only the suites with that mark.
+    if(ILVANE_KEPT_LABEL)
+        list(FIND labels "${ILVANE_KEPT_LABEL}" kept)
+        if(kept LESS 0)
+            continue()
+        endif()
+    endif()
     list(APPEND labels "${ILVANE_TEST_TARGET}")
     list(FIND labels "isolated" isolated) # (ctest reads this file under old policies: no IN_LIST)
     if(isolated GREATER_EQUAL 0)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every test headless, each in the build where
 # it finds most: the whole program's tests (end-to-end, content, set-up) in a plain build with g++, as players run
-# it; the unit tests and the program's riskier sessions under AddressSanitizer and UndefinedBehaviorSanitizer, in a
-# clang build that holds the fuzzers too; the threaded suites once more under ThreadSanitizer, with clang; last, each
-# fuzzer runs for a few seconds over its kept inputs. The plain build compiles the benchmarks too (bench/README.md).
+# it, with the unit suites that check what only that build has (marked ILVANE_PLAIN_SUITE: the AVX2 kernels, the C
+# library's allocator); the other unit tests and the program's riskier sessions under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a clang build that holds the fuzzers too; the threaded suites once more under
+# ThreadSanitizer, with clang; last, each fuzzer runs for a few seconds over its kept inputs. The plain build
+# compiles the benchmarks too (bench/README.md).
 # Each ctest ends on its summary line ("100% tests passed, 0 tests failed out of N") and fails when it finds no
 # test; each build and run prints its CPU time ("== step: ..."), which README.md's figures add up.
 set -euo pipefail
@@ -50,12 +52,34 @@ configure() {
         -DCMAKE_CXX_FLAGS_"${type^^}"="$flags" -DCMAKE_C_FLAGS_"${type^^}"="$flags" "$@"
 }
 
+# Fails, naming them, when a suite marked with the given mark (tests/SuiteLabels.h) is missing from the tests of a
+# build folder that carry its label: a build that runs only marked suites must run every one of them.
+require_marked() {
+    local dir=$1 label=$2 mark=$3
+    local listed marked missing=()
+    listed=$(ctest --test-dir "$dir" -N -L "^$label\$" | sed -n 's/^ *Test *#[0-9]*: //p')
+    marked=$(grep -rhoE "^\s*$mark\([A-Za-z0-9_]+\)" tests --include='*.test.cpp' |
+        sed -E 's/.*\((.*)\)/\1/' | sort -u)
+    for suite in $marked; do
+        grep -Eq "(^|/)$suite(/|\.|\$)" <<<"$listed" || missing+=("$suite")
+    done
+    if [ ${#missing[@]} -ne 0 ]; then
+        echo "The $dir run lacks ${#missing[@]} suites marked $mark: ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "The $dir run holds all $(wc -w <<<"$marked") suites marked $mark ($(wc -l <<<"$listed") tests)."
+}
+
 # The content tools and generators are built once, in the plain build; the sanitizer builds run those
-# (ILVANE_HOST_TOOLS), so that only code under test is compiled and run instrumented. The unit test programs are
-# compiled once, in the sanitizer build. ctest runs each GoogleTest suite as one process (tests/SuiteLabels.h).
-configure build-test RelWithDebInfo "-O2 -g1 -DNDEBUG" -DILVANE_UNIT_TESTS=OFF -DILVANE_BENCH=ON
+# (ILVANE_HOST_TOOLS), so that only code under test is compiled and run instrumented. The plain build compiles only
+# the unit test files that mark a suite ILVANE_PLAIN_SUITE (ILVANE_UNIT_TESTS_MARKED) and runs those suites; the
+# sanitizer build compiles every unit test and runs all the others. ctest runs each GoogleTest suite as one process
+# (tests/SuiteLabels.h).
+configure build-test RelWithDebInfo "-O2 -g1 -DNDEBUG" -DILVANE_UNIT_TESTS=ON -DILVANE_UNIT_TESTS_MARKED=plain \
+    -DILVANE_BENCH=ON
 scripts/check-batch-names.py build-test/batched_sources.txt # files compiled together, before any is compiled
 build build-test
+require_marked build-test plain ILVANE_PLAIN_SUITE
 run_tests build-test
 
 # The sanitizer builds compile with clang, faster than g++ at these options; -Werror holds for both compilers, and
@@ -79,7 +103,7 @@ build build-sanitize
 # Every allocation records the stack that made it: ten frames (not thirty) name the caller in a report as well, at
 # less cost for each allocation. Leaks, errors and what is checked stay as they are.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=10 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_tests build-sanitize
+    run_tests build-sanitize -LE '^plain$'
 
 # ThreadSanitizer needs a build of its own. Its test executables hold only the files that mark a threaded suite
 # (ILVANE_THREADED_SUITE beside their tests: their code starts a thread; the sanitizer run above fails for a suite
@@ -89,18 +113,7 @@ forget_other_compiler build-tsan
 configure build-tsan RelWithDebInfo "-O1 -g1 -DNDEBUG" "${clang[@]}" -DILVANE_TSAN=ON \
     -DILVANE_HOST_TOOLS="$PWD/build-test" -DILVANE_TEST_COMPILE_OPTIONS=-O0
 build build-tsan --target test_programs
-listed=$(ctest --test-dir build-tsan -N -L '^threads$' | sed -n 's/^ *Test *#[0-9]*: //p')
-marked=$(grep -rhoE '^\s*ILVANE_THREADED_SUITE\([A-Za-z0-9_]+\)' tests --include='*.test.cpp' |
-    sed -E 's/.*\((.*)\)/\1/' | sort -u)
-missing=()
-for suite in $marked; do
-    grep -Eq "(^|/)$suite(/|\.|\$)" <<<"$listed" || missing+=("$suite")
-done
-if [ ${#missing[@]} -ne 0 ]; then
-    echo "The ThreadSanitizer run lacks ${#missing[@]} marked suites: ${missing[*]}" >&2
-    exit 1
-fi
-echo "The ThreadSanitizer run holds all $(wc -w <<<"$marked") marked suites ($(wc -l <<<"$listed") tests)."
+require_marked build-tsan threads ILVANE_THREADED_SUITE
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \
     run_tests build-tsan -L '^threads$'
 

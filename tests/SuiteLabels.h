@@ -8,6 +8,10 @@
 //                                  label "threads" and runs in the ThreadSanitizer build as well.
 //   ILVANE_ISOLATED_SUITE(Suite);  each case needs a process of its own (it ends the process, or leaves state
 //                                  behind that no fixture can reset): one ctest test per case, "Suite.Case".
+//   ILVANE_PLAIN_SUITE(Suite);     the suite checks what only the player's build has, a plain g++ build: the AVX2
+//                                  kernels (which only g++ compiles), the C library's allocator, the whole address
+//                                  space. Its test carries the label "plain": the plain build of the test command
+//                                  runs it, and the sanitizer build leaves it out.
 //
 // Suite is the name given to TEST/TEST_F/TEST_P; it also marks typed and parameterised instances of it
 // ("Prefix/Suite", "Suite/0"). A mark that names no suite of its executable fails the test discovery, and the
@@ -21,6 +25,7 @@
         ::TestSuiteLabels::Add(#suite, label)
 #define ILVANE_THREADED_SUITE(suite) ILVANE_SUITE_LABEL(suite, "threads")
 #define ILVANE_ISOLATED_SUITE(suite) ILVANE_SUITE_LABEL(suite, "isolated")
+#define ILVANE_PLAIN_SUITE(suite) ILVANE_SUITE_LABEL(suite, "plain")
 
 namespace TestSuiteLabels {
 

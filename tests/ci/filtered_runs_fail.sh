@@ -21,12 +21,12 @@ while read -r name executable expected; do
     mkdir -p "$dir"
     cat >"$dir/CTestTestfile.cmake" <<CTEST
 set(ILVANE_TEST_TARGET "ghost_tests")
-set(ILVANE_SUITE_LABELS "threads;isolated")
+set(ILVANE_SUITE_LABELS "threads;isolated;plain")
 set(ILVANE_TEST_EXECUTABLE "$executable")
 set(ILVANE_TEST_WORKING_DIRECTORY "$dir")
 include("$source_dir/cmake/IlvaneSuiteTests.cmake")
 CTEST
-    for label in threads isolated ghost_tests; do
+    for label in threads isolated plain ghost_tests; do
         if output=$("$ctest" --test-dir "$dir" --no-tests=error -L "^$label\$" 2>&1); then
             echo "FAIL $name, -L $label: the run passed"
             failures=$((failures + 1))

@@ -5,6 +5,7 @@
 #include "engine/LevelObjects.h"
 #include "engine/TMItem.h"
 #include "engine/TMItemPart.h"
+#include "tests/SuiteLabels.h"
 #include "tests/engine/ContentWarningLog.h"
 #include "tests/engine/SceneTestKit.h"
 
@@ -129,7 +130,8 @@ TEST_F(ZOrderTest, LowerBaseLinesStandInFrontAndAMoverStandsByItsFeet)
 
 /// While it lives, the C library hands out blocks of the grid's size from its heap, each filled with a byte
 /// pattern as a block another owner has just freed would hold, instead of fresh pages the kernel has zeroed. (A
-/// sanitizer's allocator ignores these settings and fills the first bytes of every new block itself.)
+/// sanitizer's allocator ignores these settings and fills the first bytes of every new block itself: the plain
+/// build runs the suite.)
 class DirtyAllocations {
 public:
     DirtyAllocations()
@@ -146,7 +148,10 @@ public:
     DirtyAllocations& operator=(const DirtyAllocations&) = delete;
 };
 
-TEST_F(ZOrderTest, TheGridStartsEmptyOnAReusedBuffer)
+class ZOrderReusedBuffer : public ZOrderTest {};
+ILVANE_PLAIN_SUITE(ZOrderReusedBuffer);
+
+TEST_F(ZOrderReusedBuffer, TheGridStartsEmpty)
 {
     {
         const DirtyAllocations dirty;

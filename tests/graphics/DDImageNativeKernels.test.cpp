@@ -6,6 +6,7 @@
 #include "graphics/DDImagePixels.h"
 #include "graphics/raster/SpanKernels.h"
 #include "tests/graphics/DDImageDrawTestKit.h"
+#include "tests/graphics/raster/Avx2Kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,7 @@ class DDImageNativeKernels : public Fixture {
 protected:
     void TearDown() override
     {
-        if (!Raster::SelectSpanKernels(Raster::SpanIsa::Avx2))
-            Raster::SelectSpanKernels(Raster::SpanIsa::Portable);
+        SpanKernelTest::UseDefaultKernels();
         Fixture::TearDown();
     }
 
@@ -201,10 +201,19 @@ TEST_F(DDImageNativeKernels, PortableKernelsDrawTheLoopsPixels)
     CompareEveryCase();
 }
 
-TEST_F(DDImageNativeKernels, Avx2KernelsDrawTheLoopsPixels)
+class Avx2DDImageNativeKernels : public DDImageNativeKernels {
+protected:
+    void SetUp() override
+    {
+        DDImageNativeKernels::SetUp();
+        if (!HasFatalFailure())
+            SpanKernelTest::UseAvx2Kernels();
+    }
+};
+ILVANE_PLAIN_SUITE(Avx2DDImageNativeKernels);
+
+TEST_F(Avx2DDImageNativeKernels, KernelsDrawTheLoopsPixels)
 {
-    if (!Raster::SelectSpanKernels(Raster::SpanIsa::Avx2))
-        GTEST_SKIP() << "no AVX2 kernels on this build or processor";
     CompareEveryCase();
 }
 

@@ -3,6 +3,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/ImageFont.h"
 #include "graphics/MemoryImage.h"
+#include "tests/SuiteLabels.h"
 #include "tests/graphics/ImageFontTestKit.h"
 
 #include <gtest/gtest.h>
@@ -296,7 +297,8 @@ TEST_F(FontDescriptor, AFontHasAtMostItsLimitOfLayers)
     EXPECT_TRUE(full->mInitialized) << full->GetErrorText();
 }
 
-// The address sanitizer reserves more address space than the limit allows (g++ and clang tell of it differently).
+// The address sanitizer reserves more address space than the limit allows (g++ and clang tell of it differently):
+// the plain build runs the suite.
 #if defined(__SANITIZE_ADDRESS__)
 #define ILVANE_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -324,7 +326,10 @@ void DrawLarge(Pyxo::PyxoAppBase* app, const std::string& path)
     font.DrawString(&g, 10, 400, L"ABBA", Pyxo::Color::White, Rect(0, 0, 4000, 4000));
 }
 
-TEST_F(FontDescriptor, ALayerFloodDrawnLargeStaysWithinAFewHundredMegabytes)
+class FontLayerFlood : public FontDescriptor {};
+ILVANE_PLAIN_SUITE(FontLayerFlood);
+
+TEST_F(FontLayerFlood, DrawnLargeStaysWithinAFewHundredMegabytes)
 {
     const std::string path = mFolder.WriteDescriptor("fonts/flood.txt", CopiedLayers(20000));
     EXPECT_EXIT(

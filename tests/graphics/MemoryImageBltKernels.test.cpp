@@ -5,6 +5,7 @@
 #include "graphics/MemoryImagePixels.h"
 #include "graphics/raster/SpanKernels.h"
 #include "tests/graphics/MemoryImageTestKit.h"
+#include "tests/graphics/raster/Avx2Kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -77,11 +78,7 @@ std::vector<uint32_t> RandomPixels(std::mt19937& random, size_t count, int alpha
 
 class MemoryImageBltKernels : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        if (!Raster::SelectSpanKernels(Raster::SpanIsa::Avx2))
-            Raster::SelectSpanKernels(Raster::SpanIsa::Portable);
-    }
+    void TearDown() override { SpanKernelTest::UseDefaultKernels(); }
 
     static void CompareBlits()
     {
@@ -161,10 +158,14 @@ TEST_F(MemoryImageBltKernels, PortableKernelsDrawWhatThePerPixelRulesDrew)
     CompareNearestStretch();
 }
 
-TEST_F(MemoryImageBltKernels, Avx2KernelsDrawWhatThePerPixelRulesDrew)
+class Avx2MemoryImageBltKernels : public MemoryImageBltKernels {
+protected:
+    void SetUp() override { SpanKernelTest::UseAvx2Kernels(); }
+};
+ILVANE_PLAIN_SUITE(Avx2MemoryImageBltKernels);
+
+TEST_F(Avx2MemoryImageBltKernels, KernelsDrawWhatThePerPixelRulesDrew)
 {
-    if (!Raster::SelectSpanKernels(Raster::SpanIsa::Avx2))
-        GTEST_SKIP() << "no AVX2 kernels on this build or processor";
     CompareBlits();
     CompareNearestStretch();
 }

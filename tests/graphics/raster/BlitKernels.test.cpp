@@ -3,6 +3,7 @@
 // opaque, transparent and translucent destinations. Nothing outside the rows may change.
 #include "graphics/raster/SpanKernels.h"
 #include "graphics/raster/reference/ReferenceBlit.h"
+#include "tests/graphics/raster/Avx2Kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -147,11 +148,7 @@ void CompareEveryRule(uint32_t seed)
 // Restores the default kernels after a test that switched them.
 class BlitKernels : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        if (!SelectSpanKernels(SpanIsa::Avx2))
-            SelectSpanKernels(SpanIsa::Portable);
-    }
+    void TearDown() override { SpanKernelTest::UseDefaultKernels(); }
 };
 
 TEST_F(BlitKernels, PortableKernelsMatchTheRulesPixelForPixel)
@@ -160,10 +157,11 @@ TEST_F(BlitKernels, PortableKernelsMatchTheRulesPixelForPixel)
     CompareEveryRule(0xB117);
 }
 
-TEST_F(BlitKernels, Avx2KernelsMatchTheRulesPixelForPixel)
+using Avx2BlitKernels = SpanKernelTest::Avx2Kernels;
+ILVANE_PLAIN_SUITE(Avx2BlitKernels);
+
+TEST_F(Avx2BlitKernels, KernelsMatchTheRulesPixelForPixel)
 {
-    if (!SelectSpanKernels(SpanIsa::Avx2))
-        GTEST_SKIP() << "no AVX2 kernels on this build or processor";
     CompareEveryRule(0xA1FA);
 }
 

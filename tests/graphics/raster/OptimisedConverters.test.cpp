@@ -5,6 +5,7 @@
 #include "graphics/raster/PremultipliedTexels.h"
 #include "graphics/raster/SpanKernels.h"
 #include "graphics/raster/reference/ReferenceConverters.h"
+#include "tests/graphics/raster/Avx2Kernels.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -230,19 +231,15 @@ void CompareEveryEntry(uint32_t seed, bool pairs)
 // Restores the default kernels after a test that switched them.
 class KernelChoice : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        if (!SelectSpanKernels(SpanIsa::Avx2))
-            SelectSpanKernels(SpanIsa::Portable);
-    }
+    void TearDown() override { SpanKernelTest::UseDefaultKernels(); }
 };
 
 // Groups of pixels whose texels lie within eight of each other read them with loads in place of gathers: rows
 // drawn unscaled, a hair off unscaled (as clipped images are), magnified, and minified as far as eight texels
 // reach and a little further; sampled on texel centres, half-way between them and just off them; over the
 // texture's last row and right edge, where a filter's lower and right neighbours fall outside the texture or in
-// the next row, and past every edge. Every entry, with each instruction set, against the reference.
-TEST_F(KernelChoice, RowsOfNearbyTexelsMatchTheReference)
+// the next row, and past every edge. Every entry, with the kernels in use, against the reference.
+void CompareRowsOfNearbyTexels()
 {
     struct Mapping {
         int32_t du; // u per pixel across; v steps a texel per row down
@@ -268,54 +265,50 @@ TEST_F(KernelChoice, RowsOfNearbyTexelsMatchTheReference)
         texel = random.Colour();
     texture.info = {texture.texels.data(), width, static_cast<int32_t>(texture.texels.size()), stride};
 
-    for (const SpanIsa isa : {SpanIsa::Portable, SpanIsa::Avx2}) {
-        if (!SelectSpanKernels(isa))
+    for (std::size_t index = 0; index < kTriConverterCount; ++index) {
+        if ((index % 32 & TriFeature::T) == 0)
             continue;
-        for (std::size_t index = 0; index < kTriConverterCount; ++index) {
-            if ((index % 32 & TriFeature::T) == 0)
-                continue;
-            const PixelFormat format = Detail::kBlockFormats[index / 32 % 4];
-            for (const Mapping& mapping : mappings) {
-                for (const auto& start : starts) {
-                    // A quad 32 x 16 pixels from (3, 2): gradients over powers of two come out exact.
-                    const auto corner = [&](int32_t dx, int32_t dy) {
-                        TriVertexFx vertex = Fx(3 + dx, 2 + dy, random.Chance(70) ? 0xFFFFFFFFu : random.Colour());
-                        vertex.u = start[0] * 65536 + mapping.u + mapping.du * dx;
-                        vertex.v = start[1] * 65536 + mapping.v + mapping.dv * dx + 65536 * dy;
-                        return vertex;
-                    };
-                    const TriVertexFx tl = corner(0, 0), tr = corner(32, 0), bl = corner(0, 16), br = corner(32, 16);
-                    const TriVertexFx pair[6] = {tl, tr, bl, tr, br, bl};
-                    const TriGlobalColor color = Global(random.Colour());
-                    Canvas expected(format, 40, 20);
+        const PixelFormat format = Detail::kBlockFormats[index / 32 % 4];
+        for (const Mapping& mapping : mappings) {
+            for (const auto& start : starts) {
+                // A quad 32 x 16 pixels from (3, 2): gradients over powers of two come out exact.
+                const auto corner = [&](int32_t dx, int32_t dy) {
+                    TriVertexFx vertex = Fx(3 + dx, 2 + dy, random.Chance(70) ? 0xFFFFFFFFu : random.Colour());
+                    vertex.u = start[0] * 65536 + mapping.u + mapping.du * dx;
+                    vertex.v = start[1] * 65536 + mapping.v + mapping.dv * dx + 65536 * dy;
+                    return vertex;
+                };
+                const TriVertexFx tl = corner(0, 0), tr = corner(32, 0), bl = corner(0, 16), br = corner(32, 16);
+                const TriVertexFx pair[6] = {tl, tr, bl, tr, br, bl};
+                const TriGlobalColor color = Global(random.Colour());
+                Canvas expected(format, 40, 20);
+                for (int y = 0; y < expected.Height(); ++y)
+                    for (int x = 0; x < expected.Width(); ++x)
+                        expected.Set(x, y, random.Colour());
+                TriFrameBuffer frame = expected.Frame();
+                if (random.Chance(30))
+                    frame = {frame.bits,       frame.pitch,        random.Int(0, 10),
+                             random.Int(0, 6), random.Int(20, 40), random.Int(10, 20)};
+                const Canvas before = expected;
+                Reference::gTriScanConverters[index](pair, frame, texture.info, color);
+                Reference::gTriScanConverters[index](pair + 3, frame, texture.info, color);
+                for (const bool joined : {false, true}) {
+                    Canvas actual = before;
+                    TriFrameBuffer actualFrame = frame;
+                    actualFrame.bits = actual.Bits();
+                    if (joined) {
+                        gTriPairConverters[index](pair, actualFrame, texture.info, color);
+                    } else {
+                        gTriScanConverters[index](pair, actualFrame, texture.info, color);
+                        gTriScanConverters[index](pair + 3, actualFrame, texture.info, color);
+                    }
                     for (int y = 0; y < expected.Height(); ++y)
                         for (int x = 0; x < expected.Width(); ++x)
-                            expected.Set(x, y, random.Colour());
-                    TriFrameBuffer frame = expected.Frame();
-                    if (random.Chance(30))
-                        frame = {frame.bits,       frame.pitch,        random.Int(0, 10),
-                                 random.Int(0, 6), random.Int(20, 40), random.Int(10, 20)};
-                    const Canvas before = expected;
-                    Reference::gTriScanConverters[index](pair, frame, texture.info, color);
-                    Reference::gTriScanConverters[index](pair + 3, frame, texture.info, color);
-                    for (const bool joined : {false, true}) {
-                        Canvas actual = before;
-                        TriFrameBuffer actualFrame = frame;
-                        actualFrame.bits = actual.Bits();
-                        if (joined) {
-                            gTriPairConverters[index](pair, actualFrame, texture.info, color);
-                        } else {
-                            gTriScanConverters[index](pair, actualFrame, texture.info, color);
-                            gTriScanConverters[index](pair + 3, actualFrame, texture.info, color);
-                        }
-                        for (int y = 0; y < expected.Height(); ++y)
-                            for (int x = 0; x < expected.Width(); ++x)
-                                ASSERT_EQ(actual.At(x, y), expected.At(x, y))
-                                    << "kernels " << static_cast<int>(isa) << ", entry " << index << ", du 0x"
-                                    << std::hex << mapping.du << ", start " << std::dec << start[0] << ", " << start[1]
-                                    << (joined ? ", as a pair" : "") << ": pixel " << x << ", " << y;
-                        ASSERT_TRUE(actual.GuardsIntact());
-                    }
+                            ASSERT_EQ(actual.At(x, y), expected.At(x, y))
+                                << "entry " << index << ", du 0x" << std::hex << mapping.du << ", start " << std::dec
+                                << start[0] << ", " << start[1] << (joined ? ", as a pair" : "") << ": pixel " << x
+                                << ", " << y;
+                    ASSERT_TRUE(actual.GuardsIntact());
                 }
             }
         }
@@ -324,8 +317,8 @@ TEST_F(KernelChoice, RowsOfNearbyTexelsMatchTheReference)
 
 // Filtered groups whose texels are all nearly transparent keep the destination without weighing them: bands of
 // texels of alpha 0, of alphas just under the filter's cut at 8, and of alphas just over it, which blend faintly,
-// beside visible texels, magnified and unscaled. Every filtered entry, with each instruction set.
-TEST_F(KernelChoice, FaintFilteredTexelsMatchTheReference)
+// beside visible texels, magnified and unscaled. Every filtered entry, with the kernels in use.
+void CompareFaintFilteredTexels()
 {
     constexpr int kBand = 8, kWidth = 4 * kBand, kHeight = 4;
     const uint32_t alphaLow[] = {0, 1, 8, 0};    // per band: the lowest alpha and the span above it
@@ -342,41 +335,36 @@ TEST_F(KernelChoice, FaintFilteredTexelsMatchTheReference)
     texture.info = {texture.texels.data(), kWidth, kWidth * kHeight, kWidth};
     const int32_t scales[] = {0x10000, 0x6666, 0x4000}; // texels per pixel, both ways
 
-    for (const SpanIsa isa : {SpanIsa::Portable, SpanIsa::Avx2}) {
-        if (!SelectSpanKernels(isa))
+    for (std::size_t index = 0; index < kTriConverterCount; ++index) {
+        if ((index % 32 & (TriFeature::T | TriFeature::F)) != (TriFeature::T | TriFeature::F))
             continue;
-        for (std::size_t index = 0; index < kTriConverterCount; ++index) {
-            if ((index % 32 & (TriFeature::T | TriFeature::F)) != (TriFeature::T | TriFeature::F))
-                continue;
-            const PixelFormat format = Detail::kBlockFormats[index / 32 % 4];
-            for (const int32_t scale : scales) {
-                const auto corner = [&](int32_t dx, int32_t dy) {
-                    TriVertexFx vertex = Fx(2 + dx, 1 + dy, random.Chance(50) ? 0xFFFFFFFFu : random.Colour());
-                    vertex.u = 0x3000 + scale * dx;
-                    vertex.v = 0x5000 + scale * dy;
-                    return vertex;
-                };
-                const TriVertexFx tl = corner(0, 0), tr = corner(96, 0), bl = corner(0, 12), br = corner(96, 12);
-                const TriVertexFx pair[6] = {tl, tr, bl, tr, br, bl};
-                const TriGlobalColor color = Global(random.Chance(50) ? 0xFFFFFFFFu : random.Colour());
-                Canvas expected(format, 100, 14);
-                for (int y = 0; y < expected.Height(); ++y)
-                    for (int x = 0; x < expected.Width(); ++x)
-                        expected.Set(x, y, random.Colour());
-                const TriFrameBuffer frame = expected.Frame();
-                Canvas actual = expected;
-                TriFrameBuffer actualFrame = frame;
-                actualFrame.bits = actual.Bits();
-                Reference::gTriScanConverters[index](pair, frame, texture.info, color);
-                Reference::gTriScanConverters[index](pair + 3, frame, texture.info, color);
-                gTriScanConverters[index](pair, actualFrame, texture.info, color);
-                gTriScanConverters[index](pair + 3, actualFrame, texture.info, color);
-                for (int y = 0; y < expected.Height(); ++y)
-                    for (int x = 0; x < expected.Width(); ++x)
-                        ASSERT_EQ(actual.At(x, y), expected.At(x, y))
-                            << "kernels " << static_cast<int>(isa) << ", entry " << index << ", scale 0x" << std::hex
-                            << scale << std::dec << ": pixel " << x << ", " << y;
-            }
+        const PixelFormat format = Detail::kBlockFormats[index / 32 % 4];
+        for (const int32_t scale : scales) {
+            const auto corner = [&](int32_t dx, int32_t dy) {
+                TriVertexFx vertex = Fx(2 + dx, 1 + dy, random.Chance(50) ? 0xFFFFFFFFu : random.Colour());
+                vertex.u = 0x3000 + scale * dx;
+                vertex.v = 0x5000 + scale * dy;
+                return vertex;
+            };
+            const TriVertexFx tl = corner(0, 0), tr = corner(96, 0), bl = corner(0, 12), br = corner(96, 12);
+            const TriVertexFx pair[6] = {tl, tr, bl, tr, br, bl};
+            const TriGlobalColor color = Global(random.Chance(50) ? 0xFFFFFFFFu : random.Colour());
+            Canvas expected(format, 100, 14);
+            for (int y = 0; y < expected.Height(); ++y)
+                for (int x = 0; x < expected.Width(); ++x)
+                    expected.Set(x, y, random.Colour());
+            const TriFrameBuffer frame = expected.Frame();
+            Canvas actual = expected;
+            TriFrameBuffer actualFrame = frame;
+            actualFrame.bits = actual.Bits();
+            Reference::gTriScanConverters[index](pair, frame, texture.info, color);
+            Reference::gTriScanConverters[index](pair + 3, frame, texture.info, color);
+            gTriScanConverters[index](pair, actualFrame, texture.info, color);
+            gTriScanConverters[index](pair + 3, actualFrame, texture.info, color);
+            for (int y = 0; y < expected.Height(); ++y)
+                for (int x = 0; x < expected.Width(); ++x)
+                    ASSERT_EQ(actual.At(x, y), expected.At(x, y)) << "entry " << index << ", scale 0x" << std::hex
+                                                                  << scale << std::dec << ": pixel " << x << ", " << y;
         }
     }
 }
@@ -388,12 +376,35 @@ TEST_F(KernelChoice, PortableKernelsMatchTheReferenceInEveryEntry)
     CompareEveryEntry(0x5EAF00D, true);
 }
 
-TEST_F(KernelChoice, Avx2KernelsMatchTheReferenceInEveryEntry)
+TEST_F(KernelChoice, PortableRowsOfNearbyTexelsMatchTheReference)
 {
-    if (!SelectSpanKernels(SpanIsa::Avx2))
-        GTEST_SKIP() << "no AVX2 kernels on this build or processor";
+    ASSERT_TRUE(SelectSpanKernels(SpanIsa::Portable));
+    CompareRowsOfNearbyTexels();
+}
+
+TEST_F(KernelChoice, PortableFaintFilteredTexelsMatchTheReference)
+{
+    ASSERT_TRUE(SelectSpanKernels(SpanIsa::Portable));
+    CompareFaintFilteredTexels();
+}
+
+using Avx2KernelChoice = SpanKernelTest::Avx2Kernels;
+ILVANE_PLAIN_SUITE(Avx2KernelChoice);
+
+TEST_F(Avx2KernelChoice, KernelsMatchTheReferenceInEveryEntry)
+{
     CompareEveryEntry(0xFACADE, false);
     CompareEveryEntry(0xB0A710AD, true);
+}
+
+TEST_F(Avx2KernelChoice, RowsOfNearbyTexelsMatchTheReference)
+{
+    CompareRowsOfNearbyTexels();
+}
+
+TEST_F(Avx2KernelChoice, FaintFilteredTexelsMatchTheReference)
+{
+    CompareFaintFilteredTexels();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "graphics/raster/PremultipliedTexels.h"
 #include "graphics/raster/SpanKernels.h"
 #include "tests/SuiteLabels.h"
+#include "tests/graphics/raster/Avx2Kernels.h"
 #include "tests/graphics/raster/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -283,7 +284,7 @@ TEST(SoftwareTriangle, OneColourRectanglesDrawTheRectangleTheirCentresFallIn)
     }
 }
 
-TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
+static void CheckWholePixelTranslations()
 {
     // Corners half a pixel up and left of whole pixels put texel centres on pixel centres: filtered or not, in
     // whatever corner order, the quad draws onto a screen format what its two triangles draw unfiltered, and an
@@ -296,10 +297,7 @@ TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
     std::vector<uint32_t> opaque = texels;
     for (uint32_t& texel : opaque)
         texel |= 0xFF000000u;
-    // Both kernel sets in turn (the AVX2 one where the processor has it), the default restored after.
-    for (int round = 0; round < 600; ++round) {
-        if (round % 300 == 0 && !SelectSpanKernels(round == 0 ? SpanIsa::Portable : SpanIsa::Avx2))
-            break;
+    for (int round = 0; round < 300; ++round) {
         const PixelFormat format = pick(0, 1) == 0 ? PixelFormat::Rgb888 : PixelFormat::Rgb565;
         const int width = pick(1, 29);
         const int height = pick(1, 13);
@@ -357,16 +355,14 @@ TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
                 }
             }
     }
-    if (!SelectSpanKernels(SpanIsa::Avx2))
-        SelectSpanKernels(SpanIsa::Portable);
 }
 
-TEST(SoftwareTriangle, AFilteredTranslationKeepsItsTrianglesBlendOverACleared8888Target)
+static void CheckAFilteredTranslationOverACleared8888Target()
 {
     // A cleared 8888 target divides by the new cover, where the filtered and the unfiltered blends part: there
     // the strip is its filtered triangles, so faint white stays white (0x08FFFFFF, not the unfiltered 0x08E3E3E3).
     // The 16-bit and 0x888 formats have no alpha to keep; there it is its triangles drawn unfiltered, as a blit
-    // draws it. Tinted and faded, each texture, with both kernel sets.
+    // draws it. Tinted and faded, each texture, with the kernels in use.
     const std::vector<uint32_t> white(16, 0xFFFFFFFFu);
     std::vector<uint32_t> opaque(16);
     std::vector<uint32_t> alpha(16);
@@ -382,47 +378,40 @@ TEST(SoftwareTriangle, AFilteredTranslationKeepsItsTrianglesBlendOverACleared888
                                    PixelFormat::Rgb555};
     const TriVertex tl = V(2.5f, 3.5f, 0, 0), tr = V(6.5f, 3.5f, 1, 0), bl = V(2.5f, 7.5f, 0, 1),
                     br = V(6.5f, 7.5f, 1, 1);
-    for (const SpanIsa isa : {SpanIsa::Portable, SpanIsa::Avx2}) {
-        if (!SelectSpanKernels(isa))
-            break;
-        for (const PixelFormat format : formats) {
-            for (const TriTexture& texture : textures) {
-                for (const uint32_t color : {0x0AFFFFFFu, 0x80FFC0FFu, 0xFFFF8040u, kWhite}) {
-                    for (const DrawMode mode : {DrawMode::Normal, DrawMode::Additive}) {
-                        SCOPED_TRACE(testing::Message()
-                                     << "kernels " << static_cast<int>(isa) << ", format " << std::hex
-                                     << static_cast<int>(format) << ", texture " << (&texture - textures) << ", colour "
-                                     << color << ", mode " << static_cast<int>(mode));
-                        Draw quad;
-                        quad.vertices = {tl, tr, bl, br};
-                        quad.texture = &texture;
-                        quad.color = color;
-                        quad.mode = mode;
-                        quad.filter = true;
-                        Draw first = quad;
-                        first.filter = format == PixelFormat::Argb8888;
-                        first.vertices = {tl, tr, bl};
-                        Draw second = first;
-                        second.vertices = {tr, br, bl};
-                        Canvas whole(format, 16, 16, 0);
-                        Canvas halves = whole;
-                        quad.Into(whole);
-                        first.Into(halves);
-                        second.Into(halves);
-                        for (int y = 0; y < 16; ++y)
-                            for (int x = 0; x < 16; ++x)
-                                ASSERT_EQ(whole.At(x, y), halves.At(x, y)) << "pixel " << x << ", " << y;
-                        if (format == PixelFormat::Argb8888 && &texture == textures && color == 0x0AFFFFFFu &&
-                            mode == DrawMode::Normal) {
-                            EXPECT_EQ(whole.At(4, 5), 0x08FFFFFFu);
-                        }
+    for (const PixelFormat format : formats) {
+        for (const TriTexture& texture : textures) {
+            for (const uint32_t color : {0x0AFFFFFFu, 0x80FFC0FFu, 0xFFFF8040u, kWhite}) {
+                for (const DrawMode mode : {DrawMode::Normal, DrawMode::Additive}) {
+                    SCOPED_TRACE(testing::Message() << "format " << std::hex << static_cast<int>(format) << ", texture "
+                                                    << (&texture - textures) << ", colour " << color << ", mode "
+                                                    << static_cast<int>(mode));
+                    Draw quad;
+                    quad.vertices = {tl, tr, bl, br};
+                    quad.texture = &texture;
+                    quad.color = color;
+                    quad.mode = mode;
+                    quad.filter = true;
+                    Draw first = quad;
+                    first.filter = format == PixelFormat::Argb8888;
+                    first.vertices = {tl, tr, bl};
+                    Draw second = first;
+                    second.vertices = {tr, br, bl};
+                    Canvas whole(format, 16, 16, 0);
+                    Canvas halves = whole;
+                    quad.Into(whole);
+                    first.Into(halves);
+                    second.Into(halves);
+                    for (int y = 0; y < 16; ++y)
+                        for (int x = 0; x < 16; ++x)
+                            ASSERT_EQ(whole.At(x, y), halves.At(x, y)) << "pixel " << x << ", " << y;
+                    if (format == PixelFormat::Argb8888 && &texture == textures && color == 0x0AFFFFFFu &&
+                        mode == DrawMode::Normal) {
+                        EXPECT_EQ(whole.At(4, 5), 0x08FFFFFFu);
                     }
                 }
             }
         }
     }
-    if (!SelectSpanKernels(SpanIsa::Avx2))
-        SelectSpanKernels(SpanIsa::Portable);
 }
 
 TEST(SoftwareTriangle, AnImageReachingFarPastTheTargetCoversItsEdgeRowsAndColumns)
@@ -628,11 +617,11 @@ TEST(SoftwareTriangle, AdditiveDrawsAddThePremultipliedSourceAndKeepTheAlpha)
     EXPECT_EQ(unchanged.At(0, 0), 0xFF102030u);
 }
 
-TEST(SoftwareTriangle, AdditiveDrawsFromThePremultipliedCopyGiveTheSamePixels)
+static void CheckAdditiveDrawsFromThePremultipliedCopy()
 {
     // Quads and strips of every kind (whole-pixel translations, mirrored, scaled, turned, clipped) added from a
     // texture with gaps between its rows, with and without the owner's premultiplied copy, in every format and with
-    // both kernel sets; between rounds the texels change, which the copy must follow.
+    // the kernels in use; between rounds the texels change, which the copy must follow.
     std::mt19937 random(71);
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     constexpr int kWidth = 23, kHeight = 11, kStride = 25;
@@ -649,9 +638,7 @@ TEST(SoftwareTriangle, AdditiveDrawsFromThePremultipliedCopyGiveTheSamePixels)
     uint64_t changeCount = 0;
     const PixelFormat formats[] = {PixelFormat::Argb8888, PixelFormat::Rgb888, PixelFormat::Rgb565,
                                    PixelFormat::Rgb555};
-    for (int round = 0; round < 800; ++round) {
-        if (round % 400 == 0 && !SelectSpanKernels(round == 0 ? SpanIsa::Portable : SpanIsa::Avx2))
-            break;
+    for (int round = 0; round < 400; ++round) {
         if (round % 10 == 0) {
             fill();
             ++changeCount;
@@ -690,8 +677,6 @@ TEST(SoftwareTriangle, AdditiveDrawsFromThePremultipliedCopyGiveTheSamePixels)
             for (int x = 0; x < expected.Width(); ++x)
                 ASSERT_EQ(actual.At(x, y), expected.At(x, y)) << "round " << round << ", pixel " << x << ", " << y;
     }
-    if (!SelectSpanKernels(SpanIsa::Avx2))
-        SelectSpanKernels(SpanIsa::Portable);
 }
 
 TEST(SoftwareTriangle, OnlyDrawsThatAddTextureAlphaMakeThePremultipliedCopy)
@@ -842,4 +827,45 @@ TEST(SoftwareTriangle, ACutWritesItsPixelsAsTheUncutDrawGivesThem)
             }
         }
     }
+}
+
+// The checks above that hold whichever kernels draw: the portable kernels here (the sanitizer build's), the AVX2 ones
+// in the plain build.
+TEST(SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
+{
+    ASSERT_TRUE(SelectSpanKernels(SpanIsa::Portable));
+    CheckWholePixelTranslations();
+    SpanKernelTest::UseDefaultKernels();
+}
+
+TEST(SoftwareTriangle, AFilteredTranslationKeepsItsTrianglesBlendOverACleared8888Target)
+{
+    ASSERT_TRUE(SelectSpanKernels(SpanIsa::Portable));
+    CheckAFilteredTranslationOverACleared8888Target();
+    SpanKernelTest::UseDefaultKernels();
+}
+
+TEST(SoftwareTriangle, AdditiveDrawsFromThePremultipliedCopyGiveTheSamePixels)
+{
+    ASSERT_TRUE(SelectSpanKernels(SpanIsa::Portable));
+    CheckAdditiveDrawsFromThePremultipliedCopy();
+    SpanKernelTest::UseDefaultKernels();
+}
+
+using Avx2SoftwareTriangle = SpanKernelTest::Avx2Kernels;
+ILVANE_PLAIN_SUITE(Avx2SoftwareTriangle);
+
+TEST_F(Avx2SoftwareTriangle, WholePixelTranslationsDrawTheirTexelsWhateverTheFilter)
+{
+    CheckWholePixelTranslations();
+}
+
+TEST_F(Avx2SoftwareTriangle, AFilteredTranslationKeepsItsTrianglesBlendOverACleared8888Target)
+{
+    CheckAFilteredTranslationOverACleared8888Target();
+}
+
+TEST_F(Avx2SoftwareTriangle, AdditiveDrawsFromThePremultipliedCopyGiveTheSamePixels)
+{
+    CheckAdditiveDrawsFromThePremultipliedCopy();
 }
