@@ -454,8 +454,9 @@ void PlayBot::Step(uint32_t now, bool loading)
         return;
     if (!mFailed.empty())
         return;
-    Log("phase %s done after %.1f s (%.1f s of it loading) and %llu steps", mPhases[mPhase].name.c_str(),
-        (now - mPhaseStart) / 1000.0, mLoadingMs / 1000.0, static_cast<unsigned long long>(mPhaseSteps));
+    Log("phase %s done after %.1f s (%.1f s of it loading) and %llu steps; still waits so far %u",
+        mPhases[mPhase].name.c_str(), (now - mPhaseStart) / 1000.0, mLoadingMs / 1000.0,
+        static_cast<unsigned long long>(mPhaseSteps), Game()->mStillWaits);
     ++mPhase;
     mSubStep = 0;
     // Each level phase watches its own level from its start to its end.
