@@ -355,9 +355,10 @@ uint32_t PyxoAppBase::QuietUpdatesAhead()
 
 bool PyxoAppBase::WaitWhileStill(int wait, bool vsync)
 {
-    // Only on the process's own clock: an injected clock's sleeps are the time it keeps.
-    if (&Platform::CurrentClock() != &Platform::SystemClock() || vsync || mYieldToLoader || !mLoadingFinishedHandled ||
-        mSpeedMultiplier != 1.0 || mShowFPS || mCheckFrames || mIsOpeningURL || mScreenSaverActive)
+    // Not on a clock whose sleeps are the time it keeps, unless it takes the waits too. The frames drawn after a
+    // wait are checked as any others.
+    if (!Platform::CurrentClock().AllowsStillWaits() || vsync || mYieldToLoader || !mLoadingFinishedHandled ||
+        mSpeedMultiplier != 1.0 || mShowFPS || mIsOpeningURL || mScreenSaverActive)
         return false;
     const uint64_t interval = static_cast<uint64_t>(std::max(mUpdateInterval, 1));
     const uint64_t quietTime = mQuietUpdates * interval;

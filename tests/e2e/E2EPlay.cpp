@@ -3,7 +3,7 @@
 //   e2e_play --data <folder holding data.pak> [--name <profile>] [--open <level>] [--career <level>[-<level>]]
 //            [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] [--out <folder>]
 //            [--bounds <dialog>/<child>/...] [--stray-clicks] [--watch <seconds>] [--skip-drawing]
-//            [--full-frames] [--check-frames] [--frame-digests <file>] [--draw 2d|3d]
+//            [--full-frames] [--check-frames] [--frame-digests <file>] [--draw 2d|3d] [--real-clock]
 //
 // The game's entry runs as the real program runs it, with dummy video and audio, the user folders of the
 // environment (XDG_DATA_HOME, XDG_CONFIG_HOME), message boxes answered by the bot, and a virtual clock whose sleep
@@ -40,6 +40,13 @@
 // state every 200 ms for that many seconds, and then closes the window. Scripts act on the window meanwhile.
 // Without --career it stays at the main menu, touching nothing, says "e2e: watching the main menu drawn in
 // <2-D|3-D>" once it shows, and closes the window after that many seconds. --draw holds in a watch too.
+//
+// With --real-clock the play runs headless on the process's own time, as a player's program does: the loop sleeps
+// for real and waits out a still screen in its event wait, making up the updates due meanwhile at once; the bot
+// keeps its pace in real milliseconds. It prints "e2e: still waits <n> (<m> updates made up)" and fails a run that
+// never waited so. With --check-frames every frame, those drawn after a wait among them, is compared with its full
+// redraw. A page turn the bot asks for (the help book's arrows) must show its leaf in a drawn frame within 40 updates
+// of the click, and the help book at rest never shows without its page and its Close, on any clock.
 
 #include "game/GameEntry.h"
 #include "game/TMEngine3.h"
@@ -103,6 +110,37 @@ void KeepDrawPath(int draw)
         gApp->Set3DAcceleration(draw == 3, true);
 }
 
+int gStillWaits = 0;
+uint32_t gUpdatesMadeUp = 0;
+
+/// Follows the application as it comes and goes: the frame checks and the frame hook (the bot's checks of what a
+/// frame shows, and the digests) set on it, the drawing path kept, and the checks' counts read. Main thread, between
+/// frames.
+void FollowApplication(PlayBot& bot)
+{
+    if (!gApp)
+        return;
+    const PlayOptions& options = bot.Options();
+    gApp->mCheckFrames = options.checkFrames;
+    if (!gApp->mOnFrameDue) {
+        std::function<void(bool)> digests = options.frameDigests.empty() ? nullptr : FrameDigests(options.frameDigests);
+        gApp->mOnFrameDue = [&bot, digests](bool drawn) {
+            bot.FrameDue(drawn);
+            if (digests)
+                digests(drawn);
+        };
+    }
+    if (gApp->mWidgetManager && options.fullFrames)
+        gApp->mWidgetManager->mFrameDrawing = Pyxo::WidgetManager::FrameDrawing::Full;
+    KeepDrawPath(options.drawPath);
+    gFramesChecked = gApp->mFramesChecked;
+    gFramesInRegions = gApp->mFramesCheckedInRegions;
+    gFramesDiffering = gApp->mFramesDiffering;
+    gDrawsIn3D = gApp->Is3DAccelerated();
+    gStillWaits = static_cast<int>(gApp->mStillWaits);
+    gUpdatesMadeUp = gApp->mSkippedUpdates;
+}
+
 /// Virtual time: the main thread's sleep advances the clock at once and gives the bot its turn; other threads
 /// (the cursor, the loaders) sleep a little real time and leave the clock alone. Each of the main thread's sleeps
 /// lasts kOversleep longer than asked, as on a machine that draws about ten frames a second: the loop catches up
@@ -121,18 +159,7 @@ public:
             return;
         }
         const bool loading = gApp && gApp->mLoadingThreadStarted && !gApp->mLoadingThreadCompleted;
-        if (gApp) {
-            gApp->mCheckFrames = mBot.Options().checkFrames;
-            if (!mBot.Options().frameDigests.empty() && !gApp->mOnFrameDue)
-                gApp->mOnFrameDue = FrameDigests(mBot.Options().frameDigests);
-            if (gApp->mWidgetManager && mBot.Options().fullFrames)
-                gApp->mWidgetManager->mFrameDrawing = Pyxo::WidgetManager::FrameDrawing::Full;
-            KeepDrawPath(mBot.Options().drawPath);
-            gFramesChecked = gApp->mFramesChecked;
-            gFramesInRegions = gApp->mFramesCheckedInRegions;
-            gFramesDiffering = gApp->mFramesDiffering;
-            gDrawsIn3D = gApp->Is3DAccelerated();
-        }
+        FollowApplication(mBot);
         if (loading && !mBot.Options().frameDigests.empty()) {
             // Frames compared between builds must not depend on how long the load took, nor on where the loop stood
             // when it ended: the first sleep of the load waits it out, and the clock stands still meanwhile.
@@ -171,17 +198,20 @@ std::mutex gProgramLogLock;
 std::vector<std::string> gProgramLog;
 const PlayOptions* gOptions = nullptr;
 
-/// The real clock for a watch on a real display. A busy loop may never sleep, so the bot takes its turns at the
-/// ticks of a timer of its own window (a window without screen presence, served between the loop's frames); the
-/// first sleep of the main thread, while the content loads, makes that window.
-class WatchClock : public Platform::Clock {
+/// The process's own time, as a player's program keeps it: the loop sleeps for real, and a still screen waits in the
+/// event wait, making up the updates due meanwhile; for a watch on a real display, and for play on the headless
+/// back-end (--real-clock). A busy loop may never sleep and a still one sleeps in its event wait, so the bot takes its
+/// turns at the ticks of a timer of its own window (a window without screen presence, served between the loop's
+/// frames); the first sleep of the main thread, while the content loads, makes that window.
+class RealClock : public Platform::Clock {
 public:
-    explicit WatchClock(PlayBot& bot) : mBot(bot), mMainThread(std::this_thread::get_id()) {}
+    explicit RealClock(PlayBot& bot) : mBot(bot), mMainThread(std::this_thread::get_id()) {}
 
     uint32_t TickCount() override { return Platform::SystemClock().TickCount(); }
     int64_t PerformanceCounter() override { return Platform::SystemClock().PerformanceCounter(); }
     int64_t PerformanceFrequency() override { return Platform::SystemClock().PerformanceFrequency(); }
     int64_t CalendarTime() override { return Platform::SystemClock().CalendarTime(); }
+    bool FollowsWallClock() override { return true; }
     void Sleep(uint32_t milliseconds) override
     {
         Platform::SystemClock().Sleep(milliseconds);
@@ -191,8 +221,8 @@ public:
             "E2EWatch", [this](Platform::WindowHandle, uint32_t message, uintptr_t, intptr_t) -> intptr_t {
                 if (message == Platform::WM_TIMER && !mInside) {
                     mInside = true;
-                    KeepDrawPath(mBot.Options().drawPath);
-                    mBot.Step(TickCount());
+                    FollowApplication(mBot);
+                    mBot.Step(TickCount(), gApp && gApp->mLoadingThreadStarted && !gApp->mLoadingThreadCompleted);
                     mInside = false;
                 }
                 return 0;
@@ -277,7 +307,7 @@ int Usage(const char* why)
                  "[--career <level>[-<level>]] [--survival <cafe>[-<cafe>]] [--click-gap <ms>] [--reaction <ms>] "
                  "[--out <folder>] [--bounds <dialog>/<child>/...] "
                  "[--stray-clicks] [--tour] [--watch <seconds>] [--skip-drawing] [--full-frames] [--check-frames] "
-                 "[--frame-digests <file>] [--draw 2d|3d]\n",
+                 "[--frame-digests <file>] [--draw 2d|3d] [--real-clock]\n",
                  why);
     return 2;
 }
@@ -355,6 +385,10 @@ int main(int argc, char** argv)
             options.tour = true;
             continue;
         }
+        if (option == "--real-clock") {
+            options.realClock = true;
+            continue;
+        }
         if (option == "--frame-digests" && i + 1 < argc) {
             options.frameDigests = argv[++i];
             continue;
@@ -412,6 +446,9 @@ int main(int argc, char** argv)
         return Usage("--skip-drawing is for headless play, not for a watch on a display");
     if (options.skipDrawing && (options.fullFrames || options.checkFrames || !options.frameDigests.empty()))
         return Usage("--skip-drawing draws no frame to draw in full or to compare");
+    if (options.realClock && (options.watch > 0 || options.skipDrawing || !options.frameDigests.empty()))
+        return Usage("--real-clock plays headless with its frames drawn; its frames depend on the machine's pace, "
+                     "so it goes with no watch, skipped drawing or frame digests");
     std::error_code error;
     options.data = fs::absolute(options.data, error);
     if (!fs::exists(options.data / "data.pak", error))
@@ -428,8 +465,8 @@ int main(int argc, char** argv)
     gBot = &bot;
     gOptions = &options;
     BotClock botClock(bot);
-    WatchClock watchClock(bot);
-    Platform::SetClock(options.watch > 0 ? static_cast<Platform::Clock*>(&watchClock) : &botClock);
+    RealClock realClock(bot);
+    Platform::SetClock(options.watch > 0 || options.realClock ? static_cast<Platform::Clock*>(&realClock) : &botClock);
     ShutdownWatch shutdownWatch;
     Platform::MessageBoxScript messageBoxes;
     bot.WatchMessageBoxes(&messageBoxes);
@@ -475,6 +512,12 @@ int main(int argc, char** argv)
             std::printf("e2e: frames checked %d (%d in damaged regions) differing %d drawn in %s\n", gFramesChecked,
                         gFramesInRegions, gFramesDiffering, gDrawsIn3D ? "3-D" : "2-D");
             if (gFramesChecked == 0 || gFramesDiffering != 0)
+                exitCode = 1;
+        }
+        if (options.realClock) {
+            // The run is about the sleeping loop: one that never waited out a still screen proved nothing of it.
+            std::printf("e2e: still waits %d (%u updates made up)\n", gStillWaits, gUpdatesMadeUp);
+            if (gStillWaits == 0)
                 exitCode = 1;
         }
     }

@@ -54,6 +54,8 @@ constexpr uint32_t kPhaseMilliseconds = 15 * 60 * 1000;
 constexpr uint64_t kPhaseSteps = 2'000'000;
 // How often a screen action is repeated while its effect has not shown yet.
 constexpr uint32_t kRetryMs = 1500;
+/// The help book's arrows as a reader turns its pages: forwards to the last page, and one back.
+const std::vector<std::string> kHelpTurns = {"help/next_btn", "help/next_btn", "help/prev_btn"};
 // The boss's clicks a player keeps queued ahead of it.
 constexpr size_t kQueueAhead = 2;
 // The hasty player: the least time between two clicks, and the longest a lesson may wait for the player unseen.
@@ -162,9 +164,9 @@ PlayBot::PlayBot(PlayOptions options) : mOptions(std::move(options)), mPace(mOpt
     // Each level as a player who got that far: the career open up to it (a survival cafe opens with the cafe's
     // first career day).
     if (mOptions.tour) {
-        mPhases.push_back({"settings", [this] { return VisitScreen("settings", "options", "", "options/cancel"); }});
-        mPhases.push_back({"help", [this] { return VisitScreen("help", "help", "help/next_btn", "help/close"); }});
-        mPhases.push_back({"records", [this] { return VisitScreen("scores", "hiscores", "", "hiscores/close"); }});
+        mPhases.push_back({"settings", [this] { return VisitScreen("settings", "options", {}, "options/cancel"); }});
+        mPhases.push_back({"help", [this] { return VisitScreen("help", "help", kHelpTurns, "help/close"); }});
+        mPhases.push_back({"records", [this] { return VisitScreen("scores", "hiscores", {}, "hiscores/close"); }});
         for (int level : {6, 16, 26, 36, 46}) {
             const std::string name = "comic before day " + std::to_string(level);
             mPhases.push_back({"open " + name, [this, level] { return OpenCareer(level); }});
@@ -433,6 +435,12 @@ void PlayBot::Step(uint32_t now, bool loading)
     }
     ++mPhaseSteps;
     SaveTurnMoment();
+    // What a frame showed wrong fails the run here, outside the draw.
+    CheckTurn(false);
+    if (!mFrameFault.empty()) {
+        Fail(mFrameFault);
+        return;
+    }
     if (mOptions.strayClicks && !StrayClickTurn())
         return;
     if (now - mPhaseStart - mLoadingMs > kPhaseMilliseconds || mPhaseSteps > kPhaseSteps) {
@@ -446,8 +454,9 @@ void PlayBot::Step(uint32_t now, bool loading)
         return;
     if (!mFailed.empty())
         return;
-    Log("phase %s done after %.1f s (%.1f s of it loading) and %llu steps", mPhases[mPhase].name.c_str(),
-        (now - mPhaseStart) / 1000.0, mLoadingMs / 1000.0, static_cast<unsigned long long>(mPhaseSteps));
+    Log("phase %s done after %.1f s (%.1f s of it loading) and %llu steps; still waits so far %u",
+        mPhases[mPhase].name.c_str(), (now - mPhaseStart) / 1000.0, mLoadingMs / 1000.0,
+        static_cast<unsigned long long>(mPhaseSteps), Game()->mStillWaits);
     ++mPhase;
     mSubStep = 0;
     // Each level phase watches its own level from its start to its end.
@@ -1115,7 +1124,73 @@ void PlayBot::TurnComicPage()
         mNextAction = mNow + kRetryMs;
 }
 
-bool PlayBot::VisitScreen(const std::string& button, const std::string& dialog, const std::string& turn,
+void PlayBot::ExpectTurn(const std::string& what)
+{
+    mTurnAsked = what;
+    mTurnClickUpdate = Game()->mUpdateCount;
+}
+
+void PlayBot::CheckTurn(bool drawn)
+{
+    TMEngine3* game = Game();
+    if (mTurnAsked.empty() || !game || mOptions.skipDrawing)
+        return;
+    const uint32_t since = game->mUpdateCount - mTurnClickUpdate;
+    if (drawn && game->GetBoards().mainMenu->IsTurning()) {
+        Log("the page turn after %s drawn %u updates after the click", mTurnAsked.c_str(), since);
+        mTurnAsked.clear();
+        return;
+    }
+    if (since > kTurnUpdates) {
+        const std::string what = mTurnAsked;
+        mTurnAsked.clear();
+        mFrameFault = ("no frame drawn with the page turn after " + what + " within " + std::to_string(kTurnUpdates) +
+                       " updates of the click (" + std::to_string(since) + " updates on, the book " +
+                       (game->GetBoards().mainMenu->IsTurning() ? "still turning" : "at rest") + ")");
+    }
+}
+
+void PlayBot::FrameDue(bool drawn)
+{
+    if (!mFailed.empty() || !mFrameFault.empty())
+        return;
+    CheckTurn(drawn);
+    TMEngine3* game = Game();
+    if (!game || !game->mWidgetManager)
+        return;
+    // A frame shows the widgets where the loop's updates left them, those a still screen's wait passed over made up.
+    // The widgets are not updated while the window is minimised: the difference is learnt again afterwards.
+    const int64_t behind = int64_t{game->mUpdateCount} - game->mWidgetManager->mUpdateCnt;
+    if (game->mMinimized || !mWidgetsBehindKnown) {
+        mWidgetsBehind = behind;
+        mWidgetsBehindKnown = !game->mMinimized;
+    } else if (behind != mWidgetsBehind) {
+        mFrameFault = "a frame at update " + std::to_string(game->mUpdateCount) + " shows the widgets " +
+                      std::to_string(behind - mWidgetsBehind) + " updates behind the loop";
+        return;
+    }
+    auto* help = dynamic_cast<TMBoard_Help*>(Board("help"));
+    if (!drawn || !help || !Shown(help) || help->IsShowing() || game->GetBoards().mainMenu->IsTurning())
+        return;
+    // The help book at rest shows a page and the way out of it.
+    const int index = help->GetPageIndex();
+    const bool pageShown = index >= 0 && static_cast<size_t>(index) < help->GetPages().size() &&
+                           Shown(help->GetPages()[static_cast<size_t>(index)]);
+    if (!pageShown || !Shown(help->mCloseButton))
+        mFrameFault = ("the help book shows at rest with " + std::string(pageShown ? "no Close" : "a blank page") +
+                       " (page index " + std::to_string(index) + ")");
+}
+
+bool PlayBot::ClickTurns(const std::vector<std::string>& turns)
+{
+    if (mTurnsClicked < turns.size() && mTurnAsked.empty() && Ready(kRetryMs) && ClickPath(turns[mTurnsClicked])) {
+        ExpectTurn(turns[mTurnsClicked]);
+        ++mTurnsClicked;
+    }
+    return mTurnsClicked >= turns.size();
+}
+
+bool PlayBot::VisitScreen(const std::string& button, const std::string& dialog, const std::vector<std::string>& turns,
                           const std::string& close)
 {
     TMEngine3* game = Game();
@@ -1125,20 +1200,21 @@ bool PlayBot::VisitScreen(const std::string& button, const std::string& dialog, 
     case 0:
         if (resting) {
             SaveFrame(dialog);
-            mSubStep = turn.empty() ? 2 : 1;
+            mSubStep = turns.empty() ? 2 : 1;
+            mTurnsClicked = 0;
             mNextAction = mNow + kRetryMs;
         } else if (!Shown(screen) && Ready(kRetryMs)) {
             ClickPath("main_menu/main_menu_dlg/right_page/" + button);
         }
         return false;
     case 1:
-        if (resting && Ready(kRetryMs) && ClickPath(turn))
+        if (resting && ClickTurns(turns))
             mSubStep = 2;
         return false;
     case 2:
         if (!Shown(screen)) {
             mSubStep = 3;
-        } else if (resting && Ready(kRetryMs)) {
+        } else if (resting && mTurnAsked.empty() && Ready(kRetryMs)) {
             ClickPath(close);
         }
         return false;
@@ -1178,8 +1254,25 @@ bool PlayBot::VisitLevel(int level, bool survival)
             return true;
         }
         TMCandyWidget* escape = board->GetEscapeMenu();
-        if (Shown(escape) && !escape->IsShowing() && ClickPath("escape_menu/escape_dlg/right_page/quit"))
+        if (!mEscapeHelpDone && Shown(escape) && !escape->IsShowing() &&
+            ClickPath("escape_menu/escape_dlg/right_page/help")) {
+            // The help book of the level's pause menu: its pages turned as in the main menu's, then closed.
+            mSubStep = 5;
+            mTurnsClicked = 0;
             mNextAction = mNow + kRetryMs;
+        } else if (Shown(escape) && !escape->IsShowing() && ClickPath("escape_menu/escape_dlg/right_page/quit")) {
+            mNextAction = mNow + kRetryMs;
+        }
+        return false;
+    }
+    if (mSubStep == 5) {
+        TMCandyWidget* help = Board("help");
+        const bool resting = Shown(help) && !help->IsShowing() && !game->GetBoards().mainMenu->IsTurning();
+        if (resting && ClickTurns(kHelpTurns) && mTurnAsked.empty() && ClickPath("help/close")) {
+            mEscapeHelpDone = true;
+            mSubStep = 4;
+            mNextAction = mNow + kRetryMs;
+        }
         return false;
     }
     if (!Shown(board) && ShownPath("career_menu/comix")) {

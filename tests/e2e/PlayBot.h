@@ -55,10 +55,13 @@ struct PlayOptions {
     /// Nobody looks at the screen: the program draws no frame; a frame the bot saves is drawn as it is saved. Off
     /// for any run whose frames are shown or compared.
     bool skipDrawing = false;
-    /// A short visit of every kind of screen instead of play: the settings, help (a page turned) and records from
-    /// the main menu; the comic before each of days 6, 16, 26, 36 and 46 (the career opened up to the day), its
-    /// briefing, the cafe for a few seconds, the escape menu and its quit; each survival cafe the same way.
+    /// A short visit of every kind of screen instead of play: the settings, help (its pages turned forwards and
+    /// back) and records from the main menu; the comic before each of days 6, 16, 26, 36 and 46 (the career opened
+    /// up to the day), its briefing, the cafe for a few seconds, the escape menu (the first time, its help book's
+    /// pages turned as in the main menu's) and its quit; each survival cafe the same way.
     bool tour = false;
+    /// Played headless on the process's own time, as a player's program runs (a still screen sleeps).
+    bool realClock = false;
 };
 
 /// How one level ended, as the screen showed it.
@@ -111,6 +114,12 @@ public:
     /// The boxes the program shows, as the script answers them: a box saying the player file cannot be saved ends
     /// the run as failed.
     void WatchMessageBoxes(const Platform::MessageBoxScript* boxes);
+    /// The loop was due to draw a frame (`drawn`: something changed, and the frame was drawn). The widgets stand
+    /// where the loop's updates left them; a page turn the bot asked for shows its leaf in a drawn frame within
+    /// kTurnUpdates updates of the click; the help book at rest never shows without its page and its Close. A
+    /// frame that breaks one fails the run at the bot's next turn.
+    void FrameDue(bool drawn);
+    static constexpr uint32_t kTurnUpdates = 40;
 
 private:
     struct Phase {
@@ -158,9 +167,18 @@ private:
     bool PlayLevel(bool survival);
     /// The comic's next page (or the last page's end), once the book has come to rest.
     void TurnComicPage();
-    /// The tour: a screen opened from the main menu, looked at, a page turned when `turn` names a control, closed.
-    bool VisitScreen(const std::string& button, const std::string& dialog, const std::string& turn,
+    /// After a click that turns the menu book's page: FrameDue and Step hold the turn to it.
+    void ExpectTurn(const std::string& what);
+    /// The turn asked for, at a frame or a turn of the bot: a fault (mFrameFault) once kTurnUpdates passed without
+    /// its leaf drawn.
+    void CheckTurn(bool drawn);
+    /// The tour: a screen opened from the main menu, looked at, the controls of `turns` clicked in turn (each once
+    /// the book is at rest), closed.
+    bool VisitScreen(const std::string& button, const std::string& dialog, const std::vector<std::string>& turns,
                      const std::string& close);
+    /// The next control of `turns` clicked, once the book rests and the turn before has shown (Ready paces the
+    /// tries); true once every one is clicked. mTurnsClicked counts them.
+    bool ClickTurns(const std::vector<std::string>& turns);
     /// The tour: a career day or survival cafe entered, run for a few seconds and left through the escape menu.
     bool VisitLevel(int level, bool survival);
     void PlayTurn(bool survival);
@@ -234,8 +252,15 @@ private:
     double mUnhintedSince = -1;  // game time since which the lesson waits for the player with no note shown
     double mLongestUnhinted = 0;
     int mStrayClicks = 0;
-    uint32_t mRunningSince = 0; // the tour: when the level visited started running; 0 before
-    uint32_t mWatchStart = 0;   // 0 until the watch begins
+    uint32_t mRunningSince = 0;    // the tour: when the level visited started running; 0 before
+    std::string mTurnAsked;        // the click whose page turn has not shown yet; empty when none waits
+    uint32_t mTurnClickUpdate = 0; // the program's update count at that click
+    size_t mTurnsClicked = 0;      // of the screen visited
+    bool mEscapeHelpDone = false;  // the tour: help read from a level's escape menu
+    std::string mFrameFault;       // what a frame showed wrong, for the next turn to fail the run on
+    int64_t mWidgetsBehind = 0;    // the loop's update count less the widget tree's, as the first frame had them
+    bool mWidgetsBehindKnown = false;
+    uint32_t mWatchStart = 0; // 0 until the watch begins
     uint32_t mNextWatchLine = 0;
     bool mWatchDone = false;
 };

@@ -2,7 +2,8 @@
 # Plays sessions of the program in process with e2e_play --check-frames, on the 2-D or the 3-D drawing path: every
 # frame, as the program draws it (only where something changed), is drawn again in full and the two compared byte
 # for byte. Fails on any frame that differs, on a session that did not end as stated, when the path asked for is
-# not the one drawn, or when no frame was drawn in damaged regions short of the whole screen.
+# not the one drawn, or when no frame was drawn in damaged regions short of the whole screen. With --real-clock among
+# the options the session runs on the process's own time and must have waited out a still screen at least once.
 # Usage: draws_frames_as_in_full.sh <e2e_play> <folder holding data.pak> <output folder> 2d|3d <e2e_play options>
 set -u
 
@@ -35,4 +36,10 @@ want="2-D"
 [[ "$line" == *"drawn in $want" ]] || fail "the frames were not drawn in $want: $line"
 [[ "$line" =~ \(([0-9]+)\ in\ damaged\ regions\) ]] && [ "${BASH_REMATCH[1]}" -gt 0 ] ||
     fail "no frame was drawn in damaged regions: $line"
+if [[ " $* " == *" --real-clock "* ]]; then
+    still=$(grep '^e2e: still waits' "$scratch/play.out")
+    [[ "$still" =~ still\ waits\ ([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -gt 0 ] ||
+        fail "the loop never waited out a still screen: ${still:-no count reported}"
+    line="$line; ${still#e2e: }"
+fi
 echo "PASS: $line"

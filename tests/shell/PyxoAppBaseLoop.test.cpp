@@ -1,5 +1,6 @@
 // The fixed-step loop on an injected clock: updates per elapsed interval whatever the drawing does, the catch-up
-// after a stall and its cap, the vsync fraction, deferred deletes by loop depth, and the loading handshake.
+// after a stall and its cap, the vsync fraction, deferred deletes by loop depth, the loading handshake, and a still
+// screen's wait with the updates it makes up.
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowSystem.h"
 #include "shell/Widget.h"
@@ -8,6 +9,8 @@
 #include "tests/shell/PyxoAppBaseTestApp.h"
 
 #include <gtest/gtest.h>
+
+#include <typeinfo>
 
 namespace {
 
@@ -199,6 +202,92 @@ TEST_F(AppLoop, TheLoadingHandshakeRunsOnceOnTheMainThread)
     StepFor(50);
     EXPECT_EQ(app.mLoadingFinished, 1);
     EXPECT_EQ(app.GetLoadingProgress(), 1.0);
+}
+
+/// A clock that takes the still screen's event waits: each wait advances it by the time the loop asked for.
+class StillWaitClock : public Platform::ManualClock {
+public:
+    using ManualClock::ManualClock;
+    bool AllowsStillWaits() override { return true; }
+};
+
+/// Quiet until its `updates`-th update from now, which it notes with the application's update count then; quiet
+/// for ever afterwards.
+class AlarmWidget : public Pyxo::Widget {
+public:
+    AlarmWidget(const TestApp& app, uint32_t updates) : mApp(app), mLeft(updates) {}
+    [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(AlarmWidget); }
+    uint32_t QuietUpdates() override { return mLeft > 0 ? mLeft - 1 : kQuietAlways; }
+    void Update() override
+    {
+        Widget::Update();
+        Count(1);
+    }
+    void SkipUpdates(uint32_t count) override
+    {
+        Widget::SkipUpdates(count);
+        Count(count);
+    }
+
+    uint32_t mRangAt = 0; // the application's update count at the ringing update; 0 before it
+
+private:
+    void Count(uint32_t updates)
+    {
+        if (mLeft == 0)
+            return;
+        mLeft -= std::min(updates, mLeft);
+        if (mLeft == 0)
+            mRangAt = mApp.mUpdateCount;
+    }
+
+    const TestApp& mApp;
+    uint32_t mLeft;
+};
+
+class AppStillWait : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        Platform::SetClock(&mWaits);
+    }
+    void TearDown() override
+    {
+        mApp.reset();
+        Platform::SetClock(&mClock);
+        AppFixture::TearDown();
+    }
+
+    StillWaitClock mWaits{1000};
+};
+
+TEST_F(AppStillWait, TheUpdatesAStillScreenSleptThroughAreMadeUp)
+{
+    struct AlarmCase {
+        const char* name;
+        uint32_t updates;
+    };
+    // Beyond the longest wait (half a second) the loop waits more than once before the alarm.
+    const AlarmCase cases[] = {{"one wait", 30}, {"several waits", 170}};
+    for (const AlarmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp& app = MakeApp();
+        app.Init();
+        app.mLoadingFinishedHandled = true;
+        AlarmWidget alarm(app, c.updates);
+        app.mWidgetManager->AddWidget(&alarm);
+        const uint32_t start = app.mUpdateCount;
+        const uint32_t startTick = mWaits.TickCount();
+        for (int guard = 0; guard < 10000 && alarm.mRangAt == 0; ++guard)
+            app.RunLoopStep(nullptr);
+        app.mWidgetManager->RemoveWidget(&alarm);
+        EXPECT_GT(app.mStillWaits, 0u) << "the loop never waited in the event wait";
+        EXPECT_GT(app.mSkippedUpdates, 0u);
+        EXPECT_EQ(alarm.mRangAt, start + c.updates) << "the widget's updates fell behind the loop's";
+        // Rung in time: the updates of the waits were made up, not run late.
+        EXPECT_LE(mWaits.TickCount() - startTick, c.updates * static_cast<uint32_t>(app.mUpdateInterval) + 20);
+    }
 }
 
 } // namespace
