@@ -248,7 +248,9 @@ protected:
         RegisterLevelObjectsForDrawing(*gZOrder);
         mPot = TMItem::FindByName("pot");
         ASSERT_NE(mPot, nullptr);
-        TMEffect* effect = mPot->FindPart("pot")->GetEffect();
+        TMItemPart* pot = mPot->FindPart("pot");
+        ASSERT_NE(pot, nullptr);
+        TMEffect* effect = pot->GetEffect();
         ASSERT_NE(effect, nullptr);
         ParticleDescription puff;
         puff.texture = "red";
