@@ -170,7 +170,10 @@ bool TMBoard_Game::PictureChanged()
 {
     const bool board = TMCandyWidget::PictureChanged();
     const bool told = CompareParts();
-    mWholeChanged = board || !told;
+    // A part that cannot tell draws past any bounds (its particles): what it drew last is known only by drawing the
+    // whole board again, in the frame after it too, when it tells again or is gone.
+    mWholeChanged = board || !told || mPartUntold;
+    mPartUntold = !told;
     return mWholeChanged || !mChangedParts.empty();
 }
 

@@ -247,6 +247,7 @@ private:
     std::vector<DrawnPart> mNextParts;                             // being made (kept for their memory)
     std::vector<Pyxo::Rect> mChangedParts;                         // of the last comparison, in the board's coordinates
     bool mWholeChanged = false;                                    // the last comparison could not narrow the change
+    bool mPartUntold = false;                                      // a part of the last comparison could not tell
     std::vector<std::pair<const TMItemPart*, size_t>> mLastPlaces; // the places of mPlacesOf, sorted by part
     std::vector<size_t> mOrderScratch;                             // scratch of CompareParts
     std::vector<const TMItemPart*> mPlacesOf; // the parts, in order, that mLastPlaces was sorted from

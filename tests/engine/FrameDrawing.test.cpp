@@ -1,14 +1,23 @@
 // Frames drawn only where something drawn changed: each kind of change an engine widget can make repaints exactly
 // its area with the next frame, and a frame in which nothing changed draws nothing. (That a frame drawn so equals a
-// full redraw is held by the e2e_play sessions with --check-frames.)
+// full redraw is held by the e2e_play sessions with --check-frames; the board's particles, which no session runs,
+// are held here.)
+#include "engine/EffectFunctionRegistry.h"
+#include "engine/EffectLibrary.h"
 #include "engine/TMButton.h"
 #include "engine/TMCandyWidget.h"
+#include "engine/TMEffect.h"
+#include "engine/TMItemPart.h"
+#include "engine/TMParticleSystem.h"
 #include "engine/TMText.h"
 #include "engine/TMTexture.h"
 #include "engine/TextureTable.h"
+#include "engine/ZOrder.h"
 #include "graphics/MemoryImage.h"
 #include "shell/WidgetManager.h"
+#include "tests/engine/BoardTestKit.h"
 #include "tests/engine/ControlTestKit.h"
+#include "tests/engine/SceneTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +210,125 @@ TEST_F(FrameDrawingTest, TheFullSwitchDrawsEveryFrame)
     mManager->mFrameDrawing = Pyxo::WidgetManager::FrameDrawing::Full;
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(Frame()) << "frame " << i;
+}
+
+/// The effect's render message: draws the particles of its first system, where they are, past the part's picture.
+int DrawBoardTestParticles(TMEffect* effect)
+{
+    Pyxo::Graphics* g = effect->Get(kEffectParamGraphics);
+    if (TMParticleSystem* system = effect->Get(kEffectParamParticles[0]); g && system)
+        system->Draw(g);
+    return 1;
+}
+
+/// The game board on the screen, showing one item whose part has no picture but an effect that draws particles
+/// (red squares of 16 pixels, standing at the middle of the board); the particles run only as the test steps them.
+class BoardParticleFrames : public ControlFixture {
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        RegisterEffectFunction("DrawBoardTestParticles", &DrawBoardTestParticles);
+        WriteXml(mFolder / "cfg" / "effect.xml", R"(<effects><effect name="puffs"><messages>
+            <message name="render_ps" timer_id="DrawBoardTestParticles" command="call"/>
+            </messages></effect></effects>)");
+        ASSERT_TRUE(LoadEffectLibrary());
+        ClearLevelObjects();
+        ClearItemHooks();
+        RegisterItemFactory("item", [] { return new TMItem(); });
+        mManager = mEngine->mWidgetManager.get();
+        mScreen.Create(800, 600);
+        mManager->mImage = &mScreen;
+        mBoard = std::make_unique<RecordingBoard>(mEngine);
+        mBoard->SetVisible(true);
+        mManager->AddWidget(mBoard.get());
+        PlayLevelObjects(R"(<scene><objects><object class="item" name="pot"><part name="pot" effect="puffs"/>
+                            </object></objects></scene>)",
+                         R"(<level><objects><object name="pot"/></objects></level>)");
+        RegisterLevelObjectsForDrawing(*gZOrder);
+        mPot = TMItem::FindByName("pot");
+        ASSERT_NE(mPot, nullptr);
+        TMItemPart* pot = mPot->FindPart("pot");
+        ASSERT_NE(pot, nullptr);
+        TMEffect* effect = pot->GetEffect();
+        ASSERT_NE(effect, nullptr);
+        ParticleDescription puff;
+        puff.texture = "red";
+        puff.rate = 50.0f;
+        puff.life = 0.3f;
+        puff.startScale = 1.0f;
+        puff.endScale = 1.0f;
+        puff.x = 400.0f;
+        puff.y = 300.0f;
+        mParticles = new TMParticleSystem(puff, effect); // the engine's table owns it
+        effect->Bind(kEffectParamParticles[0], mParticles);
+    }
+
+    void TearDown() override
+    {
+        mManager->RemoveWidget(mBoard.get());
+        mManager->mImage = nullptr;
+        mBoard.reset();
+        ClearLevelObjects();
+        ClearItemHooks();
+        FreeEffectLibrary();
+        ControlFixture::TearDown();
+    }
+
+    /// One update and one draw, the particles stepped 10 ms between them.
+    void Frame()
+    {
+        mManager->UpdateFrame();
+        mParticles->Update(0.01f);
+        mManager->DrawScreen();
+    }
+
+    [[nodiscard]] std::vector<uint32_t> Pixels()
+    {
+        return std::vector<uint32_t>(mScreen.GetBits(), mScreen.GetBits() + 800 * 600);
+    }
+
+    Pyxo::MemoryImage mScreen;
+    Pyxo::WidgetManager* mManager = nullptr;
+    std::unique_ptr<RecordingBoard> mBoard;
+    TMItem* mPot = nullptr;
+    TMParticleSystem* mParticles = nullptr; // owned by the engine's table
+};
+
+// While its particles run a part cannot tell its picture and the whole board is drawn; the frame after (the part
+// tells again, or is gone) must still clear the particles it drew last, wherever they stood.
+TEST_F(BoardParticleFrames, TheFrameAfterAPartCouldNotTellItsPictureEqualsAFullRedraw)
+{
+    const struct {
+        const char* kind;
+        std::function<void()> change;
+    } cases[] = {
+        {"the particles run out",
+         [this] {
+             mParticles->StopEmission();
+             for (int i = 0; i < 100 && !mParticles->GetParticles().empty(); ++i)
+                 mParticles->Update(0.01f);
+         }},
+        {"the part hidden", [this] { mPot->SetVisible(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        mPot->SetVisible(true);
+        mParticles->SetEmitting(true);
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        ASSERT_EQ(PixelLetter(mScreen.GetBits()[300 * 800 + 400]), 'R') << "the particles are drawn";
+        c.change();
+        Frame();
+        const std::vector<uint32_t> built = Pixels();
+        ASSERT_TRUE(mManager->RedrawScreenInFull());
+        const std::vector<uint32_t> full = Pixels();
+        EXPECT_NE(PixelLetter(full[300 * 800 + 400]), 'R') << "a full redraw leaves nothing where they stood";
+        size_t differing = 0;
+        for (size_t i = 0; i < full.size(); ++i)
+            differing += built[i] != full[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << "pixels of the frame that a full redraw draws otherwise";
+    }
 }
 
 } // namespace
