@@ -34,6 +34,8 @@ public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_MainMenu); }
     /// Its page turn is started by calls that do not wake a parked subtree: never parked.
     [[nodiscard]] bool UpdatesOnlyCount(bool /*isRoot*/) override { return false; }
+    /// Hidden, it still turns the book's pages on the screen it turns to: while a page turns, its updates are seen.
+    [[nodiscard]] bool UpdatesKeepToItself() override { return !mTurning && TMDialog::UpdatesKeepToItself(); }
     /// Enter while the name dialog is open makes the profile; Escape closes the dialog when it may be cancelled.
     void KeyDown(int key) override;
     void OnShow() override;

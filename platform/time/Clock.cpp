@@ -30,6 +30,7 @@ public:
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
+    bool FollowsWallClock() override { return true; }
 
 private:
     static std::chrono::steady_clock::duration Now() { return std::chrono::steady_clock::now().time_since_epoch(); }

@@ -16,6 +16,12 @@ public:
     virtual int64_t PerformanceFrequency() = 0;    // counts per second, > 0
     virtual void Sleep(uint32_t milliseconds) = 0; // 0 yields the processor
     virtual int64_t CalendarTime() = 0;            // seconds since 1970-01-01 00:00 UTC, as time() gives
+    /// Time passes by itself: a wait for a window event (WaitMessage) ends at a deadline of this clock's own.
+    /// Otherwise the time of such a wait passes through Sleep.
+    [[nodiscard]] virtual bool FollowsWallClock() { return false; }
+    /// The main loop may wait out a still screen in the event wait and make up the updates due meanwhile at once.
+    /// A clock whose sleeps are its time keeps to one update per interval unless it says so.
+    [[nodiscard]] virtual bool AllowsStillWaits() { return FollowsWallClock(); }
 };
 
 /// The steady-clock implementation used unless another is installed.

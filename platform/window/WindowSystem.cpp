@@ -779,6 +779,10 @@ bool WaitMessage(uint32_t timeoutMs)
         if (!system.queue.empty())
             return true;
     }
+    if (Clock& clock = CurrentClock(); !clock.FollowsWallClock()) {
+        clock.Sleep(timeoutMs);
+        return false;
+    }
     if (!VideoRunning()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
         return false;

@@ -112,8 +112,9 @@ WindowHandle GetActiveWindow();
 /// serves the message boxes other threads asked for, turns waiting SDL events into messages, and, when nothing
 /// else waits, makes one WM_TIMER of a due timer. False when no message waits, and always off the main thread.
 bool PeekMessage(WindowMessage& message, bool remove = true);
-/// Main thread: sleeps until a message or a window event comes, or `timeoutMs` passes (on the real clock; the
-/// process clock is not asked). Messages posted from other threads end the wait. True when one came.
+/// Main thread: sleeps until a message or a window event comes, or `timeoutMs` passes: on the real clock when the
+/// process clock follows it, else through the process clock's Sleep (a test clock advances by the wait). Messages
+/// posted from other threads end a real wait. True when one came.
 bool WaitMessage(uint32_t timeoutMs);
 
 /// Calls the procedure of the message's window; 0 when the window is gone.
