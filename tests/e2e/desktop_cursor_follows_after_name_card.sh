@@ -35,14 +35,15 @@ start_program "$program" "Ilvane Cafe"
 wait_for_log "Resource Loading Time"
 wait_placed
 skip_splash
-wait_region_settles "$kx" "$ky" "$kw" "$kh" # the name card shows
+# The name card shows: its title strip settles (the name field's text cursor, lower down, blinks).
+wait_region_settles "$kx" "$ky" "$kw" $((kh / 4))
 
 xdotool windowactivate --sync "$window" 2>/dev/null
 point_at "${rest[@]}"
-mark_region "$kx" "$ky" "$kw" "$kh"
+mark_region "$kx" "$ky" "$kw" $((kh / 4))
 xdotool type --delay 50 "Cursor Tester"
 xdotool key --clearmodifiers Return
-wait_region_changes "$kx" "$ky" "$kw" "$kh" || fail "the name card did not close on Enter"
+wait_region_changes "$kx" "$ky" "$kw" $((kh / 4)) || fail "the name card did not close on Enter"
 wait_region_settles "${rest[@]}" $kArrowSquare $kArrowSquare
 
 mark_region "${rest[@]}" $kArrowSquare $kArrowSquare
