@@ -61,6 +61,12 @@ TMCandyWidget::~TMCandyWidget()
     gChargedPixels -= mChargedPixels;
 }
 
+void WakeEffectHostWidget(TMCandyWidget* host)
+{
+    if (Pyxo::WidgetContainer::AnyParked())
+        Pyxo::WidgetContainer::WakeParkedWithin(host);
+}
+
 void TMCandyWidget::SetEffect(std::unique_ptr<TMEffect> effect)
 {
     mEffect = std::move(effect);

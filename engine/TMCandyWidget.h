@@ -49,15 +49,6 @@ public:
     [[nodiscard]] uint32_t QuietUpdates() override;
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMCandyWidget); }
     void SkipUpdates(uint32_t count) override;
-    /// Hidden, with no particles and an effect (if any) whose running timers only repeat ranges.
-    [[nodiscard]] bool UpdatesKeepToItself() override;
-    /// Hidden along its logical parents (each its parent in the tree), quiet, with no timer stepping, no
-    /// particles and no animated texture set: its updates then only count. What changes its Update's inputs wakes
-    /// the parked subtree (placement, layout, sets, visibility, disabling, effect messages and timers, input).
-    /// A subclass whose Update reads state of its own that its setters change must wake in them, or answer false.
-    [[nodiscard]] bool UpdatesOnlyCount(bool isRoot) override;
-    /// While its effect's timers step: their functions may place its children.
-    [[nodiscard]] bool MovesItsSubtree() override;
     /// The most quiet updates a widget answers: what lies further off is looked at again then.
     static constexpr uint32_t kQuietLimit = 6000;
     /// As QuietUpdates, where `rewound` (a set that the widget's Update puts back to its first frame after each
@@ -172,6 +163,15 @@ public:
     float mAlpha = 1.0f;
 
 protected:
+    /// Hidden, with no particles and an effect (if any) whose running timers only repeat ranges.
+    [[nodiscard]] bool UpdatesKeepToItself() override;
+    /// Hidden along its logical parents (each its parent in the tree), quiet, with no timer stepping, no
+    /// particles and no animated texture set: its updates then only count. What changes its Update's inputs wakes
+    /// the parked subtree (placement, layout, sets, visibility, disabling, effect messages and timers, input).
+    /// A subclass whose Update reads state of its own that its setters change must wake in them, or answer false.
+    [[nodiscard]] bool UpdatesOnlyCount(bool isRoot) override;
+    /// While its effect's timers step: their functions may place its children.
+    [[nodiscard]] bool MovesItsSubtree() override;
     /// Writes into the key what Draw shows: the texture sets, the placement, the alpha along the logical parents,
     /// the pointer and enabled states. False when it cannot be told (running particles, a placement not laid out
     /// yet): the widget then counts as changed. A control whose Draw shows more adds what that depends on, or

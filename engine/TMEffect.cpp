@@ -3,7 +3,6 @@
 #include "engine/EngineLog.h"
 #include "engine/EngineServices.h"
 #include "engine/ParticleSystemTable.h"
-#include "engine/TMCandyWidget.h"
 #include "engine/TMTimer.h"
 #include "engine/XmlConfig.h"
 
@@ -102,10 +101,8 @@ void TMEffect::AddMessage(const std::string& name, const MessageCommand& command
 
 void TMEffect::WakeHost() const
 {
-    if (!Pyxo::WidgetContainer::AnyParked())
-        return;
     if (TMCandyWidget* host = Get(kEffectParamWidget))
-        Pyxo::WidgetContainer::WakeParkedWithin(host);
+        WakeEffectHostWidget(host);
 }
 
 void TMEffect::SetEnabled(bool enabled)

@@ -175,3 +175,7 @@ private:
     // Filed only through AddMessage, which keeps mHasRenderMessage.
     std::multimap<std::string, MessageCommand, std::less<>> mMessages; // in library order per name
 };
+
+/// Wakes a parked subtree that holds the host widget or widgets below it. Defined with the widget, so that an effect
+/// reaches its host's tree through this alone.
+void WakeEffectHostWidget(TMCandyWidget* host);

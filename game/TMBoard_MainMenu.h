@@ -32,8 +32,6 @@ public:
     /// Due on every update while a page turns.
     [[nodiscard]] uint32_t QuietUpdates() override;
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_MainMenu); }
-    /// Its page turn is started by calls that do not wake a parked subtree: never parked.
-    [[nodiscard]] bool UpdatesOnlyCount(bool /*isRoot*/) override { return false; }
     /// Enter while the name dialog is open makes the profile; Escape closes the dialog when it may be cancelled.
     void KeyDown(int key) override;
     void OnShow() override;
@@ -76,6 +74,12 @@ public:
     TMCandyWidget* mCancelButton = nullptr;
     TMCandyWidget* mNameCreateButton = nullptr;
     TMEditWidget* mNameEdit = nullptr;
+
+protected:
+    /// Its page turn is started by calls that do not wake a parked subtree: never parked.
+    [[nodiscard]] bool UpdatesOnlyCount(bool /*isRoot*/) override { return false; }
+    /// Hidden, it still turns the book's pages on the screen it turns to: while a page turns, its updates are seen.
+    [[nodiscard]] bool UpdatesKeepToItself() override { return !mTurning && TMDialog::UpdatesKeepToItself(); }
 
 private:
     /// Makes a profile of the typed name, blanks at either end dropped; false, with the dialog left open, for a

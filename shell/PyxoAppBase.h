@@ -512,6 +512,9 @@ public:
     /// Coming updates known to change nothing but counts (0: not known). Learnt on a still frame, spent by the
     /// updates that follow or by a wait, forgotten when a message comes.
     uint32_t mQuietUpdates = 0;
+    /// A message came and no update has run since: what it changed (a widget's state, the pointer under the drawn
+    /// cursor) is learnt by running the next update and drawing its frame, never by a wait that passes it unrun.
+    bool mMessageAwaitsUpdate = false;
     uint32_t mStillWaits = 0;     // waits through quiet updates in the event wait
     uint32_t mSkippedUpdates = 0; // updates made up by a wait without running them
     int mUpdatesSinceDraw = 0;

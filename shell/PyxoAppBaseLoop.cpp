@@ -143,8 +143,10 @@ bool PyxoAppBase::RunLoopStep(bool* updated)
         while (!mShutdown && Platform::PeekMessage(message, true)) {
             // What a message does to the widgets is not known ahead: the quiet updates are learnt again. The update
             // timer's tick touches them only while a web page opens.
-            if (message.message != Platform::WM_TIMER || mIsOpeningURL)
+            if (message.message != Platform::WM_TIMER || mIsOpeningURL) {
                 mQuietUpdates = 0;
+                mMessageAwaitsUpdate = true;
+            }
             Platform::DispatchMessage(message);
         }
         // A later copy of the program asks this one to come to the front.
@@ -286,7 +288,9 @@ bool PyxoAppBase::ProcessFrame(bool allowSleep)
                 if (!allowSleep)
                     return false;
                 ++mSleepCount;
-                if (mQuietUpdates == 0)
+                // Asked only once a message's update ran: before it, the tree does not yet show what the message
+                // started (a page turn, a pointer moved under the drawn cursor), and a wait would pass it unrun.
+                if (mQuietUpdates == 0 && !mMessageAwaitsUpdate)
                     mQuietUpdates = QuietUpdatesAhead();
                 if (!WaitWhileStill(wait, vsync)) {
                     Platform::Sleep(static_cast<uint32_t>(wait));
@@ -339,6 +343,8 @@ void PyxoAppBase::UpdateFrame()
     }
     if (mQuietUpdates > 0)
         --mQuietUpdates;
+    else
+        mMessageAwaitsUpdate = false;
     if (mMusicInterface)
         mMusicInterface->Update();
     mImagePool.Sweep();

@@ -57,8 +57,6 @@ public:
     Widget();
     ~Widget() override; // removes the widget from its parent, if it still has one
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(Widget); }
-    /// The plain widget's Update only counts.
-    [[nodiscard]] bool UpdatesOnlyCount(bool /*isRoot*/) override { return true; }
 
     virtual void OnOrderChanged() {} // after the widget was reordered in its parent
     virtual void SetVisible(bool visible);
@@ -122,6 +120,8 @@ public:
     Widget* mTabNext = nullptr; // borrowed; focus target of Tab
 
 protected:
+    /// The plain widget's Update only counts.
+    [[nodiscard]] bool UpdatesOnlyCount(bool /*isRoot*/) override { return true; }
     /// The manager's application, else the global one; null in a program without one.
     [[nodiscard]] PyxoAppBase* GetApp() const;
 };

@@ -99,19 +99,6 @@ public:
     [[nodiscard]] virtual const std::type_info& QuietClass() const { return typeid(WidgetContainer); }
     /// Leaves the node where `count` quiet Update calls would have left it.
     virtual void SkipUpdates(uint32_t count) { mUpdateCnt += static_cast<int>(count); }
-    /// Asked of a node due on the next update: whether its updates touch nothing outside itself and nothing seen
-    /// (hidden, only repeating its own animations), so that they may run later, all at once, when the tree's
-    /// skipped updates are made up.
-    [[nodiscard]] virtual bool UpdatesKeepToItself() { return false; }
-    /// A subtree in which every update would only count (hidden, for the engine's widgets) stays out of the update
-    /// walk ("parked") until something could change that: a wake hook (WakeParkedAround, WakeParkedWithin) called
-    /// by what changes the inputs of a node's Update, a change of the modal flags over it, or a periodic look.
-    /// Waking makes up the skipped counts, so the subtree stands where single updates would have left it. A node
-    /// answers here whether its next updates only count and every input of its Update is watched by wake hooks; it
-    /// is asked only where QuietClass names its class. `isRoot`: the node would be the parked subtree's top.
-    [[nodiscard]] virtual bool UpdatesOnlyCount(bool /*isRoot*/) { return false; }
-    /// Whether the node's own updates may move the nodes below it (an effect that places its children).
-    [[nodiscard]] virtual bool MovesItsSubtree() { return false; }
     /// The node's inputs are about to change: a parked subtree holding it is made up and walked again.
     static void WakeParkedAround(WidgetContainer* node);
     /// As WakeParkedAround, and also for every parked subtree below the node.
@@ -123,10 +110,6 @@ public:
     /// kParkRetryAfter updates (the look walks the subtree once).
     static constexpr uint32_t kParkedLookEvery = 1000;
     static constexpr int kParkRetryAfter = 50;
-    /// Over the subtree, as UpdateAll walks it: the fewest quiet updates of any node it would update.
-    [[nodiscard]] uint32_t QuietUpdatesAll(ModalFlags& flags);
-    /// Skips `count` quiet updates over the subtree, as that many UpdateAll passes of the manager would have run.
-    void SkipUpdatesAll(ModalFlags& flags, uint32_t count);
     /// Does nothing here, and notes that it does nothing: an override need not (and must not) call it.
     virtual void UpdateFraction(float /*fraction*/) { mIgnoresFractions = true; }
     virtual void UpdateFractionAll(ModalFlags& flags, float fraction);
@@ -183,6 +166,19 @@ public:
     [[nodiscard]] static uint64_t StructureStamp() { return sStructureStamp.load(std::memory_order_relaxed); }
 
 protected:
+    /// Asked of a node due on the next update: whether its updates touch nothing outside itself and nothing seen
+    /// (hidden, only repeating its own animations), so that they may run later, all at once, when the tree's
+    /// skipped updates are made up.
+    [[nodiscard]] virtual bool UpdatesKeepToItself() { return false; }
+    /// A subtree in which every update would only count (hidden, for the engine's widgets) stays out of the update
+    /// walk ("parked") until something could change that: a wake hook (WakeParkedAround, WakeParkedWithin) called
+    /// by what changes the inputs of a node's Update, a change of the modal flags over it, or a periodic look.
+    /// Waking makes up the skipped counts, so the subtree stands where single updates would have left it. A node
+    /// answers here whether its next updates only count and every input of its Update is watched by wake hooks; it
+    /// is asked only where QuietClass names its class. `isRoot`: the node would be the parked subtree's top.
+    [[nodiscard]] virtual bool UpdatesOnlyCount(bool /*isRoot*/) { return false; }
+    /// Whether the node's own updates may move the nodes below it (an effect that places its children).
+    [[nodiscard]] virtual bool MovesItsSubtree() { return false; }
     [[nodiscard]] WidgetList::iterator FindChild(const WidgetContainer* child);
     /// Marks the node and its ancestors for the damage walk without telling of a change of its own picture: what
     /// the tree's bookkeeping marks (a child's mark, a sibling under a translucent one, children added).
@@ -191,7 +187,11 @@ protected:
     bool QueueIfOffMainThread(std::function<void()> change);
 
 private:
-    friend class WidgetManager; // wakes every parked subtree before the still screen skips updates
+    friend class WidgetManager; // counts the quiet updates, and wakes every parked subtree before they are skipped
+    /// Over the subtree, as UpdateAll walks it: the fewest quiet updates of any node it would update.
+    [[nodiscard]] uint32_t QuietUpdatesAll(ModalFlags& flags);
+    /// Skips `count` quiet updates over the subtree, as that many UpdateAll passes of the manager would have run.
+    void SkipUpdatesAll(ModalFlags& flags, uint32_t count);
     enum class ReorderStart { End, Front, AtOther, AfterOther };
 
     /// One running update pass over the children. Passes nest (a widget's update may run a loop of its own that
