@@ -43,10 +43,11 @@
 //
 // With --real-clock the play runs headless on the process's own time, as a player's program does: the loop sleeps
 // for real and waits out a still screen in its event wait, making up the updates due meanwhile at once; the bot
-// keeps its pace in real milliseconds. It prints "e2e: still waits <n> (<m> updates made up)" and fails a run that
-// never waited so. With --check-frames every frame, those drawn after a wait among them, is compared with its full
-// redraw. A page turn the bot asks for (the help book's arrows) must show its leaf in a drawn frame within 40 updates
-// of the click, and the help book at rest never shows without its page and its Close, on any clock.
+// keeps its pace in real milliseconds. It prints "e2e: still waits <n> (<m> updates made up)" and fails a tour that
+// never waited so (a running day is never still: it may wait only on the menus before it). With --check-frames every
+// frame, those drawn after a wait among them, is compared with its full redraw. A page turn the bot asks for (the help
+// book's arrows) must show its leaf in a drawn frame within 40 updates of the click, and the help book at rest never
+// shows without its page and its Close, on any clock.
 
 #include "game/GameEntry.h"
 #include "game/TMEngine3.h"
@@ -515,9 +516,9 @@ int main(int argc, char** argv)
                 exitCode = 1;
         }
         if (options.realClock) {
-            // The run is about the sleeping loop: one that never waited out a still screen proved nothing of it.
+            // A tour is about the sleeping loop: one that never waited out a still screen proved nothing of it.
             std::printf("e2e: still waits %d (%u updates made up)\n", gStillWaits, gUpdatesMadeUp);
-            if (gStillWaits == 0)
+            if (options.tour && gStillWaits == 0)
                 exitCode = 1;
         }
     }

@@ -3,7 +3,8 @@
 # frame, as the program draws it (only where something changed), is drawn again in full and the two compared byte
 # for byte. Fails on any frame that differs, on a session that did not end as stated, when the path asked for is
 # not the one drawn, or when no frame was drawn in damaged regions short of the whole screen. With --real-clock among
-# the options the session runs on the process's own time and must have waited out a still screen at least once.
+# the options the session runs on the process's own time; a tour (--tour) must have waited out a still screen at
+# least once (a running day is never still, and waits only on the menus before it, if at all).
 # Usage: draws_frames_as_in_full.sh <e2e_play> <folder holding data.pak> <output folder> 2d|3d <e2e_play options>
 set -u
 
@@ -38,8 +39,9 @@ want="2-D"
     fail "no frame was drawn in damaged regions: $line"
 if [[ " $* " == *" --real-clock "* ]]; then
     still=$(grep '^e2e: still waits' "$scratch/play.out")
-    [[ "$still" =~ still\ waits\ ([0-9]+) ]] && [ "${BASH_REMATCH[1]}" -gt 0 ] ||
-        fail "the loop never waited out a still screen: ${still:-no count reported}"
+    [[ "$still" =~ still\ waits\ ([0-9]+) ]] || fail "no count of still waits reported"
+    [[ " $* " != *" --tour "* ]] || [ "${BASH_REMATCH[1]}" -gt 0 ] ||
+        fail "the loop never waited out a still screen: $still"
     line="$line; ${still#e2e: }"
 fi
 echo "PASS: $line"
