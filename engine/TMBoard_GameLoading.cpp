@@ -67,6 +67,8 @@ void TMBoard_Game::StartLoadThread(int level, bool survival)
     // The load screen's own pictures are read while the load already runs.
     if (TMEngine* engine = TMEngine::GetEngine())
         engine->ShowLoadingScreen();
+    if (mApp && mApp->mOnLoadStarted)
+        mApp->mOnLoadStarted();
 }
 
 void TMBoard_Game::RunLoadThread()

@@ -545,6 +545,9 @@ public:
     /// Tests: called at each frame the loop was due to draw, after the draw; the argument tells whether the
     /// frame was drawn (false: the screen already showed it).
     std::function<void(bool drawn)> mOnFrameDue;
+    /// Tests: called on the main thread as soon as a loading thread (the content's, a level's) has started. A test
+    /// that waits out the load here fixes the step at which the loop sees it end, whatever the threads' speeds.
+    std::function<void()> mOnLoadStarted;
     int mShowFPSMode = 0;                        // 0 frames per second, 1 mouse position
     std::unique_ptr<DebugOverlay> mDebugOverlay; // made on the first frame that shows it
 

@@ -71,6 +71,8 @@ void PyxoAppBase::Start()
             }
             mThreadWake.notify_all();
         });
+        if (mOnLoadStarted)
+            mOnLoadStarted();
     }
 
     if (mMainWindow) {

@@ -27,7 +27,7 @@
 // it prints "e2e: frames checked <n> differing <d> drawn in <2-D|3-D>", and a frame that differs fails the run.
 // --frame-digests writes a line "<update count> <digest of the screen>" to the file for each frame the loop was
 // due to draw, whether it drew it or found it unchanged: two builds playing the same session (the clock is virtual)
-// show the same frames when the files are equal. The main thread waits out each load in one sleep, with the clock
+// show the same frames when the files are equal. The main thread waits out each load as it starts, with the clock
 // standing still, so that the frames depend neither on how long the load took nor on where the loop stood then.
 // --draw keeps the program on the 2-D or the 3-D drawing path (switched as in the options once the display is up).
 //
@@ -102,6 +102,16 @@ std::function<void(bool)> FrameDigests(const fs::path& file)
     };
 }
 
+/// Blocks the main thread until the running load ends (at most two minutes), showing the message boxes it asks for.
+void WaitOutLoad()
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (gApp->mLoadingThreadStarted && !gApp->mLoadingThreadCompleted && std::chrono::steady_clock::now() < giveUp) {
+        Platform::ServiceMessageBoxRequests();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 /// The drawing path asked for (2 or 3; 0 leaves it), as a player switches it in the options, once the content has
 /// loaded. Main thread, between frames.
 void KeepDrawPath(int draw)
@@ -130,6 +140,8 @@ void FollowApplication(PlayBot& bot)
             if (digests)
                 digests(drawn);
         };
+        if (digests)
+            gApp->mOnLoadStarted = WaitOutLoad;
     }
     if (gApp->mWidgetManager && options.fullFrames)
         gApp->mWidgetManager->mFrameDrawing = Pyxo::WidgetManager::FrameDrawing::Full;
@@ -163,13 +175,10 @@ public:
         FollowApplication(mBot);
         if (loading && !mBot.Options().frameDigests.empty()) {
             // Frames compared between builds must not depend on how long the load took, nor on where the loop stood
-            // when it ended: the first sleep of the load waits it out, and the clock stands still meanwhile.
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-            while (gApp->mLoadingThreadStarted && !gApp->mLoadingThreadCompleted &&
-                   std::chrono::steady_clock::now() < giveUp) {
-                Platform::ServiceMessageBoxRequests();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            // when it ended: each load is waited out as it starts, and the clock stands still meanwhile. The
+            // content's load starts before the hook is set: the loop's first sleep, before its first update, waits
+            // that one out.
+            WaitOutLoad();
         } else if (loading) {
             const uint32_t real = std::clamp<uint32_t>(milliseconds, 1, 10);
             std::this_thread::sleep_for(std::chrono::milliseconds(real));

@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,6 +71,45 @@ TEST_F(LevelLoadingTest, ALevelLoadsOnItsThreadAndBeginsOnTheMainThread)
     TMItem* tray = TMItem::FindByName("tray");
     EXPECT_FALSE(tray->IsPresent()) << "an object the level file does not name takes no part";
     EXPECT_FALSE(tray->IsVisible());
+}
+
+/// What the level-loading thread waits for before it makes a held item.
+std::shared_future<void> gLoaderHeldUntil;
+
+TEST_F(LevelLoadingTest, AStartedLoadIsToldToTheMainThreadWhileItRuns)
+{
+    // The loader is held at the level's "extra" object until the watcher lets it go.
+    std::promise<void> release;
+    bool released = false;
+    const auto letGo = [&] {
+        if (!std::exchange(released, true))
+            release.set_value();
+    };
+    gLoaderHeldUntil = release.get_future().share();
+    RegisterItemFactory("counted", []() -> TMItem* {
+        gLoaderHeldUntil.wait();
+        return new CountedItem();
+    });
+    const std::thread::id mainThread = std::this_thread::get_id();
+    int told = 0;
+    mEngine->mOnLoadStarted = [&] {
+        ++told;
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        EXPECT_TRUE(mBoard->IsWaitingForLoad());
+        EXPECT_EQ(mEngine->mShown, 1) << "the loading screen is up";
+        EXPECT_FALSE(mEngine->mLoadingThreadCompleted) << "the loader is still held";
+        letGo();
+        // What a test that must see every load end at the same step does: wait it out here.
+        while (!mEngine->mLoadingThreadCompleted)
+            std::this_thread::yield();
+    };
+    mBoard->StartLoadThread(1, false);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(mEngine->mLoadingThreadCompleted) << "the loop's next step sees the load ended";
+    letGo(); // a load that was not told of is not left held
+    PumpUntilLoaded();
+    EXPECT_TRUE(mBoard->mRunning);
+    mEngine->mOnLoadStarted = nullptr;
 }
 
 TEST_F(LevelLoadingTest, OnlySurvivalLevelsReadTheirStages)
