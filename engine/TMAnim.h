@@ -21,6 +21,8 @@ public:
     ~TMAnim() override;
 
     void Update() override;
+    /// Its Update steps only its own frames.
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMAnim); }
     void Draw(Pyxo::Graphics* g) override;
     void Activate() override;
     void Deactivate() override;

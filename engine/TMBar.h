@@ -15,6 +15,7 @@ class PyxoAppBase;
 class TMBar : public TMCandyWidget {
 public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBar); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBar); }
     explicit TMBar(TMCandyWidget* parent) : TMCandyWidget(parent) {}
 
     void Draw(Pyxo::Graphics* g) override;

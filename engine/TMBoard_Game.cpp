@@ -91,6 +91,12 @@ void TMBoard_Game::Update()
     StepLevel();
 }
 
+bool TMBoard_Game::UpdatesKeepToItself()
+{
+    // The items and the mini-game read the frame time in their own updates.
+    return gFrameDelta == 0.0f && TMCandyWidget::UpdatesKeepToItself();
+}
+
 void TMBoard_Game::StepLevel()
 {
     if (!CanStep()) {

@@ -57,6 +57,7 @@ public:
 
     // TMCandyWidget and Pyxo::Widget
     void Update() override;
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_Game); }
     void Draw(Pyxo::Graphics* g) override;
     void KeyUp(int key) override;
     void MouseMove(int x, int y) override;
@@ -181,6 +182,8 @@ public:
     EventQueue mEvents;
 
 protected:
+    /// Hidden, it steps no level; each update writes 0 to the shared frame time, which must hold it already.
+    [[nodiscard]] bool UpdatesKeepToItself() override;
     /// The board's place and whether it draws a scene; the scene's parts are compared one by one (PictureChanged).
     bool DescribePicture(PictureKey& key) override;
     /// One step of the running level (Update).

@@ -45,6 +45,7 @@ public:
     /// Quiet while its sets show as its state says, it is not held, and its rewound over set stays on its start.
     [[nodiscard]] uint32_t QuietUpdates() override;
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMButton); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMButton); }
     void SkipUpdates(uint32_t count) override;
     /// Its words are drawn through the world matrix, past its clip.
     Pyxo::Rect UnclippedArea() override;
@@ -88,6 +89,11 @@ public:
     int mHOffset = 0;      // vertical offset of the label block
 
 protected:
+    /// Not while held: the listener hears of every update then.
+    [[nodiscard]] bool UpdatesKeepToItself() override
+    {
+        return !(mIsDown && mIsOver && mListener) && TMCandyWidget::UpdatesKeepToItself();
+    }
     bool DescribePicture(PictureKey& key) override;
     /// Plays a sound of the engine's sound registry; nothing for an empty name or without an engine.
     virtual void PlaySound(const std::string& name);

@@ -48,6 +48,7 @@ public:
     /// texture set is about to show another frame.
     [[nodiscard]] uint32_t QuietUpdates() override;
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMCandyWidget); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMCandyWidget); }
     void SkipUpdates(uint32_t count) override;
     /// The most quiet updates a widget answers: what lies further off is looked at again then.
     static constexpr uint32_t kQuietLimit = 6000;
@@ -163,7 +164,8 @@ public:
     float mAlpha = 1.0f;
 
 protected:
-    /// Hidden, with no particles and an effect (if any) whose running timers only repeat ranges.
+    /// Hidden, with no particles and an effect (if any) whose running timers only repeat ranges. A subclass whose
+    /// Update does more narrows the answer where it must, and names itself in KeepsToItselfClass.
     [[nodiscard]] bool UpdatesKeepToItself() override;
     /// Hidden along its logical parents (each its parent in the tree), quiet, with no timer stepping, no
     /// particles and no animated texture set: its updates then only count. What changes its Update's inputs wakes

@@ -20,6 +20,8 @@ public:
     explicit TMCheckBox(TMCandyWidget* parent) : TMCandyWidget(parent) {}
 
     void Update() override;
+    /// Its Update picks among its own sets.
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMCheckBox); }
     void Draw(Pyxo::Graphics* g) override;
     void MouseEnter() override { MarkDirty(); }
     void MouseLeave() override { MarkDirty(); }

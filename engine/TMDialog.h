@@ -24,6 +24,7 @@ public:
 
     void Update() override;
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMDialog); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMDialog); }
     void Draw(Pyxo::Graphics* g) override;
     void Activate() override;
     void Deactivate() override;

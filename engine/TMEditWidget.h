@@ -38,6 +38,8 @@ public:
     // Pyxo::Widget and TMCandyWidget
     void MarkDirty() override; // also invalidates the text image
     void Update() override;
+    /// Its Update blinks only its own caret.
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMEditWidget); }
     void Draw(Pyxo::Graphics* g) override;
     void Resize(int x, int y, int width, int height) override;
     [[nodiscard]] bool WantsFocus() const override { return true; }

@@ -31,6 +31,8 @@ public:
     ~TMList() override;
 
     void Update() override;
+    /// Its Update follows its own scroll bar and picks among its own sets.
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMList); }
     /// Its words are drawn through the world matrix, past its clip.
     Pyxo::Rect UnclippedArea() override;
     void Draw(Pyxo::Graphics* g) override;

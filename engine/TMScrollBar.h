@@ -24,6 +24,8 @@ public:
 
     /// Clamps the position and places the slider on the track.
     void Update() override;
+    /// Its Update moves only its own slider, to one place while its position stands.
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMScrollBar); }
     void Draw(Pyxo::Graphics* g) override;
     /// Disables the arrows and hides the slider; the bar itself keeps its state.
     void SetDisabled(bool disabled) override;

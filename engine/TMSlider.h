@@ -22,6 +22,8 @@ public:
 
     /// Clamps the value and places the thumb on its track, while really visible.
     void Update() override;
+    /// Hidden, its Update is the base class's.
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMSlider); }
     void MouseDown(int x, int y, int button, int clickCount) override;
     void OnShow() override {}
     void OnHide() override {}

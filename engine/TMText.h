@@ -43,6 +43,8 @@ public:
     /// Quiet while its expansion holds, its variables did not move and the shown set matches its state.
     [[nodiscard]] uint32_t QuietUpdates() override;
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMText); }
+    /// Hidden, it polls no variable: an expansion reads them, and changes only the text.
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMText); }
     /// Its words are drawn through the world matrix, past its clip.
     Pyxo::Rect UnclippedArea() override;
     void Draw(Pyxo::Graphics* g) override;

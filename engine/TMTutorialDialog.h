@@ -7,6 +7,7 @@
 class TMTutorialDialog : public TMDialog {
 public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMTutorialDialog); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMTutorialDialog); }
     TMTutorialDialog(TMCandyWidget* parent, Pyxo::PyxoAppBase* app) : TMDialog(parent, app) {}
 
     void MouseUpXY(int x, int y) override;

@@ -25,6 +25,7 @@ struct ConfirmWait {
 class ConfirmBox : public TMDialog {
 public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(ConfirmBox); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(ConfirmBox); }
     explicit ConfirmBox(Pyxo::PyxoAppBase* app);
     ~ConfirmBox() override;
 

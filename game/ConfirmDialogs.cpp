@@ -23,6 +23,7 @@ public:
     }
     ~ConfirmBlocker() override { ForgetConfirmDialog(this); }
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(ConfirmBlocker); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(ConfirmBlocker); }
 };
 
 // The process-wide pointers; each object clears its own when it is deleted.

@@ -30,6 +30,7 @@ public:
 
     // Pyxo::Widget and TMDialog
     void Update() override;
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TBoard_Hud); }
     void OnShow() override;
     void Activate() override;
     void Deactivate() override;
@@ -69,6 +70,9 @@ public:
     [[nodiscard]] size_t GetUpgradeFrameCount() const { return mUpgradeFrames.size(); }
 
 protected:
+    /// Only while hidden itself: shown under a hidden board, its Update reads the level's clock and sets what its
+    /// children show.
+    [[nodiscard]] bool UpdatesKeepToItself() override { return !mVisible && TMDialog::UpdatesKeepToItself(); }
     /// The bound children; null where the description lacks one (logged once, every use skipped).
     struct Bound {
         // "right_part"

@@ -15,6 +15,7 @@ class TMText;
 class TMBoard_Briefing : public TMDialog {
 public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_Briefing); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_Briefing); }
     /// board is the widget that gets the focus back; rules are that board's, whose level the card shows and
     /// pauses.
     TMBoard_Briefing(TMCandyWidget* board, CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);

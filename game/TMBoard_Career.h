@@ -27,6 +27,8 @@ public:
     ~TMBoard_Career() override;
 
     void Update() override;
+    /// Hidden, its Update only settles its own buttons.
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_Career); }
     void OnShow() override;
     void OnHide() override;
     void AddChild(const std::string& name, TMCandyWidget* child) override;

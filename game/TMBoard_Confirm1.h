@@ -12,6 +12,7 @@
 class TMBoard_Confirm1 : public ConfirmBox {
 public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_Confirm1); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_Confirm1); }
     TMBoard_Confirm1(Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_Confirm1() override;
 

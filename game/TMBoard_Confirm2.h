@@ -15,6 +15,7 @@ public:
     TMBoard_Confirm2(Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_Confirm2() override;
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_Confirm2); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_Confirm2); }
 
     /// Binds "btn_no" as well.
     void AddChild(const std::string& name, TMCandyWidget* child) override;

@@ -13,6 +13,7 @@ class TMButton;
 class TMBoard_EscapeMenu : public TMDialog {
 public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_EscapeMenu); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_EscapeMenu); }
     /// board is the widget that gets the focus back; rules are that board's, whose level the menu pauses, restarts
     /// and leaves.
     TMBoard_EscapeMenu(TMCandyWidget* board, CafeRules& rules, Pyxo::PyxoAppBase* app, pugi::xml_node root);

@@ -33,6 +33,8 @@ class TutorialScript;
 /// ReleaseLevelActors, which the level-loading thread calls while the board does not step.
 class TMBoard_Game3 : public TMBoard_Game, public CafeRules {
 public:
+    /// Its Update is TMBoard_Game's.
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_Game3); }
     /// Lives at the start of a survival cafe.
     static constexpr int kSurvivalLives = 3;
     /// The owned flags: the profile's in career, the board's own in survival.

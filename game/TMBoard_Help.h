@@ -15,6 +15,7 @@ class TMButton;
 class TMBoard_Help : public TMDialog {
 public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_Help); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_Help); }
     TMBoard_Help(Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_Help() override;
 

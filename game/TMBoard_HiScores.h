@@ -16,6 +16,7 @@ class TMText;
 class TMBoard_HiScores : public TMDialog {
 public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_HiScores); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_HiScores); }
     static constexpr int kRows = 10;
 
     TMBoard_HiScores(Pyxo::PyxoAppBase* app, pugi::xml_node root);

@@ -12,4 +12,5 @@ public:
     TMBoard_LoadScreen(Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_LoadScreen() override;
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_LoadScreen); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_LoadScreen); }
 };

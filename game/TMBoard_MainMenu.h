@@ -32,6 +32,7 @@ public:
     /// Due on every update while a page turns.
     [[nodiscard]] uint32_t QuietUpdates() override;
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_MainMenu); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_MainMenu); }
     /// Enter while the name dialog is open makes the profile; Escape closes the dialog when it may be cancelled.
     void KeyDown(int key) override;
     void OnShow() override;

@@ -10,6 +10,7 @@
 class TMBoard_Menu : public TMDialog {
 public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_Menu); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_Menu); }
     TMBoard_Menu(Pyxo::PyxoAppBase* app, pugi::xml_node root);
     ~TMBoard_Menu() override;
 };

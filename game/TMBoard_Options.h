@@ -28,6 +28,8 @@ public:
     void OnHide() override;
     /// While the dialog is visible, the controls' volumes and mute are heard at once.
     void Update() override;
+    /// Hidden, its Update applies nothing.
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_Options); }
     void OnControl(intptr_t controlId) override;
 
     [[nodiscard]] int GetLiveEffectsVolume() const { return mLiveEffects; }

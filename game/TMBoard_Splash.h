@@ -23,6 +23,8 @@ public:
     void Activate() override;
     /// Advances once the current picture has been shown and is hidden again.
     void Update() override;
+    /// Hidden, its Update is TMDialog's.
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_Splash); }
     /// Any key ends the current picture.
     void KeyDown(int key) override;
     /// The cursor back, the focus cleared, the menu background and the main menu shown.

@@ -17,6 +17,7 @@ class TMButton;
 class TMBoard_Survival : public TMDialog {
 public:
     [[nodiscard]] const std::type_info& QuietClass() const override { return typeid(TMBoard_Survival); }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_Survival); }
     static constexpr int kCafeCount = CareerCalendar::kCafeCount;
     /// The furthest career levels that open the second and the third cafe: their first days.
     static constexpr int kSecondCafeLevel = CareerCalendar::FirstLevelOf(2);

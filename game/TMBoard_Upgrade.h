@@ -20,6 +20,7 @@ public:
     ~TMBoard_Upgrade() override;
 
     void Update() override;
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMBoard_Upgrade); }
     void OnShow() override;
     void OnHide() override;
     /// Binds "upgrade_dialog" and the "upgrade_tray..." children, then adds the child as usual.
@@ -36,6 +37,8 @@ public:
     [[nodiscard]] UpgradeEntry* GetSelectedOffer() const { return mSelectedOffer; }
 
 protected:
+    /// Not while a close at once is pending: closing resumes the level.
+    [[nodiscard]] bool UpdatesKeepToItself() override { return !mCloseAtOnce && TMDialog::UpdatesKeepToItself(); }
     CafeRules& mRules;                        // borrowed: the board's
     bool mOpen = false;                       // shown and not yet closed
     bool mPaused = false;                     // holds one pause of the board

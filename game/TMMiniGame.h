@@ -47,6 +47,7 @@ public:
 
     // Pyxo::Widget and TMDialog
     void Update() override;
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override { return typeid(TMMiniGame); }
     void Activate() override;
     void Deactivate() override;
     /// Also the parts' textures.
@@ -79,6 +80,11 @@ public:
     [[nodiscard]] float GetSpeed() const { return mSpeed; }
 
 protected:
+    /// Only while empty: hidden or not, its Update moves its parts and pays a run's bonus to the rules.
+    [[nodiscard]] bool UpdatesKeepToItself() override
+    {
+        return mTray.empty() && mPending.empty() && TMDialog::UpdatesKeepToItself();
+    }
     struct Part {
         float position = 0.0f;
         TMButton* widget = nullptr;            // borrowed from the pool

@@ -641,7 +641,7 @@ uint32_t WidgetContainer::QuietUpdatesAll(ModalFlags& flags)
         // The manager's own node is never updated by its pass (it notes the pass's count first).
         if ((flags.GetFlags() & WidgetFlags::Update) != 0 && this != static_cast<WidgetContainer*>(manager)) {
             quiet = typeid(*this) == QuietClass() ? QuietUpdates() : 0;
-            mCatchesUpByUpdating = quiet == 0 && UpdatesKeepToItself();
+            mCatchesUpByUpdating = quiet == 0 && typeid(*this) == KeepsToItselfClass() && UpdatesKeepToItself();
             if (mCatchesUpByUpdating) {
                 quiet = kQuietAlways;
             }

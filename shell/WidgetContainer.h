@@ -97,6 +97,9 @@ public:
     static constexpr uint32_t kQuietAlways = UINT32_MAX;
     [[nodiscard]] virtual uint32_t QuietUpdates() { return kQuietAlways; }
     [[nodiscard]] virtual const std::type_info& QuietClass() const { return typeid(WidgetContainer); }
+    /// Likewise UpdatesKeepToItself is trusted only where this names the node's own class: a class whose Update (or
+    /// what it calls) was not looked at for it stays due.
+    [[nodiscard]] virtual const std::type_info& KeepsToItselfClass() const { return typeid(WidgetContainer); }
     /// Leaves the node where `count` quiet Update calls would have left it.
     virtual void SkipUpdates(uint32_t count) { mUpdateCnt += static_cast<int>(count); }
     /// The node's inputs are about to change: a parked subtree holding it is made up and walked again.

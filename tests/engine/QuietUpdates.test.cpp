@@ -1,11 +1,13 @@
 // Updates skipped while a screen stands still: a timer, an effect and a widget told how many coming updates are quiet
 // and then skipped over that many end exactly where as many single updates end, and the first update past them is
 // the one that does something.
+#include "engine/TMButton.h"
 #include "engine/TMCandyWidget.h"
 #include "engine/TMEffect.h"
 #include "engine/TMText.h"
 #include "engine/TMTexture.h"
 #include "engine/TMTimer.h"
+#include "shell/ButtonListener.h"
 #include "shell/WidgetManager.h"
 #include "tests/engine/EngineTestKit.h"
 
@@ -230,6 +232,81 @@ TEST_F(QuietWidgets, AnEffectsTimerBoundsItsWidgetsQuietUpdates)
     // Stopped, the effect no longer bounds the widget.
     skippedTimer.SetRunning(false);
     EXPECT_EQ(skipped->QuietUpdates(), TMCandyWidget::kQuietLimit);
+}
+
+/// Hidden, and due on every update (QuietClass does not name it): its Update hands a tally to something outside it,
+/// which made up later, all at once, would arrive late. Whether it vouches that its updates keep to themselves is the
+/// test's to say.
+class TallyingWidget : public TMCandyWidget {
+public:
+    TallyingWidget(int& tally, bool vouches) : TMCandyWidget(nullptr), mTally(tally), mVouches(vouches) {}
+    void Update() override
+    {
+        TMCandyWidget::Update();
+        ++mTally;
+    }
+    [[nodiscard]] const std::type_info& KeepsToItselfClass() const override
+    {
+        return mVouches ? typeid(TallyingWidget) : TMCandyWidget::KeepsToItselfClass();
+    }
+
+private:
+    int& mTally;
+    bool mVouches;
+};
+
+class HeldTicks : public Pyxo::ButtonListener {
+public:
+    void ButtonHeldTick(intptr_t /*id*/) override { ++mTicks; }
+    int mTicks = 0;
+};
+
+TEST_F(QuietWidgets, AHiddenWidgetDueOnItsNextUpdateIsMadeUpLaterOnlyWhereItsClassVouchesForIt)
+{
+    enum class Subject { Tallying, VouchedTallying, LetGoButton, HeldButton };
+    struct Case {
+        const char* name;
+        Subject subject;
+        bool madeUpLater;
+    };
+    const Case cases[] = {
+        {"its class does not vouch: the inherited answer is not its own", Subject::Tallying, false},
+        {"its class vouches", Subject::VouchedTallying, true},
+        {"a button held under the pointer tells its listener on every update", Subject::HeldButton, false},
+        {"a button let go", Subject::LetGoButton, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pyxo::WidgetManager manager(nullptr);
+        int tally = 0;
+        HeldTicks listener;
+        std::unique_ptr<TMCandyWidget> widget;
+        if (c.subject == Subject::HeldButton || c.subject == Subject::LetGoButton) {
+            auto button = std::make_unique<TMButton>(nullptr, 1, &listener);
+            button->mIsDown = c.subject == Subject::HeldButton;
+            button->mIsOver = c.subject == Subject::HeldButton;
+            widget = std::move(button);
+        } else {
+            widget = std::make_unique<TallyingWidget>(tally, c.subject == Subject::VouchedTallying);
+        }
+        widget->Resize(0, 0, 40, 30);
+        ASSERT_FALSE(widget->mVisible);
+        manager.AddWidget(widget.get());
+        manager.UpdateFrame();
+        const int tallied = tally;
+        const int ticked = listener.mTicks;
+
+        if (!c.madeUpLater) {
+            EXPECT_EQ(manager.QuietUpdateFrames(), 0u) << "the still screen would sleep through its next update";
+        } else {
+            EXPECT_GT(manager.QuietUpdateFrames(), 0u);
+            manager.SkipUpdateFrames(5);
+            EXPECT_EQ(widget->mUpdateCnt, 6) << "its skipped updates run when made up";
+            EXPECT_EQ(tally - tallied, c.subject == Subject::VouchedTallying ? 5 : 0);
+            EXPECT_EQ(listener.mTicks, ticked);
+        }
+        manager.RemoveWidget(widget.get());
+    }
 }
 
 /// Two managers holding the same hidden dialog (a text and a widget with a still effect), one leaving quiet hidden
