@@ -103,6 +103,12 @@ const RegistryValue* FindStoredValue(const RegistryKeyNode* key, const std::stri
     return it == key->values.end() ? nullptr : &it->second;
 }
 
+// Both absent, or both present and equal.
+bool SameStoredValue(const RegistryValue* a, const RegistryValue* b)
+{
+    return a == b || (a != nullptr && b != nullptr && *a == *b);
+}
+
 // Makes in `result` (the file as the other copy left it) what this save changes against `prior` (the key the
 // change was made on), and records each value it makes in `changed` (folded paths). A value that this copy never
 // changed before, written back as it was `original`ly read, is only a setting it read: the other copy's stays.
@@ -113,13 +119,12 @@ bool CarryOwnChanges(const RegistryKeyNode* prior, const RegistryKeyNode& asked,
     bool made = false;
     const auto carry = [&](const std::string& name, const RegistryValue* value) {
         const RegistryValue* before = FindStoredValue(prior, name);
-        if (value == before || (value != nullptr && before != nullptr && *value == *before)) {
+        if (SameStoredValue(value, before)) {
             return;
         }
         const std::string id = FoldedName(path + name);
         const RegistryValue* read = FindStoredValue(original, name);
-        const bool asRead = value == read || (value != nullptr && read != nullptr && *value == *read);
-        if (asRead && changed.count(id) == 0) {
+        if (SameStoredValue(value, read) && changed.count(id) == 0) {
             return;
         }
         changed.insert(id);
